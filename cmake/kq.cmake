@@ -1,0 +1,55 @@
+# Helpers that keep every folder's CMakeLists.txt a few lines long.
+
+# kq_library(NAME [DEPS lib...] [SOURCES_DIR dir])
+# One static library per source folder: every .cpp in the folder (not in
+# sub-folders, which have their own targets). Target name: kq_<NAME>.
+function(kq_library name)
+  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
+  if(NOT ARG_DIR)
+    set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  file(GLOB srcs CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
+  if(srcs)
+    add_library(kq_${name} STATIC ${srcs})
+    target_include_directories(kq_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(kq_${name} PUBLIC ${ARG_DEPS})
+  else()
+    add_library(kq_${name} INTERFACE)
+    target_include_directories(kq_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(kq_${name} INTERFACE ${ARG_DEPS})
+  endif()
+endfunction()
+
+# kq_test(NAME DEPS lib...)
+# One GoogleTest program per test folder: every .cpp in the folder.
+# Tests run with the folder tests/data as KQ_TEST_DATA and offscreen Qt.
+function(kq_test name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(test_${name} ${srcs})
+  target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(test_${name} PRIVATE
+    KQ_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KQ_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(test_${name}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# kq_bench(NAME DEPS lib...): one Google Benchmark program from bench/NAME.cpp
+# or the folder bench/NAME/.
+function(kq_bench name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${name})
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
+  else()
+    set(srcs ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp)
+  endif()
+  add_executable(bench_${name} ${srcs})
+  target_link_libraries(bench_${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  target_compile_definitions(bench_${name} PRIVATE
+    KQ_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KQ_BINARY_DIR="${PROJECT_BINARY_DIR}")
+endfunction()

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, lays out the run folder with the default
+# data files and starts the desktop program there (the program folder is the
+# current folder at start).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/scripts/install-deps.sh"
+"$root/scripts/build.sh"
+run_dir="$root/build/default/run"
+mkdir -p "$run_dir"
+# Copy the default data only where the user has no file of that name yet.
+for f in "$root/build/default/data/out/"*; do
+  [ -e "$f" ] || continue
+  name="$(basename "$f")"
+  [ -e "$run_dir/$name" ] || cp "$f" "$run_dir/$name"
+done
+cd "$run_dir"
+exec "$root/build/default/src/app/winkq"

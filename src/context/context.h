@@ -1,0 +1,26 @@
+#pragma once
+// Context: everything one running copy of the program holds. Each subsystem
+// keeps its fact tables in a struct of its own (declared in its folder) and
+// adds one member here; functions take Context& or the narrower parts they
+// need. There are no mutable globals: a test builds a fresh Context with
+// in-memory databases and a scripted UI.
+
+namespace kq {
+
+namespace ui {
+class Ui;
+}
+namespace termdb {
+class Engine;
+}
+
+struct Context {
+  // Platform services, owned by whoever builds the Context (the program's
+  // start-up or a test fixture).
+  ui::Ui* ui = nullptr;
+  termdb::Engine* db = nullptr;
+
+  // Subsystem state follows, one member per subsystem.
+};
+
+}  // namespace kq

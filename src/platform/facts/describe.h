@@ -1,0 +1,158 @@
+#pragma once
+// The one description mechanism for term types.
+//
+// Every domain of the program (sentence, phrase, stored term, record, settings
+// fact, ...) is declared once with the pieces below; the term text syntax of
+// fact files, the binary form kept in term databases, equality and debug
+// printing are all derived from that declaration (see text_codec.h,
+// binary_codec.h, fact_table.h). No type has a hand-written reader or writer.
+//
+// Value types and their term-text form:
+//   char                       character   'x'
+//   std::int32_t               integer / long
+//   std::uint32_t              unsigned
+//   std::int16_t, uint16_t     short, unsigned short
+//   std::int8_t, uint8_t       signed byte, byte
+//   double                     real
+//   std::string                string / symbol (bytes, Windows-1251)
+//   Binary                     binary      $[0A,FF]
+//   kq::Ref                    reference   ~1A
+//   std::vector<T>             list        [a,b]
+//   Box<T>                     T itself (for recursion)
+//   a struct with KQ_TERM      compound    name(arg,...) or bare name
+//   Variant<Alt...>            one of its alternatives, chosen by name
+//   enum with KQ_ENUM_NAMES    bare name of the enumerator
+//
+// Declaring a compound alternative:
+//   struct Node { std::string tag; std::vector<Tree> kids;
+//                 KQ_TERM(Node, "c", tag, kids); };
+//   struct Nil { KQ_TERM(Nil, "n"); };          // no arguments: bare name
+// Declaring a recursive domain (forward-declare, then derive from Variant):
+//   struct Tree;
+//   struct Leaf { std::int32_t v; KQ_TERM(Leaf, "i", v); };
+//   struct Node { std::vector<Tree> kids; KQ_TERM(Node, "c", kids); };
+//   struct Tree : kq::facts::Variant<Leaf, Node> { using Variant::Variant; };
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "platform/ref.h"
+
+namespace kq::facts {
+
+// A counted block of bytes.
+struct Binary {
+  std::string bytes;
+  friend bool operator==(const Binary&, const Binary&) = default;
+};
+
+// Value-semantic box for recursive terms: copies deep, compares by value.
+// A moved-from Box may only be assigned to or destroyed.
+template <class T>
+class Box {
+ public:
+  Box() : p_(std::make_unique<T>()) {}
+  Box(T v) : p_(std::make_unique<T>(std::move(v))) {}  // NOLINT(google-explicit-constructor)
+  Box(const Box& o) : p_(std::make_unique<T>(*o.p_)) {}
+  Box(Box&&) noexcept = default;
+  Box& operator=(const Box& o) {
+    if (this != &o) p_ = std::make_unique<T>(*o.p_);
+    return *this;
+  }
+  Box& operator=(Box&&) noexcept = default;
+  ~Box() = default;
+
+  T& operator*() { return *p_; }
+  const T& operator*() const { return *p_; }
+  T* operator->() { return p_.get(); }
+  const T* operator->() const { return p_.get(); }
+  T& get() { return *p_; }
+  const T& get() const { return *p_; }
+
+  friend bool operator==(const Box& a, const Box& b) { return *a.p_ == *b.p_; }
+
+ private:
+  std::unique_ptr<T> p_;
+};
+
+// A domain with alternatives. Derive the domain type from it (see above).
+template <class... Alts>
+struct Variant : std::variant<Alts...> {
+  using Base = std::variant<Alts...>;
+  using Base::Base;
+  using Base::operator=;
+  static constexpr bool kq_is_variant = true;
+
+  Base& base() { return *this; }
+  const Base& base() const { return *this; }
+  template <class A>
+  bool is() const { return std::holds_alternative<A>(base()); }
+  template <class A>
+  A* get_if() { return std::get_if<A>(&base()); }
+  template <class A>
+  const A* get_if() const { return std::get_if<A>(&base()); }
+  template <class A>
+  A& as() { return std::get<A>(base()); }
+  template <class A>
+  const A& as() const { return std::get<A>(base()); }
+
+  friend bool operator==(const Variant& a, const Variant& b) { return a.base() == b.base(); }
+};
+
+}  // namespace kq::facts
+
+// Declares a compound alternative: its functor name and its arguments in order.
+#define KQ_TERM(Type, Name, ...)                                     \
+  static constexpr std::string_view kq_name = Name;                  \
+  auto kq_fields() { return std::tie(__VA_ARGS__); }                 \
+  auto kq_fields() const { return std::tie(__VA_ARGS__); }           \
+  friend bool operator==(const Type&, const Type&) = default
+
+// Gives an enumeration (values 0..N-1 in order) its names in term text.
+// Use at namespace scope, in the enumeration's own namespace.
+#define KQ_ENUM_NAMES(Enum, ...)                                      \
+  constexpr auto kq_enum_names(const Enum*) {                         \
+    return std::to_array<std::string_view>({__VA_ARGS__});            \
+  }
+
+namespace kq::facts {
+
+// Traits the codecs dispatch on.
+template <class T>
+concept Described = requires(T t) {
+  { T::kq_name } -> std::convertible_to<std::string_view>;
+  t.kq_fields();
+};
+
+template <class T>
+concept IsVariant = requires { T::kq_is_variant; };
+
+template <class T>
+concept NamedEnum = std::is_enum_v<T> && requires { kq_enum_names(static_cast<const T*>(nullptr)); };
+
+template <class T>
+struct is_vector : std::false_type {};
+template <class T, class A>
+struct is_vector<std::vector<T, A>> : std::true_type {};
+
+template <class T>
+struct is_box : std::false_type {};
+template <class T>
+struct is_box<Box<T>> : std::true_type {};
+
+template <NamedEnum E>
+constexpr std::string_view enum_name(E e) {
+  constexpr auto names = kq_enum_names(static_cast<const E*>(nullptr));
+  auto i = static_cast<std::size_t>(e);
+  return i < names.size() ? names[i] : std::string_view{};
+}
+
+}  // namespace kq::facts
