@@ -1,0 +1,249 @@
+#pragma once
+// Engine: the term database engine over SQLite.
+//
+// A term database holds chains of terms and B+tree indexes. A term is an
+// opaque byte string (its binary form comes from platform/facts); typed
+// helpers over it live with the codecs. Every stored term has a `Ref`, a
+// 32-bit number that stays valid until the term is deleted and is never
+// given out again by the same database.
+//
+// Databases are open under a `db_selector`, one database per selector.
+// A database lives in a file (SQLite file in WAL mode) or in memory
+// (in_memory and in_ems: a SQLite memory database kept by the engine under
+// its name until db_delete, also while no selector has it open).
+//
+// Writes are grouped in one transaction per database, committed by flush,
+// commit, close and copy. A process killed in the middle of a write leaves
+// a file that opens and holds every change up to its last commit.
+//
+// Chains: a named sequence of terms, doubly linked, so insert-after, first,
+// last, next, previous and delete are exact. A chain exists while it holds a
+// term; a missing chain is empty.
+//
+// B+trees: named trees of (key, ref) entries. A key is a byte string cut to
+// the tree's key length (cut_key) when it is inserted and when it is sought,
+// compared byte by byte (a proper prefix sorts first). Equal keys of a tree
+// with duplicates are ordered by ascending ref. Each open handle has one
+// cursor, which is
+//   - on an entry, or
+//   - not placed: after bt_open, bt_create, and after every key_insert or
+//     key_delete on the tree (for every handle open on that tree), and after
+//     a key_prev that finds no entry, or
+//   - behind the last entry: after a key_next that finds no entry, or a
+//     search that finds nothing greater or equal.
+// Moves: key_next from not placed goes to the first entry; key_prev from not
+// placed or from behind goes to the last entry; key_next from behind fails
+// and stays behind. A search that misses leaves the cursor on the first
+// entry greater than the one sought (or behind the last).
+//
+// Errors. Operations whose "no" is ordinary (an empty chain, a key not
+// found, a step past the end) return false / std::nullopt. Misuse and
+// storage faults raise kq::RunError with one of the numbers below; the
+// engine stays usable afterwards. On a storage fault during a write the
+// database's open transaction is rolled back (the work since its last
+// commit is lost, the file stays sound).
+//
+// Not thread-safe: one thread uses an engine.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/fn_ref.h"
+#include "platform/ref.h"
+#include "platform/termdb/selectors.h"
+#include "platform/text/run_error.h"
+
+namespace kq::termdb {
+
+using kq::btree_sel;
+using kq::db_place;
+using kq::db_selector;
+
+// Run-time error numbers raised by the engine.
+inline constexpr int kErrNotOpen = 1320;        // no database open under the selector
+inline constexpr int kErrSelectorInUse = 1321;  // open/create/copy-source clash on a selector
+inline constexpr int kErrNoDatabase = 1322;     // no file / memory database of that name
+inline constexpr int kErrDbExists = 1323;       // copy to memory: a memory database of that name exists
+inline constexpr int kErrDbInUse = 1324;        // delete/create of a database that is open
+inline constexpr int kErrNotTermDb = 1325;      // the file is not a term database (or damaged)
+inline constexpr int kErrStorage = 1326;        // SQLite failed (I/O, disk full, ...); detail has its text
+inline constexpr int kErrNoTree = 1330;         // no B+tree of that name
+inline constexpr int kErrTreeExists = 1331;     // bt_create of a name in use
+inline constexpr int kErrBadHandle = 1332;      // btree_sel not open
+inline constexpr int kErrDuplicateKey = 1333;   // key already in a tree without duplicates
+inline constexpr int kErrInvalidRef = 1334;     // reference not in use (deleted or never given)
+inline constexpr int kErrRefsExhausted = 1335;  // the 32-bit reference space is used up
+inline constexpr int kErrBadTreeParams = 1336;  // key length or order 0
+
+// One entry of a B+tree.
+struct Entry {
+  std::string key;
+  Ref ref;
+  friend bool operator==(const Entry&, const Entry&) = default;
+};
+
+// The statistics of one tree, in the order they are listed.
+struct BtStats {
+  std::uint32_t no_of_keys = 0;   // "NoOfKeys": entries in the tree
+  std::uint32_t no_of_pages = 0;  // "NoOfPages": pages of a B+tree of this order holding them
+  std::uint32_t depth = 0;        // "Depth": levels of that B+tree (1 for a lone root page)
+  std::uint32_t key_len = 0;      // "KeyLen"
+  std::uint32_t order = 0;        // "Order"
+  std::uint32_t page_size = 0;    // "PageSize": bytes of one page of that B+tree
+};
+
+// The key as a tree of key length `key_len` stores and seeks it.
+std::string_view cut_key(std::string_view key, std::uint32_t key_len) noexcept;
+
+class Engine {
+ public:
+  Engine();
+  ~Engine();  // commits and closes every database
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // ---- Databases -------------------------------------------------------
+
+  // Creates an empty database `name` at `place` and opens it under `sel`.
+  // An existing file or memory database of that name is replaced.
+  // Raises kErrSelectorInUse when `sel` is open, kErrDbInUse when that
+  // database is open under another selector, kErrStorage on I/O failure.
+  void db_create(db_selector sel, const std::string& name, db_place place);
+
+  // Opens the existing database `name` at `place` under `sel`. The same
+  // database may be open under several selectors (they share it).
+  // Raises kErrSelectorInUse, kErrNoDatabase (no such file / memory
+  // database), kErrNotTermDb (a file that is not a term database).
+  void db_open(db_selector sel, const std::string& name, db_place place);
+
+  // Commits and closes the database under `sel` and every tree handle
+  // opened through it. A memory database stays in the engine under its
+  // name. Does nothing when `sel` is free.
+  void db_close(db_selector sel);
+
+  // Deletes the database `name` at `place` (a file with its WAL files, or
+  // the engine's memory database). Returns false when there is none.
+  // Raises kErrDbInUse when it is open under a selector.
+  bool db_delete(const std::string& name, db_place place);
+
+  // Commits the work of the database under `sel`. Raises kErrNotOpen.
+  void db_flush(db_selector sel);
+
+  // Commits the work of every open database (the end of a dialogue step).
+  void commit();
+
+  // Copies the whole database under `sel` (after committing it) to the
+  // database `new_name` at `place`; the copy is not opened. A file of that
+  // name is overwritten; copying a database onto itself only commits.
+  // Raises kErrNotOpen, kErrDbExists when `place` is memory and a memory
+  // database `new_name` exists, kErrDbInUse when the target file is open
+  // under a selector, kErrStorage.
+  void db_copy(db_selector sel, const std::string& new_name, db_place place);
+
+  bool is_open(db_selector sel) const noexcept;
+
+  // ---- Chains ----------------------------------------------------------
+  // Every function raises kErrNotOpen for a free selector; those taking a
+  // Ref raise kErrInvalidRef when the ref is not in use in that database.
+
+  // Appends `term` at the end of `chain` (creating the chain); gives its ref.
+  Ref chain_insertz(db_selector sel, std::string_view chain, std::string_view term);
+
+  // Inserts `term` right after `after`, in the chain that holds `after`.
+  Ref chain_insert_after(db_selector sel, Ref after, std::string_view term);
+
+  // First / last term of `chain`; nullopt when the chain is empty or missing.
+  std::optional<Ref> chain_first(db_selector sel, std::string_view chain);
+  std::optional<Ref> chain_last(db_selector sel, std::string_view chain);
+
+  // The term after / before `ref` in its chain; nullopt at the end.
+  std::optional<Ref> chain_next(db_selector sel, Ref ref);
+  std::optional<Ref> chain_prev(db_selector sel, Ref ref);
+
+  // Calls `each(ref, term)` for the terms of `chain` in order. The next ref
+  // is fetched before `each` is called, so `each` may delete the term it
+  // gets (deleting the following one ends the walk early). Returns true
+  // when `each` returned true (stop).
+  bool chain_terms(db_selector sel, std::string_view chain,
+                   FnRef<bool(Ref, const std::string&)> each);
+
+  // The term at `ref`.
+  std::string ref_term(db_selector sel, Ref ref);
+
+  // The name of the chain that holds `ref`.
+  std::string ref_chain(db_selector sel, Ref ref);
+
+  // Replaces the term at `ref`, keeping its ref and place.
+  void term_replace(db_selector sel, Ref ref, std::string_view term);
+
+  // Deletes the term at `ref` from its chain; the ref is never given again.
+  void term_delete(db_selector sel, Ref ref);
+
+  // Deletes every term of `chain`; a missing chain is no error.
+  void chain_delete(db_selector sel, std::string_view chain);
+
+  // The names of the chains that hold terms, in ascending byte order.
+  std::vector<std::string> chain_list(db_selector sel);
+
+  // ---- B+trees ---------------------------------------------------------
+  // Functions taking a btree_sel raise kErrBadHandle for a handle that is
+  // not open.
+
+  // Creates an empty tree and opens it. Raises kErrNotOpen, kErrTreeExists,
+  // kErrBadTreeParams (key_len or order 0).
+  btree_sel bt_create(db_selector sel, std::string_view name, std::uint32_t key_len,
+                      std::uint32_t order, bool duplicates);
+
+  // Opens a tree; every call gives a new handle with its own cursor.
+  // Raises kErrNotOpen, kErrNoTree.
+  btree_sel bt_open(db_selector sel, std::string_view name);
+
+  // Closes a handle.
+  void bt_close(btree_sel bt);
+
+  // Deletes a tree with its entries and closes every handle open on it.
+  // Returns false when there is no tree of that name. Raises kErrNotOpen.
+  bool bt_delete(db_selector sel, std::string_view name);
+
+  // The names of the trees of the database, in the order they were created.
+  std::vector<std::string> bt_list(db_selector sel);
+
+  // Inserts (cut key, ref). Raises kErrDuplicateKey when the tree takes no
+  // duplicates and holds the key already. Unplaces the tree's cursors.
+  void key_insert(btree_sel bt, std::string_view key, Ref ref);
+
+  // Deletes the entry (cut key, ref) and unplaces the tree's cursors.
+  // Returns false (cursors untouched) when the entry is absent.
+  bool key_delete(btree_sel bt, std::string_view key, Ref ref);
+
+  // Seeks the first entry whose key is >= the cut key and gives its ref
+  // when its key equals the cut key; else nullopt, the cursor on the next
+  // greater entry or behind the last.
+  std::optional<Ref> key_search(btree_sel bt, std::string_view key);
+
+  // Seeks the entry (cut key, ref): true when present; else the cursor is
+  // on the entry that would follow it (or behind the last).
+  bool key_search(btree_sel bt, std::string_view key, Ref ref);
+
+  // Cursor moves; each gives the ref of the entry it lands on, nullopt
+  // when there is none (see the cursor rules above).
+  std::optional<Ref> key_first(btree_sel bt);
+  std::optional<Ref> key_last(btree_sel bt);
+  std::optional<Ref> key_next(btree_sel bt);
+  std::optional<Ref> key_prev(btree_sel bt);
+
+  // The entry under the cursor; nullopt unless the cursor is on an entry.
+  std::optional<Entry> key_current(btree_sel bt);
+
+  BtStats bt_statistics(btree_sel bt);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace kq::termdb
