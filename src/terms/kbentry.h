@@ -1,0 +1,26 @@
+#pragma once
+// Knowledge-base entry `kbentry`, the element of every chain that holds
+// knowledge: c(Head, Body) a clause (Head the stored sentence, Body the stored
+// conditions, a("true") for a fact) | s(Sentence) a sentence kept in parsed
+// form, run in chain order.
+
+#include "parser/tree.h"
+#include "platform/facts/describe.h"
+#include "terms/sterm.h"
+
+namespace kq::terms {
+
+struct kbentry_c {
+  sterm head;
+  sterm body;
+  KQ_TERM(kbentry_c, "c", head, body);
+};
+struct kbentry_s {
+  parser::sent sentence;
+  KQ_TERM(kbentry_s, "s", sentence);
+};
+struct kbentry : facts::Variant<kbentry_c, kbentry_s> {
+  using Variant::Variant;
+};
+
+}  // namespace kq::terms
