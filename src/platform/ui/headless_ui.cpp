@@ -1,0 +1,246 @@
+#include "platform/ui/headless_ui.h"
+
+#include <chrono>
+#include <stdexcept>
+#include <utility>
+
+namespace kq::ui {
+
+namespace {
+
+constexpr std::int64_t kDayMs = 24LL * 60 * 60 * 1000;
+
+std::int64_t floor_div(std::int64_t a, std::int64_t b) {
+  std::int64_t q = a / b;
+  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+  return q;
+}
+
+std::int64_t day_ms(const std::chrono::year_month_day& ymd) {
+  return std::chrono::sys_days(ymd).time_since_epoch().count() * kDayMs;
+}
+
+bool valid_time(const TimeOfDay& t) {
+  return t.hours >= 0 && t.hours < 24 && t.minutes >= 0 && t.minutes < 60 && t.seconds >= 0 &&
+         t.seconds < 60 && t.milliseconds >= 0 && t.milliseconds < 1000;
+}
+
+std::int64_t time_ms(const TimeOfDay& t) {
+  return ((t.hours * 60LL + t.minutes) * 60 + t.seconds) * 1000 + t.milliseconds;
+}
+
+std::chrono::year_month_day to_ymd(const Date& d) {
+  return std::chrono::year_month_day{std::chrono::year{d.year},
+                                     std::chrono::month{static_cast<unsigned>(d.month)},
+                                     std::chrono::day{static_cast<unsigned>(d.day)}};
+}
+
+}  // namespace
+
+HeadlessUi::HeadlessUi() { set_clock(Date{2000, 1, 1}, TimeOfDay{}); }
+
+std::size_t HeadlessUi::pending_answers() const {
+  return asks_.size() + chooses_.size() + choose_manys_.size() + inputs_.size();
+}
+
+void HeadlessUi::note(std::string_view text, std::string_view title) {
+  boxes_.push_back({BoxKind::note, std::string(title.empty() ? "Note" : title), std::string(text),
+                    {}, {}, {}});
+}
+
+void HeadlessUi::error(std::string_view text, std::string_view title) {
+  boxes_.push_back({BoxKind::error, std::string(title.empty() ? "Error" : title),
+                    std::string(text), {}, {}, {}});
+}
+
+int HeadlessUi::ask(std::string_view title, std::string_view text,
+                    const std::vector<std::string>& buttons) {
+  if (buttons.empty() || buttons.size() > 3) {
+    throw std::logic_error("HeadlessUi::ask: 1 to 3 buttons");
+  }
+  boxes_.push_back({BoxKind::ask, std::string(title), std::string(text), buttons, {}, {}});
+  const int last = static_cast<int>(buttons.size()) - 1;
+  if (asks_.empty()) return last;
+  const int answer = asks_.front();
+  asks_.pop_front();
+  if (answer < 0 || answer > last) {
+    throw std::logic_error("HeadlessUi::ask: queued answer out of range");
+  }
+  return answer;
+}
+
+std::optional<int> HeadlessUi::choose(std::string_view title,
+                                      const std::vector<std::string>& items, int preselected) {
+  boxes_.push_back({BoxKind::choose, std::string(title), {}, items, {preselected}, {}});
+  if (chooses_.empty()) return std::nullopt;
+  std::optional<int> answer = chooses_.front();
+  chooses_.pop_front();
+  if (answer && (*answer < 0 || *answer >= static_cast<int>(items.size()))) {
+    throw std::logic_error("HeadlessUi::choose: queued answer out of range");
+  }
+  return answer;
+}
+
+std::optional<std::vector<int>> HeadlessUi::choose_many(std::string_view title,
+                                                        const std::vector<std::string>& items,
+                                                        const std::vector<int>& preselected) {
+  boxes_.push_back({BoxKind::choose_many, std::string(title), {}, items, preselected, {}});
+  if (choose_manys_.empty()) return std::nullopt;
+  std::optional<std::vector<int>> answer = std::move(choose_manys_.front());
+  choose_manys_.pop_front();
+  if (answer) {
+    for (int i : *answer) {
+      if (i < 0 || i >= static_cast<int>(items.size())) {
+        throw std::logic_error("HeadlessUi::choose_many: queued answer out of range");
+      }
+    }
+  }
+  return answer;
+}
+
+std::optional<std::string> HeadlessUi::input(std::string_view title, std::string_view prompt,
+                                             std::string_view initial) {
+  boxes_.push_back(
+      {BoxKind::input, std::string(title), std::string(prompt), {}, {}, std::string(initial)});
+  if (inputs_.empty()) return std::nullopt;
+  std::optional<std::string> answer = std::move(inputs_.front());
+  inputs_.pop_front();
+  return answer;
+}
+
+void HeadlessUi::process_events() {
+  ++pumps_;
+  // Only the work posted before this pump: work that posts again runs at the
+  // next pump, so a loop that pumps always gets to test its condition.
+  for (std::size_t n = posted_.size(); n > 0 && !posted_.empty(); --n) {
+    std::function<void()> work = std::move(posted_.front());
+    posted_.pop_front();
+    work();
+  }
+  run_timers_until(now_ + (pump_step_ > 0 ? pump_step_ : 0));
+}
+
+void HeadlessUi::advance(std::int64_t ms) {
+  if (ms > 0) run_timers_until(now_ + ms);
+}
+
+void HeadlessUi::run_timers_until(std::int64_t until) {
+  for (;;) {
+    auto next = timers_.end();
+    for (auto it = timers_.begin(); it != timers_.end(); ++it) {
+      if (it->second.due <= until && (next == timers_.end() || it->second.due < next->second.due)) {
+        next = it;
+      }
+    }
+    if (next == timers_.end()) break;
+    const std::int32_t id = next->first;
+    if (next->second.due > now_) now_ = next->second.due;
+    next->second.due += next->second.interval;
+    // The handler may stop its own timer: call a copy.
+    TimerHandler on_tick = next->second.on_tick;
+    on_tick(id);
+  }
+  if (until > now_) now_ = until;
+}
+
+std::int32_t HeadlessUi::start_timer(std::int32_t interval_ms, TimerHandler on_tick) {
+  const std::int32_t id = next_timer_++;
+  const std::int64_t interval = interval_ms > 0 ? interval_ms : 1;
+  timers_[id] = Timer{interval, now_ + interval, std::move(on_tick)};
+  return id;
+}
+
+bool HeadlessUi::stop_timer(std::int32_t id) { return timers_.erase(id) > 0; }
+
+void HeadlessUi::tone(int frequency_hz, int duration_hundredths) {
+  sounds_.push_back({frequency_hz, duration_hundredths});
+}
+
+void HeadlessUi::wait_ms(std::int64_t ms) {
+  const std::int64_t deadline = now_ + ms;
+  process_events();
+  if (deadline > now_) run_timers_until(deadline);
+}
+
+void HeadlessUi::set_clock(const Date& d, const TimeOfDay& t) {
+  wall_at_zero_ = day_ms(to_ymd(d)) + time_ms(t) - now_;
+}
+
+TimeOfDay HeadlessUi::local_time() const {
+  const std::int64_t wall = wall_at_zero_ + now_;
+  std::int64_t ms = wall - floor_div(wall, kDayMs) * kDayMs;
+  TimeOfDay t;
+  t.milliseconds = static_cast<int>(ms % 1000);
+  ms /= 1000;
+  t.seconds = static_cast<int>(ms % 60);
+  ms /= 60;
+  t.minutes = static_cast<int>(ms % 60);
+  t.hours = static_cast<int>(ms / 60);
+  return t;
+}
+
+Date HeadlessUi::local_date() const {
+  const std::int64_t days = floor_div(wall_at_zero_ + now_, kDayMs);
+  const std::chrono::year_month_day ymd{std::chrono::sys_days{std::chrono::days{days}}};
+  return Date{static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
+              static_cast<int>(static_cast<unsigned>(ymd.day()))};
+}
+
+bool HeadlessUi::set_utc_time(const TimeOfDay& t) {
+  if (!valid_time(t)) return false;
+  set_clock(local_date(), t);
+  return true;
+}
+
+bool HeadlessUi::set_utc_date(const Date& d) {
+  if (!to_ymd(d).ok()) return false;
+  set_clock(d, local_time());
+  return true;
+}
+
+winhandle HeadlessUi::add_window(const rct& outer, const rct& client) {
+  const std::uint32_t id = next_window_++;
+  windows_[id] = Window{outer, client, kArrowCursor};
+  return winhandle{id};
+}
+
+winhandle HeadlessUi::task_window() const {
+  return windows_.empty() ? winhandle{} : winhandle{windows_.begin()->first};
+}
+
+std::optional<rct> HeadlessUi::outer_rect(winhandle w) const {
+  auto it = windows_.find(w.id);
+  if (it == windows_.end()) return std::nullopt;
+  return it->second.outer;
+}
+
+std::optional<rct> HeadlessUi::client_rect(winhandle w) const {
+  auto it = windows_.find(w.id);
+  if (it == windows_.end()) return std::nullopt;
+  return it->second.client;
+}
+
+bool HeadlessUi::move_window(winhandle w, const rct& outer) {
+  auto it = windows_.find(w.id);
+  if (it == windows_.end()) return false;
+  // The frame keeps its thickness: the client area moves and sizes with it.
+  Window& win = it->second;
+  win.client = rct{win.client.left + outer.left - win.outer.left,
+                   win.client.top + outer.top - win.outer.top,
+                   win.client.right + outer.right - win.outer.right,
+                   win.client.bottom + outer.bottom - win.outer.bottom};
+  win.outer = outer;
+  return true;
+}
+
+int HeadlessUi::cursor(winhandle w) const {
+  auto it = windows_.find(w.id);
+  return it == windows_.end() ? kArrowCursor : it->second.cursor;
+}
+
+void HeadlessUi::set_cursor(winhandle w, int code) {
+  auto it = windows_.find(w.id);
+  if (it != windows_.end()) it->second.cursor = code;
+}
+
+}  // namespace kq::ui

@@ -1,0 +1,153 @@
+#pragma once
+// HeadlessUi: a scripted Ui for tests and tools. Nothing is shown; everything
+// is recorded.
+//
+// - The message window is a string (message_text()).
+// - Every box shown is recorded in order (boxes()), with its title, text and
+//   buttons or items.
+// - Answers are queued per kind of box and taken in order. A box with no
+//   queued answer takes the default: ask closes the box (the last button:
+//   No, Cancel), choose and choose_many close it without a choice (nullopt),
+//   input is cancelled (nullopt). Note and error boxes need no answer.
+// - The clock is virtual: it stands still until advance() moves it, or
+//   process_events() moves it by the pump step (0 by default), or wait_ms()
+//   jumps it to the wait's end. Timers tick when the clock passes their time,
+//   in time order (ties by id); advancing over several periods ticks once per
+//   period. The wall clock starts at 2000-01-01 00:00:00.000, universal time
+//   = local time.
+// - post() queues work that the next process_events() runs before timers:
+//   this is how a test presses a button while a wait loop pumps.
+// - beep() and tone() are recorded (sounds()); beep is 1000 Hz, 50 hundredths.
+// - Windows exist only when added with add_window(); the first one added is
+//   the task window.
+
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/ui.h"
+
+namespace kq::ui {
+
+class HeadlessUi final : public Ui {
+ public:
+  enum class BoxKind { note, error, ask, choose, choose_many, input };
+
+  struct Box {
+    BoxKind kind = BoxKind::note;
+    std::string title;
+    std::string text;                // note/error/ask text, input prompt
+    std::vector<std::string> items;  // ask buttons, choose items
+    std::vector<int> preselected;    // choose, choose_many
+    std::string initial;             // input
+  };
+
+  struct Sound {
+    int frequency_hz = 0;
+    int duration_hundredths = 0;
+    friend bool operator==(const Sound&, const Sound&) = default;
+  };
+
+  HeadlessUi();
+
+  // ---- Script.
+  void answer_ask(int button) { asks_.push_back(button); }
+  void answer_choose(std::optional<int> item) { chooses_.push_back(item); }
+  void answer_choose_many(std::optional<std::vector<int>> items) {
+    choose_manys_.push_back(std::move(items));
+  }
+  void answer_input(std::optional<std::string> line) { inputs_.push_back(std::move(line)); }
+  // Answers queued but not taken yet, of every kind.
+  std::size_t pending_answers() const;
+
+  const std::vector<Box>& boxes() const { return boxes_; }
+  const std::vector<Sound>& sounds() const { return sounds_; }
+  // How many times events were pumped (process_events, and wait_ms once).
+  std::int64_t pumps() const { return pumps_; }
+
+  void post(std::function<void()> work) { posted_.push_back(std::move(work)); }
+  // Moves the clock ms forward (ms <= 0: no move), ticking due timers.
+  void advance(std::int64_t ms);
+  void set_pump_step(std::int64_t ms) { pump_step_ = ms; }
+  // Sets the wall clock (local = universal); the monotonic clock stays.
+  void set_clock(const Date& d, const TimeOfDay& t);
+  std::size_t running_timers() const { return timers_.size(); }
+
+  winhandle add_window(const rct& outer, const rct& client);
+
+  // ---- Ui.
+  void message_append(std::string_view text) override { message_.append(text); }
+  void message_clear() override { message_.clear(); }
+  std::string message_text() const override { return message_; }
+
+  void note(std::string_view text, std::string_view title = "Note") override;
+  void error(std::string_view text, std::string_view title = "Error") override;
+  int ask(std::string_view title, std::string_view text,
+          const std::vector<std::string>& buttons) override;
+  std::optional<int> choose(std::string_view title, const std::vector<std::string>& items,
+                            int preselected) override;
+  std::optional<std::vector<int>> choose_many(std::string_view title,
+                                              const std::vector<std::string>& items,
+                                              const std::vector<int>& preselected) override;
+  std::optional<std::string> input(std::string_view title, std::string_view prompt,
+                                   std::string_view initial) override;
+
+  void process_events() override;
+  std::int32_t start_timer(std::int32_t interval_ms, TimerHandler on_tick) override;
+  bool stop_timer(std::int32_t id) override;
+  void beep() override { sounds_.push_back({1000, 50}); }
+  void tone(int frequency_hz, int duration_hundredths) override;
+  void wait_ms(std::int64_t ms) override;
+
+  std::int64_t monotonic_ms() const override { return now_; }
+  TimeOfDay local_time() const override;
+  Date local_date() const override;
+  bool set_utc_time(const TimeOfDay& t) override;
+  bool set_utc_date(const Date& d) override;
+
+  winhandle task_window() const override;
+  std::optional<rct> outer_rect(winhandle w) const override;
+  std::optional<rct> client_rect(winhandle w) const override;
+  bool move_window(winhandle w, const rct& outer) override;
+  int cursor(winhandle w) const override;
+  void set_cursor(winhandle w, int code) override;
+
+ private:
+  struct Timer {
+    std::int64_t interval = 1;
+    std::int64_t due = 0;
+    TimerHandler on_tick;
+  };
+  struct Window {
+    rct outer;
+    rct client;
+    int cursor = kArrowCursor;
+  };
+
+  // Ticks every timer due at or before `until`, then sets the clock there.
+  void run_timers_until(std::int64_t until);
+
+  std::string message_;
+  std::vector<Box> boxes_;
+  std::deque<int> asks_;
+  std::deque<std::optional<int>> chooses_;
+  std::deque<std::optional<std::vector<int>>> choose_manys_;
+  std::deque<std::optional<std::string>> inputs_;
+  std::vector<Sound> sounds_;
+  std::deque<std::function<void()>> posted_;
+  std::map<std::int32_t, Timer> timers_;
+  std::int32_t next_timer_ = 1;
+  std::int64_t now_ = 0;
+  std::int64_t pumps_ = 0;
+  std::int64_t pump_step_ = 0;
+  // Wall clock at monotonic 0, in milliseconds since 1970-01-01 UTC.
+  std::int64_t wall_at_zero_ = 0;
+  std::map<std::uint32_t, Window> windows_;
+  std::uint32_t next_window_ = 1;
+};
+
+}  // namespace kq::ui

@@ -1,0 +1,206 @@
+#pragma once
+// Ui: what the core asks of the GUI layer. The core never sees a widget; it
+// writes to the current output, shows boxes, pumps events, runs timers, reads
+// the clock and the wait cursor through this class. Two implementations:
+// HeadlessUi (headless_ui.h, scripted, for tests and tools) and QtUi
+// (platform/qt, the desktop program).
+//
+// Text crossing this interface is bytes in Windows-1251, like every text of
+// the core; an implementation that shows text converts at its own edge.
+//
+// Contracts common to every implementation:
+// - Boxes are modal to the task window and return only when the user has
+//   answered; events (timers, other windows) may run meanwhile.
+// - ask: `buttons` holds 1 to 3 captions; the result is the 0-based index of
+//   the button pressed. Closing the box (close box, Esc) gives the index of
+//   the LAST button ("No" of Yes/No, "Cancel" of Yes/No/Cancel).
+// - choose / choose_many: the result is the 0-based index (indices, in list
+//   order) of the chosen item(s), or nullopt when the box is closed without a
+//   choice. `preselected` out of range preselects nothing.
+// - input: the edited line, or nullopt on Cancel (also when `initial` was
+//   not empty).
+// - Timers: ids are positive and unique for the life of the Ui. A tick calls
+//   the handler with the id from inside the event pump (process_events,
+//   wait_ms, a box or the main loop), never from inside start_timer.
+//   REQUIRES: whatever the handler refers to outlives the timer; stop the
+//   timer before it goes. stop_timer of an unknown or stopped id returns
+//   false and changes nothing.
+// - The wait cursor nests: begin_wait_cursor / end_wait_cursor pairs may be
+//   nested for one window, and the cursor the window had before the outermost
+//   begin comes back at the outermost end. An end without a begin sets the
+//   arrow.
+// - The break flag is set by the Break buttons (request_break) and tested by
+//   long runs (check_break), which raise RunError{0}, the user break.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/facts/describe.h"
+#include "platform/ref.h"
+
+namespace kq::ui {
+
+// A window rectangle in pixels; right and bottom lie just outside.
+// Term text: rct(Left,Top,Right,Bottom).
+struct rct {
+  std::int32_t left = 0;
+  std::int32_t top = 0;
+  std::int32_t right = 0;
+  std::int32_t bottom = 0;
+  KQ_TERM(rct, "rct", left, top, right, bottom);
+};
+
+// A point in pixels. Term text: pnt(X,Y).
+struct pnt {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  KQ_TERM(pnt, "pnt", x, y);
+};
+
+// A window handle. Settings files write it in the reference form ("~1A"), so
+// it shares the type of database references. Ref{0} is no window.
+using winhandle = kq::Ref;
+
+// Cursor codes. Other codes are passed through and shown as the arrow.
+inline constexpr int kArrowCursor = 1;
+inline constexpr int kWaitCursor = 2;
+inline constexpr int kIBeamCursor = 3;
+inline constexpr int kCrossCursor = 4;
+
+// Local time of day and date.
+struct TimeOfDay {
+  int hours = 0;         // 0..23
+  int minutes = 0;       // 0..59
+  int seconds = 0;       // 0..59
+  int milliseconds = 0;  // 0..999
+  friend bool operator==(const TimeOfDay&, const TimeOfDay&) = default;
+};
+
+struct Date {
+  int year = 2000;
+  int month = 1;  // 1..12
+  int day = 1;    // 1..31
+  friend bool operator==(const Date&, const Date&) = default;
+};
+
+// The answer of yes_no_cancel.
+enum class Answer { yes, no, cancel };
+
+using TimerHandler = std::function<void(std::int32_t id)>;
+
+class Ui {
+ public:
+  // Where write() sends its text while set with set_output (an open file
+  // stream, the answer file, the peer).
+  class Sink {
+   public:
+    virtual ~Sink() = default;
+    virtual void write(std::string_view bytes) = 0;
+  };
+
+  Ui() = default;
+  Ui(const Ui&) = delete;
+  Ui& operator=(const Ui&) = delete;
+  virtual ~Ui() = default;
+
+  // ---- Current output and the message window.
+  // Writes to the current output: the sink set with set_output, or the
+  // message window when none is set. "\n" is a line break.
+  void write(std::string_view text);
+  // The current sink; nullptr stands for the message window (the screen).
+  Sink* output() const { return output_; }
+  // Makes `sink` the current output (nullptr: the message window).
+  // REQUIRES: sink outlives its time as the current output.
+  void set_output(Sink* sink) { output_ = sink; }
+
+  // The message window: appends at the end (no line break of its own),
+  // empties it, and gives back its whole text.
+  virtual void message_append(std::string_view text) = 0;
+  virtual void message_clear() = 0;
+  virtual std::string message_text() const = 0;
+
+  // ---- Boxes. See the contracts above.
+  // Note box with the information icon; an empty title shows "Note".
+  virtual void note(std::string_view text, std::string_view title = "Note") = 0;
+  // Error box; an empty title shows "Error".
+  virtual void error(std::string_view text, std::string_view title = "Error") = 0;
+  virtual int ask(std::string_view title, std::string_view text,
+                  const std::vector<std::string>& buttons) = 0;
+  // ask with "Yes" and "No": true for Yes; closing the box is No.
+  bool yes_no(std::string_view title, std::string_view text);
+  // ask with "Yes", "No" and "Cancel"; closing the box is cancel.
+  Answer yes_no_cancel(std::string_view title, std::string_view text);
+  virtual std::optional<int> choose(std::string_view title,
+                                    const std::vector<std::string>& items,
+                                    int preselected) = 0;
+  virtual std::optional<std::vector<int>> choose_many(std::string_view title,
+                                                      const std::vector<std::string>& items,
+                                                      const std::vector<int>& preselected) = 0;
+  virtual std::optional<std::string> input(std::string_view title, std::string_view prompt,
+                                           std::string_view initial) = 0;
+
+  // ---- Events, timers, sound.
+  // Handles the pending events without waiting for new ones.
+  virtual void process_events() = 0;
+  // Starts a periodic timer; gives its id.
+  virtual std::int32_t start_timer(std::int32_t interval_ms, TimerHandler on_tick) = 0;
+  virtual bool stop_timer(std::int32_t id) = 0;
+  // The system beep.
+  virtual void beep() = 0;
+  // A tone; holds the thread for its duration (hundredths of a second).
+  virtual void tone(int frequency_hz, int duration_hundredths) = 0;
+  // Waits `ms` milliseconds while handling events; handles them at least
+  // once, also for ms <= 0. Timers tick and boxes may open meanwhile.
+  virtual void wait_ms(std::int64_t ms);
+
+  // ---- Clock.
+  // Monotonic milliseconds (from an arbitrary start).
+  virtual std::int64_t monotonic_ms() const = 0;
+  virtual TimeOfDay local_time() const = 0;
+  virtual Date local_date() const = 0;
+  // Sets the time of day (universal time) or the date of the system clock,
+  // keeping the other. False when the system refuses or a value is out of
+  // range.
+  virtual bool set_utc_time(const TimeOfDay& t) = 0;
+  virtual bool set_utc_date(const Date& d) = 0;
+
+  // ---- Windows and cursors.
+  // The task window; Ref{0} when it does not exist (yet).
+  virtual winhandle task_window() const = 0;
+  // Outer (frame) and client rectangles in screen pixels; nullopt for an
+  // unknown window.
+  virtual std::optional<rct> outer_rect(winhandle w) const = 0;
+  virtual std::optional<rct> client_rect(winhandle w) const = 0;
+  // Moves and sizes a window by its outer rectangle; false for an unknown
+  // window.
+  virtual bool move_window(winhandle w, const rct& outer) = 0;
+  // The cursor code shown over a window (kArrowCursor for an unknown one).
+  virtual int cursor(winhandle w) const = 0;
+  virtual void set_cursor(winhandle w, int code) = 0;
+  // Nested wait cursor (see the contracts above). Neither pumps events.
+  virtual void begin_wait_cursor(winhandle w);
+  virtual void end_wait_cursor(winhandle w);
+
+  // ---- User break.
+  void request_break() { break_ = true; }
+  void clear_break() { break_ = false; }
+  bool break_requested() const { return break_; }
+  // Throws RunError{0} and clears the flag when a break was requested.
+  void check_break();
+
+ private:
+  struct WaitState {
+    int depth = 0;
+    int saved = kArrowCursor;
+  };
+  Sink* output_ = nullptr;
+  bool break_ = false;
+  std::map<std::uint32_t, WaitState> waits_;
+};
+
+}  // namespace kq::ui
