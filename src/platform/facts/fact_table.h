@@ -1,0 +1,189 @@
+#pragma once
+// Fact tables and fact files.
+//
+// A FactTable holds facts of a fixed list of kinds, each kind a KQ_TERM
+// struct; the template order is the declaration order. Within a kind, facts
+// keep the order in which they were added (at the end or at the front). A
+// kind without arguments acts as a switch: present or absent.
+//
+//   struct repfield { std::string name; KQ_TERM(repfield, "repfield", name); };
+//   struct imp_nonstop_flag { KQ_TERM(imp_nonstop_flag, "imp_nonstop_flag"); };
+//   using dbcfg_facts = FactTable<repfield, imp_nonstop_flag>;
+//
+// Fact files: one fact per line in term text (text_codec.h), each line ended
+// by CR LF, kinds in declaration order.
+//   save_fact_file(table, path) writes the whole table to a temporary file
+//     beside path and renames it over path, so a failed save leaves the old
+//     file as it was. A file error raises kq::RunError(7000 + errno).
+//   consult_fact_file(table, path) reads the file line by line (CR bytes
+//     dropped; a last line without a line feed counts) and adds each fact at
+//     the end of its kind; it does not clear the table. Text after a fact on
+//     its line is ignored. There are no comments and no blank lines: every
+//     line must begin with a fact after optional spaces. The first bad line
+//     ends the load with kq::RunError (the reader's code, detail
+//     "path:line"); the facts of the lines before it stay. A file that cannot
+//     be opened raises kq::RunError(7000 + errno).
+
+#include <cstddef>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include "platform/facts/describe.h"
+#include "platform/facts/text_codec.h"
+#include "platform/text/run_error.h"
+
+namespace kq::facts {
+
+template <class... Kinds>
+class FactTable {
+  static_assert((Described<Kinds> && ...), "fact kinds are KQ_TERM structs");
+
+  template <class K>
+  static constexpr bool is_kind = (std::is_same_v<K, Kinds> + ...) == 1;
+
+ public:
+  // Adds a fact at the end / at the front of its kind.
+  template <class K>
+  void add(K fact) {
+    list<K>().push_back(std::move(fact));
+  }
+  template <class K>
+  void add_front(K fact) {
+    list<K>().push_front(std::move(fact));
+  }
+
+  // Removes the first fact of kind K that pred accepts (or that equals
+  // `fact`); false when there is none.
+  template <class K, class Pred>
+    requires std::is_invocable_r_v<bool, Pred&, const K&>
+  bool remove_first(Pred pred) {
+    auto& l = list<K>();
+    for (auto it = l.begin(); it != l.end(); ++it) {
+      if (pred(std::as_const(*it))) {
+        l.erase(it);
+        return true;
+      }
+    }
+    return false;
+  }
+  template <class K>
+  bool remove_first(const K& fact) {
+    return remove_first<K>([&](const K& f) { return f == fact; });
+  }
+  // Removes every fact of kind K.
+  template <class K>
+  void remove_all() {
+    list<K>().clear();
+  }
+  void clear() { (list<Kinds>().clear(), ...); }
+
+  // The facts of kind K in order. Adding or removing facts invalidates
+  // iterators into it.
+  template <class K>
+  const std::deque<K>& all() const {
+    static_assert(is_kind<K>, "not a kind of this table");
+    return std::get<std::deque<K>>(facts_);
+  }
+  // The first fact of kind K (that pred accepts).
+  template <class K>
+  std::optional<K> first() const {
+    const auto& l = all<K>();
+    if (l.empty()) return std::nullopt;
+    return l.front();
+  }
+  template <class K, class Pred>
+  std::optional<K> first(Pred pred) const {
+    for (const K& f : all<K>())
+      if (pred(f)) return f;
+    return std::nullopt;
+  }
+  // For switches: whether a fact of kind K is present.
+  template <class K>
+  bool has() const {
+    return !all<K>().empty();
+  }
+  template <class K>
+  std::size_t count() const {
+    return all<K>().size();
+  }
+  // Number of facts of every kind.
+  std::size_t size() const { return (all<Kinds>().size() + ...); }
+
+  // Every fact in declaration order of its kind, then store order.
+  template <class F>
+  void for_each(F&& f) const {
+    (for_each_of<Kinds>(f), ...);
+  }
+
+  // Reads one fact of any kind from r and adds it at the end of its kind;
+  // raises kq::RunError as the term reader does.
+  void read_fact(Reader& r) {
+    r.skip_blanks();
+    std::string_view name = r.read_name();
+    bool found = (read_kind<Kinds>(r, name) || ...);
+    if (!found) throw RunError(kErrName);
+  }
+
+ private:
+  template <class K>
+  std::deque<K>& list() {
+    static_assert(is_kind<K>, "not a kind of this table");
+    return std::get<std::deque<K>>(facts_);
+  }
+  template <class K, class F>
+  void for_each_of(F& f) const {
+    for (const K& x : all<K>()) f(x);
+  }
+  template <class K>
+  bool read_kind(Reader& r, std::string_view name) {
+    if (name != K::kq_name) return false;
+    K fact{};
+    detail::read_fields(r, fact);
+    list<K>().push_back(std::move(fact));
+    return true;
+  }
+
+  std::tuple<std::deque<Kinds>...> facts_;
+};
+
+// Writes `bytes` to path through a temporary file beside it and a rename.
+// Raises kq::RunError(7000 + errno) on failure; the old file is then intact.
+void replace_file(const std::string& path, std::string_view bytes);
+// The whole file with every CR byte dropped. Raises kq::RunError(7000 + errno).
+std::string read_text_file(const std::string& path);
+
+template <class... Kinds>
+void save_fact_file(const FactTable<Kinds...>& table, const std::string& path) {
+  std::string out;
+  table.for_each([&](const auto& fact) {
+    write_term(out, fact);
+    out += "\r\n";
+  });
+  replace_file(path, out);
+}
+
+template <class... Kinds>
+void consult_fact_file(FactTable<Kinds...>& table, const std::string& path) {
+  const std::string text = read_text_file(path);
+  std::size_t start = 0;
+  std::size_t line_no = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    ++line_no;
+    Reader r(std::string_view(text).substr(start, end - start));
+    try {
+      table.read_fact(r);
+    } catch (const RunError& e) {
+      throw RunError(e.code(), path + ":" + std::to_string(line_no));
+    }
+    start = end + 1;
+  }
+}
+
+}  // namespace kq::facts
