@@ -1,0 +1,1008 @@
+// The term database engine over SQLite.
+//
+// Storage layout (one SQLite database per term database):
+//
+//   meta(k TEXT PRIMARY KEY, v)            "next_ref": the next reference to give
+//   chains(id, name BLOB UNIQUE, first, last)
+//   terms(ref INTEGER PRIMARY KEY, chain, prev, next, data BLOB)
+//   trees(id, name BLOB UNIQUE, key_len, ord, dups)
+//   keys(tree, key BLOB, ref, PRIMARY KEY(tree, key, ref)) WITHOUT ROWID
+//
+// A chain is a doubly linked list of terms rows; prev/next 0 means none
+// (references start at 1). A chain row exists while the chain holds a
+// term. Names of chains and trees are BLOBs so that they compare byte by
+// byte. Every tree lives in the one keys table under its id; BLOB order is
+// memcmp with the shorter first, which is the byte order the trees need.
+// References come from meta.next_ref and are never reused, so a stale
+// reference always reads as "not in use" rather than as another term.
+// The database is marked with application_id 'KQTD'.
+
+#include "platform/termdb/engine.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <system_error>
+#include <unordered_map>
+
+namespace kq::termdb {
+
+namespace fs = std::filesystem;
+
+std::string_view cut_key(std::string_view key, std::uint32_t key_len) noexcept {
+  return key.size() > key_len ? key.substr(0, key_len) : key;
+}
+
+namespace {
+
+constexpr int kAppId = 0x4B515444;  // 'KQTD'
+
+[[noreturn]] void fail(int code, std::string detail = {}) { throw RunError(code, std::move(detail)); }
+
+// Text pointer SQLite accepts for a possibly empty view (a null pointer
+// would bind NULL instead of an empty blob).
+const char* data_of(std::string_view v) { return v.data() ? v.data() : ""; }
+
+std::string column_bytes(sqlite3_stmt* s, int col) {
+  const void* p = sqlite3_column_blob(s, col);
+  int n = sqlite3_column_bytes(s, col);
+  return p ? std::string(static_cast<const char*>(p), static_cast<std::size_t>(n)) : std::string();
+}
+
+// The queries every database keeps prepared.
+enum Q : int {
+  kChainByName,       // id, first, last  <- name
+  kChainInsert,       // name, first, last -> id
+  kChainSetFirst,     // first <- id
+  kChainSetLast,      // last <- id
+  kChainSetBoth,      // first, last <- id
+  kChainDelete,       // <- id
+  kChainList,
+  kTermInsert,        // ref, chain, prev, next, data
+  kTermLinks,         // chain, prev, next <- ref
+  kTermSetNext,       // next <- ref
+  kTermSetPrev,       // prev <- ref
+  kTermData,          // data <- ref
+  kTermDataNext,      // data, next <- ref
+  kTermReplace,       // data <- ref
+  kTermDelete,        // <- ref
+  kTermChainName,     // name <- ref
+  kTreeByName,        // id, key_len, ord, dups <- name
+  kTreeInsert,        // name, key_len, ord, dups
+  kTreeDelete,        // <- id
+  kTreeKeysDelete,    // <- tree
+  kTreeList,
+  kKeyExists,         // <- tree, key
+  kKeyInsert,         // tree, key, ref
+  kKeyDelete,         // tree, key, ref
+  kKeyCount,          // <- tree
+  kSetNextRef,        // v
+  kQCount
+};
+
+constexpr std::array<const char*, kQCount> kSql = {
+    "SELECT id, first, last FROM chains WHERE name = ?1",
+    "INSERT INTO chains(name, first, last) VALUES(?1, ?2, ?3)",
+    "UPDATE chains SET first = ?2 WHERE id = ?1",
+    "UPDATE chains SET last = ?2 WHERE id = ?1",
+    "UPDATE chains SET first = ?2, last = ?3 WHERE id = ?1",
+    "DELETE FROM chains WHERE id = ?1",
+    "SELECT name FROM chains ORDER BY name",
+    "INSERT INTO terms(ref, chain, prev, next, data) VALUES(?1, ?2, ?3, ?4, ?5)",
+    "SELECT chain, prev, next FROM terms WHERE ref = ?1",
+    "UPDATE terms SET next = ?2 WHERE ref = ?1",
+    "UPDATE terms SET prev = ?2 WHERE ref = ?1",
+    "SELECT data FROM terms WHERE ref = ?1",
+    "SELECT data, next FROM terms WHERE ref = ?1",
+    "UPDATE terms SET data = ?2 WHERE ref = ?1",
+    "DELETE FROM terms WHERE ref = ?1",
+    "SELECT c.name FROM terms t JOIN chains c ON c.id = t.chain WHERE t.ref = ?1",
+    "SELECT id, key_len, ord, dups FROM trees WHERE name = ?1",
+    "INSERT INTO trees(name, key_len, ord, dups) VALUES(?1, ?2, ?3, ?4)",
+    "DELETE FROM trees WHERE id = ?1",
+    "DELETE FROM keys WHERE tree = ?1",
+    "SELECT name FROM trees ORDER BY id",
+    "SELECT 1 FROM keys WHERE tree = ?1 AND key = ?2 LIMIT 1",
+    "INSERT OR IGNORE INTO keys(tree, key, ref) VALUES(?1, ?2, ?3)",
+    "DELETE FROM keys WHERE tree = ?1 AND key = ?2 AND ref = ?3",
+    "SELECT count(*) FROM keys WHERE tree = ?1",
+    "INSERT OR REPLACE INTO meta(k, v) VALUES('next_ref', ?1)",
+};
+
+constexpr const char* kSchema =
+    "CREATE TABLE meta(k TEXT PRIMARY KEY, v) WITHOUT ROWID;"
+    "CREATE TABLE chains(id INTEGER PRIMARY KEY, name BLOB NOT NULL UNIQUE,"
+    " first INTEGER NOT NULL, last INTEGER NOT NULL);"
+    "CREATE TABLE terms(ref INTEGER PRIMARY KEY, chain INTEGER NOT NULL,"
+    " prev INTEGER NOT NULL, next INTEGER NOT NULL, data BLOB NOT NULL);"
+    "CREATE TABLE trees(id INTEGER PRIMARY KEY, name BLOB NOT NULL UNIQUE,"
+    " key_len INTEGER NOT NULL, ord INTEGER NOT NULL, dups INTEGER NOT NULL);"
+    "CREATE TABLE keys(tree INTEGER NOT NULL, key BLOB NOT NULL, ref INTEGER NOT NULL,"
+    " PRIMARY KEY(tree, key, ref)) WITHOUT ROWID;"
+    "INSERT INTO meta(k, v) VALUES('next_ref', 1);"
+    "PRAGMA application_id = 1263621188;";  // kAppId
+static_assert(kAppId == 1263621188);
+
+// One SQLite connection: a file or a memory database.
+struct Db {
+  sqlite3* h = nullptr;
+  bool memory = false;
+  std::string name;  // memory: its name; file: its canonical path
+  bool in_txn = false;
+  std::uint64_t next_ref = 1;  // 2^32 means used up
+  bool next_ref_dirty = false;
+  std::uint64_t gen = 0;  // bumped by every write; kept cursor statements check it
+  std::array<sqlite3_stmt*, kQCount> q{};
+
+  ~Db() {
+    for (auto* s : q) sqlite3_finalize(s);
+    sqlite3_close_v2(h);
+  }
+
+  [[noreturn]] void storage_fault(int rc) {
+    std::string msg = std::string(sqlite3_errstr(rc)) + ": " + sqlite3_errmsg(h);
+    int code = (rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT ? kErrNotTermDb
+                                                                           : kErrStorage;
+    rollback();
+    fail(code, msg);
+  }
+
+  void exec(const char* sql) {
+    int rc = sqlite3_exec(h, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) storage_fault(rc);
+  }
+
+  sqlite3_stmt* stmt(Q which) {
+    sqlite3_stmt*& s = q[which];
+    if (!s) {
+      int rc = sqlite3_prepare_v3(h, kSql[which], -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+      if (rc != SQLITE_OK) storage_fault(rc);
+    }
+    return s;
+  }
+
+  void begin_write() {
+    ++gen;
+    if (in_txn) return;
+    exec("BEGIN IMMEDIATE");
+    in_txn = true;
+  }
+
+  void commit() {
+    if (!in_txn) return;
+    if (next_ref_dirty) {
+      sqlite3_stmt* s = stmt(kSetNextRef);
+      sqlite3_bind_int64(s, 1, static_cast<sqlite3_int64>(next_ref));
+      int rc = sqlite3_step(s);
+      sqlite3_reset(s);
+      if (rc != SQLITE_DONE) storage_fault(rc);
+    }
+    int rc = sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) storage_fault(rc);
+    in_txn = false;
+    next_ref_dirty = false;
+  }
+
+  // Drops the open transaction; used after a storage fault. Never throws.
+  void rollback() noexcept {
+    ++gen;
+    if (!in_txn) return;
+    in_txn = false;
+    for (auto* s : q)
+      if (s) sqlite3_reset(s);
+    sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+    next_ref_dirty = false;
+    try {
+      load_next_ref();
+    } catch (...) {
+    }
+  }
+
+  void load_next_ref() {
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v2(
+        h, "SELECT max(coalesce((SELECT v FROM meta WHERE k = 'next_ref'), 1),"
+           " coalesce((SELECT max(ref) FROM terms), 0) + 1)",
+        -1, &s, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW) next_ref = static_cast<std::uint64_t>(sqlite3_column_int64(s, 0));
+    sqlite3_finalize(s);
+    if (rc != SQLITE_ROW) fail(kErrNotTermDb, sqlite3_errmsg(h));
+  }
+
+  Ref alloc_ref() {
+    if (next_ref > 0xFFFFFFFFu) fail(kErrRefsExhausted);
+    next_ref_dirty = true;
+    return Ref{static_cast<std::uint32_t>(next_ref++)};
+  }
+};
+
+// One use of a cached statement: binds, steps, and resets on scope exit.
+// Bound views must outlive the Use.
+class Use {
+ public:
+  Use(Db& db, Q which) : db_(db), s_(db.stmt(which)) {}
+  ~Use() {
+    sqlite3_reset(s_);
+    sqlite3_clear_bindings(s_);
+  }
+  Use(const Use&) = delete;
+  Use& operator=(const Use&) = delete;
+
+  Use& bind(int i, std::int64_t v) {
+    sqlite3_bind_int64(s_, i, v);
+    return *this;
+  }
+  Use& bind(int i, std::string_view v) {
+    sqlite3_bind_blob(s_, i, data_of(v), static_cast<int>(v.size()), SQLITE_STATIC);
+    return *this;
+  }
+  // True for a row, false when done; raises on a fault.
+  bool step() {
+    int rc = sqlite3_step(s_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    db_.storage_fault(rc);
+  }
+  void run() { step(); }
+  std::int64_t i64(int col) const { return sqlite3_column_int64(s_, col); }
+  std::string bytes(int col) const { return column_bytes(s_, col); }
+  int changes() const { return sqlite3_changes(db_.h); }
+
+ private:
+  Db& db_;
+  sqlite3_stmt* s_;
+};
+
+std::string memory_key(const std::string& name) { return name; }
+
+std::string file_key(const std::string& name) {
+  std::error_code ec;
+  fs::path p = fs::weakly_canonical(fs::path(name), ec);
+  return ec ? fs::absolute(fs::path(name)).lexically_normal().string() : p.string();
+}
+
+bool is_memory(db_place place) { return place != db_place::in_file; }
+
+void remove_file_set(const std::string& path) {
+  std::error_code ec;
+  fs::remove(path + "-wal", ec);
+  fs::remove(path + "-shm", ec);
+  fs::remove(path, ec);
+}
+
+sqlite3* open_connection(const std::string& target, int flags) {
+  sqlite3* h = nullptr;
+  int rc = sqlite3_open_v2(target.c_str(), &h, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
+    std::string msg = h ? sqlite3_errmsg(h) : sqlite3_errstr(rc);
+    sqlite3_close_v2(h);
+    fail(kErrStorage, msg + ": " + target);
+  }
+  sqlite3_extended_result_codes(h, 0);
+  sqlite3_busy_timeout(h, 2000);
+  return h;
+}
+
+std::shared_ptr<Db> make_db(sqlite3* h, bool memory, std::string name) {
+  auto db = std::make_shared<Db>();
+  db->h = h;
+  db->memory = memory;
+  db->name = std::move(name);
+  return db;
+}
+
+void set_file_pragmas(Db& db) {
+  db.exec("PRAGMA journal_mode = WAL");
+  db.exec("PRAGMA synchronous = FULL");
+}
+
+// Checks that `db` is a term database and loads its reference counter.
+void verify(Db& db) {
+  sqlite3_stmt* s = nullptr;
+  int rc = sqlite3_prepare_v2(db.h, "PRAGMA application_id", -1, &s, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_step(s);
+  int app = rc == SQLITE_ROW ? sqlite3_column_int(s, 0) : 0;
+  sqlite3_finalize(s);
+  if (rc != SQLITE_ROW || app != kAppId) fail(kErrNotTermDb, db.name);
+  db.load_next_ref();
+}
+
+}  // namespace
+
+// ---- Cursors -------------------------------------------------------------
+
+namespace {
+
+enum class Place { unplaced, on, behind };
+
+struct Cursor {
+  std::shared_ptr<Db> db;
+  db_selector via{};
+  std::int64_t tree = 0;
+  std::uint32_t key_len = 0;
+  std::uint32_t order = 0;
+  bool dups = false;
+
+  Place place = Place::unplaced;
+  Entry at;  // valid while place == on
+
+  // Statements kept running between steps. `kept` is the one positioned
+  // on `at` (valid only while db->gen == kept_gen).
+  sqlite3_stmt* fwd = nullptr;  // (key, ref) > (?2, ?3) ascending
+  sqlite3_stmt* bwd = nullptr;  // (key, ref) < (?2, ?3) descending
+  sqlite3_stmt* all_bwd = nullptr;  // every entry descending
+  sqlite3_stmt* kept = nullptr;
+  std::uint64_t kept_gen = 0;
+
+  ~Cursor() {
+    sqlite3_finalize(fwd);
+    sqlite3_finalize(bwd);
+    sqlite3_finalize(all_bwd);
+  }
+
+  void drop_kept() {
+    if (kept) sqlite3_reset(kept);
+    kept = nullptr;
+  }
+
+  void unplace() {
+    drop_kept();
+    place = Place::unplaced;
+  }
+
+  sqlite3_stmt* prepared(sqlite3_stmt*& s, const char* sql) {
+    if (!s) {
+      int rc = sqlite3_prepare_v3(db->h, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+      if (rc != SQLITE_OK) db->storage_fault(rc);
+    }
+    return s;
+  }
+
+  // Starts `s` afresh (bound to the tree and, when given, a bound entry).
+  void start(sqlite3_stmt* s, std::string_view key, std::int64_t ref, bool with_bound) {
+    drop_kept();
+    sqlite3_reset(s);
+    sqlite3_bind_int64(s, 1, tree);
+    if (with_bound) {
+      sqlite3_bind_blob(s, 2, data_of(key), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_int64(s, 3, ref);
+    }
+    kept = s;
+    kept_gen = db->gen;
+  }
+
+  // Steps the kept statement: lands on its next row, or gives false with
+  // the statement dropped.
+  bool advance() {
+    int rc = sqlite3_step(kept);
+    if (rc == SQLITE_ROW) {
+      const void* p = sqlite3_column_blob(kept, 0);
+      int n = sqlite3_column_bytes(kept, 0);
+      at.key.assign(p ? static_cast<const char*>(p) : "", static_cast<std::size_t>(n));
+      at.ref = Ref{static_cast<std::uint32_t>(sqlite3_column_int64(kept, 1))};
+      place = Place::on;
+      return true;
+    }
+    drop_kept();
+    if (rc != SQLITE_DONE) db->storage_fault(rc);
+    return false;
+  }
+
+  bool kept_valid(sqlite3_stmt* s) const { return kept == s && kept_gen == db->gen; }
+
+  sqlite3_stmt* fwd_stmt() {
+    return prepared(fwd,
+                    "SELECT key, ref FROM keys WHERE tree = ?1 AND (key, ref) > (?2, ?3)"
+                    " ORDER BY key, ref");
+  }
+  sqlite3_stmt* bwd_stmt() {
+    return prepared(bwd,
+                    "SELECT key, ref FROM keys WHERE tree = ?1 AND (key, ref) < (?2, ?3)"
+                    " ORDER BY key DESC, ref DESC");
+  }
+  sqlite3_stmt* all_bwd_stmt() {
+    return prepared(all_bwd,
+                    "SELECT key, ref FROM keys WHERE tree = ?1 ORDER BY key DESC, ref DESC");
+  }
+
+  // Lands on the first entry >= (key, ref); behind the last when none.
+  bool seek_ge(std::string_view key, std::int64_t ref) {
+    start(fwd_stmt(), key, ref - 1, true);
+    if (advance()) return true;
+    place = Place::behind;
+    return false;
+  }
+
+  bool first() {
+    if (seek_ge({}, 0)) return true;
+    place = Place::unplaced;  // empty tree
+    return false;
+  }
+
+  bool last() {
+    start(all_bwd_stmt(), {}, 0, false);
+    if (advance()) return true;
+    place = Place::unplaced;
+    return false;
+  }
+
+  bool next() {
+    switch (place) {
+      case Place::unplaced: return first();
+      case Place::behind: return false;
+      case Place::on: break;
+    }
+    sqlite3_stmt* s = fwd_stmt();
+    if (!kept_valid(s)) start(s, at.key, at.ref.id, true);
+    if (advance()) return true;
+    place = Place::behind;
+    return false;
+  }
+
+  bool prev() {
+    if (place != Place::on) return last();
+    sqlite3_stmt* s = bwd_stmt();
+    if (!kept_valid(s) && !kept_valid(all_bwd)) start(s, at.key, at.ref.id, true);
+    if (advance()) return true;
+    place = Place::unplaced;
+    return false;
+  }
+};
+
+std::optional<Ref> ref_if(bool ok, const Cursor& c) {
+  return ok ? std::optional<Ref>(c.at.ref) : std::nullopt;
+}
+
+}  // namespace
+
+// ---- Engine ----------------------------------------------------------------
+
+struct Engine::Impl {
+  std::array<std::shared_ptr<Db>, kDbSelectorCount> open{};
+  std::map<std::string, std::shared_ptr<Db>> memory;  // memory databases by name
+  std::unordered_map<btree_sel, std::unique_ptr<Cursor>> cursors;
+  btree_sel next_handle = 1;
+
+  Db& db(db_selector sel) {
+    auto& p = open[static_cast<std::size_t>(sel)];
+    if (!p) fail(kErrNotOpen, std::string(facts::enum_name(sel)));
+    return *p;
+  }
+
+  Cursor& cursor(btree_sel bt) {
+    auto it = cursors.find(bt);
+    if (it == cursors.end()) fail(kErrBadHandle, std::to_string(bt));
+    return *it->second;
+  }
+
+  // The open database, if any, that is the database `name` at `place`.
+  std::shared_ptr<Db> find_open(const std::string& key, bool memory_place) {
+    for (auto& p : open)
+      if (p && p->memory == memory_place && p->name == key) return p;
+    return nullptr;
+  }
+
+  void unplace_tree(const Db* d, std::int64_t tree) {
+    for (auto& [h, c] : cursors)
+      if (c->db.get() == d && c->tree == tree) c->unplace();
+  }
+
+  // Resets every kept statement on `d` so a commit leaves no read open.
+  void drop_kept(const Db* d) {
+    for (auto& [h, c] : cursors)
+      if (c->db.get() == d) c->drop_kept();
+  }
+
+  void commit(Db& d) {
+    drop_kept(&d);
+    d.commit();
+  }
+
+  void close_handles(const std::function<bool(const Cursor&)>& which) {
+    for (auto it = cursors.begin(); it != cursors.end();)
+      it = which(*it->second) ? cursors.erase(it) : std::next(it);
+  }
+
+  btree_sel add_cursor(db_selector sel, std::int64_t tree, std::uint32_t key_len,
+                       std::uint32_t order, bool dups) {
+    auto c = std::make_unique<Cursor>();
+    c->db = open[static_cast<std::size_t>(sel)];
+    c->via = sel;
+    c->tree = tree;
+    c->key_len = key_len;
+    c->order = order;
+    c->dups = dups;
+    btree_sel h = next_handle++;
+    cursors.emplace(h, std::move(c));
+    return h;
+  }
+
+  // Links of a term in use: chain id, prev, next.
+  struct Links {
+    std::int64_t chain, prev, next;
+  };
+  Links links(Db& d, Ref ref) {
+    Use u(d, kTermLinks);
+    u.bind(1, ref.id);
+    if (ref.id == 0 || !u.step()) fail(kErrInvalidRef, "~" + std::to_string(ref.id));
+    return {u.i64(0), u.i64(1), u.i64(2)};
+  }
+
+  void set_link(Db& d, Q which, std::int64_t ref, std::int64_t value) {
+    Use u(d, which);
+    u.bind(1, ref).bind(2, value).run();
+  }
+
+  void set_chain(Db& d, Q which, std::int64_t id, std::int64_t a, std::int64_t b = 0) {
+    Use u(d, which);
+    u.bind(1, id).bind(2, a);
+    if (which == kChainSetBoth) u.bind(3, b);
+    u.run();
+  }
+
+  void insert_term(Db& d, Ref ref, std::int64_t chain, std::int64_t prev, std::int64_t next,
+                   std::string_view term) {
+    Use u(d, kTermInsert);
+    u.bind(1, ref.id).bind(2, chain).bind(3, prev).bind(4, next).bind(5, term).run();
+  }
+};
+
+Engine::Engine() : impl_(std::make_unique<Impl>()) {}
+
+Engine::~Engine() {
+  impl_->cursors.clear();
+  for (auto& p : impl_->open) {
+    if (!p) continue;
+    try {
+      p->commit();
+    } catch (...) {
+    }
+    p.reset();
+  }
+  impl_->memory.clear();
+}
+
+// ---- Databases ---------------------------------------------------------------
+
+void Engine::db_create(db_selector sel, const std::string& name, db_place place) {
+  auto& slot = impl_->open[static_cast<std::size_t>(sel)];
+  if (slot) fail(kErrSelectorInUse, std::string(facts::enum_name(sel)));
+  bool mem = is_memory(place);
+  std::string key = mem ? memory_key(name) : file_key(name);
+  if (impl_->find_open(key, mem)) fail(kErrDbInUse, name);
+
+  std::shared_ptr<Db> db;
+  if (mem) {
+    db = make_db(open_connection(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE), true, key);
+  } else {
+    remove_file_set(key);
+    db = make_db(open_connection(key, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE), false, key);
+    set_file_pragmas(*db);
+  }
+  db->exec("BEGIN");
+  db->in_txn = true;
+  db->exec(kSchema);
+  db->commit();
+  db->next_ref = 1;
+  if (mem) impl_->memory[key] = db;
+  slot = std::move(db);
+}
+
+void Engine::db_open(db_selector sel, const std::string& name, db_place place) {
+  auto& slot = impl_->open[static_cast<std::size_t>(sel)];
+  if (slot) fail(kErrSelectorInUse, std::string(facts::enum_name(sel)));
+  bool mem = is_memory(place);
+  std::string key = mem ? memory_key(name) : file_key(name);
+  if (mem) {
+    auto it = impl_->memory.find(key);
+    if (it == impl_->memory.end()) fail(kErrNoDatabase, name);
+    slot = it->second;
+    return;
+  }
+  if (auto shared = impl_->find_open(key, false)) {
+    slot = shared;
+    return;
+  }
+  std::error_code ec;
+  if (!fs::is_regular_file(key, ec)) fail(kErrNoDatabase, name);
+  auto db = make_db(open_connection(key, SQLITE_OPEN_READWRITE), false, key);
+  verify(*db);
+  set_file_pragmas(*db);
+  slot = std::move(db);
+}
+
+void Engine::db_close(db_selector sel) {
+  auto& slot = impl_->open[static_cast<std::size_t>(sel)];
+  if (!slot) return;
+  Db* d = slot.get();
+  impl_->close_handles([&](const Cursor& c) { return c.db.get() == d && c.via == sel; });
+  impl_->commit(*d);
+  slot.reset();
+}
+
+bool Engine::db_delete(const std::string& name, db_place place) {
+  bool mem = is_memory(place);
+  std::string key = mem ? memory_key(name) : file_key(name);
+  if (impl_->find_open(key, mem)) fail(kErrDbInUse, name);
+  if (mem) return impl_->memory.erase(key) > 0;
+  std::error_code ec;
+  if (!fs::exists(key, ec)) return false;
+  remove_file_set(key);
+  return true;
+}
+
+void Engine::db_flush(db_selector sel) { impl_->commit(impl_->db(sel)); }
+
+void Engine::commit() {
+  for (auto& p : impl_->open)
+    if (p) impl_->commit(*p);
+}
+
+bool Engine::is_open(db_selector sel) const noexcept {
+  return impl_->open[static_cast<std::size_t>(sel)] != nullptr;
+}
+
+void Engine::db_copy(db_selector sel, const std::string& new_name, db_place place) {
+  Db& src = impl_->db(sel);
+  impl_->commit(src);
+  bool mem = is_memory(place);
+  std::string key = mem ? memory_key(new_name) : file_key(new_name);
+  if (mem && impl_->memory.count(key)) fail(kErrDbExists, new_name);
+  if (auto target = impl_->find_open(key, mem)) {
+    if (target.get() == &src) return;  // onto itself: the commit is the copy
+    fail(kErrDbInUse, new_name);
+  }
+
+  // A file copy is written beside the target and renamed over it, so a
+  // failed copy leaves the old file as it was.
+  std::string tmp = mem ? ":memory:" : key + ".kqcopy";
+  if (!mem) remove_file_set(tmp);
+  auto dst = make_db(open_connection(tmp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE), mem, key);
+  sqlite3_backup* b = sqlite3_backup_init(dst->h, "main", src.h, "main");
+  if (!b) {
+    std::string msg = sqlite3_errmsg(dst->h);
+    dst.reset();
+    if (!mem) remove_file_set(tmp);
+    fail(kErrStorage, msg);
+  }
+  int rc = sqlite3_backup_step(b, -1);
+  sqlite3_backup_finish(b);
+  if (rc != SQLITE_DONE) {
+    std::string msg = sqlite3_errstr(rc);
+    dst.reset();
+    if (!mem) remove_file_set(tmp);
+    fail(kErrStorage, msg);
+  }
+  if (mem) {
+    verify(*dst);
+    impl_->memory[key] = std::move(dst);
+    return;
+  }
+  set_file_pragmas(*dst);
+  dst.reset();  // closing checkpoints the copy into its main file
+  std::error_code ec;
+  fs::remove(key + "-wal", ec);
+  fs::remove(key + "-shm", ec);
+  fs::rename(tmp, key, ec);
+  if (ec) {
+    remove_file_set(tmp);
+    fail(kErrStorage, ec.message() + ": " + new_name);
+  }
+}
+
+// ---- Chains --------------------------------------------------------------------
+
+Ref Engine::chain_insertz(db_selector sel, std::string_view chain, std::string_view term) {
+  Db& d = impl_->db(sel);
+  d.begin_write();
+  Ref ref = d.alloc_ref();
+  std::int64_t id = 0, last = 0;
+  {
+    Use u(d, kChainByName);
+    u.bind(1, chain);
+    if (u.step()) {
+      id = u.i64(0);
+      last = u.i64(2);
+    }
+  }
+  if (id == 0) {
+    Use u(d, kChainInsert);
+    u.bind(1, chain).bind(2, ref.id).bind(3, ref.id).run();
+    id = sqlite3_last_insert_rowid(d.h);
+    impl_->insert_term(d, ref, id, 0, 0, term);
+    return ref;
+  }
+  impl_->insert_term(d, ref, id, last, 0, term);
+  impl_->set_link(d, kTermSetNext, last, ref.id);
+  impl_->set_chain(d, kChainSetLast, id, ref.id);
+  return ref;
+}
+
+Ref Engine::chain_insert_after(db_selector sel, Ref after, std::string_view term) {
+  Db& d = impl_->db(sel);
+  auto l = impl_->links(d, after);
+  d.begin_write();
+  Ref ref = d.alloc_ref();
+  impl_->insert_term(d, ref, l.chain, after.id, l.next, term);
+  impl_->set_link(d, kTermSetNext, after.id, ref.id);
+  if (l.next)
+    impl_->set_link(d, kTermSetPrev, l.next, ref.id);
+  else
+    impl_->set_chain(d, kChainSetLast, l.chain, ref.id);
+  return ref;
+}
+
+std::optional<Ref> Engine::chain_first(db_selector sel, std::string_view chain) {
+  Use u(impl_->db(sel), kChainByName);
+  u.bind(1, chain);
+  if (!u.step()) return std::nullopt;
+  return Ref{static_cast<std::uint32_t>(u.i64(1))};
+}
+
+std::optional<Ref> Engine::chain_last(db_selector sel, std::string_view chain) {
+  Use u(impl_->db(sel), kChainByName);
+  u.bind(1, chain);
+  if (!u.step()) return std::nullopt;
+  return Ref{static_cast<std::uint32_t>(u.i64(2))};
+}
+
+std::optional<Ref> Engine::chain_next(db_selector sel, Ref ref) {
+  auto l = impl_->links(impl_->db(sel), ref);
+  if (!l.next) return std::nullopt;
+  return Ref{static_cast<std::uint32_t>(l.next)};
+}
+
+std::optional<Ref> Engine::chain_prev(db_selector sel, Ref ref) {
+  auto l = impl_->links(impl_->db(sel), ref);
+  if (!l.prev) return std::nullopt;
+  return Ref{static_cast<std::uint32_t>(l.prev)};
+}
+
+bool Engine::chain_terms(db_selector sel, std::string_view chain,
+                         FnRef<bool(Ref, const std::string&)> each) {
+  Db& d = impl_->db(sel);
+  auto first = chain_first(sel, chain);
+  if (!first) return false;
+  std::int64_t cur = first->id;
+  while (cur) {
+    std::string data;
+    std::int64_t next = 0;
+    {
+      Use u(d, kTermDataNext);
+      u.bind(1, cur);
+      if (!u.step()) return false;  // the term fetched as next was deleted
+      data = u.bytes(0);
+      next = u.i64(1);
+    }
+    if (each(Ref{static_cast<std::uint32_t>(cur)}, data)) return true;
+    cur = next;
+  }
+  return false;
+}
+
+std::string Engine::ref_term(db_selector sel, Ref ref) {
+  Use u(impl_->db(sel), kTermData);
+  u.bind(1, ref.id);
+  if (ref.id == 0 || !u.step()) fail(kErrInvalidRef, "~" + std::to_string(ref.id));
+  return u.bytes(0);
+}
+
+std::string Engine::ref_chain(db_selector sel, Ref ref) {
+  Use u(impl_->db(sel), kTermChainName);
+  u.bind(1, ref.id);
+  if (ref.id == 0 || !u.step()) fail(kErrInvalidRef, "~" + std::to_string(ref.id));
+  return u.bytes(0);
+}
+
+void Engine::term_replace(db_selector sel, Ref ref, std::string_view term) {
+  Db& d = impl_->db(sel);
+  impl_->links(d, ref);  // raises for a reference not in use
+  d.begin_write();
+  Use u(d, kTermReplace);
+  u.bind(1, ref.id).bind(2, term).run();
+}
+
+void Engine::term_delete(db_selector sel, Ref ref) {
+  Db& d = impl_->db(sel);
+  auto l = impl_->links(d, ref);
+  d.begin_write();
+  if (!l.prev && !l.next) {
+    Use u(d, kChainDelete);
+    u.bind(1, l.chain).run();
+  } else if (!l.prev) {
+    impl_->set_link(d, kTermSetPrev, l.next, 0);
+    impl_->set_chain(d, kChainSetFirst, l.chain, l.next);
+  } else if (!l.next) {
+    impl_->set_link(d, kTermSetNext, l.prev, 0);
+    impl_->set_chain(d, kChainSetLast, l.chain, l.prev);
+  } else {
+    impl_->set_link(d, kTermSetNext, l.prev, l.next);
+    impl_->set_link(d, kTermSetPrev, l.next, l.prev);
+  }
+  Use u(d, kTermDelete);
+  u.bind(1, ref.id).run();
+}
+
+void Engine::chain_delete(db_selector sel, std::string_view chain) {
+  Db& d = impl_->db(sel);
+  std::int64_t id = 0, cur = 0;
+  {
+    Use u(d, kChainByName);
+    u.bind(1, chain);
+    if (!u.step()) return;
+    id = u.i64(0);
+    cur = u.i64(1);
+  }
+  d.begin_write();
+  while (cur) {
+    std::int64_t next = impl_->links(d, Ref{static_cast<std::uint32_t>(cur)}).next;
+    Use u(d, kTermDelete);
+    u.bind(1, cur).run();
+    cur = next;
+  }
+  Use u(d, kChainDelete);
+  u.bind(1, id).run();
+}
+
+std::vector<std::string> Engine::chain_list(db_selector sel) {
+  std::vector<std::string> names;
+  Use u(impl_->db(sel), kChainList);
+  while (u.step()) names.push_back(u.bytes(0));
+  return names;
+}
+
+// ---- B+trees -------------------------------------------------------------------
+
+btree_sel Engine::bt_create(db_selector sel, std::string_view name, std::uint32_t key_len,
+                            std::uint32_t order, bool duplicates) {
+  Db& d = impl_->db(sel);
+  if (key_len == 0 || order == 0) fail(kErrBadTreeParams, std::string(name));
+  {
+    Use u(d, kTreeByName);
+    u.bind(1, name);
+    if (u.step()) fail(kErrTreeExists, std::string(name));
+  }
+  d.begin_write();
+  Use u(d, kTreeInsert);
+  u.bind(1, name).bind(2, key_len).bind(3, order).bind(4, duplicates ? 1 : 0).run();
+  return impl_->add_cursor(sel, sqlite3_last_insert_rowid(d.h), key_len, order, duplicates);
+}
+
+btree_sel Engine::bt_open(db_selector sel, std::string_view name) {
+  Db& d = impl_->db(sel);
+  Use u(d, kTreeByName);
+  u.bind(1, name);
+  if (!u.step()) fail(kErrNoTree, std::string(name));
+  return impl_->add_cursor(sel, u.i64(0), static_cast<std::uint32_t>(u.i64(1)),
+                           static_cast<std::uint32_t>(u.i64(2)), u.i64(3) != 0);
+}
+
+void Engine::bt_close(btree_sel bt) {
+  impl_->cursor(bt);
+  impl_->cursors.erase(bt);
+}
+
+bool Engine::bt_delete(db_selector sel, std::string_view name) {
+  Db& d = impl_->db(sel);
+  std::int64_t id = 0;
+  {
+    Use u(d, kTreeByName);
+    u.bind(1, name);
+    if (!u.step()) return false;
+    id = u.i64(0);
+  }
+  impl_->close_handles([&](const Cursor& c) { return c.db.get() == &d && c.tree == id; });
+  d.begin_write();
+  Use(d, kTreeKeysDelete).bind(1, id).run();
+  Use(d, kTreeDelete).bind(1, id).run();
+  return true;
+}
+
+std::vector<std::string> Engine::bt_list(db_selector sel) {
+  std::vector<std::string> names;
+  Use u(impl_->db(sel), kTreeList);
+  while (u.step()) names.push_back(u.bytes(0));
+  return names;
+}
+
+void Engine::key_insert(btree_sel bt, std::string_view key, Ref ref) {
+  Cursor& c = impl_->cursor(bt);
+  Db& d = *c.db;
+  key = cut_key(key, c.key_len);
+  if (!c.dups) {
+    Use u(d, kKeyExists);
+    u.bind(1, c.tree).bind(2, key);
+    if (u.step()) fail(kErrDuplicateKey, std::string(key));
+  }
+  d.begin_write();
+  Use(d, kKeyInsert).bind(1, c.tree).bind(2, key).bind(3, ref.id).run();
+  impl_->unplace_tree(&d, c.tree);
+}
+
+bool Engine::key_delete(btree_sel bt, std::string_view key, Ref ref) {
+  Cursor& c = impl_->cursor(bt);
+  Db& d = *c.db;
+  key = cut_key(key, c.key_len);
+  d.begin_write();
+  Use u(d, kKeyDelete);
+  u.bind(1, c.tree).bind(2, key).bind(3, ref.id).run();
+  if (u.changes() == 0) return false;
+  impl_->unplace_tree(&d, c.tree);
+  return true;
+}
+
+std::optional<Ref> Engine::key_search(btree_sel bt, std::string_view key) {
+  Cursor& c = impl_->cursor(bt);
+  key = cut_key(key, c.key_len);
+  if (!c.seek_ge(key, 0)) return std::nullopt;
+  return ref_if(c.at.key == key, c);
+}
+
+bool Engine::key_search(btree_sel bt, std::string_view key, Ref ref) {
+  Cursor& c = impl_->cursor(bt);
+  key = cut_key(key, c.key_len);
+  return c.seek_ge(key, ref.id) && c.at.key == key && c.at.ref == ref;
+}
+
+std::optional<Ref> Engine::key_first(btree_sel bt) {
+  Cursor& c = impl_->cursor(bt);
+  return ref_if(c.first(), c);
+}
+
+std::optional<Ref> Engine::key_last(btree_sel bt) {
+  Cursor& c = impl_->cursor(bt);
+  return ref_if(c.last(), c);
+}
+
+std::optional<Ref> Engine::key_next(btree_sel bt) {
+  Cursor& c = impl_->cursor(bt);
+  return ref_if(c.next(), c);
+}
+
+std::optional<Ref> Engine::key_prev(btree_sel bt) {
+  Cursor& c = impl_->cursor(bt);
+  return ref_if(c.prev(), c);
+}
+
+std::optional<Entry> Engine::key_current(btree_sel bt) {
+  Cursor& c = impl_->cursor(bt);
+  if (c.place != Place::on) return std::nullopt;
+  return c.at;
+}
+
+BtStats Engine::bt_statistics(btree_sel bt) {
+  Cursor& c = impl_->cursor(bt);
+  BtStats s;
+  {
+    Use u(*c.db, kKeyCount);
+    u.bind(1, c.tree);
+    u.step();
+    s.no_of_keys = static_cast<std::uint32_t>(u.i64(0));
+  }
+  // The figures of a B+tree of this order: leaves hold 2*order entries,
+  // inner pages 2*order+1 children.
+  const std::uint64_t per_leaf = 2ull * c.order;
+  const std::uint64_t fan_out = per_leaf + 1;
+  std::uint64_t level = std::max<std::uint64_t>(1, (s.no_of_keys + per_leaf - 1) / per_leaf);
+  std::uint64_t pages = level, depth = 1;
+  while (level > 1) {
+    level = (level + fan_out - 1) / fan_out;
+    pages += level;
+    ++depth;
+  }
+  s.no_of_pages = static_cast<std::uint32_t>(pages);
+  s.depth = static_cast<std::uint32_t>(depth);
+  s.key_len = c.key_len;
+  s.order = c.order;
+  // A page: a count, then per entry the key with its terminator and a
+  // 4-byte reference, then the child links.
+  s.page_size = static_cast<std::uint32_t>(4 + per_leaf * (c.key_len + 1 + 4) + fan_out * 4);
+  return s;
+}
+
+}  // namespace kq::termdb

@@ -1,0 +1,600 @@
+// Contract tests of the term database engine, run against a file database
+// and a memory database alike.
+
+#include "platform/termdb/engine.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+namespace kq::termdb {
+namespace {
+
+namespace fs = std::filesystem;
+using enum kq::db_selector;
+
+std::string show(const std::optional<Entry>& e) {
+  return e ? e->key + "/" + std::to_string(e->ref.id) : "-";
+}
+
+std::uint32_t id_of(const std::optional<Ref>& r) { return r ? r->id : 0; }
+
+// Runs `f` and gives the number of the RunError it raises (0 for none).
+template <class F>
+int error_of(F&& f) {
+  try {
+    f();
+  } catch (const RunError& e) {
+    return e.code();
+  }
+  return 0;
+}
+
+// A fresh folder per test.
+class TempDir {
+ public:
+  TempDir() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+    for (char& c : name)
+      if (c == '/') c = '_';
+    path_ = fs::path(::testing::TempDir()) / ("termdb_" + std::to_string(getpid())) / name;
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+  }
+  ~TempDir() { fs::remove_all(path_); }
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  fs::path path_;
+};
+
+class TermDb : public ::testing::TestWithParam<db_place> {
+ protected:
+  void SetUp() override { db.db_create(kb, name, GetParam()); }
+
+  TempDir dir;
+  std::string name = dir.file("test.kbo");
+  Engine db;
+};
+
+INSTANTIATE_TEST_SUITE_P(Places, TermDb,
+                         ::testing::Values(db_place::in_file, db_place::in_memory),
+                         [](const auto& info) {
+                           return std::string(facts::enum_name(info.param));
+                         });
+
+// ---- Cursor rules -----------------------------------------------------------
+
+enum class Op { open, first, last, next, prev, search, search_ref, insert, del, commit };
+
+struct Step {
+  Op op;
+  int handle = 0;  // which of two handles on the tree
+  std::string key = {};
+  std::uint32_t ref = 0;
+  std::uint32_t want = 0;     // ref the step gives (0: none / false); for search_ref 1 = true
+  std::string current = "-";  // key_current afterwards
+};
+
+struct CursorCase {
+  const char* name;
+  std::vector<Step> steps;
+};
+
+// The tree holds (b,1) (b,3) (d,2) (f,5): duplicates allowed, key length 4.
+const CursorCase kCursorCases[] = {
+    {"not placed after open; next goes to first",
+     {{Op::open}, {Op::next, 0, "", 0, 1, "b/1"}}},
+    {"prev from not placed goes to last", {{Op::prev, 0, "", 0, 5, "f/5"}}},
+    {"next past the end is behind; prev from behind goes to last",
+     {{Op::last, 0, "", 0, 5, "f/5"},
+      {Op::next, 0, "", 0, 0, "-"},
+      {Op::next, 0, "", 0, 0, "-"},
+      {Op::prev, 0, "", 0, 5, "f/5"}}},
+    {"prev before the first is not placed; next goes to first",
+     {{Op::first, 0, "", 0, 1, "b/1"},
+      {Op::prev, 0, "", 0, 0, "-"},
+      {Op::next, 0, "", 0, 1, "b/1"}}},
+    {"full walk forward then back",
+     {{Op::next, 0, "", 0, 1, "b/1"},
+      {Op::next, 0, "", 0, 3, "b/3"},
+      {Op::next, 0, "", 0, 2, "d/2"},
+      {Op::next, 0, "", 0, 5, "f/5"},
+      {Op::next, 0, "", 0, 0, "-"},
+      {Op::prev, 0, "", 0, 5, "f/5"},
+      {Op::prev, 0, "", 0, 2, "d/2"},
+      {Op::prev, 0, "", 0, 3, "b/3"},
+      {Op::prev, 0, "", 0, 1, "b/1"},
+      {Op::prev, 0, "", 0, 0, "-"}}},
+    {"direction changes and commits mid-walk keep the place",
+     {{Op::first, 0, "", 0, 1, "b/1"},
+      {Op::next, 0, "", 0, 3, "b/3"},
+      {Op::next, 0, "", 0, 2, "d/2"},
+      {Op::prev, 0, "", 0, 3, "b/3"},
+      {Op::commit},
+      {Op::next, 0, "", 0, 2, "d/2"},
+      {Op::last, 0, "", 0, 5, "f/5"},
+      {Op::prev, 0, "", 0, 2, "d/2"},
+      {Op::next, 0, "", 0, 5, "f/5"}}},
+    {"a failed search lands on the next greater key",
+     {{Op::search, 0, "c", 0, 0, "d/2"},
+      {Op::search, 0, "a", 0, 0, "b/1"},
+      {Op::search, 0, "bb", 0, 0, "d/2"},
+      {Op::next, 0, "", 0, 5, "f/5"}}},
+    {"a failed search past every key is behind the last",
+     {{Op::search, 0, "g", 0, 0, "-"}, {Op::prev, 0, "", 0, 5, "f/5"}}},
+    {"a search finds the lowest reference of equal keys",
+     {{Op::search, 0, "b", 0, 1, "b/1"}, {Op::next, 0, "", 0, 3, "b/3"}}},
+    {"a search is cut to the key length",
+     {{Op::search, 0, "dxxxx", 0, 0, "f/5"}, {Op::search, 0, std::string("b\0", 2), 0, 0, "d/2"}}},
+    {"a search with a reference places on exactly that pair",
+     {{Op::search_ref, 0, "b", 3, 1, "b/3"},
+      {Op::prev, 0, "", 0, 1, "b/1"},
+      {Op::search_ref, 0, "b", 2, 0, "b/3"},
+      {Op::search_ref, 0, "f", 6, 0, "-"},
+      {Op::prev, 0, "", 0, 5, "f/5"}}},
+    {"insert leaves the cursor not placed",
+     {{Op::search, 0, "d", 0, 2, "d/2"},
+      {Op::insert, 0, "c", 9},
+      {Op::next, 0, "", 0, 1, "b/1"},
+      {Op::search, 0, "c", 0, 9, "c/9"}}},
+    {"delete leaves the cursor not placed",
+     {{Op::search, 0, "d", 0, 2, "d/2"},
+      {Op::del, 0, "b", 1, 1, "-"},
+      {Op::next, 0, "", 0, 3, "b/3"}}},
+    {"deleting an absent entry leaves the cursor",
+     {{Op::search, 0, "d", 0, 2, "d/2"}, {Op::del, 0, "b", 2, 0, "d/2"}}},
+    {"two handles have their own cursors",
+     {{Op::first, 0, "", 0, 1, "b/1"},
+      {Op::last, 1, "", 0, 5, "f/5"},
+      {Op::next, 0, "", 0, 3, "b/3"},
+      {Op::prev, 1, "", 0, 2, "d/2"},
+      {Op::next, 0, "", 0, 2, "d/2"}}},
+    {"a change through one handle unplaces every handle on the tree",
+     {{Op::first, 0, "", 0, 1, "b/1"},
+      {Op::last, 1, "", 0, 5, "f/5"},
+      {Op::del, 1, "d", 2, 1, "-"},
+      {Op::next, 0, "", 0, 1, "b/1"},
+      {Op::insert, 1, "a", 7},
+      {Op::prev, 0, "", 0, 5, "f/5"}}},
+};
+
+void PrintTo(const CursorCase& c, std::ostream* os) { *os << c.name; }
+
+class CursorRules : public ::testing::TestWithParam<std::tuple<db_place, CursorCase>> {};
+
+TEST_P(CursorRules, Case) {
+  auto [place, c] = GetParam();
+  TempDir dir;
+  Engine db;
+  db.db_create(kb, dir.file("c.kbo"), place);
+  btree_sel h[2] = {db.bt_create(kb, "t", 4, 4, true), 0};
+  for (auto [k, r] : {std::pair{"d", 2u}, {"b", 3u}, {"f", 5u}, {"b", 1u}}) db.key_insert(h[0], k, Ref{r});
+  h[1] = db.bt_open(kb, "t");
+
+  for (std::size_t i = 0; i < c.steps.size(); ++i) {
+    const Step& s = c.steps[i];
+    SCOPED_TRACE("step " + std::to_string(i + 1));
+    btree_sel bt = h[s.handle];
+    std::uint32_t got = 0;
+    switch (s.op) {
+      case Op::open:
+        db.bt_close(h[0]);
+        h[0] = db.bt_open(kb, "t");
+        break;
+      case Op::first: got = id_of(db.key_first(bt)); break;
+      case Op::last: got = id_of(db.key_last(bt)); break;
+      case Op::next: got = id_of(db.key_next(bt)); break;
+      case Op::prev: got = id_of(db.key_prev(bt)); break;
+      case Op::search: got = id_of(db.key_search(bt, s.key)); break;
+      case Op::search_ref: got = db.key_search(bt, s.key, Ref{s.ref}) ? 1 : 0; break;
+      case Op::insert: db.key_insert(bt, s.key, Ref{s.ref}); break;
+      case Op::del: got = db.key_delete(bt, s.key, Ref{s.ref}) ? 1 : 0; break;
+      case Op::commit: db.commit(); break;
+    }
+    if (s.op != Op::open && s.op != Op::commit && s.op != Op::insert) {
+      EXPECT_EQ(got, s.want);
+    }
+    if (s.op != Op::commit) {
+      EXPECT_EQ(show(db.key_current(s.op == Op::insert ? h[0] : h[s.handle])), s.current);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CursorRules,
+    ::testing::Combine(::testing::Values(db_place::in_file, db_place::in_memory),
+                       ::testing::ValuesIn(kCursorCases)),
+    [](const auto& info) {
+      return std::string(facts::enum_name(std::get<0>(info.param))) + "_" +
+             std::to_string(info.index);
+    });
+
+TEST_P(TermDb, EmptyTreeHasNoEntryInAnyDirection) {
+  auto bt = db.bt_create(kb, "empty", 10, 4, false);
+  EXPECT_FALSE(db.key_first(bt));
+  EXPECT_FALSE(db.key_current(bt));
+  EXPECT_FALSE(db.key_next(bt));
+  EXPECT_FALSE(db.key_prev(bt));
+  EXPECT_FALSE(db.key_last(bt));
+  EXPECT_FALSE(db.key_search(bt, "x"));
+  EXPECT_FALSE(db.key_current(bt));
+}
+
+TEST_P(TermDb, KeysAreCutAndComparedByteByByte) {
+  auto bt = db.bt_create(kb, "t", 3, 4, true);
+  // Inserted out of order; 0xE0 sorts above ASCII, a prefix sorts first.
+  for (std::string k : {std::string("\xE0"), std::string("abcdef"), std::string("B"),
+                        std::string("ab"), std::string("a"), std::string("a\0", 2)})
+    db.key_insert(bt, k, Ref{1});
+  std::vector<std::string> keys;
+  for (auto r = db.key_first(bt); r; r = db.key_next(bt)) keys.push_back(db.key_current(bt)->key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"B", "a", std::string("a\0", 2), "ab", "abc", "\xE0"}));
+  EXPECT_EQ(id_of(db.key_search(bt, "abcxyz")), 1u);  // cut before it is sought
+  EXPECT_TRUE(db.key_delete(bt, "abcq", Ref{1}));
+  EXPECT_FALSE(db.key_search(bt, "abc"));
+}
+
+TEST_P(TermDb, DuplicateKeysFollowInReferenceOrder) {
+  auto bt = db.bt_create(kb, "d", 10, 4, true);
+  for (std::uint32_t r : {40u, 7u, 300u, 1u, 65536u}) db.key_insert(bt, "same", Ref{r});
+  db.key_insert(bt, "samf", Ref{2});
+  std::vector<std::uint32_t> refs;
+  for (auto r = db.key_search(bt, "same"); r && db.key_current(bt)->key == "same"; r = db.key_next(bt))
+    refs.push_back(r->id);
+  EXPECT_EQ(refs, (std::vector<std::uint32_t>{1, 7, 40, 300, 65536}));
+}
+
+TEST_P(TermDb, DuplicateInTreeWithoutDuplicatesIsError1333) {
+  auto bt = db.bt_create(kb, "u", 5, 4, false);
+  db.key_insert(bt, "key", Ref{1});
+  EXPECT_EQ(error_of([&] { db.key_insert(bt, "key", Ref{2}); }), 1333);
+  // Equal once cut to the key length.
+  db.key_insert(bt, "longer", Ref{3});
+  EXPECT_EQ(error_of([&] { db.key_insert(bt, "longest", Ref{4}); }), kErrDuplicateKey);
+  EXPECT_EQ(db.bt_statistics(bt).no_of_keys, 2u);
+  EXPECT_EQ(id_of(db.key_search(bt, "key")), 1u);
+}
+
+TEST_P(TermDb, TreesAreListedOpenedAndDeletedByName) {
+  auto a = db.bt_create(kb, "preds", 25, 4, false);
+  db.bt_create(kb, "objs", 25, 4, false);
+  db.bt_create(kb, "chains", 10, 4, true);
+  EXPECT_EQ(db.bt_list(kb), (std::vector<std::string>{"preds", "objs", "chains"}));
+  EXPECT_EQ(error_of([&] { db.bt_create(kb, "objs", 25, 4, false); }), kErrTreeExists);
+  EXPECT_EQ(error_of([&] { db.bt_open(kb, "Preds"); }), kErrNoTree);
+  EXPECT_EQ(error_of([&] { db.bt_create(kb, "z", 0, 4, false); }), kErrBadTreeParams);
+
+  db.key_insert(a, "w", Ref{9});
+  auto again = db.bt_open(kb, "preds");
+  EXPECT_NE(again, a);
+  EXPECT_EQ(id_of(db.key_first(again)), 9u);
+
+  EXPECT_TRUE(db.bt_delete(kb, "preds"));
+  EXPECT_FALSE(db.bt_delete(kb, "preds"));
+  EXPECT_EQ(error_of([&] { db.key_first(a); }), kErrBadHandle);
+  EXPECT_EQ(error_of([&] { db.key_first(again); }), kErrBadHandle);
+  // A new tree of the old name starts empty.
+  auto fresh = db.bt_create(kb, "preds", 25, 4, false);
+  EXPECT_FALSE(db.key_first(fresh));
+  EXPECT_EQ(db.bt_list(kb), (std::vector<std::string>{"objs", "chains", "preds"}));
+}
+
+TEST_P(TermDb, Statistics) {
+  auto bt = db.bt_create(kb, "s", 25, 4, true);
+  BtStats s = db.bt_statistics(bt);
+  EXPECT_EQ(s.no_of_keys, 0u);
+  EXPECT_EQ(s.no_of_pages, 1u);
+  EXPECT_EQ(s.depth, 1u);
+  EXPECT_EQ(s.key_len, 25u);
+  EXPECT_EQ(s.order, 4u);
+  EXPECT_GT(s.page_size, 0u);
+
+  // Order 4: 8 entries a leaf, 9 children an inner page.
+  struct {
+    std::uint32_t keys, pages, depth;
+  } const table[] = {{8, 1, 1}, {9, 3, 2}, {72, 10, 2}, {73, 13, 3}};
+  std::uint32_t have = 0;
+  for (auto row : table) {
+    for (; have < row.keys; ++have) db.key_insert(bt, "k", Ref{have + 1});
+    s = db.bt_statistics(bt);
+    EXPECT_EQ(s.no_of_keys, row.keys);
+    EXPECT_EQ(s.no_of_pages, row.pages) << row.keys;
+    EXPECT_EQ(s.depth, row.depth) << row.keys;
+  }
+}
+
+// ---- Chains -------------------------------------------------------------------
+
+std::vector<std::string> terms_of(Engine& db, std::string_view chain) {
+  std::vector<std::string> out;
+  db.chain_terms(kb, chain, [&](Ref, const std::string& t) {
+    out.push_back(t);
+    return false;
+  });
+  return out;
+}
+
+std::vector<std::string> backwards(Engine& db, std::string_view chain) {
+  std::vector<std::string> out;
+  for (auto r = db.chain_last(kb, chain); r; r = db.chain_prev(kb, *r)) out.push_back(db.ref_term(kb, *r));
+  return out;
+}
+
+TEST_P(TermDb, ChainsKeepOrderUnderInsertAfterAndDelete) {
+  Ref a = db.chain_insertz(kb, "c", "a");
+  Ref b = db.chain_insertz(kb, "c", "b");
+  Ref c = db.chain_insertz(kb, "c", "c");
+  db.chain_insert_after(kb, a, "a2");
+  Ref d = db.chain_insert_after(kb, c, "d");  // after the last: the new last
+  EXPECT_EQ(terms_of(db, "c"), (std::vector<std::string>{"a", "a2", "b", "c", "d"}));
+  EXPECT_EQ(db.chain_last(kb, "c"), d);
+
+  db.term_delete(kb, b);  // middle
+  db.term_delete(kb, a);  // first
+  db.term_delete(kb, d);  // last
+  EXPECT_EQ(terms_of(db, "c"), (std::vector<std::string>{"a2", "c"}));
+  EXPECT_EQ(backwards(db, "c"), (std::vector<std::string>{"c", "a2"}));
+  EXPECT_EQ(db.ref_term(kb, *db.chain_first(kb, "c")), "a2");
+  EXPECT_EQ(db.chain_next(kb, c), std::nullopt);
+
+  db.term_replace(kb, c, std::string("C\0C", 3));
+  EXPECT_EQ(db.ref_term(kb, c), std::string("C\0C", 3));
+  EXPECT_EQ(terms_of(db, "c").back(), std::string("C\0C", 3));
+  EXPECT_EQ(db.ref_chain(kb, c), "c");
+}
+
+TEST_P(TermDb, MissingChainIsEmptyAndEmptiedChainIsGone) {
+  EXPECT_FALSE(db.chain_first(kb, "none"));
+  EXPECT_FALSE(db.chain_last(kb, "none"));
+  EXPECT_TRUE(terms_of(db, "none").empty());
+  db.chain_delete(kb, "none");
+
+  Ref r = db.chain_insertz(kb, "one", "x");
+  db.chain_insertz(kb, "two", "y");
+  db.term_delete(kb, r);
+  EXPECT_EQ(db.chain_list(kb), std::vector<std::string>{"two"});
+  db.chain_delete(kb, "two");
+  EXPECT_TRUE(db.chain_list(kb).empty());
+  db.chain_insertz(kb, "one", "again");
+  EXPECT_EQ(terms_of(db, "one"), std::vector<std::string>{"again"});
+}
+
+TEST_P(TermDb, ChainsListInByteOrder) {
+  for (std::string n : {"general", "\xE0work", "Goals", "chains", "", "general"}) db.chain_insertz(kb, n, "t");
+  EXPECT_EQ(db.chain_list(kb), (std::vector<std::string>{"", "Goals", "chains", "general", "\xE0work"}));
+}
+
+TEST_P(TermDb, WalkSurvivesDeletingTheCurrentTerm) {
+  for (std::string t : {"1", "2", "3", "4"}) db.chain_insertz(kb, "c", t);
+  db.chain_insertz(kb, "other", "o");
+  std::vector<std::string> seen;
+  db.chain_terms(kb, "c", [&](Ref r, const std::string& t) {
+    seen.push_back(t);
+    db.term_delete(kb, r);
+    return false;
+  });
+  EXPECT_EQ(seen, (std::vector<std::string>{"1", "2", "3", "4"}));
+  EXPECT_TRUE(terms_of(db, "c").empty());
+  EXPECT_EQ(terms_of(db, "other"), std::vector<std::string>{"o"});
+}
+
+TEST_P(TermDb, WalkStopsWhenTheCallbackSaysSoOrTheNextTermIsGone) {
+  std::vector<Ref> refs;
+  for (std::string t : {"1", "2", "3"}) refs.push_back(db.chain_insertz(kb, "c", t));
+  int calls = 0;
+  EXPECT_TRUE(db.chain_terms(kb, "c", [&](Ref, const std::string&) { return ++calls == 2; }));
+  EXPECT_EQ(calls, 2);
+
+  std::vector<std::string> seen;
+  EXPECT_FALSE(db.chain_terms(kb, "c", [&](Ref r, const std::string& t) {
+    seen.push_back(t);
+    if (r == refs[0]) db.term_delete(kb, refs[1]);  // the term fetched as next
+    return false;
+  }));
+  EXPECT_EQ(seen, std::vector<std::string>{"1"});
+}
+
+TEST_P(TermDb, ReferencesAreNeverGivenTwice) {
+  Ref a = db.chain_insertz(kb, "c", "a");
+  db.term_delete(kb, a);
+  Ref b = db.chain_insertz(kb, "c", "b");
+  EXPECT_NE(a, b);
+  db.commit();
+  db.term_delete(kb, b);
+  db.commit();
+  if (GetParam() == db_place::in_file) {
+    db.db_close(kb);
+    db.db_open(kb, name, db_place::in_file);
+  }
+  Ref c = db.chain_insertz(kb, "c", "c");
+  EXPECT_GT(c.id, b.id);
+}
+
+TEST_P(TermDb, DeletedReferenceRaisesACatchableError) {
+  Ref keep = db.chain_insertz(kb, "c", "keep");
+  Ref gone = db.chain_insertz(kb, "c", "gone");
+  db.term_delete(kb, gone);
+  const std::pair<const char*, std::function<void()>> uses[] = {
+      {"ref_term", [&] { db.ref_term(kb, gone); }},
+      {"ref_chain", [&] { db.ref_chain(kb, gone); }},
+      {"term_replace", [&] { db.term_replace(kb, gone, "x"); }},
+      {"term_delete", [&] { db.term_delete(kb, gone); }},
+      {"chain_next", [&] { db.chain_next(kb, gone); }},
+      {"chain_prev", [&] { db.chain_prev(kb, gone); }},
+      {"chain_insert_after", [&] { db.chain_insert_after(kb, gone, "x"); }},
+      {"never given", [&] { db.ref_term(kb, Ref{0xFFFFFF}); }},
+      {"zero", [&] { db.ref_term(kb, Ref{0}); }},
+  };
+  for (const auto& [what, use] : uses) EXPECT_EQ(error_of(use), kErrInvalidRef) << what;
+  // A loop that catches it goes on with a sound database.
+  EXPECT_EQ(terms_of(db, "c"), std::vector<std::string>{"keep"});
+  EXPECT_EQ(db.ref_term(kb, keep), "keep");
+}
+
+// ---- Databases ------------------------------------------------------------------
+
+TEST_P(TermDb, SelectorErrors) {
+  EXPECT_EQ(error_of([&] { db.db_create(kb, dir.file("other"), GetParam()); }), kErrSelectorInUse);
+  EXPECT_EQ(error_of([&] { db.db_open(kb, name, GetParam()); }), kErrSelectorInUse);
+  EXPECT_EQ(error_of([&] { db.chain_insertz(tmp, "c", "x"); }), kErrNotOpen);
+  EXPECT_EQ(error_of([&] { db.db_flush(tmp); }), kErrNotOpen);
+  EXPECT_EQ(error_of([&] { db.db_delete(name, GetParam()); }), kErrDbInUse);
+  EXPECT_EQ(error_of([&] { db.db_open(tmp, dir.file("missing"), GetParam()); }), kErrNoDatabase);
+  auto bt = db.bt_create(kb, "t", 5, 4, false);
+  db.db_close(kb);
+  db.db_close(kb);  // closing a free selector does nothing
+  EXPECT_FALSE(db.is_open(kb));
+  EXPECT_EQ(error_of([&] { db.key_first(bt); }), kErrBadHandle);
+  EXPECT_EQ(error_of([&] { db.bt_close(bt); }), kErrBadHandle);
+}
+
+TEST_P(TermDb, CloseKeepsTheDatabaseUntilDeleted) {
+  Ref r = db.chain_insertz(kb, "c", "kept");
+  db.bt_create(kb, "t", 5, 4, false);
+  db.db_close(kb);
+  db.db_open(tdba, name, GetParam());
+  EXPECT_EQ(db.ref_term(tdba, r), "kept");
+  EXPECT_EQ(db.bt_list(tdba), std::vector<std::string>{"t"});
+  db.db_close(tdba);
+  EXPECT_TRUE(db.db_delete(name, GetParam()));
+  EXPECT_FALSE(db.db_delete(name, GetParam()));
+  EXPECT_EQ(error_of([&] { db.db_open(kb, name, GetParam()); }), kErrNoDatabase);
+}
+
+TEST_P(TermDb, CreateReplacesAnExistingDatabase) {
+  db.chain_insertz(kb, "c", "old");
+  db.db_close(kb);
+  db.db_create(kb, name, GetParam());
+  EXPECT_TRUE(db.chain_list(kb).empty());
+}
+
+TEST_P(TermDb, OneDatabaseUnderTwoSelectorsIsShared) {
+  db.db_open(tmp, name, GetParam());
+  Ref r = db.chain_insertz(kb, "c", "x");
+  EXPECT_EQ(db.ref_term(tmp, r), "x");
+  auto bt = db.bt_create(tmp, "t", 5, 4, false);
+  db.db_close(kb);  // the handle opened through tmp stays
+  db.key_insert(bt, "k", r);
+  EXPECT_EQ(db.key_first(bt), r);
+}
+
+// Fills a database with a chain and a tree for the copy tests.
+void fill(Engine& db, db_selector sel) {
+  Ref a = db.chain_insertz(sel, "general", "fact a");
+  Ref b = db.chain_insertz(sel, "general", "fact b");
+  auto bt = db.bt_create(sel, "preds", 25, 4, false);
+  db.key_insert(bt, "a", a);
+  db.key_insert(bt, "b", b);
+  db.bt_close(bt);
+}
+
+void expect_filled(Engine& db, db_selector sel) {
+  std::vector<std::string> got;
+  db.chain_terms(sel, "general", [&](Ref, const std::string& t) {
+    got.push_back(t);
+    return false;
+  });
+  EXPECT_EQ(got, (std::vector<std::string>{"fact a", "fact b"}));
+  auto bt = db.bt_open(sel, "preds");
+  auto r = db.key_search(bt, "b");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(db.ref_term(sel, *r), "fact b");
+  db.bt_close(bt);
+}
+
+TEST(TermDbCopy, FileToMemoryAndBack) {
+  TempDir dir;
+  std::string file = dir.file("inf.kbo");
+  Engine db;
+  db.db_create(tmp, file, db_place::in_file);
+  fill(db, tmp);  // not flushed: the copy commits first
+
+  db.db_copy(tmp, file, db_place::in_memory);
+  db.db_close(tmp);
+  db.db_open(kb, file, db_place::in_memory);
+  expect_filled(db, kb);
+
+  // Work in memory leaves the file as it was until the copy back.
+  db.chain_insertz(kb, "general", "fact c");
+  {
+    Engine other;
+    other.db_open(kb, file, db_place::in_file);
+    EXPECT_EQ(other.chain_list(kb), std::vector<std::string>{"general"});
+    EXPECT_EQ(other.ref_term(kb, *other.chain_last(kb, "general")), "fact b");
+  }
+  db.db_copy(kb, file, db_place::in_file);
+  db.db_close(kb);
+  EXPECT_TRUE(db.db_delete(file, db_place::in_memory));
+
+  db.db_open(kb, file, db_place::in_file);
+  EXPECT_EQ(db.ref_term(kb, *db.chain_last(kb, "general")), "fact c");
+  // The copy is a working WAL database: it takes writes and reopens.
+  db.chain_insertz(kb, "general", "fact d");
+  db.db_close(kb);
+  db.db_open(kb, file, db_place::in_file);
+  EXPECT_EQ(db.ref_term(kb, *db.chain_last(kb, "general")), "fact d");
+}
+
+TEST(TermDbCopy, MemoryCopyIsRefusedWhenTheNameExists) {
+  TempDir dir;
+  Engine db;
+  db.db_create(kb, dir.file("a.kbo"), db_place::in_file);
+  fill(db, kb);
+  db.db_create(tmp, "fdic.prt", db_place::in_memory);
+  db.chain_insertz(tmp, "parts", "mine");
+  db.db_close(tmp);
+
+  EXPECT_EQ(error_of([&] { db.db_copy(kb, "fdic.prt", db_place::in_ems); }), kErrDbExists);
+  db.db_open(tmp, "fdic.prt", db_place::in_memory);
+  EXPECT_EQ(db.chain_list(tmp), std::vector<std::string>{"parts"});  // untouched
+
+  // Copying onto its own file only commits; onto a file open elsewhere is refused.
+  db.db_copy(kb, dir.file("a.kbo"), db_place::in_file);
+  db.db_create(bib, dir.file("b.dba"), db_place::in_file);
+  EXPECT_EQ(error_of([&] { db.db_copy(kb, dir.file("b.dba"), db_place::in_file); }), kErrDbInUse);
+  expect_filled(db, kb);
+}
+
+TEST(TermDbCopy, CopyOverwritesAnOldFileAndItsLog) {
+  TempDir dir;
+  std::string file = dir.file("dic.dic");
+  Engine db;
+  db.db_create(kb, file, db_place::in_file);
+  for (int i = 0; i < 50; ++i) db.chain_insertz(kb, "old", std::string(100, 'o'));
+  db.db_close(kb);
+  db.db_create(tmp, "mem", db_place::in_memory);
+  fill(db, tmp);
+  db.db_copy(tmp, file, db_place::in_file);
+  db.db_open(kb, file, db_place::in_file);
+  EXPECT_EQ(db.chain_list(kb), std::vector<std::string>{"general"});
+  expect_filled(db, kb);
+}
+
+TEST(TermDbFiles, ForeignFilesAreRefused) {
+  TempDir dir;
+  std::string junk = dir.file("junk.kbo");
+  std::ofstream(junk) << std::string(5000, 'x');
+  Engine db;
+  EXPECT_EQ(error_of([&] { db.db_open(kb, junk, db_place::in_file); }), kErrNotTermDb);
+  EXPECT_FALSE(db.is_open(kb));
+  EXPECT_EQ(error_of([&] { db.db_open(kb, dir.file("none.kbo"), db_place::in_file); }), kErrNoDatabase);
+
+  std::string plain = dir.file("plain.db");
+  sqlite3* h = nullptr;
+  ASSERT_EQ(sqlite3_open(plain.c_str(), &h), SQLITE_OK);
+  sqlite3_exec(h, "CREATE TABLE terms(x); INSERT INTO terms VALUES(1);", nullptr, nullptr, nullptr);
+  sqlite3_close(h);
+  EXPECT_EQ(error_of([&] { db.db_open(kb, plain, db_place::in_file); }), kErrNotTermDb);
+  // The engine goes on working.
+  db.db_create(kb, dir.file("ok.kbo"), db_place::in_file);
+  EXPECT_TRUE(db.is_open(kb));
+}
+
+}  // namespace
+}  // namespace kq::termdb
