@@ -1,0 +1,134 @@
+#include "state/settings.h"
+
+#include <filesystem>
+
+#include "platform/facts/binary_codec.h"
+#include "platform/facts/fact_table.h"
+#include "platform/termdb/engine.h"
+#include "state/record_services.h"
+#include "state/state.h"
+
+namespace kq::state {
+
+namespace {
+
+constexpr const char* kFontFile = "kqbin.cfg";
+constexpr const char* kFontChain = "editfont";
+
+bool file_exists(const std::string& name) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(name, ec);
+}
+
+// Keeps the font database open under bincfg for one operation.
+class FontDb {
+ public:
+  FontDb(termdb::Engine& db, const std::string& name, bool create) : db_(db) {
+    if (create)
+      db_.db_create(db_selector::bincfg, name, db_place::in_file);
+    else
+      db_.db_open(db_selector::bincfg, name, db_place::in_file);
+  }
+  // Errors of a close that an error already interrupted are dropped; the
+  // ordinary path closes with close(), which passes them on.
+  ~FontDb() {
+    if (closed_) return;
+    try {
+      db_.db_close(db_selector::bincfg);
+    } catch (const RunError&) {
+    }
+  }
+  void close() {
+    closed_ = true;
+    db_.db_close(db_selector::bincfg);
+  }
+  FontDb(const FontDb&) = delete;
+  FontDb& operator=(const FontDb&) = delete;
+
+  std::optional<Ref> first() { return db_.chain_first(db_selector::bincfg, kFontChain); }
+  facts::Binary read(Ref r) {
+    return facts::from_binary<facts::Binary>(db_.ref_term(db_selector::bincfg, r));
+  }
+  void append(const facts::Binary& font) {
+    db_.chain_insertz(db_selector::bincfg, kFontChain, facts::to_binary(font));
+  }
+  void replace(Ref r, const facts::Binary& font) {
+    db_.term_replace(db_selector::bincfg, r, facts::to_binary(font));
+  }
+
+ private:
+  termdb::Engine& db_;
+  bool closed_ = false;
+};
+
+}  // namespace
+
+std::string cfg_file_name(const State& s) { return get_db_name0(s) + ".cfg"; }
+std::string tml_file_name(const State& s) { return get_db_name0(s) + ".tml"; }
+
+void load_cfg(State& s) {
+  s.dbcfg.clear();
+  const std::string name = cfg_file_name(s);
+  if (file_exists(name)) facts::consult_fact_file(s.dbcfg, name);
+}
+
+void save_cfg(const State& s) { facts::save_fact_file(s.dbcfg, cfg_file_name(s)); }
+
+void recall_templates(State& s) {
+  const std::string name = tml_file_name(s);
+  if (!file_exists(name)) return;
+  s.tml.remove_all<template_>();
+  s.tml.remove_all<r_template>();
+  facts::consult_fact_file(s.tml, name);
+}
+
+void remember_templates(State& s) {
+  restore_templ(s);
+  tmpl empty = get_templ_empty(s);
+  s.tml.remove_all<template_>();
+  s.tml.add(template_{std::move(empty)});
+  facts::save_fact_file(s.tml, tml_file_name(s));
+}
+
+kq::facts::Binary make_edit_font(const edit_font& f) {
+  return facts::Binary{facts::to_binary(f)};
+}
+
+std::optional<edit_font> read_edit_font(const kq::facts::Binary& blob) {
+  try {
+    return facts::from_binary<edit_font>(blob.bytes);
+  } catch (const RunError&) {
+    return std::nullopt;
+  }
+}
+
+kq::facts::Binary recall_edit_font(termdb::Engine& engine, const State& s) {
+  const std::string name = add_exe_path(s, kFontFile);
+  const facts::Binary dflt = make_edit_font({"Times", 0, 10});
+  if (!file_exists(name)) {
+    FontDb db(engine, name, true);
+    db.append(dflt);
+    db.close();
+    return dflt;
+  }
+  FontDb db(engine, name, false);
+  // A file without a font is never left by these operations; give the default.
+  auto r = db.first();
+  facts::Binary font = r ? db.read(*r) : dflt;
+  db.close();
+  return font;
+}
+
+void remember_edit_font(termdb::Engine& engine, const State& s, const kq::facts::Binary& font) {
+  const std::string name = add_exe_path(s, kFontFile);
+  const bool exists = file_exists(name);
+  FontDb db(engine, name, !exists);
+  if (auto r = exists ? db.first() : std::nullopt) {
+    db.replace(*r, font);
+  } else {
+    db.append(font);
+  }
+  db.close();
+}
+
+}  // namespace kq::state

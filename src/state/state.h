@@ -1,0 +1,27 @@
+#pragma once
+// State: the tables of the shared state, one member of kq::Context.
+//
+// `main_facts`, `dbcfg_facts` and `tml_facts` belong to this folder.
+// `currec_facts`, `screencfg_facts` and `convdic_facts` are declared here in
+// the least form the shared utilities need; their owners (the record
+// database, the application shell, the import) extend them.
+
+#include "state/convdic_facts.h"
+#include "state/currec_facts.h"
+#include "state/dbcfg_facts.h"
+#include "state/main_facts.h"
+#include "state/screencfg_facts.h"
+#include "state/tml_facts.h"
+
+namespace kq::state {
+
+struct State {
+  main_facts main;
+  dbcfg_facts dbcfg;
+  tml_facts tml;
+  currec_facts currec;
+  screencfg_facts screencfg;
+  convdic_facts convdic;
+};
+
+}  // namespace kq::state
