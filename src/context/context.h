@@ -5,6 +5,8 @@
 // need. There are no mutable globals: a test builds a fresh Context with
 // in-memory databases and a scripted UI.
 
+#include "state/state.h"
+
 namespace kq {
 
 namespace ui {
@@ -21,6 +23,7 @@ struct Context {
   termdb::Engine* db = nullptr;
 
   // Subsystem state follows, one member per subsystem.
+  state::State state;        // the shared state: windows, folders, settings, registry
 };
 
 }  // namespace kq
