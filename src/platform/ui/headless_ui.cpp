@@ -217,19 +217,19 @@ std::optional<rct> HeadlessUi::outer_rect(winhandle w) const {
 std::optional<rct> HeadlessUi::client_rect(winhandle w) const {
   auto it = windows_.find(w.id);
   if (it == windows_.end()) return std::nullopt;
-  return it->second.client;
+  const rct& c = it->second.client;
+  return rct{0, 0, c.right - c.left, c.bottom - c.top};
 }
 
-bool HeadlessUi::move_window(winhandle w, const rct& outer) {
+bool HeadlessUi::move_window(winhandle w, const rct& client) {
   auto it = windows_.find(w.id);
   if (it == windows_.end()) return false;
-  // The frame keeps its thickness: the client area moves and sizes with it.
   Window& win = it->second;
-  win.client = rct{win.client.left + outer.left - win.outer.left,
-                   win.client.top + outer.top - win.outer.top,
-                   win.client.right + outer.right - win.outer.right,
-                   win.client.bottom + outer.bottom - win.outer.bottom};
-  win.outer = outer;
+  win.outer = rct{win.outer.left + client.left - win.client.left,
+                  win.outer.top + client.top - win.client.top,
+                  win.outer.right + client.right - win.client.right,
+                  win.outer.bottom + client.bottom - win.client.bottom};
+  win.client = client;
   return true;
 }
 

@@ -18,8 +18,9 @@
 // - post() queues work that the next process_events() runs before timers:
 //   this is how a test presses a button while a wait loop pumps.
 // - beep() and tone() are recorded (sounds()); beep is 1000 Hz, 50 hundredths.
-// - Windows exist only when added with add_window(); the first one added is
-//   the task window.
+// - Windows exist only when added with add_window(outer, client), both in
+//   the parent's coordinates; the first one added is the task window. A move
+//   keeps the frame's thickness.
 
 #include <cstddef>
 #include <deque>
@@ -112,7 +113,7 @@ class HeadlessUi final : public Ui {
   winhandle task_window() const override;
   std::optional<rct> outer_rect(winhandle w) const override;
   std::optional<rct> client_rect(winhandle w) const override;
-  bool move_window(winhandle w, const rct& outer) override;
+  bool move_window(winhandle w, const rct& client) override;
   int cursor(winhandle w) const override;
   void set_cursor(winhandle w, int code) override;
 

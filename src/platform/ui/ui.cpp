@@ -54,6 +54,11 @@ void Ui::end_wait_cursor(winhandle w) {
   set_cursor(w, saved);
 }
 
+int Ui::wait_depth(winhandle w) const {
+  auto it = waits_.find(w.id);
+  return it == waits_.end() ? 0 : it->second.depth;
+}
+
 void Ui::check_break() {
   if (!break_) return;
   break_ = false;

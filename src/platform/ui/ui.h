@@ -172,13 +172,15 @@ class Ui {
   // ---- Windows and cursors.
   // The task window; Ref{0} when it does not exist (yet).
   virtual winhandle task_window() const = 0;
-  // Outer (frame) and client rectangles in screen pixels; nullopt for an
-  // unknown window.
+  // The outer (frame) rectangle, in the coordinates of the parent's client
+  // area (the screen for a top-level window); nullopt for an unknown window.
   virtual std::optional<rct> outer_rect(winhandle w) const = 0;
-  virtual std::optional<rct> client_rect(winhandle w) const = 0;
-  // Moves and sizes a window by its outer rectangle; false for an unknown
+  // The client rectangle: rct(0, 0, width, height); nullopt for an unknown
   // window.
-  virtual bool move_window(winhandle w, const rct& outer) = 0;
+  virtual std::optional<rct> client_rect(winhandle w) const = 0;
+  // Moves and sizes a window so that its client area covers `client`, in the
+  // coordinates of outer_rect; false for an unknown window.
+  virtual bool move_window(winhandle w, const rct& client) = 0;
   // The cursor code shown over a window (kArrowCursor for an unknown one).
   virtual int cursor(winhandle w) const = 0;
   virtual void set_cursor(winhandle w, int code) = 0;
@@ -192,6 +194,10 @@ class Ui {
   bool break_requested() const { return break_; }
   // Throws RunError{0} and clears the flag when a break was requested.
   void check_break();
+
+ protected:
+  // How deep the wait cursor of a window is nested (0: not shown).
+  int wait_depth(winhandle w) const;
 
  private:
   struct WaitState {

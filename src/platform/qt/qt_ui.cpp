@@ -1,0 +1,332 @@
+#include "platform/qt/qt_ui.h"
+
+#include <time.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDateTime>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QEventLoop>
+#include <QInputDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "platform/qt/cp1251.h"
+
+namespace kq::ui {
+
+namespace {
+
+int code_of(Qt::CursorShape shape) {
+  switch (shape) {
+    case Qt::WaitCursor:
+      return kWaitCursor;
+    case Qt::IBeamCursor:
+      return kIBeamCursor;
+    case Qt::CrossCursor:
+      return kCrossCursor;
+    default:
+      return kArrowCursor;
+  }
+}
+
+Qt::CursorShape shape_of(int code) {
+  switch (code) {
+    case kWaitCursor:
+      return Qt::WaitCursor;
+    case kIBeamCursor:
+      return Qt::IBeamCursor;
+    case kCrossCursor:
+      return Qt::CrossCursor;
+    default:
+      return Qt::ArrowCursor;
+  }
+}
+
+rct to_rct(const QRect& r) {
+  return rct{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+bool set_system_clock(const QDateTime& utc) {
+  const qint64 ms = utc.toMSecsSinceEpoch();
+  timespec ts{};
+  ts.tv_sec = static_cast<time_t>(ms / 1000);
+  ts.tv_nsec = static_cast<long>(ms % 1000) * 1000000L;
+  return clock_settime(CLOCK_REALTIME, &ts) == 0;
+}
+
+}  // namespace
+
+QtUi::QtUi() { clock_.start(); }
+
+QtUi::~QtUi() {
+  for (auto& [id, t] : timers_) delete t;
+  while (overrides_ > 0) {
+    QGuiApplication::restoreOverrideCursor();
+    --overrides_;
+  }
+}
+
+winhandle QtUi::set_task_window(QWidget* w) {
+  task_ = register_window(w);
+  return task_;
+}
+
+void QtUi::set_message_window(QPlainTextEdit* w) {
+  message_ = w;
+  if (w != nullptr && !pending_message_.empty()) {
+    std::string kept;
+    kept.swap(pending_message_);
+    message_append(kept);
+  }
+}
+
+winhandle QtUi::register_window(QWidget* w) {
+  for (auto& [id, p] : windows_) {
+    if (p == w) return winhandle{id};
+  }
+  const std::uint32_t id = next_window_++;
+  windows_[id] = w;
+  return winhandle{id};
+}
+
+QWidget* QtUi::window(winhandle w) const {
+  auto it = windows_.find(w.id);
+  return it == windows_.end() ? nullptr : it->second.data();
+}
+
+QWidget* QtUi::parent() const { return window(task_); }
+
+void QtUi::message_append(std::string_view text) {
+  if (message_ == nullptr) {
+    pending_message_.append(text);
+    return;
+  }
+  QTextCursor c(message_->document());
+  c.movePosition(QTextCursor::End);
+  c.insertText(from_cp1251(text));
+  message_->verticalScrollBar()->setValue(message_->verticalScrollBar()->maximum());
+}
+
+void QtUi::message_clear() {
+  pending_message_.clear();
+  if (message_ != nullptr) message_->clear();
+}
+
+std::string QtUi::message_text() const {
+  if (message_ == nullptr) return pending_message_;
+  return to_cp1251(message_->toPlainText());
+}
+
+void QtUi::note(std::string_view text, std::string_view title) {
+  QMessageBox box(QMessageBox::Information, from_cp1251(title.empty() ? "Note" : title),
+                  from_cp1251(text), QMessageBox::Ok, parent());
+  box.exec();
+}
+
+void QtUi::error(std::string_view text, std::string_view title) {
+  QMessageBox box(QMessageBox::Critical, from_cp1251(title.empty() ? "Error" : title),
+                  from_cp1251(text), QMessageBox::Ok, parent());
+  box.exec();
+}
+
+int QtUi::ask(std::string_view title, std::string_view text,
+              const std::vector<std::string>& buttons) {
+  if (buttons.empty()) return -1;
+  QMessageBox box(QMessageBox::Question, from_cp1251(title), from_cp1251(text),
+                  QMessageBox::NoButton, parent());
+  std::vector<QPushButton*> pushed;
+  for (const std::string& b : buttons) {
+    pushed.push_back(box.addButton(from_cp1251(b), QMessageBox::ActionRole));
+  }
+  box.setDefaultButton(pushed.front());
+  box.setEscapeButton(pushed.back());
+  box.exec();
+  auto it = std::find(pushed.begin(), pushed.end(), box.clickedButton());
+  // Closed without a button: the last one.
+  return it == pushed.end() ? static_cast<int>(pushed.size()) - 1
+                            : static_cast<int>(it - pushed.begin());
+}
+
+std::optional<std::vector<int>> QtUi::list_dialog(std::string_view title,
+                                                  const std::vector<std::string>& items,
+                                                  const std::vector<int>& preselected,
+                                                  bool many) {
+  QDialog dlg(parent());
+  dlg.setObjectName("kq_choose");
+  dlg.setWindowTitle(from_cp1251(title));
+  auto* list = new QListWidget(&dlg);
+  list->setObjectName("kq_choose_list");
+  list->setSelectionMode(many ? QAbstractItemView::MultiSelection
+                              : QAbstractItemView::SingleSelection);
+  for (const std::string& item : items) list->addItem(from_cp1251(item));
+  for (int i : preselected) {
+    if (i < 0 || i >= list->count()) continue;
+    list->item(i)->setSelected(true);
+    list->setCurrentRow(i, QItemSelectionModel::NoUpdate);
+  }
+  auto* bb = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+  QObject::connect(bb, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+  QObject::connect(bb, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+  if (!many) {
+    QObject::connect(list, &QListWidget::itemDoubleClicked, &dlg, [&dlg](QListWidgetItem* item) {
+      item->setSelected(true);
+      dlg.accept();
+    });
+  }
+  auto* layout = new QVBoxLayout(&dlg);
+  layout->addWidget(list);
+  layout->addWidget(bb);
+  if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+  std::vector<int> chosen;
+  for (int i = 0; i < list->count(); ++i) {
+    if (list->item(i)->isSelected()) chosen.push_back(i);
+  }
+  if (!many && chosen.empty()) return std::nullopt;
+  return chosen;
+}
+
+std::optional<int> QtUi::choose(std::string_view title, const std::vector<std::string>& items,
+                                int preselected) {
+  auto chosen = list_dialog(title, items, {preselected}, false);
+  if (!chosen) return std::nullopt;
+  return chosen->front();
+}
+
+std::optional<std::vector<int>> QtUi::choose_many(std::string_view title,
+                                                  const std::vector<std::string>& items,
+                                                  const std::vector<int>& preselected) {
+  return list_dialog(title, items, preselected, true);
+}
+
+std::optional<std::string> QtUi::input(std::string_view title, std::string_view prompt,
+                                       std::string_view initial) {
+  QInputDialog dlg(parent());
+  dlg.setInputMode(QInputDialog::TextInput);
+  dlg.setWindowTitle(from_cp1251(title));
+  dlg.setLabelText(from_cp1251(prompt));
+  dlg.setTextValue(from_cp1251(initial));
+  if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+  return to_cp1251(dlg.textValue());
+}
+
+void QtUi::process_events() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+std::int32_t QtUi::start_timer(std::int32_t interval_ms, TimerHandler on_tick) {
+  const std::int32_t id = next_timer_++;
+  auto* t = new QTimer;
+  t->setInterval(std::max<std::int32_t>(interval_ms, 0));
+  QObject::connect(t, &QTimer::timeout, [id, on_tick = std::move(on_tick)] { on_tick(id); });
+  timers_[id] = t;
+  t->start();
+  return id;
+}
+
+bool QtUi::stop_timer(std::int32_t id) {
+  auto it = timers_.find(id);
+  if (it == timers_.end()) return false;
+  it->second->stop();
+  it->second->deleteLater();  // may be inside its own tick
+  timers_.erase(it);
+  return true;
+}
+
+void QtUi::beep() { QApplication::beep(); }
+
+void QtUi::tone(int /*frequency_hz*/, int duration_hundredths) {
+  // Qt has no tone generator: the system beep, holding the thread as a tone
+  // would.
+  QApplication::beep();
+  if (duration_hundredths > 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(duration_hundredths * 10LL));
+  }
+}
+
+void QtUi::wait_ms(std::int64_t ms) {
+  const std::int64_t deadline = monotonic_ms() + ms;
+  process_events();
+  // Between events the thread sleeps in a nested loop instead of spinning.
+  for (std::int64_t left = deadline - monotonic_ms(); left > 0; left = deadline - monotonic_ms()) {
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(std::min<std::int64_t>(left, 1 << 30)), &loop,
+                       &QEventLoop::quit);
+    loop.exec();
+  }
+}
+
+TimeOfDay QtUi::local_time() const {
+  const QTime t = QTime::currentTime();
+  return TimeOfDay{t.hour(), t.minute(), t.second(), t.msec()};
+}
+
+Date QtUi::local_date() const {
+  const QDate d = QDate::currentDate();
+  return Date{d.year(), d.month(), d.day()};
+}
+
+bool QtUi::set_utc_time(const TimeOfDay& t) {
+  const QTime time(t.hours, t.minutes, t.seconds, t.milliseconds);
+  if (!time.isValid()) return false;
+  return set_system_clock(QDateTime(QDateTime::currentDateTimeUtc().date(), time, Qt::UTC));
+}
+
+bool QtUi::set_utc_date(const Date& d) {
+  const QDate date(d.year, d.month, d.day);
+  if (!date.isValid()) return false;
+  return set_system_clock(QDateTime(date, QDateTime::currentDateTimeUtc().time(), Qt::UTC));
+}
+
+std::optional<rct> QtUi::outer_rect(winhandle w) const {
+  QWidget* widget = window(w);
+  if (widget == nullptr) return std::nullopt;
+  return to_rct(widget->frameGeometry());
+}
+
+std::optional<rct> QtUi::client_rect(winhandle w) const {
+  QWidget* widget = window(w);
+  if (widget == nullptr) return std::nullopt;
+  return rct{0, 0, widget->width(), widget->height()};
+}
+
+bool QtUi::move_window(winhandle w, const rct& client) {
+  QWidget* widget = window(w);
+  if (widget == nullptr) return false;
+  widget->setGeometry(client.left, client.top, client.right - client.left,
+                      client.bottom - client.top);
+  return true;
+}
+
+int QtUi::cursor(winhandle w) const {
+  QWidget* widget = window(w);
+  if (widget == nullptr) return kArrowCursor;
+  return code_of(widget->cursor().shape());
+}
+
+void QtUi::set_cursor(winhandle w, int code) {
+  if (QWidget* widget = window(w)) widget->setCursor(shape_of(code));
+}
+
+void QtUi::begin_wait_cursor(winhandle w) {
+  Ui::begin_wait_cursor(w);
+  // The override cursor shows over child widgets too, which keep their own.
+  if (overrides_++ == 0) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void QtUi::end_wait_cursor(winhandle w) {
+  const bool nested = wait_depth(w) > 0;
+  Ui::end_wait_cursor(w);
+  if (nested && --overrides_ == 0) QGuiApplication::restoreOverrideCursor();
+}
+
+}  // namespace kq::ui

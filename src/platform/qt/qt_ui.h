@@ -1,0 +1,103 @@
+#pragma once
+// QtUi: the Ui of the desktop program, on Qt Widgets. Boxes are QMessageBox,
+// QInputDialog and a list dialog; events are QApplication::processEvents;
+// timers are QTimers; the clock is QElapsedTimer and the system clock; the
+// wait cursor is the application's override cursor. Text is converted
+// between Windows-1251 and Unicode here (cp1251.h).
+//
+// REQUIRES: a QApplication exists for the whole life of a QtUi, and every
+// call comes from its thread.
+//
+// Windows: the program registers the widgets that the core refers to by
+// handle (register_window); a handle whose widget has been destroyed is an
+// unknown window. The task window is the parent of every box.
+// Before a message window is set, message text is kept and shown when one
+// is set.
+//
+// Object names of the list dialog, for tests: the dialog "kq_choose", its
+// QListWidget "kq_choose_list".
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QWidget>
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "platform/ui/ui.h"
+
+class QPlainTextEdit;
+class QTimer;
+
+namespace kq::ui {
+
+class QtUi final : public Ui {
+ public:
+  QtUi();
+  ~QtUi() override;
+
+  // Registers the task window (the first window registered gets handle 1).
+  winhandle set_task_window(QWidget* w);
+  void set_message_window(QPlainTextEdit* w);
+  QPlainTextEdit* message_window() const { return message_; }
+  // Gives a widget a handle; the same widget keeps its handle.
+  winhandle register_window(QWidget* w);
+  // The widget of a handle; nullptr for an unknown or destroyed one.
+  QWidget* window(winhandle w) const;
+
+  void message_append(std::string_view text) override;
+  void message_clear() override;
+  std::string message_text() const override;
+
+  void note(std::string_view text, std::string_view title = "Note") override;
+  void error(std::string_view text, std::string_view title = "Error") override;
+  int ask(std::string_view title, std::string_view text,
+          const std::vector<std::string>& buttons) override;
+  std::optional<int> choose(std::string_view title, const std::vector<std::string>& items,
+                            int preselected) override;
+  std::optional<std::vector<int>> choose_many(std::string_view title,
+                                              const std::vector<std::string>& items,
+                                              const std::vector<int>& preselected) override;
+  std::optional<std::string> input(std::string_view title, std::string_view prompt,
+                                   std::string_view initial) override;
+
+  void process_events() override;
+  std::int32_t start_timer(std::int32_t interval_ms, TimerHandler on_tick) override;
+  bool stop_timer(std::int32_t id) override;
+  void beep() override;
+  void tone(int frequency_hz, int duration_hundredths) override;
+  void wait_ms(std::int64_t ms) override;
+
+  std::int64_t monotonic_ms() const override { return clock_.elapsed(); }
+  TimeOfDay local_time() const override;
+  Date local_date() const override;
+  bool set_utc_time(const TimeOfDay& t) override;
+  bool set_utc_date(const Date& d) override;
+
+  winhandle task_window() const override { return task_; }
+  std::optional<rct> outer_rect(winhandle w) const override;
+  std::optional<rct> client_rect(winhandle w) const override;
+  bool move_window(winhandle w, const rct& client) override;
+  int cursor(winhandle w) const override;
+  void set_cursor(winhandle w, int code) override;
+  void begin_wait_cursor(winhandle w) override;
+  void end_wait_cursor(winhandle w) override;
+
+ private:
+  std::optional<std::vector<int>> list_dialog(std::string_view title,
+                                              const std::vector<std::string>& items,
+                                              const std::vector<int>& preselected, bool many);
+  QWidget* parent() const;
+
+  QPointer<QPlainTextEdit> message_;
+  std::string pending_message_;
+  std::map<std::uint32_t, QPointer<QWidget>> windows_;
+  std::uint32_t next_window_ = 1;
+  winhandle task_;
+  std::map<std::int32_t, QTimer*> timers_;
+  std::int32_t next_timer_ = 1;
+  int overrides_ = 0;
+  QElapsedTimer clock_;
+};
+
+}  // namespace kq::ui

@@ -1,0 +1,237 @@
+#include "platform/qt/qt_ui.h"
+
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+#include "platform/qt/cp1251.h"
+#include "platform/qt/message_window.h"
+#include "qt_test_app.h"
+
+namespace kq::ui {
+namespace {
+
+using testing::on_next_modal;
+
+class QtUiTest : public ::testing::Test {
+ protected:
+  QtUiTest() {
+    testing::app();
+    task_ = std::make_unique<QMainWindow>();
+    task_->resize(640, 480);
+    task_->show();
+    ui_.set_task_window(task_.get());
+  }
+  std::unique_ptr<QMainWindow> task_;
+  QtUi ui_;
+};
+
+// Presses the button of a message box by its caption.
+void press(QWidget* w, const QString& caption) {
+  auto* box = qobject_cast<QMessageBox*>(w);
+  ASSERT_NE(box, nullptr);
+  for (QAbstractButton* b : box->buttons()) {
+    if (b->text() == caption) {
+      b->click();
+      return;
+    }
+  }
+  ADD_FAILURE() << "no button " << caption.toStdString();
+  box->reject();
+}
+
+TEST_F(QtUiTest, MessageWindowTakesBytesAndGivesThemBack) {
+  ui_.write("kept before the window\n");
+  MessageWindow window;
+  ui_.set_message_window(&window);
+  ui_.write("\xCF\xF0\xE8\xE2\xE5\xF2");
+  ui_.message_append(" and more");
+  EXPECT_EQ(ui_.message_text(), "kept before the window\n\xCF\xF0\xE8\xE2\xE5\xF2 and more");
+  EXPECT_EQ(window.toPlainText(), QString::fromUtf8("kept before the window\nПривет and more"));
+  EXPECT_TRUE(window.isReadOnly());
+  ui_.message_clear();
+  EXPECT_EQ(ui_.message_text(), "");
+}
+
+TEST_F(QtUiTest, AskGivesTheButtonPressedAndTheLastOneWhenClosed) {
+  QString title;
+  QString text;
+  on_next_modal([&](QWidget* w) {
+    title = w->windowTitle();
+    text = qobject_cast<QMessageBox*>(w)->text();
+    press(w, "Add");
+  });
+  EXPECT_EQ(ui_.ask("Doubles", "\xC4\xE2\xE0", {"Skip", "Add", "Break"}), 1);
+  EXPECT_EQ(title, "Doubles");
+  EXPECT_EQ(text, QString::fromUtf8("Два"));
+
+  on_next_modal([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
+  EXPECT_EQ(ui_.ask("Doubles", "dup", {"Skip", "Add", "Break"}), 2);
+  on_next_modal([](QWidget* w) { w->close(); });
+  EXPECT_FALSE(ui_.yes_no("Delete current record ?", ""));
+  on_next_modal([](QWidget* w) { press(w, "Yes"); });
+  EXPECT_TRUE(ui_.yes_no("Delete current record ?", ""));
+  on_next_modal([](QWidget* w) { press(w, "No"); });
+  EXPECT_EQ(ui_.yes_no_cancel("t", "q"), Answer::no);
+}
+
+TEST_F(QtUiTest, NoteAndErrorBoxes) {
+  QString title;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  on_next_modal([&](QWidget* w) {
+    title = w->windowTitle();
+    icon = qobject_cast<QMessageBox*>(w)->icon();
+    qobject_cast<QMessageBox*>(w)->button(QMessageBox::Ok)->click();
+  });
+  ui_.note(" Can't read source file.", "");
+  EXPECT_EQ(title, "Note");
+  EXPECT_EQ(icon, QMessageBox::Information);
+  on_next_modal([&](QWidget* w) {
+    icon = qobject_cast<QMessageBox*>(w)->icon();
+    QTest::keyClick(w, Qt::Key_Escape);
+  });
+  ui_.error(" Break.");
+  EXPECT_EQ(icon, QMessageBox::Critical);
+}
+
+TEST_F(QtUiTest, ChooseTakesThePreselectedOrPickedItem) {
+  struct Case {
+    const char* name;
+    std::function<void(QDialog*, QListWidget*)> act;
+    std::optional<int> result;
+  };
+  const std::vector<Case> cases = {
+      {"ok on the preselected item", [](QDialog* d, QListWidget*) { d->accept(); }, 1},
+      {"pick another", [](QDialog* d, QListWidget* l) { l->setCurrentRow(2); d->accept(); }, 2},
+      {"double click", [](QDialog*, QListWidget* l) {
+         emit l->itemDoubleClicked(l->item(0)); }, 0},
+      {"cancel", [](QDialog* d, QListWidget*) { d->reject(); }, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    QStringList shown;
+    on_next_modal([&](QWidget* w) {
+      auto* d = qobject_cast<QDialog*>(w);
+      auto* l = w->findChild<QListWidget*>("kq_choose_list");
+      ASSERT_TRUE(d && l);
+      EXPECT_EQ(w->objectName(), "kq_choose");
+      for (int i = 0; i < l->count(); ++i) shown << l->item(i)->text();
+      EXPECT_EQ(l->currentRow(), 1);
+      c.act(d, l);
+    });
+    EXPECT_EQ(ui_.choose("Choose", {"Yes", "No", "Help"}, 1), c.result) << c.name;
+    EXPECT_EQ(shown, (QStringList{"Yes", "No", "Help"})) << c.name;
+  }
+}
+
+TEST_F(QtUiTest, ChooseManyGivesTheSelectedItemsInListOrder) {
+  on_next_modal([](QWidget* w) {
+    auto* l = w->findChild<QListWidget*>("kq_choose_list");
+    EXPECT_TRUE(l->item(2)->isSelected());
+    l->item(0)->setSelected(true);
+    qobject_cast<QDialog*>(w)->accept();
+  });
+  EXPECT_EQ(ui_.choose_many("Files", {"a", "b", "c"}, {2, 7}), (std::vector<int>{0, 2}));
+  on_next_modal([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+  EXPECT_EQ(ui_.choose_many("Files", {"a"}, {}), std::nullopt);
+}
+
+TEST_F(QtUiTest, InputGivesTheEditedLineOrNothingOnCancel) {
+  QString prompt;
+  QString initial;
+  on_next_modal([&](QWidget* w) {
+    auto* d = qobject_cast<QInputDialog*>(w);
+    prompt = d->labelText();
+    initial = d->textValue();
+    d->findChild<QLineEdit*>()->setText(QString::fromUtf8("цвет"));
+    d->accept();
+  });
+  EXPECT_EQ(ui_.input("Add word", "Edit word>> ", "colour"), "\xF6\xE2\xE5\xF2");
+  EXPECT_EQ(prompt, "Edit word>> ");
+  EXPECT_EQ(initial, "colour");
+
+  on_next_modal([](QWidget* w) { qobject_cast<QDialog*>(w)->accept(); });
+  EXPECT_EQ(ui_.input("Correct form", "p", "colour"), "colour");
+  on_next_modal([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
+  EXPECT_EQ(ui_.input("Correct form", "p", "colour"), std::nullopt);
+}
+
+TEST_F(QtUiTest, TimersTickInsideWaitsAndStop) {
+  int ticks = 0;
+  std::int32_t id = 0;
+  id = ui_.start_timer(10, [&](std::int32_t got) {
+    EXPECT_EQ(got, id);
+    if (++ticks == 3) {
+      EXPECT_TRUE(ui_.stop_timer(got));
+    }
+  });
+  QElapsedTimer t;
+  t.start();
+  ui_.wait_ms(150);
+  EXPECT_GE(t.elapsed(), 150);
+  EXPECT_EQ(ticks, 3);
+  EXPECT_FALSE(ui_.stop_timer(id));
+  EXPECT_FALSE(ui_.stop_timer(999));
+}
+
+TEST_F(QtUiTest, AZeroWaitStillHandlesPendingEvents) {
+  bool ran = false;
+  QTimer::singleShot(0, [&] { ran = true; });
+  ui_.wait_ms(0);
+  EXPECT_TRUE(ran);
+  ran = false;
+  QTimer::singleShot(0, [&] { ran = true; });
+  ui_.process_events();
+  EXPECT_TRUE(ran);
+}
+
+TEST_F(QtUiTest, NestedWaitCursorsEndWithTheWindowsCursor) {
+  const winhandle w = ui_.task_window();
+  ui_.set_cursor(w, kIBeamCursor);
+  ui_.begin_wait_cursor(w);
+  ui_.begin_wait_cursor(w);
+  ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  ui_.end_wait_cursor(w);
+  EXPECT_NE(QGuiApplication::overrideCursor(), nullptr);
+  ui_.end_wait_cursor(w);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(ui_.cursor(w), kIBeamCursor);
+  ui_.end_wait_cursor(w);  // unmatched: the arrow, no override change
+  EXPECT_EQ(ui_.cursor(w), kArrowCursor);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(QtUiTest, WindowsByHandle) {
+  const winhandle task = ui_.task_window();
+  EXPECT_EQ(task, winhandle{1});
+  EXPECT_EQ(ui_.register_window(task_.get()), task);
+  ASSERT_TRUE(ui_.move_window(task, rct{10, 20, 410, 320}));
+  EXPECT_EQ(ui_.client_rect(task), (rct{0, 0, 400, 300}));
+  EXPECT_TRUE(ui_.outer_rect(task).has_value());
+
+  auto child = std::make_unique<QWidget>();
+  const winhandle h = ui_.register_window(child.get());
+  EXPECT_NE(h, task);
+  child.reset();
+  EXPECT_EQ(ui_.window(h), nullptr);
+  EXPECT_EQ(ui_.client_rect(h), std::nullopt);
+  EXPECT_FALSE(ui_.move_window(h, rct{}));
+}
+
+TEST_F(QtUiTest, RefusesToSetTheClockToImpossibleValues) {
+  EXPECT_FALSE(ui_.set_utc_time(TimeOfDay{25, 0, 0, 0}));
+  EXPECT_FALSE(ui_.set_utc_date(Date{2023, 2, 29}));
+}
+
+}  // namespace
+}  // namespace kq::ui
