@@ -64,7 +64,7 @@ void replace_file(const std::string& path, std::string_view bytes) {
   }
 }
 
-std::string read_text_file(const std::string& path) {
+std::string read_file(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) file_error(errno, path);
   std::string out;
@@ -78,8 +78,7 @@ std::string read_text_file(const std::string& path) {
       file_error(err, path);
     }
     if (n == 0) break;
-    for (ssize_t i = 0; i < n; ++i)
-      if (buf[i] != '\r') out += buf[i];
+    out.append(buf, static_cast<std::size_t>(n));
   }
   ::close(fd);
   return out;

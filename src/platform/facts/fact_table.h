@@ -154,22 +154,28 @@ class FactTable {
 // Writes `bytes` to path through a temporary file beside it and a rename.
 // Raises kq::RunError(7000 + errno) on failure; the old file is then intact.
 void replace_file(const std::string& path, std::string_view bytes);
-// The whole file with every CR byte dropped. Raises kq::RunError(7000 + errno).
-std::string read_text_file(const std::string& path);
+// The whole file as it is. Raises kq::RunError(7000 + errno).
+std::string read_file(const std::string& path);
 
+// The text of a whole table as save_fact_file writes it.
 template <class... Kinds>
-void save_fact_file(const FactTable<Kinds...>& table, const std::string& path) {
+std::string fact_text(const FactTable<Kinds...>& table) {
   std::string out;
   table.for_each([&](const auto& fact) {
     write_term(out, fact);
     out += "\r\n";
   });
-  replace_file(path, out);
+  return out;
 }
 
+// consult_fact_file on the bytes of a file already read; `source` names it
+// in the error detail.
 template <class... Kinds>
-void consult_fact_file(FactTable<Kinds...>& table, const std::string& path) {
-  const std::string text = read_text_file(path);
+void consult_fact_text(FactTable<Kinds...>& table, std::string_view bytes, const std::string& source) {
+  std::string text;
+  text.reserve(bytes.size());
+  for (char c : bytes)
+    if (c != '\r') text += c;
   std::size_t start = 0;
   std::size_t line_no = 0;
   while (start < text.size()) {
@@ -180,10 +186,20 @@ void consult_fact_file(FactTable<Kinds...>& table, const std::string& path) {
     try {
       table.read_fact(r);
     } catch (const RunError& e) {
-      throw RunError(e.code(), path + ":" + std::to_string(line_no));
+      throw RunError(e.code(), source + ":" + std::to_string(line_no));
     }
     start = end + 1;
   }
+}
+
+template <class... Kinds>
+void save_fact_file(const FactTable<Kinds...>& table, const std::string& path) {
+  replace_file(path, fact_text(table));
+}
+
+template <class... Kinds>
+void consult_fact_file(FactTable<Kinds...>& table, const std::string& path) {
+  consult_fact_text(table, read_file(path), path);
 }
 
 }  // namespace kq::facts
