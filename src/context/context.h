@@ -5,6 +5,7 @@
 // need. There are no mutable globals: a test builds a fresh Context with
 // in-memory databases and a scripted UI.
 
+#include "lexicon/lexicon.h"
 #include "state/state.h"
 
 namespace kq {
@@ -23,6 +24,7 @@ struct Context {
   termdb::Engine* db = nullptr;
 
   // Subsystem state follows, one member per subsystem.
+  lexicon::Lexicon lexicon;  // the dictionary
   state::State state;        // the shared state: windows, folders, settings, registry
 };
 
