@@ -5,6 +5,7 @@
 // need. There are no mutable globals: a test builds a fresh Context with
 // in-memory databases and a scripted UI.
 
+#include "inference/engine.h"
 #include "lexicon/lexicon.h"
 #include "state/state.h"
 
@@ -26,6 +27,7 @@ struct Context {
   // Subsystem state follows, one member per subsystem.
   lexicon::Lexicon lexicon;  // the dictionary
   state::State state;        // the shared state: windows, folders, settings, registry
+  inference::Engine inference;  // engine terms, trail, variable generator
 };
 
 }  // namespace kq

@@ -1,0 +1,57 @@
+#pragma once
+// Shared pieces of the engine's translation units (not for other folders).
+
+#include <span>
+#include <string_view>
+
+#include "inference/engine.h"
+#include "platform/text/run_error.h"
+
+namespace kq::inference {
+
+inline constexpr int kErrBreak = 0;
+inline constexpr int kErrUnbound = 1040;
+inline constexpr int kErrDivZero = 1032;
+inline constexpr int kErrTooDeep = 1010;
+// Nesting that unification and the conversions accept; sentences are far
+// shallower.
+inline constexpr int kMaxDepth = 2000;
+
+class DepthGuard {
+ public:
+  explicit DepthGuard(int& depth) : depth_(depth) {
+    if (++depth_ > kMaxDepth) {
+      --depth_;
+      throw RunError(kErrTooDeep);
+    }
+  }
+  ~DepthGuard() { --depth_; }
+  DepthGuard(const DepthGuard&) = delete;
+  DepthGuard& operator=(const DepthGuard&) = delete;
+
+ private:
+  int& depth_;
+};
+
+// Stored to engine (o,i,i) and engine to stored (i,o,i).
+struct Converter {
+  Engine& e;
+  Store& s;
+
+  // Builds the engine form of st into the free cell target.
+  bool build(const sterm& st, cell target, el env);
+  // The engine form of c(tag, elems), labelled phrases included.
+  bool build_c(std::string_view tag, std::span<const sterm> elems, cell target, el env);
+  bool build_list(std::span<const sterm> elems, cell target, el env);
+  bool build_part(const lexicon::part& p, cell target);
+
+  std::optional<sterm> stored(term t, el env);
+  std::optional<sterml> stored_list(terml l, el env);
+  std::optional<lexicon::part> stored_part(cell p);
+  std::optional<std::vector<std::int32_t>> stored_ints(cell l);
+  std::optional<std::vector<std::string>> stored_texts(cell l);
+};
+
+inline bool is_and(std::string_view sep) { return sep.empty() || sep == "and" || sep == "but"; }
+
+}  // namespace kq::inference
