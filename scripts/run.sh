@@ -15,4 +15,10 @@ for f in "$root/build/default/data/out/"*; do
   [ -e "$run_dir/$name" ] || cp "$f" "$run_dir/$name"
 done
 cd "$run_dir"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "run.sh: built, and the run folder is $run_dir," >&2
+  echo "but there is no display to show the program on (DISPLAY is not set)." >&2
+  echo "Run it from a desktop session, or under a virtual display: xvfb-run ./scripts/run.sh" >&2
+  exit 1
+fi
 exec "$root/build/default/src/app/winkq"

@@ -237,9 +237,10 @@ TEST(HeadlessUiWindows, RectanglesAndMoves) {
   const winhandle other = ui.add_window(rct{10, 10, 20, 20}, rct{10, 10, 20, 20});
   EXPECT_EQ(ui.task_window(), task);
   EXPECT_NE(task, other);
-  ASSERT_TRUE(ui.move_window(task, rct{100, 50, 500, 450}));
+  EXPECT_EQ(ui.client_rect(task), (rct{0, 0, 792, 566}));
+  ASSERT_TRUE(ui.move_window(task, rct{104, 80, 496, 446}));
   EXPECT_EQ(ui.outer_rect(task), (rct{100, 50, 500, 450}));
-  EXPECT_EQ(ui.client_rect(task), (rct{104, 80, 496, 446}));
+  EXPECT_EQ(ui.client_rect(task), (rct{0, 0, 392, 366}));
   EXPECT_FALSE(ui.move_window(winhandle{99}, rct{}));
   EXPECT_EQ(ui.outer_rect(winhandle{99}), std::nullopt);
 }
