@@ -6,13 +6,16 @@
 //   chains(id, name BLOB UNIQUE, first, last)
 //   terms(ref INTEGER PRIMARY KEY, chain, prev, next, data BLOB)
 //   trees(id, name BLOB UNIQUE, key_len, ord, dups)
-//   keys(tree, key BLOB, ref, PRIMARY KEY(tree, key, ref)) WITHOUT ROWID
+//   keys(tree, key BLOB, dup, ref, PRIMARY KEY(tree, key, dup)) WITHOUT ROWID
 //
 // A chain is a doubly linked list of terms rows; prev/next 0 means none
 // (references start at 1). A chain row exists while the chain holds a
 // term. Names of chains and trees are BLOBs so that they compare byte by
 // byte. Every tree lives in the one keys table under its id; BLOB order is
 // memcmp with the shorter first, which is the byte order the trees need.
+// `dup` is the ref in a tree with duplicates (so equal keys follow in ref
+// order) and 0 in a tree without, where the primary key itself refuses a
+// second entry of a key.
 // References come from meta.next_ref and are never reused, so a stale
 // reference always reads as "not in use" rather than as another term.
 // The database is marked with application_id 'KQTD'.
@@ -76,9 +79,9 @@ enum Q : int {
   kTreeDelete,        // <- id
   kTreeKeysDelete,    // <- tree
   kTreeList,
-  kKeyExists,         // <- tree, key
+  kKeyInsertUnique,   // tree, key, ref; a constraint error when the key is there
   kKeyInsert,         // tree, key, ref
-  kKeyDelete,         // tree, key, ref
+  kKeyDelete,         // tree, key, dup, ref
   kKeyCount,          // <- tree
   kSetNextRef,        // v
   kQCount
@@ -106,9 +109,9 @@ constexpr std::array<const char*, kQCount> kSql = {
     "DELETE FROM trees WHERE id = ?1",
     "DELETE FROM keys WHERE tree = ?1",
     "SELECT name FROM trees ORDER BY id",
-    "SELECT 1 FROM keys WHERE tree = ?1 AND key = ?2 LIMIT 1",
-    "INSERT OR IGNORE INTO keys(tree, key, ref) VALUES(?1, ?2, ?3)",
-    "DELETE FROM keys WHERE tree = ?1 AND key = ?2 AND ref = ?3",
+    "INSERT INTO keys(tree, key, dup, ref) VALUES(?1, ?2, 0, ?3)",
+    "INSERT OR IGNORE INTO keys(tree, key, dup, ref) VALUES(?1, ?2, ?3, ?3)",
+    "DELETE FROM keys WHERE tree = ?1 AND key = ?2 AND dup = ?3 AND ref = ?4",
     "SELECT count(*) FROM keys WHERE tree = ?1",
     "INSERT OR REPLACE INTO meta(k, v) VALUES('next_ref', ?1)",
 };
@@ -121,8 +124,8 @@ constexpr const char* kSchema =
     " prev INTEGER NOT NULL, next INTEGER NOT NULL, data BLOB NOT NULL);"
     "CREATE TABLE trees(id INTEGER PRIMARY KEY, name BLOB NOT NULL UNIQUE,"
     " key_len INTEGER NOT NULL, ord INTEGER NOT NULL, dups INTEGER NOT NULL);"
-    "CREATE TABLE keys(tree INTEGER NOT NULL, key BLOB NOT NULL, ref INTEGER NOT NULL,"
-    " PRIMARY KEY(tree, key, ref)) WITHOUT ROWID;"
+    "CREATE TABLE keys(tree INTEGER NOT NULL, key BLOB NOT NULL, dup INTEGER NOT NULL,"
+    " ref INTEGER NOT NULL, PRIMARY KEY(tree, key, dup)) WITHOUT ROWID;"
     "INSERT INTO meta(k, v) VALUES('next_ref', 1);"
     "PRAGMA application_id = 1263621188;";  // kAppId
 static_assert(kAppId == 1263621188);
@@ -137,6 +140,14 @@ struct Db {
   bool next_ref_dirty = false;
   std::uint64_t gen = 0;  // bumped by every write; kept cursor statements check it
   std::array<sqlite3_stmt*, kQCount> q{};
+
+  // The chain appended to last, so a run of appends skips its look-up.
+  // Cleared by every other change of chain links.
+  struct Tail {
+    std::string name;
+    std::int64_t id = 0, last = 0;
+    bool valid = false;
+  } tail;
 
   ~Db() {
     for (auto* s : q) sqlite3_finalize(s);
@@ -192,6 +203,7 @@ struct Db {
     ++gen;
     if (!in_txn) return;
     in_txn = false;
+    tail.valid = false;
     for (auto* s : q)
       if (s) sqlite3_reset(s);
     sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -227,8 +239,7 @@ class Use {
  public:
   Use(Db& db, Q which) : db_(db), s_(db.stmt(which)) {}
   ~Use() {
-    sqlite3_reset(s_);
-    sqlite3_clear_bindings(s_);
+    sqlite3_reset(s_);  // every use binds every parameter afresh
   }
   Use(const Use&) = delete;
   Use& operator=(const Use&) = delete;
@@ -240,6 +251,13 @@ class Use {
   Use& bind(int i, std::string_view v) {
     sqlite3_bind_blob(s_, i, data_of(v), static_cast<int>(v.size()), SQLITE_STATIC);
     return *this;
+  }
+  // The result of a write that may break a constraint: SQLITE_DONE or
+  // SQLITE_CONSTRAINT (only the statement is undone); raises on a fault.
+  int step_write() {
+    int rc = sqlite3_step(s_);
+    if (rc == SQLITE_DONE || rc == SQLITE_CONSTRAINT) return rc;
+    db_.storage_fault(rc);
   }
   // True for a row, false when done; raises on a fault.
   bool step() {
@@ -297,8 +315,10 @@ std::shared_ptr<Db> make_db(sqlite3* h, bool memory, std::string name) {
 }
 
 void set_file_pragmas(Db& db) {
+  db.exec("PRAGMA locking_mode = EXCLUSIVE");
   db.exec("PRAGMA journal_mode = WAL");
   db.exec("PRAGMA synchronous = FULL");
+  db.exec("PRAGMA cache_size = -65536");  // KiB: keeps a large index in memory
 }
 
 // Checks that `db` is a term database and loads its reference counter.
@@ -329,12 +349,13 @@ struct Cursor {
   bool dups = false;
 
   Place place = Place::unplaced;
-  Entry at;  // valid while place == on
+  Entry at;                // valid while place == on
+  std::int64_t at_dup = 0;  // the dup column of `at`
 
   // Statements kept running between steps. `kept` is the one positioned
   // on `at` (valid only while db->gen == kept_gen).
-  sqlite3_stmt* fwd = nullptr;  // (key, ref) > (?2, ?3) ascending
-  sqlite3_stmt* bwd = nullptr;  // (key, ref) < (?2, ?3) descending
+  sqlite3_stmt* fwd = nullptr;  // (key, dup) > (?2, ?3) ascending
+  sqlite3_stmt* bwd = nullptr;  // (key, dup) < (?2, ?3) descending
   sqlite3_stmt* all_bwd = nullptr;  // every entry descending
   sqlite3_stmt* kept = nullptr;
   std::uint64_t kept_gen = 0;
@@ -364,13 +385,15 @@ struct Cursor {
   }
 
   // Starts `s` afresh (bound to the tree and, when given, a bound entry).
-  void start(sqlite3_stmt* s, std::string_view key, std::int64_t ref, bool with_bound) {
+  std::int64_t dup_of(Ref r) const { return dups ? r.id : 0; }
+
+  void start(sqlite3_stmt* s, std::string_view key, std::int64_t dup, bool with_bound) {
     drop_kept();
     sqlite3_reset(s);
     sqlite3_bind_int64(s, 1, tree);
     if (with_bound) {
       sqlite3_bind_blob(s, 2, data_of(key), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-      sqlite3_bind_int64(s, 3, ref);
+      sqlite3_bind_int64(s, 3, dup);
     }
     kept = s;
     kept_gen = db->gen;
@@ -385,6 +408,7 @@ struct Cursor {
       int n = sqlite3_column_bytes(kept, 0);
       at.key.assign(p ? static_cast<const char*>(p) : "", static_cast<std::size_t>(n));
       at.ref = Ref{static_cast<std::uint32_t>(sqlite3_column_int64(kept, 1))};
+      at_dup = sqlite3_column_int64(kept, 2);
       place = Place::on;
       return true;
     }
@@ -397,22 +421,22 @@ struct Cursor {
 
   sqlite3_stmt* fwd_stmt() {
     return prepared(fwd,
-                    "SELECT key, ref FROM keys WHERE tree = ?1 AND (key, ref) > (?2, ?3)"
-                    " ORDER BY key, ref");
+                    "SELECT key, ref, dup FROM keys WHERE tree = ?1 AND (key, dup) > (?2, ?3)"
+                    " ORDER BY key, dup");
   }
   sqlite3_stmt* bwd_stmt() {
     return prepared(bwd,
-                    "SELECT key, ref FROM keys WHERE tree = ?1 AND (key, ref) < (?2, ?3)"
-                    " ORDER BY key DESC, ref DESC");
+                    "SELECT key, ref, dup FROM keys WHERE tree = ?1 AND (key, dup) < (?2, ?3)"
+                    " ORDER BY key DESC, dup DESC");
   }
   sqlite3_stmt* all_bwd_stmt() {
     return prepared(all_bwd,
-                    "SELECT key, ref FROM keys WHERE tree = ?1 ORDER BY key DESC, ref DESC");
+                    "SELECT key, ref, dup FROM keys WHERE tree = ?1 ORDER BY key DESC, dup DESC");
   }
 
-  // Lands on the first entry >= (key, ref); behind the last when none.
-  bool seek_ge(std::string_view key, std::int64_t ref) {
-    start(fwd_stmt(), key, ref - 1, true);
+  // Lands on the first entry >= (key, dup); behind the last when none.
+  bool seek_ge(std::string_view key, std::int64_t dup) {
+    start(fwd_stmt(), key, dup - 1, true);
     if (advance()) return true;
     place = Place::behind;
     return false;
@@ -438,7 +462,7 @@ struct Cursor {
       case Place::on: break;
     }
     sqlite3_stmt* s = fwd_stmt();
-    if (!kept_valid(s)) start(s, at.key, at.ref.id, true);
+    if (!kept_valid(s)) start(s, at.key, at_dup, true);
     if (advance()) return true;
     place = Place::behind;
     return false;
@@ -447,7 +471,7 @@ struct Cursor {
   bool prev() {
     if (place != Place::on) return last();
     sqlite3_stmt* s = bwd_stmt();
-    if (!kept_valid(s) && !kept_valid(all_bwd)) start(s, at.key, at.ref.id, true);
+    if (!kept_valid(s) && !kept_valid(all_bwd)) start(s, at.key, at_dup, true);
     if (advance()) return true;
     place = Place::unplaced;
     return false;
@@ -552,7 +576,15 @@ struct Engine::Impl {
   }
 };
 
-Engine::Engine() : impl_(std::make_unique<Impl>()) {}
+Engine::Engine() : impl_(std::make_unique<Impl>()) {
+  // Memory statistics cost a global mutex on every allocation; the engine
+  // does not read them. Has no effect once SQLite is initialised.
+  static const bool configured = [] {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return true;
+  }();
+  (void)configured;
+}
 
 Engine::~Engine() {
   impl_->cursors.clear();
@@ -702,7 +734,11 @@ Ref Engine::chain_insertz(db_selector sel, std::string_view chain, std::string_v
   d.begin_write();
   Ref ref = d.alloc_ref();
   std::int64_t id = 0, last = 0;
-  {
+  if (d.tail.valid && d.tail.name == chain) {
+    id = d.tail.id;
+    last = d.tail.last;
+  } else {
+    d.tail.valid = false;
     Use u(d, kChainByName);
     u.bind(1, chain);
     if (u.step()) {
@@ -715,11 +751,16 @@ Ref Engine::chain_insertz(db_selector sel, std::string_view chain, std::string_v
     u.bind(1, chain).bind(2, ref.id).bind(3, ref.id).run();
     id = sqlite3_last_insert_rowid(d.h);
     impl_->insert_term(d, ref, id, 0, 0, term);
-    return ref;
+  } else {
+    d.tail.valid = false;  // until the three writes are done
+    impl_->insert_term(d, ref, id, last, 0, term);
+    impl_->set_link(d, kTermSetNext, last, ref.id);
+    impl_->set_chain(d, kChainSetLast, id, ref.id);
   }
-  impl_->insert_term(d, ref, id, last, 0, term);
-  impl_->set_link(d, kTermSetNext, last, ref.id);
-  impl_->set_chain(d, kChainSetLast, id, ref.id);
+  d.tail.name.assign(chain);
+  d.tail.id = id;
+  d.tail.last = ref.id;
+  d.tail.valid = true;
   return ref;
 }
 
@@ -727,6 +768,7 @@ Ref Engine::chain_insert_after(db_selector sel, Ref after, std::string_view term
   Db& d = impl_->db(sel);
   auto l = impl_->links(d, after);
   d.begin_write();
+  d.tail.valid = false;
   Ref ref = d.alloc_ref();
   impl_->insert_term(d, ref, l.chain, after.id, l.next, term);
   impl_->set_link(d, kTermSetNext, after.id, ref.id);
@@ -811,6 +853,7 @@ void Engine::term_delete(db_selector sel, Ref ref) {
   Db& d = impl_->db(sel);
   auto l = impl_->links(d, ref);
   d.begin_write();
+  d.tail.valid = false;
   if (!l.prev && !l.next) {
     Use u(d, kChainDelete);
     u.bind(1, l.chain).run();
@@ -839,6 +882,7 @@ void Engine::chain_delete(db_selector sel, std::string_view chain) {
     cur = u.i64(1);
   }
   d.begin_write();
+  d.tail.valid = false;
   while (cur) {
     std::int64_t next = impl_->links(d, Ref{static_cast<std::uint32_t>(cur)}).next;
     Use u(d, kTermDelete);
@@ -914,13 +958,10 @@ void Engine::key_insert(btree_sel bt, std::string_view key, Ref ref) {
   Cursor& c = impl_->cursor(bt);
   Db& d = *c.db;
   key = cut_key(key, c.key_len);
-  if (!c.dups) {
-    Use u(d, kKeyExists);
-    u.bind(1, c.tree).bind(2, key);
-    if (u.step()) fail(kErrDuplicateKey, std::string(key));
-  }
   d.begin_write();
-  Use(d, kKeyInsert).bind(1, c.tree).bind(2, key).bind(3, ref.id).run();
+  Use u(d, c.dups ? kKeyInsert : kKeyInsertUnique);
+  u.bind(1, c.tree).bind(2, key).bind(3, ref.id);
+  if (u.step_write() == SQLITE_CONSTRAINT) fail(kErrDuplicateKey, std::string(key));
   impl_->unplace_tree(&d, c.tree);
 }
 
@@ -930,7 +971,7 @@ bool Engine::key_delete(btree_sel bt, std::string_view key, Ref ref) {
   key = cut_key(key, c.key_len);
   d.begin_write();
   Use u(d, kKeyDelete);
-  u.bind(1, c.tree).bind(2, key).bind(3, ref.id).run();
+  u.bind(1, c.tree).bind(2, key).bind(3, c.dup_of(ref)).bind(4, ref.id).run();
   if (u.changes() == 0) return false;
   impl_->unplace_tree(&d, c.tree);
   return true;
@@ -946,7 +987,13 @@ std::optional<Ref> Engine::key_search(btree_sel bt, std::string_view key) {
 bool Engine::key_search(btree_sel bt, std::string_view key, Ref ref) {
   Cursor& c = impl_->cursor(bt);
   key = cut_key(key, c.key_len);
-  return c.seek_ge(key, ref.id) && c.at.key == key && c.at.ref == ref;
+  if (!c.seek_ge(key, c.dup_of(ref))) return false;
+  if (c.at.key != key) return false;
+  if (c.at.ref == ref) return true;
+  // A tree without duplicates holds another ref under the key: the pair
+  // would stand before or after it by its ref.
+  if (c.at.ref < ref) c.next();
+  return false;
 }
 
 std::optional<Ref> Engine::key_first(btree_sel bt) {

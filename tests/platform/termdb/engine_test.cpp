@@ -259,6 +259,16 @@ TEST_P(TermDb, DuplicateInTreeWithoutDuplicatesIsError1333) {
   EXPECT_EQ(error_of([&] { db.key_insert(bt, "longest", Ref{4}); }), kErrDuplicateKey);
   EXPECT_EQ(db.bt_statistics(bt).no_of_keys, 2u);
   EXPECT_EQ(id_of(db.key_search(bt, "key")), 1u);
+  // A pair with another ref is absent; the cursor stands where it would be.
+  EXPECT_FALSE(db.key_search(bt, "key", Ref{2}));
+  EXPECT_EQ(show(db.key_current(bt)), "longe/3");
+  EXPECT_FALSE(db.key_search(bt, "longe", Ref{4}));
+  EXPECT_EQ(show(db.key_current(bt)), "-");
+  EXPECT_FALSE(db.key_search(bt, "longe", Ref{0}));
+  EXPECT_EQ(show(db.key_current(bt)), "longe/3");
+  EXPECT_FALSE(db.key_delete(bt, "key", Ref{2}));
+  EXPECT_TRUE(db.key_delete(bt, "key", Ref{1}));
+  db.key_insert(bt, "key", Ref{5});  // free again
 }
 
 TEST_P(TermDb, TreesAreListedOpenedAndDeletedByName) {
