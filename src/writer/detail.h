@@ -47,7 +47,4 @@ std::optional<std::string> write_vp_negated(const Services& s, std::string text,
                                             const parser::verb_phrase& vp, bool modal,
                                             bool finite);
 
-// "%lg" in the C locale: six significant digits, trailing zeros dropped.
-std::string format_lg(double x);
-
 }  // namespace kq::writer::detail

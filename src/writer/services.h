@@ -3,8 +3,9 @@
 // so that each owner wires its own side:
 //   Flags       the two switch facts of the dialogue state (`write_q_flag`,
 //               `modal_do_flag`), kept in the dialogue's `engine_facts`;
-//   WordForms   the dictionary's generating look-up (base + class + form
-//               number -> form text);
+//   WordForms   the dictionary's generation of word forms (base + class +
+//               form number -> form text); DictionaryForms (dictionary_forms.h)
+//               is the one over the open dictionary;
 //   WordValues  program variables and the evaluation of expression slots.
 // `Services` bundles one of each; every writer takes it first.
 //
@@ -55,6 +56,11 @@ class WordForms {
   // form number is `form_no`; nullopt when there is none.
   virtual std::optional<std::string> form(std::string_view base, const lexicon::part& cls,
                                           int form_no) = 0;
+  // Form `form_no` of `base` built for the class `cls` by the dictionary's
+  // rules, the forms that the codes of `cls` mark irregular read from its
+  // irregular records; nullopt when the form does not exist.
+  virtual std::optional<std::string> generated_form(std::string_view base,
+                                                    const lexicon::part& cls, int form_no) = 0;
 
  protected:
   ~WordForms() = default;

@@ -1,9 +1,10 @@
 // Word slots: their texts, their forms from the dictionary, and the word
 // writer with its future, passive and negation marks.
 
-#include <charconv>
 #include <string>
 
+#include "platform/text/case_map.h"
+#include "platform/text/format.h"
 #include "writer/detail.h"
 #include "writer/writer.h"
 
@@ -11,19 +12,11 @@ namespace kq::writer {
 
 using namespace parser;
 
-namespace detail {
-
-std::string format_lg(double x) {
-  char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::general, 6);
-  return std::string(buf, r.ptr);
-}
-
-}  // namespace detail
-
 namespace {
 
 constexpr std::int32_t kPassiveMark = 0x8000;
+
+std::string format_lg(double x) { return text::format("%lg", x); }
 
 bool is_verb(const words1_w& w) { return w.cls.is<lexicon::part_v>(); }
 
@@ -35,8 +28,7 @@ Text prop_str(const terms::stringlist& words) {
   for (auto it = words.rbegin(); it != words.rend(); ++it) {
     if (it->empty()) return std::nullopt;
     if (!out.empty()) out += ' ';
-    const char first = (*it)[0];
-    out += (first >= 'a' && first <= 'z') ? static_cast<char>(first - 'a' + 'A') : first;
+    out += text::to_upper((*it)[0]);
     out.append(*it, 1);
   }
   return out;
@@ -46,7 +38,7 @@ Text prop_str(const terms::stringlist& words) {
 // "%lg", a text unchanged; nullopt for any other value.
 Text value_text(const terms::sterm& v) {
   if (auto* i = v.get_if<terms::sterm_i>()) return std::to_string(i->value);
-  if (auto* r = v.get_if<terms::sterm_r>()) return detail::format_lg(r->value);
+  if (auto* r = v.get_if<terms::sterm_r>()) return format_lg(r->value);
   if (auto* t = v.get_if<terms::sterm_s>()) return t->text;
   return std::nullopt;
 }
@@ -56,7 +48,7 @@ Text value_text(const terms::sterm& v) {
 Text wform_str(const Services& s, const words1& w) {
   if (auto* d = w.get_if<words1_w>()) return d->form;
   if (auto* i = w.get_if<words1_i>()) return std::to_string(i->value);
-  if (auto* r = w.get_if<words1_r>()) return detail::format_lg(r->value);
+  if (auto* r = w.get_if<words1_r>()) return format_lg(r->value);
   if (auto* t = w.get_if<words1_s>()) return "\"" + t->text + "\"";
   if (auto* f = w.get_if<named>()) return s.flags.write_q_flag() ? std::string() : f->name;
   if (auto* v = w.get_if<words1_v>()) {
@@ -67,7 +59,7 @@ Text wform_str(const Services& s, const words1& w) {
   }
   if (auto* p = w.get_if<words1_p>()) return prop_str(p->words);
   if (auto* e = w.get_if<words1_e>()) {
-    if (auto x = s.values.eval(e->exp)) return detail::format_lg(*x);
+    if (auto x = s.values.eval(e->exp)) return format_lg(*x);
     return std::string("_Expression");
   }
   return std::nullopt;
@@ -104,7 +96,7 @@ Text be_form(const Services& s, int form_no) { return s.forms.form("be", be_clas
 
 Text do_form(const Services& s, int form_no) {
   if (form_no < 1 || form_no > 5) return std::nullopt;
-  return s.forms.form("do", lexicon::part_v{{258, 260}}, form_no);
+  return s.forms.generated_form("do", lexicon::part_v{{258, 260}}, form_no);
 }
 
 Text write_word(const Services& s, std::string text, const words1& w) {
@@ -119,7 +111,9 @@ Text write_word(const Services& s, std::string text, const words1& w) {
       }
     }
   }
-  if (auto plain = write_word1(s, text, w)) return plain;
+  // The plain word, as write_word1 writes it.
+  if (auto t = wform_str(s, w)) return detail::add_word(std::move(text), *t);
+  if (w.is<nil>() || w.is<nil1>()) return text;
   if (auto* no = w.get_if<words1_no>()) return write_word(s, std::move(text) + " not", *no->word);
   return std::nullopt;
 }
