@@ -178,7 +178,10 @@ TEST_F(QtUiTest, TimersTickInsideWaitsAndStop) {
   t.start();
   ui_.wait_ms(150);
   EXPECT_GE(t.elapsed(), 150);
+  while (ticks < 3 && t.elapsed() < 10000) ui_.wait_ms(20);  // a loaded machine
   EXPECT_EQ(ticks, 3);
+  ui_.wait_ms(50);
+  EXPECT_EQ(ticks, 3);  // stopped inside its own tick
   EXPECT_FALSE(ui_.stop_timer(id));
   EXPECT_FALSE(ui_.stop_timer(999));
 }
