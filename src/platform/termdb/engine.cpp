@@ -643,6 +643,9 @@ void Engine::db_open(db_selector sel, const std::string& name, db_place place) {
   std::error_code ec;
   if (!fs::is_regular_file(key, ec)) fail(kErrNoDatabase, name);
   auto db = make_db(open_connection(key, SQLITE_OPEN_READWRITE), false, key);
+  // Exclusive before the first read, so the WAL index lives in the
+  // connection's memory instead of a shared-memory file.
+  db->exec("PRAGMA locking_mode = EXCLUSIVE");
   verify(*db);
   set_file_pragmas(*db);
   slot = std::move(db);
