@@ -48,7 +48,7 @@
 namespace kq::facts {
 
 inline constexpr int kBinaryTermError = 1400;
-inline constexpr int kMaxBinaryDepth = 1000;
+inline constexpr int kMaxBinaryDepth = 5000;
 
 // A cursor over a binary block. Primitives raise kq::RunError(kBinaryTermError).
 class BinaryReader {

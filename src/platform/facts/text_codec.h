@@ -56,7 +56,7 @@ inline constexpr int kErrExponent = 1030;      // real exponent above 308 (or re
 // Deeper nesting of compounds and lists than this is refused (with the code
 // a malformed compound or list would give), so that no input exhausts the
 // stack.
-inline constexpr int kMaxDepth = 1000;
+inline constexpr int kMaxDepth = 5000;
 
 // A cursor over one line of term text. Primitives raise kq::RunError.
 class Reader {
