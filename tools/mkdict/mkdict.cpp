@@ -1,0 +1,331 @@
+// mkdict: builds the default dictionary "fdic.prt", "fdic.dic" and the letter
+// classes "alphab.dic".
+//
+//   mkdict WORDNET_DIR DATA_DIR OUT_DIR
+//
+// WORDNET_DIR holds the WordNet 3.0 lemma lists index.noun, index.verb,
+// index.adj, index.adv and the exception lists noun.exc, verb.exc, adj.exc,
+// adv.exc. DATA_DIR holds our own lists: closed.txt (closed classes and the
+// words with fixed code lists), irregular_verbs.txt (BASE PAST PARTICIPLE)
+// nouns.txt (BASE PLURAL, overriding the exception lists) and short_words.txt.
+//
+// Only lemmas of lower-case letters a-z are taken (the scanner's words), and
+// of those with one or two letters only the ones of short_words.txt; each is
+// stored once per part of speech. A word of closed.txt takes only
+// the classes listed there. The codes of a WordNet word:
+//   512       the exception lists double its final consonant ("stopped")
+//   256 + F   form F is irregular: the exception form (or our list) differs
+//             from the regular one
+// The files are written under temporary names and renamed over the old ones.
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "lexicon/alphabet.h"
+#include "lexicon/lexicon.h"
+#include "lexicon/morphology.h"
+#include "lexicon/part.h"
+#include "lexicon/store.h"
+#include "lexicon/writer.h"
+#include "platform/facts/binary_codec.h"
+#include "platform/facts/fact_table.h"
+#include "platform/facts/text_codec.h"
+#include "platform/termdb/engine.h"
+
+namespace fs = std::filesystem;
+using namespace kq::lexicon;
+
+namespace {
+
+struct Entry {
+  std::string word;
+  part cls;
+  IrregularForms irregular;
+};
+
+bool plain_word(const std::string& w) {
+  return !w.empty() && w.size() <= kDicKeyLen &&
+         std::all_of(w.begin(), w.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
+std::vector<std::string> read_lines(const fs::path& p) {
+  std::ifstream in(p);
+  if (!in) throw std::runtime_error("cannot read " + p.string());
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    if (l.empty() || l[0] == '#') continue;
+    lines.push_back(l);
+  }
+  return lines;
+}
+
+std::vector<std::string> fields(const std::string& line) {
+  std::istringstream s(line);
+  std::vector<std::string> f;
+  for (std::string x; s >> x;) f.push_back(x);
+  return f;
+}
+
+// WordNet lemma list: the first field of every line that does not start
+// with a blank (the licence header does).
+std::vector<std::string> read_index(const fs::path& p) {
+  std::vector<std::string> out;
+  for (const auto& l : read_lines(p)) {
+    if (l[0] == ' ') continue;
+    std::string w = l.substr(0, l.find(' '));
+    if (plain_word(w)) out.push_back(w);
+  }
+  return out;
+}
+
+// Exception list: form -> bases; kept as base -> forms in file order.
+std::map<std::string, std::vector<std::string>> read_exc(const fs::path& p) {
+  std::map<std::string, std::vector<std::string>> out;
+  for (const auto& l : read_lines(p)) {
+    auto f = fields(l);
+    if (f.size() < 2 || !plain_word(f[0])) continue;
+    for (std::size_t i = 1; i < f.size(); ++i)
+      if (plain_word(f[i])) out[f[i]].push_back(f[0]);
+  }
+  return out;
+}
+
+std::vector<Entry> read_closed(const fs::path& p) {
+  std::vector<Entry> out;
+  for (const auto& l : read_lines(p)) {
+    auto f = fields(l);
+    if (f.size() < 2) throw std::runtime_error("closed.txt: " + l);
+    Entry e{f[0], part_unknown{}, {}};
+    if (!kq::facts::from_text(f[1], e.cls)) throw std::runtime_error("closed.txt: " + l);
+    for (std::size_t i = 2; i < f.size(); ++i) {
+      auto eq = f[i].find('=');
+      if (eq == std::string::npos) throw std::runtime_error("closed.txt: " + l);
+      e.irregular[std::stoi(f[i].substr(0, eq))] = f[i].substr(eq + 1);
+    }
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+
+// Forms of `base` under `codes` by the regular rules and the given
+// irregular texts.
+std::string form_of(const Alphabet& a, FormClass cls, const std::string& base, const intlist& codes,
+                    const IrregularForms& irr, int n) {
+  struct Src : IrregularSource {
+    const IrregularForms& irr;
+    explicit Src(const IrregularForms& i) : irr(i) {}
+    bool irregular_form(std::string_view, FormClass, int f, std::string& out) override {
+      auto it = irr.find(f);
+      if (it == irr.end()) return false;
+      out = it->second;
+      return true;
+    }
+  } src(irr);
+  AnTable an;
+  get_an(an, codes);
+  FormRules r{a, an, &src};
+  return class_form(r, cls, base, n).value_or("");
+}
+
+bool doubled(const Alphabet& a, const std::string& base, const std::string& form,
+             std::initializer_list<const char*> endings) {
+  if (base.size() < 2 || !a.consonant(base.back()) || !a.vowel(base[base.size() - 2]))
+    return false;
+  for (const char* e : endings)
+    if (form == base + base.back() + e) return true;
+  return false;
+}
+
+// The code list and irregular texts of a WordNet word of class `cls`.
+Entry classify(const Alphabet& a, FormClass cls, const std::string& base,
+               const std::vector<std::string>& exc, const std::vector<std::string>* own) {
+  Entry e{base, part_unknown{}, {}};
+  bool dbl = false;
+  if (cls == FormClass::v)
+    for (const auto& f : exc) dbl = dbl || doubled(a, base, f, {"ed", "ing"});
+  if (cls == FormClass::adj)
+    for (const auto& f : exc) dbl = dbl || doubled(a, base, f, {"er", "est"});
+  intlist regular_codes = dbl ? intlist{512} : intlist{};
+  auto regular = [&](int n) { return form_of(a, cls, base, regular_codes, {}, n); };
+
+  std::map<int, std::string> irr;
+  auto put = [&](int n, const std::string& f) {
+    if (f != regular(n) && !irr.count(n)) irr[n] = f;
+  };
+  if (own) {
+    // Our lists decide: verbs (past, participle) or nouns (plural).
+    if (cls == FormClass::v) {
+      put(2, (*own)[0]);
+      put(4, (*own)[1]);
+    } else {
+      put(2, (*own)[0]);
+    }
+  }
+  // Exception forms that no regular rule gives, in file order.
+  std::vector<std::string> odd;
+  for (const auto& f : exc) {
+    bool is_regular = false;
+    for (int n = 2; n <= 5; ++n) is_regular = is_regular || f == regular(n);
+    if (!is_regular && !own) odd.push_back(f);
+  }
+  std::vector<std::string> past_like;
+  for (const auto& f : odd) {
+    switch (cls) {
+      case FormClass::n: put(2, f); break;
+      case FormClass::v:
+        if (f.size() > 3 && f.ends_with("ing"))
+          put(3, f);
+        else
+          past_like.push_back(f);
+        break;
+      case FormClass::adj:
+      case FormClass::adv: put(f.ends_with("st") ? 3 : 2, f); break;
+    }
+  }
+  // One irregular past serves as participle too; of two, the one in "n"
+  // ("arisen", "shown") is the participle.
+  auto participle_like = [](const std::string& f) {
+    return f.ends_with("en") || f.ends_with("wn") || f.ends_with("ne") || f.ends_with("ain");
+  };
+  if (past_like.size() == 1) {
+    if (!participle_like(past_like[0])) put(2, past_like[0]);
+    put(4, past_like[0]);
+  } else if (past_like.size() >= 2) {
+    auto part2 = std::find_if(past_like.rbegin(), past_like.rend(), participle_like);
+    std::string participle = part2 != past_like.rend() ? *part2 : past_like[1];
+    for (const auto& f : past_like)
+      if (f != participle) {
+        put(2, f);
+        break;
+      }
+    put(4, participle);
+  }
+  intlist codes;
+  for (const auto& [n, f] : irr) {
+    codes.push_back(256 + n);
+    e.irregular[n] = f;
+  }
+  if (dbl) codes.push_back(512);
+  switch (cls) {
+    case FormClass::n: e.cls = part_n{codes}; break;
+    case FormClass::v: e.cls = part_v{codes}; break;
+    case FormClass::adj: e.cls = part_adj{codes}; break;
+    case FormClass::adv: e.cls = part_adv{codes}; break;
+  }
+  return e;
+}
+
+int run(const fs::path& wn, const fs::path& data, const fs::path& out) {
+  const Alphabet alpha = Alphabet::english();
+  fs::create_directories(out);
+
+  const std::vector<Entry> closed = read_closed(data / "closed.txt");
+  // Words the closed classes own: their bases and their irregular forms.
+  std::set<std::string> owned;
+  for (const auto& e : closed) {
+    owned.insert(e.word);
+    for (const auto& [n, f] : e.irregular) owned.insert(f);
+  }
+  std::set<std::string> short_words;
+  for (const auto& l : read_lines(data / "short_words.txt")) short_words.insert(fields(l).at(0));
+  std::map<std::string, std::vector<std::string>> own_verbs, own_nouns;
+  for (const auto& l : read_lines(data / "irregular_verbs.txt")) {
+    auto f = fields(l);
+    if (f.size() != 3) throw std::runtime_error("irregular_verbs.txt: " + l);
+    own_verbs[f[0]] = {f[1], f[2]};
+  }
+  for (const auto& l : read_lines(data / "nouns.txt")) {
+    auto f = fields(l);
+    if (f.size() != 2) throw std::runtime_error("nouns.txt: " + l);
+    own_nouns[f[0]] = {f[1]};
+  }
+
+  struct Source {
+    FormClass cls;
+    const char* index;
+    const char* exc;
+    const std::map<std::string, std::vector<std::string>>* own;
+  };
+  const Source sources[] = {{FormClass::v, "index.verb", "verb.exc", &own_verbs},
+                            {FormClass::n, "index.noun", "noun.exc", &own_nouns},
+                            {FormClass::adj, "index.adj", "adj.exc", nullptr},
+                            {FormClass::adv, "index.adv", "adv.exc", nullptr}};
+
+  std::vector<Entry> entries = closed;
+  for (const Source& s : sources) {
+    auto exc = read_exc(wn / s.exc);
+    std::set<std::string> seen;
+    for (const auto& w : read_index(wn / s.index)) {
+      if (owned.count(w) || !seen.insert(w).second) continue;
+      if (w.size() <= 2 && !short_words.count(w)) continue;
+      const std::vector<std::string>* own = nullptr;
+      if (s.own) {
+        auto it = s.own->find(w);
+        if (it != s.own->end()) own = &it->second;
+      }
+      static const std::vector<std::string> none;
+      auto it = exc.find(w);
+      entries.push_back(classify(alpha, s.cls, w, it == exc.end() ? none : it->second, own));
+    }
+  }
+
+  const fs::path prt = out / "fdic.prt.new", dic = out / "fdic.dic.new";
+  {
+    kq::termdb::Engine db;
+    create_dic(db, prt.string(), dic.string(), kq::db_place::in_file);
+    // The classes of formed words first, in the order of `part`.
+    for (part p : {part{part_v{}}, part{part_n{}}, part{part_adj{}}, part{part_adv{}}})
+      db.chain_insertz(kq::db_selector::cdba, kPartsChain, kq::facts::to_binary(p));
+    DicWriter seeded(db, db.bt_open(kq::db_selector::tdba, kNdic),
+                     db.bt_open(kq::db_selector::tdba, kAndic1),
+                     db.bt_open(kq::db_selector::tdba, kAndic2));
+    std::size_t stored = 0;
+    for (const Entry& e : entries) {
+      if (!seeded.add_word(e.word, e.cls, e.irregular)) {
+        std::cerr << "mkdict: not stored: " << e.word << " " << kq::facts::to_text(e.cls) << "\n";
+        return 1;
+      }
+      ++stored;
+    }
+    seeded.flush();
+    db.db_close(kq::db_selector::cdba);
+    db.db_close(kq::db_selector::tdba);
+    std::cout << "mkdict: " << stored << " entries\n";
+  }
+  fs::rename(prt, out / kPartsFile);
+  fs::rename(dic, out / kFormsFile);
+
+  alphab_facts letters;
+  for (char c = 'a'; c <= 'z'; ++c) {
+    std::string s(1, c);
+    if (alpha.vowel(c))
+      letters.add(vowel{s});
+    else
+      letters.add(consonant{s});
+  }
+  kq::facts::save_fact_file(letters, (out / kAlphabetFile).string());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::cerr << "usage: mkdict WORDNET_DIR DATA_DIR OUT_DIR\n";
+    return 2;
+  }
+  try {
+    return run(argv[1], argv[2], argv[3]);
+  } catch (const std::exception& e) {
+    std::cerr << "mkdict: " << e.what() << "\n";
+    return 1;
+  }
+}
