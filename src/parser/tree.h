@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lexicon/part.h"
@@ -54,10 +55,14 @@ struct named {
   KQ_TERM(named, "f", name);
 };
 
+// The constructors (not member initialisers) give the empty chain, so that
+// the types count as default-constructible while Chain is still incomplete.
 template <class Chain>
 struct ml {
   std::int32_t or_flag = 0;
-  Box<Chain> chain{Chain{nil{}}};
+  Box<Chain> chain;
+  ml() : chain(Chain{nil{}}) {}
+  ml(std::int32_t flag, Box<Chain> c) : or_flag(flag), chain(std::move(c)) {}
   KQ_TERM(ml, "ml", or_flag, chain);
 };
 
@@ -65,7 +70,10 @@ template <class Item, class Chain>
 struct ll {
   std::string sep;
   Box<Item> item;
-  Box<Chain> rest{Chain{nil{}}};
+  Box<Chain> rest;
+  ll() : rest(Chain{nil{}}) {}
+  ll(std::string s, Box<Item> i, Box<Chain> r)
+      : sep(std::move(s)), item(std::move(i)), rest(std::move(r)) {}
   KQ_TERM(ll, "ll", sep, item, rest);
 };
 
