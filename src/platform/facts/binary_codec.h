@@ -28,7 +28,8 @@
 //
 // from_binary raises kq::RunError(kBinaryTermError) when the block is
 // truncated, has bytes left over, names an alternative or enumerator that
-// does not exist, or nests deeper than kMaxBinaryDepth.
+// does not exist, or nests deeper than kMaxBinaryDepth (counted as the term
+// text reader counts, so a term that reads as text also reads as a block).
 
 #include <cstddef>
 #include <cstdint>
@@ -120,7 +121,10 @@ void read_binary_alternative(BinaryReader& r, V& v, std::size_t index, std::inde
   auto one = [&](auto idx) {
     constexpr std::size_t k = decltype(idx)::value;
     if (index != k) return false;
-    read_binary_term(r, v.base().template emplace<k>());
+    // The fields directly: an alternative counts as one level with its
+    // variant, as in the term text reader.
+    std::apply([&](auto&... x) { (read_binary_term(r, x), ...); },
+               v.base().template emplace<k>().kq_fields());
     return true;
   };
   if (!(one(std::integral_constant<std::size_t, I>{}) || ...)) BinaryReader::fail();

@@ -8,7 +8,7 @@
 //
 //   struct repfield { std::string name; KQ_TERM(repfield, "repfield", name); };
 //   struct imp_nonstop_flag { KQ_TERM(imp_nonstop_flag, "imp_nonstop_flag"); };
-//   using dbcfg_facts = FactTable<repfield, imp_nonstop_flag>;
+//   using Settings = FactTable<repfield, imp_nonstop_flag>;
 //
 // Fact files: one fact per line in term text (text_codec.h), each line ended
 // by CR LF, kinds in declaration order.

@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "platform/facts/text_codec.h"
 #include "term_types.h"
 
 namespace {
@@ -89,6 +90,16 @@ TEST(BinaryForm, MalformedBlocksAreRunErrors) {
   // A count far beyond the block's length is refused before any allocation.
   EXPECT_THROW(from_binary<std::vector<std::int32_t>>("\xFF\xFF\xFF\xFF"), kq::RunError);
   EXPECT_THROW(from_binary<std::string>(std::string("\xFF\xFF\xFF\x7F" "ab")), kq::RunError);
+}
+
+TEST(BinaryForm, ATermAsDeepAsTheTextReaderTakesRoundTrips) {
+  std::string text;
+  for (int i = 0; i < 2400; ++i) text += "c(\"\",[";
+  text += "n";
+  for (int i = 0; i < 2400; ++i) text += "])";
+  Tree t;
+  ASSERT_TRUE(kq::facts::from_text(text, t));
+  EXPECT_EQ(from_binary<Tree>(to_binary(t)), t);
 }
 
 TEST(BinaryForm, DeepNestingIsRefused) {
