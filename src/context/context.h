@@ -6,6 +6,7 @@
 // in-memory databases and a scripted UI.
 
 #include "inference/engine.h"
+#include "kb/kb_facts.h"
 #include "lexicon/lexicon.h"
 #include "state/state.h"
 
@@ -28,6 +29,7 @@ struct Context {
   lexicon::Lexicon lexicon;  // the dictionary
   state::State state;        // the shared state: windows, folders, settings, registry
   inference::Engine inference;  // engine terms, trail, variable generator
+  kb::Kb kb;                    // the knowledge-base store: its facts and the index stack
 };
 
 }  // namespace kq

@@ -1,0 +1,126 @@
+#pragma once
+// The knowledge-base store's state, one member of kq::Context (`kb`).
+//
+//   indstack_facts  the index stack: one record per live word run and per
+//                   mark, newest first, and the current level
+//   kb_facts        the facts of the store and those it reads:
+//     ind_name(Tree, Name)        handles of the six trees (open_kb1)
+//     curr_ref(Ref)               the clause the inference took last
+//     kb_section(Name)            the current section (statements blocks)
+//     work_chain(Section, Chain)  tense work chains; a rules block's target
+//     probl_id0(Name, Id)         the open problem, for the work chain
+//     probl_id(Name, Id)          the open problem, for its solution chain
+//     find_solu_flag              a problem's solution search is running
+//     chapt_w(Name, Handle)       a chapter capture's tree
+//     bcktrck_ch_ptr1(Flag)       undo points of a solution chain
+//     bcktrck_ch_ptr(Ref)           (newest first)
+//     del_cntr(Count)             clauses deleted by the last deletion run
+//   The sentence programs and the inference write kb_section, work_chain
+//   (rules blocks), probl_id0, probl_id, find_solu_flag, chapt_w and
+//   curr_ref; the store reads them.
+//
+// The name of the open knowledge base is the lexicon's `kb_name` fact
+// (lexicon::set_kb_name); the Indexing switch is `indexing_flag` of the
+// screen settings.
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+
+#include "platform/facts/describe.h"
+#include "platform/facts/fact_table.h"
+#include "platform/ref.h"
+#include "platform/termdb/selectors.h"
+
+namespace kq::kb {
+
+// ---- index stack --------------------------------------------------------------
+
+// State of an index-stack record.
+inline constexpr std::int32_t kMark = -1;    // a mark (Key "", the placeholder ref)
+inline constexpr std::int32_t kCurrent = 0;  // the tree's cursor stands on Key/Ref
+inline constexpr std::int32_t kPushed = 1;   // a later run has moved the cursor
+
+// ind_stack(Db, Bt, Key, Ref, State, Level, DelFirst): a word run's place
+// or a mark. DelFirst is 1 when the run's cursor already stands on the entry
+// that followed its deleted entry (the run takes it instead of stepping on);
+// each run has its own, so runs never take each other's.
+struct ind_stack {
+  db_selector db = db_selector::kb;
+  btree_sel bt = 0;
+  std::string key;
+  Ref ref;
+  std::int32_t state = kMark;
+  std::int32_t level = 0;
+  std::int32_t del_first = 0;
+  KQ_TERM(ind_stack, "ind_stack", db, bt, key, ref, state, level, del_first);
+};
+
+struct indstack_facts {
+  std::deque<ind_stack> records;              // newest first
+  std::optional<std::int32_t> ind_stack_level;  // absent counts as 101
+};
+
+// ---- facts of the store -------------------------------------------------------
+
+struct ind_name {
+  btree_sel tree = 0;
+  std::string name;
+  KQ_TERM(ind_name, "ind_name", tree, name);
+};
+struct curr_ref {
+  Ref ref;
+  KQ_TERM(curr_ref, "curr_ref", ref);
+};
+struct kb_section {
+  std::string name;
+  KQ_TERM(kb_section, "kb_section", name);
+};
+struct work_chain {
+  std::string section;
+  std::string chain;
+  KQ_TERM(work_chain, "work_chain", section, chain);
+};
+struct probl_id0 {
+  std::string name;
+  std::string id;
+  KQ_TERM(probl_id0, "probl_id0", name, id);
+};
+struct probl_id {
+  std::string name;
+  std::string id;
+  KQ_TERM(probl_id, "probl_id", name, id);
+};
+struct find_solu_flag {
+  KQ_TERM(find_solu_flag, "find_solu_flag");
+};
+struct chapt_w {
+  std::string name;
+  btree_sel handle = 0;
+  KQ_TERM(chapt_w, "chapt_w", name, handle);
+};
+struct bcktrck_ch_ptr1 {
+  std::int32_t flag = 0;
+  KQ_TERM(bcktrck_ch_ptr1, "bcktrck_ch_ptr1", flag);
+};
+struct bcktrck_ch_ptr {
+  Ref ref;
+  KQ_TERM(bcktrck_ch_ptr, "bcktrck_ch_ptr", ref);
+};
+struct del_cntr {
+  std::int32_t count = 0;
+  KQ_TERM(del_cntr, "del_cntr", count);
+};
+
+struct kb_facts
+    : facts::FactTable<ind_name, curr_ref, kb_section, work_chain, probl_id0, probl_id,
+                       find_solu_flag, chapt_w, bcktrck_ch_ptr1, bcktrck_ch_ptr, del_cntr> {};
+
+// The store's member of kq::Context.
+struct Kb {
+  kb_facts facts;
+  indstack_facts indstack;
+};
+
+}  // namespace kq::kb
