@@ -197,6 +197,17 @@ TEST(Accessors, PrepositionalNounPhrasesWithTheirPrepositions) {
   });
   EXPECT_EQ(io, (std::vector<std::string>{"A/for", "B/for", "C/On"}));
   EXPECT_EQ(am, (std::vector<std::string>{"E/on", "F/on"}));
+
+  // Named or variable lists are not looked through.
+  auto any = [](const nounps&, const std::string&) { return true; };
+  adv_ms mods = list<adv_m1, lladv_ms>({prep_mod("on", np("E"))});
+  EXPECT_TRUE(get_advmnpl_p_(adv_m{adv_m_a{mods}}, any));
+  EXPECT_FALSE(get_advmnpl_p_(adv_m{adv_m_fa{"@M", mods}}, any));
+  EXPECT_FALSE(get_advmnpl_p_(adv_m{adv_m_f{"@M"}}, any));
+  EXPECT_FALSE(get_advmnpl_p_(adv_m{adv_m_a{adv_ms{}}}, any));
+  prepp pps = list<prepp1, llprepp>({prepp1{prep_phrase{"to", np("D")}}});
+  EXPECT_TRUE(get_indirobjnpl_p_(indirobj{indirobj_i{pps}}, any));
+  EXPECT_FALSE(get_indirobjnpl_p_(indirobj{indirobj_fi{"@I", pps}}, any));
 }
 
 TEST(Accessors, DirectObjectsAndNouns) {
