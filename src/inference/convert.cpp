@@ -16,9 +16,6 @@ bool is_single_part_label(std::string_view tag) {
 
 }  // namespace
 
-void Engine::check_break() {
-  if (hooks_->break_flag()) throw RunError(kErrBreak);
-}
 
 // ---------------------------------------------------------------- stored to engine
 

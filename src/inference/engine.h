@@ -35,6 +35,7 @@
 #include "inference/hooks.h"
 #include "inference/store.h"
 #include "platform/fn_ref.h"
+#include "platform/text/run_error.h"
 #include "terms/sterm.h"
 
 namespace kq::inference {
@@ -141,7 +142,9 @@ class Engine {
   friend struct Unifier;
   friend struct Converter;
 
-  void check_break();
+  void check_break() {
+    if (hooks_->break_flag()) throw RunError(0);
+  }
   std::optional<cell> eval_case(term t);
   // Parts of speech, code and text lists (i,i).
   bool unify_part(cell p, const lexicon::part& sp);

@@ -8,30 +8,6 @@ namespace kq::inference {
 
 namespace {
 
-constexpr int kArity[talt_count] = {
-    1,  // v
-    2,  // f
-    2,  // c
-    0,  // n
-    0,  // n1
-    2,  // ml
-    3,  // ll
-    1,  // a
-    1,  // i
-    1,  // r
-    1,  // s
-    1,  // ch
-    4,  // w
-    1,  // e
-    1,  // le
-    1,  // p
-    2,  // fun
-    2,  // pred
-    2,  // comm
-    2,  // no
-    1,  // sck
-    1,  // col
-};
 
 constexpr std::string_view kNames[talt_count] = {
     "v", "f", "c",  "n", "n1", "ml", "ll", "a",    "i",    "r",  "s",
@@ -41,7 +17,6 @@ constexpr int kUnbound = 1040;
 
 }  // namespace
 
-int arity(talt a) { return kArity[static_cast<int>(a)]; }
 std::string_view alt_name(talt a) { return kNames[static_cast<int>(a)]; }
 int arity(palt a) {
   switch (a) {
@@ -54,22 +29,7 @@ int arity(palt a) {
   }
 }
 
-Store::Mark Store::mark() {
-  Mark m{static_cast<std::uint32_t>(trail_.size()), static_cast<std::uint32_t>(cells_.size()),
-         static_cast<std::uint32_t>(pool_.size())};
-  boundary_ = m.cells;
-  return m;
-}
 
-void Store::undo(const Mark& m) {
-  for (std::size_t t = trail_.size(); t > m.trail; --t) {
-    std::uint32_t at = trail_[t - 1];
-    if (at < m.cells) cells_[at] = Cell{};
-  }
-  trail_.resize(m.trail);
-  cells_.resize(m.cells);
-  pool_.resize(m.pool);
-}
 
 void Store::reset() {
   cells_.clear();
@@ -78,21 +38,8 @@ void Store::reset() {
   boundary_ = 0;
 }
 
-cell Store::deref(cell c) const {
-  while (cells_[c.at].k == kind::ref) c.at = cells_[c.at].a;
-  return c;
-}
 
-bool Store::is(cell c, talt a) const {
-  const Cell& x = cells_[deref(c).at];
-  return x.k == kind::node && x.sub == static_cast<std::uint8_t>(a);
-}
 
-bool Store::text_is(cell c, std::string_view t) const {
-  const Cell& x = cells_[deref(c).at];
-  return x.k == kind::str && x.len == t.size() &&
-         (t.empty() || std::memcmp(pool_.data() + x.a, t.data(), t.size()) == 0);
-}
 
 std::int32_t Store::refint_int(cell c) const {
   if (is_free(c)) throw RunError(kUnbound);
@@ -107,13 +54,6 @@ std::string Store::refstr_str(cell c) const {
   return std::string(text(c));
 }
 
-std::uint32_t Store::alloc(std::uint32_t n) {
-  auto at = static_cast<std::uint32_t>(cells_.size());
-  cells_.resize(cells_.size() + n);
-  return at;
-}
-
-cell Store::fresh() { return cell{alloc(1)}; }
 
 cell Store::mk_int(std::int32_t v) {
   cell c = fresh();
@@ -216,10 +156,6 @@ cell Store::mk_list(const std::vector<cell>& items) {
   return first;
 }
 
-void Store::set(cell target, const Cell& v) {
-  cells_[target.at] = v;
-  if (target.at < boundary_) trail_.push_back(target.at);
-}
 
 void Store::bind(cell var, cell val) {
   var = deref(var);
@@ -302,19 +238,6 @@ bool Store::equal_char(cell c, char v) {
   return x.k == kind::chr && x.a == static_cast<unsigned char>(v);
 }
 
-bool Store::becomes(cell c, talt a) {
-  c = deref(c);
-  const Cell& x = cells_[c.at];
-  if (x.k == kind::node) return x.sub == static_cast<std::uint8_t>(a);
-  if (x.k != kind::free) return false;
-  std::uint32_t args = alloc(static_cast<std::uint32_t>(arity(a)));
-  Cell y;
-  y.k = kind::node;
-  y.sub = static_cast<std::uint8_t>(a);
-  y.a = args;
-  set(c, y);
-  return true;
-}
 
 bool Store::becomes_part(cell c, palt a) {
   c = deref(c);
@@ -330,29 +253,7 @@ bool Store::becomes_part(cell c, palt a) {
   return true;
 }
 
-bool Store::becomes_nil(cell c) {
-  c = deref(c);
-  const Cell& x = cells_[c.at];
-  if (x.k == kind::nil) return true;
-  if (x.k != kind::free) return false;
-  Cell y;
-  y.k = kind::nil;
-  set(c, y);
-  return true;
-}
 
-bool Store::becomes_cons(cell c) {
-  c = deref(c);
-  const Cell& x = cells_[c.at];
-  if (x.k == kind::cons) return true;
-  if (x.k != kind::free) return false;
-  std::uint32_t ht = alloc(2);
-  Cell y;
-  y.k = kind::cons;
-  y.a = ht;
-  set(c, y);
-  return true;
-}
 
 bool Store::unify(cell a, cell b) {
   Mark m = mark();

@@ -36,6 +36,7 @@
 // Environment entry `e`: e(vid, term) | fe(vid, term).
 
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -57,7 +58,9 @@ enum class talt : std::uint8_t {
 };
 inline constexpr int talt_count = 22;
 // Argument count of each alternative.
-int arity(talt a);
+inline constexpr std::uint8_t kArity[talt_count] = {1, 2, 2, 0, 0, 2, 3, 1, 1, 1, 1,
+                                                    1, 4, 1, 1, 1, 2, 2, 2, 2, 1, 1};
+inline int arity(talt a) { return kArity[static_cast<int>(a)]; }
 // The functor name of each alternative ("v", "f", "c", ...).
 std::string_view alt_name(talt a);
 
@@ -82,19 +85,38 @@ class Store {
   }
 
   // --- marks and undo
-  Mark mark();
-  void undo(const Mark& m);
+  Mark mark() {
+    Mark m{static_cast<std::uint32_t>(trail_.size()), static_cast<std::uint32_t>(cells_.size()),
+           static_cast<std::uint32_t>(pool_.size())};
+    boundary_ = m.cells;
+    return m;
+  }
+  void undo(const Mark& m) {
+    for (std::size_t t = trail_.size(); t > m.trail; --t) {
+      std::uint32_t at = trail_[t - 1];
+      if (at < m.cells) cells_[at] = Cell{};
+    }
+    trail_.resize(m.trail);
+    cells_.resize(m.cells);
+    pool_.resize(m.pool);
+  }
   // Drops every cell, text and trail entry (between top-level runs).
   void reset();
   std::size_t size() const { return cells_.size(); }
 
   // --- reading
-  cell deref(cell c) const;
+  cell deref(cell c) const {
+    while (cells_[c.at].k == kind::ref) c.at = cells_[c.at].a;
+    return c;
+  }
   kind kind_of(cell c) const { return cells_[deref(c).at].k; }
   bool is_free(cell c) const { return kind_of(c) == kind::free; }
   bool is_bound(cell c) const { return !is_free(c); }
   // Is the cell (after deref) a node of alternative a?
-  bool is(cell c, talt a) const;
+  bool is(cell c, talt a) const {
+    const Cell& x = cells_[deref(c).at];
+    return x.k == kind::node && x.sub == static_cast<std::uint8_t>(a);
+  }
   // REQUIRES: kind_of(c) == node / part / entry respectively.
   talt alt(cell c) const { return static_cast<talt>(cells_[deref(c).at].sub); }
   palt part_alt(cell c) const { return static_cast<palt>(cells_[deref(c).at].sub); }
@@ -114,7 +136,11 @@ class Store {
     return std::string_view(pool_.data() + x.a, static_cast<std::size_t>(x.len));
   }
   // Text of a bound text cell equal to t?
-  bool text_is(cell c, std::string_view t) const;
+  bool text_is(cell c, std::string_view t) const {
+    const Cell& x = cells_[deref(c).at];
+    return x.k == kind::str && x.len == t.size() &&
+           (t.empty() || std::memcmp(pool_.data() + x.a, t.data(), t.size()) == 0);
+  }
 
   // Reading a value that must be bound: run-time error 1040 when the cell is
   // free (refint_int, refre_re, refstr_str, vid_str of the engine).
@@ -124,7 +150,7 @@ class Store {
   std::string vid_str(cell c) const { return refstr_str(c); }
 
   // --- making cells (each a new cell)
-  cell fresh();
+  cell fresh() { return cell{alloc(1)}; }
   cell mk_int(std::int32_t v);
   cell mk_uint(std::uint32_t v);
   cell mk_real(double v);
@@ -171,11 +197,43 @@ class Store {
   bool equal_char(cell c, char v);
   // The cell becomes a node of alternative a: it is one, or it is free and is
   // bound to a new node with fresh arguments. False for another value.
-  bool becomes(cell c, talt a);
+  bool becomes(cell c, talt a) {
+    c = deref(c);
+    const Cell& x = cells_[c.at];
+    if (x.k == kind::node) return x.sub == static_cast<std::uint8_t>(a);
+    if (x.k != kind::free) return false;
+    std::uint32_t args = alloc(static_cast<std::uint32_t>(arity(a)));
+    Cell y;
+    y.k = kind::node;
+    y.sub = static_cast<std::uint8_t>(a);
+    y.a = args;
+    set(c, y);
+    return true;
+  }
   bool becomes_part(cell c, palt a);
   // Becomes the empty list / a list cell.
-  bool becomes_nil(cell c);
-  bool becomes_cons(cell c);
+  bool becomes_nil(cell c) {
+    c = deref(c);
+    const Cell& x = cells_[c.at];
+    if (x.k == kind::nil) return true;
+    if (x.k != kind::free) return false;
+    Cell y;
+    y.k = kind::nil;
+    set(c, y);
+    return true;
+  }
+  bool becomes_cons(cell c) {
+    c = deref(c);
+    const Cell& x = cells_[c.at];
+    if (x.k == kind::cons) return true;
+    if (x.k != kind::free) return false;
+    std::uint32_t ht = alloc(2);
+    Cell y;
+    y.k = kind::cons;
+    y.a = ht;
+    set(c, y);
+    return true;
+  }
 
  private:
   struct Cell {
@@ -191,8 +249,16 @@ class Store {
   };
   static_assert(sizeof(Cell) == 16);
 
-  std::uint32_t alloc(std::uint32_t n);
-  void set(cell target, const Cell& v);  // bind a free cell, trailing it
+  std::uint32_t alloc(std::uint32_t n) {
+    auto at = static_cast<std::uint32_t>(cells_.size());
+    cells_.resize(cells_.size() + n);
+    return at;
+  }
+  // Binds a free cell, trailing it when it is older than the newest mark.
+  void set(cell target, const Cell& v) {
+    cells_[target.at] = v;
+    if (target.at < boundary_) trail_.push_back(target.at);
+  }
   bool unify_step(cell a, cell b, std::vector<std::pair<cell, cell>>& work);
 
   std::vector<Cell> cells_;
