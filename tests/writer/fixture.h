@@ -3,6 +3,7 @@
 // shape the parser gives them.
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <map>
 #include <optional>
@@ -154,6 +155,22 @@ inline subcla1 SC1(std::string word, subjp subj, predp pred, adv_m1 adv = adv_m1
 }
 inline relcl Rel(const Items<subcla1>& items, bool closed = false) {
   return relcl_cd{subcla{mlist<llsubclas>(items, closed)}};
+}
+
+// Runs `f` on a thread whose stack holds a few hundred frames only.
+template <class F>
+void on_small_stack(F f) {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 128 * 1024);
+  pthread_t th;
+  auto run = [](void* p) -> void* {
+    (*static_cast<F*>(p))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&th, &attr, run, &f), 0);
+  pthread_join(th, nullptr);
+  pthread_attr_destroy(&attr);
 }
 
 // Shorthands: the subject "he" and a predicate of one bare verb.

@@ -1,7 +1,5 @@
 // Word slots: their texts and the word writer's marks.
 
-#include <pthread.h>
-
 #include "fixture.h"
 
 namespace kq::writer::testing {
@@ -135,28 +133,34 @@ TEST_F(WriterTest, WordListsSeparateTheirItems) {
             std::nullopt);
 }
 
-// Runs `f` on a thread whose stack holds a few hundred frames only.
-template <class F>
-void on_small_stack(F f) {
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, 128 * 1024);
-  pthread_t th;
-  auto run = [](void* p) -> void* {
-    (*static_cast<F*>(p))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&th, &attr, run, &f), 0);
-  pthread_join(th, nullptr);
-  pthread_attr_destroy(&attr);
-}
-
 TEST_F(WriterTest, LongListsAreWrittenWithoutDeepCalls) {
-  const words list = wlist(Items<words1>(20000, {Adj("x"), ""}));
-  std::optional<std::string> t;
-  on_small_stack([&] { t = write_wordllist(s, "", list); });
-  ASSERT_TRUE(t);
-  EXPECT_EQ(t->size(), 20000u * 3 - 1);
+  constexpr std::size_t kLen = 20000;
+  const words words_list = wlist(Items<words1>(kLen, {Adj("x"), ""}));
+  const nounps nouns = nplist(Items<nounp1>(kLen, {NP1(N("x")), ""}));
+  const verbps verbs = mlist<llverbps>(Items<verbp1>(kLen, {verbp1{VP(V("x", "x", 1))}, ""}));
+  const prepp preps = mlist<llprepp>(Items<prepp1>(kLen, {PP("x", NP(N("x"))), ""}));
+  const adv_ms mods = mlist<lladv_ms>(Items<adv_m1>(kLen, {AdvA(Adv("x")), ""}));
+  const determs dets = dlist(Items<determ1>(kLen, {D1(Adj("x")), ""}));
+  const subclas clauses =
+      mlist<llsubclas>(Items<subcla1>(kLen, {SC("x", subjp{nil{}}, predp{nil{}}), ""}));
+  std::vector<std::optional<std::string>> out;
+  on_small_stack([&] {
+    out.push_back(write_wordllist(s, "", words_list));
+    out.push_back(write_nounpllist(s, "", nouns, false));
+    out.push_back(write_verbpllist(s, "", verbs));
+    out.push_back(write_advmllist(s, "", mods, ""));
+    out.push_back(write_determllist(s, "", *dets.chain));
+    out.push_back(write_subclallist(s, "", clauses));
+  });
+  ASSERT_EQ(out.size(), 6u);
+  for (const auto& t : out) {
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->size(), kLen * 3 - 1);
+  }
+  std::optional<std::string> p;
+  on_small_stack([&] { p = write_prepp(s, "", preps); });
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->size(), kLen * 5 - 1);
 }
 
 }  // namespace
