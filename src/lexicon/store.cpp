@@ -81,7 +81,10 @@ std::vector<Ref> key_refs(termdb::Engine& db, btree_sel tree, std::uint32_t key_
                           std::string_view key) {
   const std::string_view cut = termdb::cut_key(key, key_len);
   std::vector<Ref> refs;
-  for (auto r = db.key_search(tree, key); r; r = db.key_next(tree)) {
+  auto first = db.key_search(tree, key);
+  if (!first) return refs;
+  refs.push_back(*first);
+  while (db.key_next(tree)) {
     auto e = db.key_current(tree);
     if (!e || e->key != cut) break;
     refs.push_back(e->ref);
