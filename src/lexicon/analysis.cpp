@@ -79,6 +79,13 @@ void get_an(Context& ctx, const intlist& codes) { lexicon::get_an(ctx.lexicon.an
 
 bool an(const Context& ctx, int kind, int form_no) { return has_an(ctx.lexicon.an, kind, form_no); }
 
+bool an(const Context& ctx, int kind, FnRef<bool(int form_no)> each) {
+  const AnTable facts = ctx.lexicon.an;
+  for (const AnFact& f : facts)
+    if (f.kind == kind && each(f.form_no)) return true;
+  return false;
+}
+
 bool eq_parts(const part& a, const part& b) {
   auto ca = form_class(a), cb = form_class(b);
   if (ca || cb) return ca == cb;

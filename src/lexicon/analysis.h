@@ -57,6 +57,8 @@ void set_formflag(Context& ctx);
 void get_an(Context& ctx, const intlist& codes);
 // an(Kind, FormNo) holds.
 bool an(const Context& ctx, int kind, int form_no);
+// The FormNo of each an(Kind, _) fact in table order, until each returns true.
+bool an(const Context& ctx, int kind, FnRef<bool(int form_no)> each);
 
 // Same class among n, v, adj, adv whatever the codes; else equal terms.
 bool eq_parts(const part& a, const part& b);

@@ -3,6 +3,7 @@
 #include "platform/facts/binary_codec.h"
 #include "platform/termdb/engine.h"
 #include "state/record_services.h"
+#include "state/main_facts.h"
 #include "state/registry.h"
 
 namespace kq::lexicon {
@@ -136,6 +137,11 @@ dic_dir get_dic_dir(const Context& ctx) {
 kb_name get_kb_name(const Context& ctx) {
   if (ctx.lexicon.kb_names.empty()) return kb_name{db_selector::kb, "inf.kbo", db_place::in_file};
   return ctx.lexicon.kb_names.front();
+}
+
+std::string get_work_dir(const Context& ctx) {
+  auto w = ctx.state.main.first<state::work_dir>();
+  return w ? w->value : std::string();
 }
 
 void set_dic_dir(Context& ctx, dic_dir d) { ctx.lexicon.dic_dirs = {std::move(d)}; }

@@ -152,6 +152,12 @@ TEST(Generation, CheckFormsBothDirections) {
   EXPECT_TRUE(an(c, 2, 0));
   EXPECT_TRUE(an(c, 0, 3));
   EXPECT_FALSE(an(c, 1, 2));
+  std::vector<int> kind0;
+  an(c, 0, [&](int n) {
+    kind0.push_back(n);
+    return false;
+  });
+  EXPECT_EQ(kind0, std::vector<int>{3});
 }
 
 TEST(Generation, CheckWordTakesTheFirstAnalysisOfExactlyThatClass) {

@@ -218,6 +218,10 @@ TEST(Settings, AccessorsGiveTheirDefaults) {
   Context ctx;
   EXPECT_EQ(get_dic_dir(ctx), (dic_dir{"", db_place::in_memory}));
   EXPECT_EQ(get_kb_name(ctx), (kb_name{db_selector::kb, "inf.kbo", db_place::in_file}));
+  EXPECT_EQ(get_work_dir(ctx), "");
+  ctx.state.main.add(state::work_dir{"/w/"});
+  ctx.state.main.add(state::work_dir{"/v/"});
+  EXPECT_EQ(get_work_dir(ctx), "/w/");
   set_kb_name(ctx, {db_selector::kb, "x.kbo", db_place::in_memory});
   EXPECT_EQ(get_kb_name(ctx).file_name, "x.kbo");
 }
