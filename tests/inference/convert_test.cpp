@@ -83,6 +83,8 @@ TEST_F(ConvertTest, LabelledPhrases) {
   term b = E(R"(c("fsp",[s("Y"),i(1),i(2)]))");
   ASSERT_TRUE(s.is(b, talt::f));
   EXPECT_EQ(P(s.arg(b, 1)), R"(c("sp",[i(1),i(2)]))");
+  term bare = E(R"(c("f",[s("W")]))");
+  EXPECT_EQ(P(s.arg(bare, 1)), R"(c("",[]))");
   term c = E(R"(c("fnp1",[s("Z"),i(1),i(2)]))");
   EXPECT_EQ(P(s.arg(c, 1)), R"(c("np1",[i(1),i(2)]))");
   // The phrase's variables come before the label.

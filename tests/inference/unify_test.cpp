@@ -148,7 +148,17 @@ TEST_F(UnifyTest, Words) {
                        {R"(s("dog"))", dog, true},
                        {R"(s("big"))", R"(w("big","big",adj([]),1))", false},
                        {R"(w("it","it",pro("per"),1))", R"(s("it"))", true},
+                       // Classes: code lists in full; nouns also by their base words.
+                       {R"(w("big","big",adj([1]),1))", R"(w("big","big",adj([1,2]),1))", false},
+                       {R"(w("dog","dog",n([7]),1))", R"(w("dog","dog",n([3]),1))", true},
+                       {R"(w("a","a",pre,0))", R"(w("a","a",pt,0))", false},
                    });
+  // A free article text takes the stored one.
+  cell art = s.mk_part(palt::art);
+  cell text = s.arg(art, 0);
+  EXPECT_TRUE(U(s.mk(talt::w, {s.mk_text("the"), s.mk_text("the"), art, s.mk_int(0)}),
+                R"(w("the","the",art("def"),0))"));
+  EXPECT_EQ(s.text(text), "def");
   // The is-a relation of words: stored base first, engine base second.
   hooks.isa.insert({"dog", "animal"});
   run_table(*this, {
