@@ -108,11 +108,7 @@ Text write_advm1(const Services& s, std::string text, const adv_m1& m, std::stri
   const bool q = s.flags.write_q_flag();
   if (auto* a = m.get_if<adv_m1_a>()) {
     const a_m& c = *a->content;
-    if (auto* p = c.get_if<a_m_p>()) {
-      auto* n = p->np->get_if<nounp_n>();
-      if (!n) return std::nullopt;
-      return write_nounpllist(s, detail::add_word(std::move(text), p->prep), *n->list, false);
-    }
+    if (auto* p = c.get_if<a_m_p>()) return detail::write_prep_phrase(s, std::move(text), *p);
     if (auto* vp = c.get_if<a_m_vp>()) return detail::write_vp(s, std::move(text), *vp, false);
     if (auto* w = c.get_if<a_m_a>()) {
       auto form = wform_str(s, *w->word);

@@ -16,7 +16,7 @@ Text write_relcl(const Services& s, std::string text, const relcl& r) {
     return write_verbp1(s, detail::add_word(std::move(text), rr->word), *rr->vp, false, true);
   }
   if (auto* cd = r.get_if<relcl_cd>()) return write_subcla(s, std::move(text), *cd->clauses);
-  if (auto* p = r.get_if<relcl_p>()) return write_prepp1(s, std::move(text), prepp1{*p});
+  if (auto* p = r.get_if<relcl_p>()) return detail::write_prep_phrase(s, std::move(text), *p);
   return std::nullopt;
 }
 
@@ -50,23 +50,28 @@ std::string write_subcla1_1(std::string_view text) {
 
 namespace {
 
+std::optional<std::pair<subjp, predp>> passive_order(const subjp& subj, const predp& pred);
+
 template <class Clause>
 Text write_clause(const Services& s, std::string text, const Clause& c, bool parenthesised) {
   text = detail::add_word(std::move(text), c.word);
   if (parenthesised) text += " (";
-  auto sp = chk_pred_form(0, *c.subj, *c.pred);
+  // Unchanged phrases are written in place, not copied.
+  const auto passive = passive_order(*c.subj, *c.pred);
+  const subjp& subj = passive ? passive->first : *c.subj;
+  const predp& pred = passive ? passive->second : *c.pred;
   auto t = write_start_adv(s, std::move(text), *c.adv);
   if (!t) return std::nullopt;
   if (parenthesised) {
     // The subject joins the parenthesis without its leading blank.
-    auto u = write_subjp(s, std::string(), sp->first);
+    auto u = write_subjp(s, std::string(), subj);
     if (!u) return std::nullopt;
     *t += write_subcla1_1(*u);
   } else {
-    t = write_subjp(s, std::move(*t), sp->first);
+    t = write_subjp(s, std::move(*t), subj);
     if (!t) return std::nullopt;
   }
-  t = write_predp(s, std::move(*t), sp->second);
+  t = write_predp(s, std::move(*t), pred);
   if (!t) return std::nullopt;
   if (parenthesised) *t += ")";
   return t;
@@ -140,14 +145,9 @@ const nounps* plain_list(const nounp& np) {
   return n ? &*n->list : nullptr;
 }
 
-}  // namespace
-
-std::optional<std::pair<subjp, predp>> chk_pred_form(int flag, const subjp& subj,
-                                                     const predp& pred) {
-  auto unchanged = [&]() -> std::optional<std::pair<subjp, predp>> {
-    if (flag == 1) return std::nullopt;
-    return std::pair{subj, pred};
-  };
+// The passive arrangement of a clause; nullopt when the rule does not apply.
+std::optional<std::pair<subjp, predp>> passive_order(const subjp& subj, const predp& pred) {
+  auto unchanged = [] { return std::optional<std::pair<subjp, predp>>(); };
   // One verb phrase, not coordinated, with a passive-marked verb.
   auto* pp = pred.get_if<predp_p>();
   auto* vps = pp ? pp->vp->get_if<verbp_vp>() : nullptr;
@@ -194,6 +194,15 @@ std::optional<std::pair<subjp, predp>> chk_pred_form(int flag, const subjp& subj
   predp new_pred{predp_p{verbp{verbp_vp{
       verbps{vps->list->or_flag, llverbps{ll<verbp1, llverbps>{"", verbp1{std::move(out)}, llverbps{nil{}}}}}}}}};
   return std::pair{std::move(new_subj), std::move(new_pred)};
+}
+
+}  // namespace
+
+std::optional<std::pair<subjp, predp>> chk_pred_form(int flag, const subjp& subj,
+                                                     const predp& pred) {
+  if (auto passive = passive_order(subj, pred)) return passive;
+  if (flag == 1) return std::nullopt;
+  return std::pair{subj, pred};
 }
 
 }  // namespace kq::writer

@@ -38,6 +38,11 @@ inline bool close_list(std::string& text) {
   return true;
 }
 
+// p(Preposition, n(List)): " " + Preposition and the noun list; fails for a
+// named noun phrase.
+std::optional<std::string> write_prep_phrase(const Services& s, std::string text,
+                                             const parser::prep_phrase& p);
+
 // The two structured forms of a verb phrase, for the writers that hold a
 // vp(...) of another type (a gerund, a verbal modifier).
 std::optional<std::string> write_vp(const Services& s, std::string text,

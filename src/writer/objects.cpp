@@ -53,12 +53,14 @@ std::string write_prepp_comma(std::string text, std::string_view sep, const llpr
   return detail::list_sep(std::move(text), sep, rest);
 }
 
+Text detail::write_prep_phrase(const Services& s, std::string text, const prep_phrase& p) {
+  auto* n = p.np->get_if<nounp_n>();
+  if (!n) return std::nullopt;
+  return write_nounpllist(s, add_word(std::move(text), p.prep), *n->list, false);
+}
+
 Text write_prepp1(const Services& s, std::string text, const prepp1& p) {
-  if (auto* pp = p.get_if<prepp1_p>()) {
-    auto* n = pp->np->get_if<nounp_n>();
-    if (!n) return std::nullopt;
-    return write_nounpllist(s, detail::add_word(std::move(text), pp->prep), *n->list, false);
-  }
+  if (auto* pp = p.get_if<prepp1_p>()) return detail::write_prep_phrase(s, std::move(text), *pp);
   if (auto* no = p.get_if<prepp1_no>()) {
     auto* pp = no->pp->get_if<prepp1_p>();
     auto* n = pp ? pp->np->get_if<nounp_n>() : nullptr;
