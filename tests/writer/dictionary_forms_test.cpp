@@ -12,9 +12,9 @@ namespace {
 
 using namespace lexicon;
 
-class DictionaryTest : public ::testing::Test {
+class WriterDictionaryTest : public ::testing::Test {
  protected:
-  DictionaryTest() {
+  WriterDictionaryTest() {
     ctx.db = &db;
     create_dic(db, kPartsFile, kFormsFile, db_place::in_memory);
     {
@@ -42,14 +42,14 @@ class DictionaryTest : public ::testing::Test {
   Services s{flags, forms, values};
 };
 
-TEST_F(DictionaryTest, PassiveTakesItsFormOfBeFromTheDictionary) {
+TEST_F(WriterDictionaryTest, PassiveTakesItsFormOfBeFromTheDictionary) {
   EXPECT_EQ(write_word(s, "The box", V("taken", "take", 32768 + 5)), "The box is taken");
   EXPECT_EQ(write_word(s, "They", V("taken", "take", 32768 + 9)), "They were taken");
   EXPECT_EQ(write_word(s, "It", V("taken", "take", 32768 + 2)), "It was taken");
   EXPECT_EQ(write_word(s, "They", V("taken", "take", 32768 + 12)), "They taken");
 }
 
-TEST_F(DictionaryTest, FormsOfDo) {
+TEST_F(WriterDictionaryTest, FormsOfDo) {
   const std::pair<int, std::optional<std::string>> cases[] = {
       {1, "do"}, {2, "did"}, {3, "doing"}, {4, "done"}, {5, "does"}, {6, std::nullopt}};
   for (const auto& [n, want] : cases) EXPECT_EQ(do_form(s, n), want) << n;
