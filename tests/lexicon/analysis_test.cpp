@@ -131,6 +131,41 @@ TEST(Generation, FormsOfAStoredWordWithItsExactClass) {
   EXPECT_EQ(forms(f.ctx, "", part_unknown{}), " 0");
 }
 
+// The table of regular forms, through the stored classes and records.
+TEST(Generation, TableOfFormsOnTheFixture) {
+  Fixture f;
+  const std::vector<std::pair<std::string, std::string>> rows = {
+      {"book", "book 1; books 2"},
+      {"bus", "bus 1; buses 2"},
+      {"city", "city 1; cities 2"},
+      {"day", "day 1; days 2"},
+      {"hero", "hero 1; heroes 2"},
+      {"sheep", "sheep 1"},
+      {"child", "child 1; children 2"},
+      {"walk", "walk 1; walked 2; walking 3; walked 4; walks 5"},
+      {"like", "like 1; liked 2; liking 3; liked 4; likes 5"},
+      {"carry", "carry 1; carried 2; carrying 3; carried 4; carries 5"},
+      {"stop", "stop 1; stopped 2; stopping 3; stopped 4; stops 5"},
+      {"agree", "agree 1; agreed 2; agreeing 3; agreed 4; agrees 5"},
+      {"dream", "dream 1; dreamt 2; dreaming 3; dreamed 4; dreams 5"},
+      {"tall", "tall 1; taller 2; tallest 3"},
+      {"large", "large 1; larger 2; largest 3"},
+      {"happy", "happy 1; happier 2; happiest 3"},
+      {"big", "big 1; bigger 2; biggest 3"},
+      {"fast", "fast 1; faster 2; fastest 3"},
+      {"quickly", "quickly 1"},
+  };
+  for (const auto& [base, want] : rows) {
+    std::string got;
+    for (const Word& w : testing::example_words()) {
+      if (w.base != base) continue;
+      got = forms(f.ctx, base, w.cls);
+      break;
+    }
+    EXPECT_EQ(got, want) << base;
+  }
+}
+
 TEST(Generation, CheckFormsBothDirections) {
   Fixture f;
   Context& c = f.ctx;
