@@ -6,6 +6,7 @@
 // Both open the dictionary as the program does at start: "alphab.dic",
 // "fdic.prt" and "fdic.dic" of the current folder.
 
+#include <iostream>
 #include <ostream>
 #include <string>
 
@@ -50,6 +51,7 @@ int run_gen(const kq::tool::Args& args, std::ostream& out) {
     return false;
   });
   kq::lexicon::end_dic(ctx);
+  if (!any) std::cerr << "kqtool gen: no forms of " << to_text(args[0]) << " as " << args[1] << "\n";
   return any ? 0 : 1;
 }
 
