@@ -61,7 +61,8 @@ struct DicTrees {
   std::uint32_t ndic_key_len = 0, andic1_key_len = 0, andic2_key_len = 0;
 };
 
-// What the look-up has read from the open dictionary.
+// What the look-up has read from the open dictionary: the entries of the
+// keys found (absent keys are sought again each time), the terms read.
 struct DicMemo {
   std::unordered_map<std::string, std::vector<Ref>> ndic, andic1, andic2;
   std::unordered_map<std::uint32_t, part> parts;

@@ -75,6 +75,8 @@ void copy_into_memory(termdb::Engine& db, db_selector sel, const std::string& fi
   db.db_open(sel, mem_name, db_place::in_memory);
 }
 
+const std::vector<Ref> kNoRefs;
+
 // The refs of every entry of `tree` whose stored key equals `key` cut to
 // the tree's key length, in index order. A search that finds the key lands
 // on its first entry (equal keys are in ascending ref order).
@@ -97,10 +99,12 @@ const std::vector<Ref>& memo_refs(Context& ctx, std::unordered_map<std::string, 
                                   btree_sel tree, std::uint32_t key_len, std::string_view key) {
   auto it = m.find(std::string(key));
   if (it != m.end()) return it->second;
-  return m.emplace(std::string(key), key_refs(engine(ctx), tree, key_len, key)).first->second;
+  std::vector<Ref> refs = key_refs(engine(ctx), tree, key_len, key);
+  // Absent keys (most candidate bases) are not kept: one search finds them
+  // absent again as fast as a large memo would.
+  if (refs.empty()) return kNoRefs;
+  return m.emplace(std::string(key), std::move(refs)).first->second;
 }
-
-const std::vector<Ref> kNoRefs;
 
 }  // namespace
 
