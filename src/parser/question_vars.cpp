@@ -1,0 +1,75 @@
+#include "parser/question_vars.h"
+
+#include "parser/pred_form.h"
+#include "platform/text/case_map.h"
+#include "terms/accessors.h"
+
+namespace kq::parser {
+
+namespace {
+
+// The name of the first n(Determ, _, _) whose determiner is a variable.
+template <class Walk>
+std::optional<std::string> first_det_var(Walk walk) {
+  std::optional<std::string> name;
+  walk([&](const nounp1& np) {
+    const auto* n = np.get_if<nounp1_n>();
+    if (!n) return false;
+    name = take_det_var2(*n->det);
+    return name.has_value();
+  });
+  return name;
+}
+
+}  // namespace
+
+std::optional<std::string> varname_str(std::string_view name) {
+  if (name.empty()) return std::nullopt;
+  std::string out(name);
+  out[0] = text::to_lower(out[0]);
+  return out;
+}
+
+std::optional<std::string> take_pp_var(const predp& pred) {
+  if (const auto* f = pred.get_if<named>()) return varname_str(f->name);
+  if (const auto* fp = pred.get_if<predp_fp>()) return varname_str(fp->name);
+  return std::nullopt;
+}
+
+std::optional<std::string> take_do_var(const dirobj& obj) {
+  if (const auto* f = obj.get_if<named>()) return varname_str(f->name);
+  if (const auto* fd = obj.get_if<dirobj_fd>()) return varname_str(fd->name);
+  return std::nullopt;
+}
+
+std::optional<std::string> take_det_var2(const determ& det) {
+  if (const auto* f = det.get_if<named>()) return f->name;
+  if (const auto* fd = det.get_if<determ_fd>()) return fd->name;
+  return std::nullopt;
+}
+
+std::optional<std::string> take_det_var(const determ& det) {
+  auto name = take_det_var2(det);
+  return name ? varname_str(*name) : std::nullopt;
+}
+
+std::optional<std::string> take_det_var1(std::string_view kind, const sent& s) {
+  auto subject = [&](auto fn) { terms::get_subjnounp(s, fn); };
+  auto objects = [&](auto fn) { terms::get_dirobjnounp(s, fn); };
+  if (kind == "sa") return chk_p_v(s) ? first_det_var(objects) : first_det_var(subject);
+  if (kind == "doa") return chk_p_v(s) ? first_det_var(subject) : first_det_var(objects);
+  if (kind == "ioa")
+    return first_det_var([&](auto fn) {
+      terms::get_indirobjnp_p(s, [&](const nounp1& np, const std::string&) { return fn(np); });
+    });
+  return std::nullopt;
+}
+
+std::optional<double> is_num(const words1& word) {
+  if (const auto* r = word.get_if<words1_r>()) return r->value;
+  if (const auto* i = word.get_if<words1_i>()) return static_cast<double>(i->value);
+  if (word.is<words1_e>()) return 0.0;
+  return std::nullopt;
+}
+
+}  // namespace kq::parser
