@@ -154,9 +154,18 @@ bool ddic(Context& ctx, std::string_view word, AnalysisFn each) {
   // Regular forms, confirmed by generating the forms of each stored entry.
   if (trees) {
     const Alphabet& alpha = lx.alphabet;
+    // The trials propose one base several times ("city" as noun and verb):
+    // each is sought once per word.
+    std::vector<std::pair<std::string, std::vector<Ref>>> sought;
+    auto entries = [&](const std::string& base) -> const std::vector<Ref>& {
+      for (const auto& [b, refs] : sought)
+        if (b == base) return refs;
+      return sought.emplace_back(base, ndic_copy(ctx, trees, base)).second;
+    };
     bool stopped = rmorpho(alpha, w, [&](const Candidate& c) {
       const part cand = empty_part(c.cls);
-      for (Ref r : ndic_copy(ctx, trees, c.base)) {
+      const std::vector<Ref> refs = entries(c.base);
+      for (Ref r : refs) {
         const part p = part_at(ctx, r);
         if (!eq_parts(cand, p)) continue;
         bool done = check_forms(ctx, c.base, p, [&](const std::string& f, int n) {
