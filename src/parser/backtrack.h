@@ -1,0 +1,185 @@
+#pragma once
+// The backtracking mechanism every rule of the grammar is written in.
+//
+// A rule takes the tokens where it starts and a continuation. It calls the
+// continuation once per reading, in the rule's fixed order, with the tokens
+// after what it read (the rest) and the tree it built. The continuation is the
+// rest of the caller's work: it returns true when the caller is satisfied
+// (stop) and false to ask for the next reading. The rule returns whether some
+// call returned true. Failing is returning false without a call. A rule that
+// commits calls the continuation for its first accepted reading only and
+// returns what that call returned: it offers nothing more.
+//
+//   // det_noun: an optional article, then a noun. One reading per noun
+//   // analysis would be several; here the noun test gives one.
+//   bool det_noun(Parse& p, Toks t, Out<words1> k) {
+//     Enter e(p);                                  // counts depth and steps
+//     auto a = s_art(p, t);                        // one reading, never fails
+//     if (a.rest.empty()) return false;            // fail: no reading
+//     auto noun = is_noun(p, a.rest.front());
+//     if (!noun) return false;
+//     return k(a.rest.subspan(1), *noun);          // offer the one reading
+//   }
+//   // A caller that needs a later step to pass tries the readings in order:
+//   //   det_noun(p, t, [&](Toks rest, const words1& n) { return tom(rest); });
+//
+// Several readings come from several calls of k (a loop over cases, or a
+// nested rule whose own readings each end in a call of k). Trees reach the
+// continuation as const references that live only during that call: copy
+// what must outlive it.
+//
+// Guard. One Parse holds the state of one sentence's parse: the word table,
+// the semantic relations, the sentence rules the phrase rules call, and the
+// work counters. Every rule opens with `Enter e(p);`. More nested rule calls
+// than Limits::max_depth, or more rule calls in all than Limits::max_steps,
+// throw ParseLimit; run() turns that into the ordinary failure of the whole
+// parse (the sentence is rejected as one that does not parse) and records it
+// in limit_hit(). Rules call rules directly; only the entry of a parse goes
+// through run(). No rule changes any state outside its Parse.
+//
+// REQUIRES: the word source and the semantics given to Parse outlive it; a
+// Parse serves one sentence at a time (one thread).
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "lexicon/token.h"
+#include "parser/tree.h"
+#include "platform/fn_ref.h"
+
+namespace kq::parser {
+
+using lexicon::onetok;
+
+// The tokens where a rule starts: a view into the sentence's token list.
+using Toks = std::span<const onetok>;
+
+// The continuation of a rule: rest and tree (or several results).
+template <class... T>
+using Out = FnRef<bool(Toks, const T&...)>;
+
+class WordSource;
+class Semantics;
+class Parse;
+
+// The rules of the sentence grammar that the phrase rules call. The sentence
+// rules install them in the Parse they start; an empty hook gives no reading.
+struct SentenceRules {
+  // One statement clause (the `sent` alternative s), each reading in turn.
+  bool (*s_stat3)(Parse&, Toks, Out<sent>) = nullptr;
+  // The arithmetic expression parser, each reading in turn.
+  bool (*s_exp1)(Parse&, Toks, Out<sterm>) = nullptr;
+  // The logical expression parser, each reading in turn.
+  bool (*s_logexp1)(Parse&, Toks, Out<sterm>) = nullptr;
+};
+
+struct Limits {
+  int max_depth = 2500;       // nested rule calls (each holds stack)
+  long max_steps = 400000;    // rule calls for one sentence
+};
+
+// Thrown by Enter when a limit is passed; caught by run().
+struct ParseLimit {};
+
+class Parse {
+ public:
+  Parse(const WordSource& words, const Semantics& sem, Limits limits = {})
+      : words_(&words), sem_(&sem), limits_(limits) {}
+
+  const WordSource& words() const { return *words_; }
+  const Semantics& sem() const { return *sem_; }
+
+  SentenceRules rules;
+
+  // Counters of the current run.
+  int depth() const { return depth_; }
+  long steps() const { return steps_; }
+  // The last run() ended because a limit was passed.
+  bool limit_hit() const { return limit_hit_; }
+  const Limits& limits() const { return limits_; }
+
+  // Counts one rule call; throws ParseLimit past a limit.
+  void enter() {
+    if (++steps_ > limits_.max_steps || depth_ >= limits_.max_depth) throw ParseLimit{};
+    ++depth_;
+  }
+  void leave() { --depth_; }
+
+  // Runs the start of a parse (a call of a rule with its continuation) with
+  // fresh counters. Returns what it returned, or false when a limit was passed.
+  bool run(FnRef<bool()> body);
+
+ private:
+  const WordSource* words_;
+  const Semantics* sem_;
+  Limits limits_;
+  int depth_ = 0;
+  long steps_ = 0;
+  bool limit_hit_ = false;
+};
+
+// Opens a rule: counts it for the guard while it is active.
+class Enter {
+ public:
+  explicit Enter(Parse& p) : p_(p) { p_.enter(); }
+  ~Enter() { p_.leave(); }
+  Enter(const Enter&) = delete;
+  Enter& operator=(const Enter&) = delete;
+
+ private:
+  Parse& p_;
+};
+
+// ---- helpers for writing rules ----------------------------------------------
+
+// The first reading of `rule` (called with an Out<T>), or nullopt.
+template <class T, class Rule>
+std::optional<std::pair<Toks, T>> first_reading(Rule&& rule) {
+  std::optional<std::pair<Toks, T>> got;
+  rule([&](Toks rest, const T& v) {
+    got.emplace(rest, v);
+    return true;
+  });
+  return got;
+}
+
+// The first reading of `rule` whose rest begins with ")"; the rest given
+// back is after the ")". nullopt when there is none.
+template <class T, class Rule>
+std::optional<std::pair<Toks, T>> first_closed(Rule&& rule) {
+  std::optional<std::pair<Toks, T>> got;
+  rule([&](Toks rest, const T& v) {
+    if (rest.empty() || !rest.front().is<lexicon::onetok_rpar>()) return false;
+    got.emplace(rest.subspan(1), v);
+    return true;
+  });
+  return got;
+}
+
+// Token tests on the front of a token list.
+template <class Kind>
+bool at(Toks t) {
+  return !t.empty() && t.front().is<Kind>();
+}
+// The word of a first token t(Word), or nullptr.
+inline const std::string* word_at(Toks t) {
+  if (t.empty()) return nullptr;
+  const auto* w = t.front().get_if<lexicon::onetok_t>();
+  return w ? &w->word : nullptr;
+}
+// The first token is the word `w`.
+inline bool word_is(Toks t, std::string_view w) {
+  const std::string* x = word_at(t);
+  return x && *x == w;
+}
+// The name of a first token f(Name, Kind) of the given kind, or nullptr.
+inline const std::string* named_at(Toks t, std::string_view kind) {
+  if (t.empty()) return nullptr;
+  const auto* f = t.front().get_if<lexicon::onetok_f>();
+  return f && f->kind == kind ? &f->name : nullptr;
+}
+
+}  // namespace kq::parser

@@ -1,0 +1,64 @@
+#pragma once
+// The one shape of every coordinated list (internal to the phrase rules).
+//
+//   list1: ml(OrFlag, ll(Sep, Item, More)) for each item reading and, for
+//          each, each reading of list2 after it;
+//   list2: "|" gives (0, "", n1) and commits (only where the shape has the
+//          end marker); a connective followed by a whole further list whose
+//          chain it takes over, or-flag by set_sep_yesno; then the end of the
+//          list (0, "", n) before the tokens, unless the shape commits at a
+//          connective.
+
+#include <string>
+#include <type_traits>
+
+#include "parser/backtrack.h"
+#include "parser/words.h"
+
+namespace kq::parser::detail {
+
+struct ListShape {
+  bool end_marker = false;        // "|" closes the chain with n1
+  bool commit_after_sep = false;  // the list must go on after a connective
+};
+
+template <class Item>
+using ItemRule = FnRef<bool(Toks, Out<Item>)>;
+
+template <class Item, class Chain>
+bool list2(Parse& p, Toks t, const ListShape& sh, ItemRule<Item> item,
+           Out<int, std::string, Chain> k);
+
+template <class Item, class Chain>
+bool list1(Parse& p, Toks t, const ListShape& sh, ItemRule<Item> item, Out<ml<Chain>> k) {
+  Enter e(p);
+  return item(t, [&](Toks r1, const Item& it) {
+    return list2<Item, Chain>(p, r1, sh, item,
+                              [&](Toks rest, const int& flag, const std::string& sep,
+                                  const Chain& more) {
+                                return k(rest, ml<Chain>(flag, Chain{ll<Item, Chain>(sep, it, more)}));
+                              });
+  });
+}
+
+template <class Item, class Chain>
+bool list2(Parse& p, Toks t, const ListShape& sh, ItemRule<Item> item,
+           Out<int, std::string, Chain> k) {
+  Enter e(p);
+  if constexpr (std::is_constructible_v<Chain, nil1>) {
+    if (sh.end_marker && at<lexicon::onetok_eol>(t)) {
+      return k(t.subspan(1), 0, std::string(), Chain{nil1{}});
+    }
+  }
+  if (auto s = is_separator(t)) {
+    bool stop = list1<Item, Chain>(p, t.subspan(1), sh, item,
+                                   [&](Toks rest, const ml<Chain>& inner) {
+                                     return k(rest, set_sep_yesno(s->cls, inner.or_flag), s->sep,
+                                              *inner.chain);
+                                   });
+    if (stop || sh.commit_after_sep) return stop;
+  }
+  return k(t, 0, std::string(), Chain{nil{}});
+}
+
+}  // namespace kq::parser::detail

@@ -1,0 +1,372 @@
+// Noun phrases: the object and subject lists, one noun phrase, determiners,
+// attributes and the subordinate clauses they hold.
+
+#include "parser/lists.h"
+#include "parser/phrase.h"
+
+namespace kq::parser {
+
+using namespace lexicon;
+using detail::list1;
+using detail::list2;
+using detail::ListShape;
+
+namespace {
+
+constexpr ListShape kNounList{true, false};
+constexpr ListShape kDetermList{false, true};
+constexpr ListShape kClauseList{true, false};
+
+const std::string kEmpty;
+
+}  // namespace
+
+// ---- object noun phrases --------------------------------------------------------
+
+bool s_nounp(Parse& p, int inf, Toks t, Out<nounp> k) {
+  Enter e(p);
+  if (const std::string* name = named_at(t, "np")) {
+    auto got = first_reading<nounp>([&](Out<nounp> o) { return s_fnounp(p, *name, t.subspan(1), o); });
+    if (got) return k(got->first, got->second);
+  }
+  return s_nounp1(p, inf, t, [&](Toks r, const nounps& l) { return k(r, nounp{nounp_n{l}}); });
+}
+
+bool s_fnounp(Parse& p, const std::string& name, Toks t, Out<nounp> k) {
+  Enter e(p);
+  if (at<onetok_lpar>(t)) {
+    auto got = first_closed<nounps>([&](Out<nounps> o) { return s_nounp1(p, 0, t.subspan(1), o); });
+    return got && k(got->first, nounp{nounp_fn{name, got->second}});
+  }
+  return k(t, nounp{named{name}});
+}
+
+bool s_nounp1(Parse& p, int inf, Toks t, Out<nounps> k) {
+  return list1<nounp1, llnounps>(
+      p, t, kNounList, [&](Toks x, Out<nounp1> o) { return s_onenounp(p, inf, x, o); }, k);
+}
+
+bool s_nounp2(Parse& p, int inf, Toks t, Out<int, std::string, llnounps> k) {
+  return list2<nounp1, llnounps>(
+      p, t, kNounList, [&](Toks x, Out<nounp1> o) { return s_onenounp(p, inf, x, o); }, k);
+}
+
+bool s_fnounp1(Parse& p, const std::string& name, Toks t, Out<nounp1> k) {
+  Enter e(p);
+  if (at<onetok_lpar>(t)) {
+    auto got = first_closed<nounp1>([&](Out<nounp1> o) { return s_onenounp(p, 0, t.subspan(1), o); });
+    return got && k(got->first, nounp1{nounp1_fn{name, got->second}});
+  }
+  return k(t, nounp1{named{name}});
+}
+
+// ---- subject noun phrases --------------------------------------------------------
+
+bool s_nounp_s(Parse& p, Toks t, Out<nounp> k) {
+  Enter e(p);
+  if (const std::string* name = named_at(t, "np")) {
+    auto got =
+        first_reading<nounp>([&](Out<nounp> o) { return s_fnounp_s(p, *name, t.subspan(1), o); });
+    if (got) return k(got->first, got->second);
+  }
+  return s_nounp_s1(p, t, [&](Toks r, const nounps& l) { return k(r, nounp{nounp_n{l}}); });
+}
+
+bool s_fnounp_s(Parse& p, const std::string& name, Toks t, Out<nounp> k) {
+  Enter e(p);
+  if (at<onetok_lpar>(t)) {
+    auto got = first_closed<nounps>([&](Out<nounps> o) { return s_nounp_s1(p, t.subspan(1), o); });
+    return got && k(got->first, nounp{nounp_fn{name, got->second}});
+  }
+  return k(t, nounp{named{name}});
+}
+
+bool s_nounp_s1(Parse& p, Toks t, Out<nounps> k) {
+  return list1<nounp1, llnounps>(
+      p, t, kNounList, [&](Toks x, Out<nounp1> o) { return s_onenounp_s(p, x, o); }, k);
+}
+
+bool s_nounp_s2(Parse& p, Toks t, Out<int, std::string, llnounps> k) {
+  return list2<nounp1, llnounps>(
+      p, t, kNounList, [&](Toks x, Out<nounp1> o) { return s_onenounp_s(p, x, o); }, k);
+}
+
+bool s_fnounp_s1(Parse& p, const std::string& name, Toks t, Out<nounp1> k) {
+  Enter e(p);
+  if (at<onetok_lpar>(t)) {
+    auto got = first_closed<nounp1>([&](Out<nounp1> o) { return s_onenounp_s(p, t.subspan(1), o); });
+    return got && k(got->first, nounp1{nounp1_fn{name, got->second}});
+  }
+  return k(t, nounp1{named{name}});
+}
+
+// ---- one noun phrase ------------------------------------------------------------
+
+namespace {
+
+using NounTest = std::optional<words1> (*)(const Parse&, const onetok&);
+using AttrRule = bool (*)(Parse&, Toks, Out<relcl>);
+
+// Determiners, the noun and its attribute, from `t` on.
+bool noun_with_parts(Parse& p, Toks t, NounTest noun_test, AttrRule attr,
+                     FnRef<bool(Toks, const nounp1_n&)> k) {
+  return s_determ(p, t, [&](Toks r, const determ& d) {
+    if (r.empty()) return false;
+    auto noun = noun_test(p, r.front());
+    if (!noun) return false;
+    return attr(p, r.subspan(1), [&](Toks rest, const relcl& a) {
+      return k(rest, nounp1_n{d, *noun, a});
+    });
+  });
+}
+
+struct NounRules {
+  std::string_view own_kind;  // "do1" or "sp1"
+  bool (*named_item)(Parse&, const std::string&, Toks, Out<nounp1>);
+  NounTest noun_test;
+  AttrRule attr;
+};
+
+bool one_noun_phrase(Parse& p, const NounRules& r, int inf, Toks t, Out<nounp1> k) {
+  Enter e(p);
+  // 1, 2: the named item (commits).
+  const std::string* name = named_at(t, r.own_kind);
+  if (!name) name = named_at(t, "np1");
+  if (name) return r.named_item(p, *name, t.subspan(1), k);
+
+  // 3: "not", an article, then the parts of the noun phrase.
+  if (at<onetok_no>(t)) {
+    Toks after_not = t.subspan(1);
+    Article a = s_art(p, after_not);
+    if (!a.art.is<nil>()) {
+      const std::string& article = after_not.front().as<onetok_t>().word;
+      if (noun_with_parts(p, a.rest, r.noun_test, r.attr, [&](Toks rest, const nounp1_n& n) {
+            return k(rest, nounp1{nounp1_no{article, nounp1{n}}});
+          })) {
+        return true;
+      }
+    }
+  }
+
+  // 4: the plain noun phrase, its article dropped.
+  Article a = s_art(p, t);
+  if (noun_with_parts(p, a.rest, r.noun_test, r.attr,
+                      [&](Toks rest, const nounp1_n& n) { return k(rest, nounp1{n}); })) {
+    return true;
+  }
+
+  // 5: a gerund.
+  if (const std::string* w = word_at(t)) {
+    auto v = is_verb(p, *w);
+    if (v && v->form_no == 3) {
+      words1_w verb12 = *v;
+      verb12.form_no = 12;
+      if (s_oneverbp(p, 0, 0, t, [&](Toks rest, const verbp1& vp) {
+            const auto* plain = vp.get_if<verb_phrase>();
+            if (!plain) return false;
+            verb_phrase g = *plain;
+            g.verb = words1{verb12};
+            auto np = gerund_noun(verbp1{g});
+            return np && k(rest, *np);
+          })) {
+        return true;
+      }
+    }
+  }
+
+  // 6: an infinitive.
+  if (s_oneverbp(p, 0, inf, t, [&](Toks rest, const verbp1& vp) {
+        auto np = infin_noun(vp);
+        return np && k(rest, *np);
+      })) {
+    return true;
+  }
+
+  // 7: a noun clause.
+  return s_onesubcla(p, t, [&](Toks rest, const subcla1& c) { return k(rest, nounp1{nounp1_cn{c}}); });
+}
+
+}  // namespace
+
+bool s_onenounp(Parse& p, int inf, Toks t, Out<nounp1> k) {
+  static const NounRules rules{"do1", s_fnounp1, is_noun, s_relcl};
+  return one_noun_phrase(p, rules, inf, t, k);
+}
+
+bool s_onenounp_s(Parse& p, Toks t, Out<nounp1> k) {
+  static const NounRules rules{"sp1", s_fnounp_s1, is_noun_s, s_postmod};
+  return one_noun_phrase(p, rules, 0, t, k);
+}
+
+// ---- determiners ----------------------------------------------------------------
+
+bool s_determ(Parse& p, Toks t, Out<determ> k) {
+  Enter e(p);
+  for (std::string_view kind : {"att", "det"}) {
+    if (const std::string* name = named_at(t, kind)) {
+      auto got = first_reading<determ>(
+          [&](Out<determ> o) { return s_fdeterm(p, *name, t.subspan(1), o); });
+      if (got) return k(got->first, got->second);
+    }
+  }
+  if (t.empty()) return false;
+  if (is_noun_so(p, t.front()) && k(t, determ{nil{}})) return true;
+  return s_determ1(p, t, [&](Toks r, const determs& l) { return k(r, determ{determ_d{l}}); });
+}
+
+bool s_fdeterm(Parse& p, const std::string& name, Toks t, Out<determ> k) {
+  Enter e(p);
+  if (at<onetok_lpar>(t)) {
+    auto got = first_closed<determs>([&](Out<determs> o) { return s_determ1(p, t.subspan(1), o); });
+    return got && k(got->first, determ{determ_fd{name, got->second}});
+  }
+  return k(t, determ{named{name}});
+}
+
+bool s_determ1(Parse& p, Toks t, Out<determs> k) {
+  return list1<determ1, lldeterms>(
+      p, t, kDetermList, [&](Toks x, Out<determ1> o) { return s_onedeterm(p, x, o); }, k);
+}
+
+bool s_determ2(Parse& p, Toks t, Out<int, std::string, lldeterms> k) {
+  return list2<determ1, lldeterms>(
+      p, t, kDetermList, [&](Toks x, Out<determ1> o) { return s_onedeterm(p, x, o); }, k);
+}
+
+bool s_onedeterm(Parse& p, Toks t, Out<determ1> k) {
+  Enter e(p);
+  for (std::string_view kind : {"att1", "det1"}) {
+    if (const std::string* name = named_at(t, kind)) {
+      return k(t.subspan(1), determ1{determ1_d1{words{}, words1{named{*name}}}});
+    }
+  }
+  if (const std::string* name = named_at(t, "att2")) return k(t.subspan(1), determ1{named{*name}});
+  if (at<onetok_no>(t) && s_onedeterm1(p, t.subspan(1), [&](Toks r, const determ1& d) {
+        return k(r, determ1{determ1_no{kEmpty, d}});
+      })) {
+    return true;
+  }
+  if (s_onedeterm1(p, t, k)) return true;
+  return s_exp(p, t, [&](Toks r, const sterm& x) {
+    return k(r, determ1{determ1_d1{words{}, words1{words1_e{x}}}});
+  });
+}
+
+bool s_onedeterm1(Parse& p, Toks t, Out<determ1> k) {
+  Enter e(p);
+  if (s_adv_list(p, t, [&](Toks r, const words& advs) {
+        if (r.empty()) return false;
+        auto w = is_det1(p, r.front());
+        return w && k(r.subspan(1), determ1{determ1_d1{advs, *w}});
+      })) {
+    return true;
+  }
+  if (t.empty()) return false;
+  auto w = is_det(p, t.front());
+  return w && k(t.subspan(1), determ1{determ1_d1{words{}, *w}});
+}
+
+bool s_adv_list(Parse& p, Toks t, Out<words> k) {
+  Enter e(p);
+  const std::string* w = word_at(t);
+  if (!w) return false;
+  auto first = is_adv(p, *w);
+  if (!first) return false;
+  words1 item{*first};
+  return s_adv_list1(p, t.subspan(1), [&](Toks r, const int& flag, const std::string& sep,
+                                           const llwords& chain) {
+    return k(r, words(flag, llwords{ll<words1, llwords>(sep, item, chain)}));
+  });
+}
+
+bool s_adv_list1(Parse& p, Toks t, Out<int, std::string, llwords> k) {
+  Enter e(p);
+  if (auto s = is_separator(t)) {  // commits
+    return s_adv_list(p, t.subspan(1), [&](Toks r, const words& inner) {
+      return k(r, set_sep_yesno(s->cls, inner.or_flag), s->sep, *inner.chain);
+    });
+  }
+  return k(t, 0, kEmpty, llwords{nil{}});
+}
+
+// ---- attributes -----------------------------------------------------------------
+
+bool s_relcl(Parse& p, Toks t, Out<relcl> k) {
+  Enter e(p);
+  const std::string* w = word_at(t);
+  if (w && is_rel(p, *w) &&
+      s_subcla_d(p, t, [&](Toks r, const subcla& c) { return k(r, relcl{relcl_cd{c}}); })) {
+    return true;
+  }
+  if (w && *w == "of" && s_nounp(p, 0, t.subspan(1), [&](Toks r, const nounp& np) {
+        return k(r, relcl{prep_phrase{"of", np}});
+      })) {
+    return true;
+  }
+  return k(t, relcl{nil{}});
+}
+
+bool s_postmod(Parse& p, Toks t, Out<relcl> k) {
+  Enter e(p);
+  const std::string* w = word_at(t);
+  if (w && is_rel(p, *w) &&
+      s_subcla_d(p, t, [&](Toks r, const subcla& c) { return k(r, relcl{relcl_cd{c}}); })) {
+    return true;
+  }
+  if (w && is_prep(p, *w) && s_nounp(p, 0, t.subspan(1), [&](Toks r, const nounp& np) {
+        return k(r, relcl{prep_phrase{*w, np}});
+      })) {
+    return true;
+  }
+  return k(t, relcl{nil{}});
+}
+
+// ---- subordinate clauses --------------------------------------------------------
+
+bool s_onesubcla(Parse& p, Toks t, Out<subcla1> k) {
+  Enter e(p);
+  const std::string* w = word_at(t);
+  return w && is_qword_s(*w) && s_onesubcla1(p, *w, t.subspan(1), k);
+}
+
+bool s_onesubcla_d(Parse& p, Toks t, Out<subcla1> k) {
+  Enter e(p);
+  const std::string* w = word_at(t);
+  return w && is_qword_d(*w) && s_onesubcla1(p, *w, t.subspan(1), k);
+}
+
+bool s_onesubcla1(Parse& p, const std::string& word, Toks t, Out<subcla1> k) {
+  Enter e(p);
+  if (!p.rules.s_stat3) return false;
+  if (at<onetok_lpar>(t)) {  // commits
+    std::optional<std::pair<Toks, subcla1>> got;
+    p.rules.s_stat3(p, t.subspan(1), [&](Toks r, const sent& s) {
+      const auto* st = s.get_if<sent_s>();
+      if (!st || !at<onetok_rpar>(r)) return false;
+      got.emplace(r.subspan(1), subcla1{subcla1_sc1{word, *st->adv, *st->subj, *st->pred}});
+      return true;
+    });
+    return got && k(got->first, got->second);
+  }
+  return p.rules.s_stat3(p, t, [&](Toks r, const sent& s) {
+    const auto* st = s.get_if<sent_s>();
+    return st && k(r, subcla1{subcla1_sc{word, *st->adv, *st->subj, *st->pred}});
+  });
+}
+
+bool s_subcla_d(Parse& p, Toks t, Out<subcla> k) {
+  Enter e(p);
+  return s_subcla_d1(p, t, [&](Toks r, const subclas& l) { return k(r, subcla{l}); });
+}
+
+bool s_subcla_d1(Parse& p, Toks t, Out<subclas> k) {
+  return list1<subcla1, llsubclas>(
+      p, t, kClauseList, [&](Toks x, Out<subcla1> o) { return s_onesubcla_d(p, x, o); }, k);
+}
+
+bool s_subcla_d2(Parse& p, Toks t, Out<int, std::string, llsubclas> k) {
+  return list2<subcla1, llsubclas>(
+      p, t, kClauseList, [&](Toks x, Out<subcla1> o) { return s_onesubcla_d(p, x, o); }, k);
+}
+
+}  // namespace kq::parser

@@ -1,0 +1,95 @@
+// Direct and indirect objects.
+
+#include "parser/lists.h"
+#include "parser/phrase.h"
+
+namespace kq::parser {
+
+using namespace lexicon;
+using detail::list1;
+using detail::list2;
+using detail::ListShape;
+
+namespace {
+constexpr ListShape kPrepList{false, false};
+const std::string kEmpty;
+}  // namespace
+
+bool s_dirobj(Parse& p, int modal, Toks t, Out<dirobj> k) {
+  Enter e(p);
+  if (at<onetok_eol>(t)) return k(t.subspan(1), dirobj{nil1{}});
+  if (const std::string* name = named_at(t, "do")) {
+    auto got = first_reading<dirobj>([&](Out<dirobj> o) { return s_fdirobj(p, *name, t.subspan(1), o); });
+    if (got) return k(got->first, got->second);
+  }
+  if (s_nounp(p, modal, t, [&](Toks r, const nounp& np) { return k(r, dirobj{dirobj_d{np}}); })) {
+    return true;
+  }
+  return k(t, dirobj{nil{}});
+}
+
+bool s_fdirobj(Parse& p, const std::string& name, Toks t, Out<dirobj> k) {
+  Enter e(p);
+  if (at<onetok_lpar>(t)) {
+    auto got = first_closed<nounps>([&](Out<nounps> o) { return s_nounp1(p, 0, t.subspan(1), o); });
+    return got && k(got->first, dirobj{dirobj_d{nounp{nounp_fn{name, got->second}}}});
+  }
+  return k(t, dirobj{dirobj_d{nounp{named{name}}}});
+}
+
+bool s_indirobj(Parse& p, Toks t, Out<indirobj> k) {
+  Enter e(p);
+  if (const std::string* name = named_at(t, "io")) {
+    auto got =
+        first_reading<indirobj>([&](Out<indirobj> o) { return s_findirobj(p, *name, t.subspan(1), o); });
+    if (got) return k(got->first, got->second);
+  }
+  if (s_indirobj1(p, t, [&](Toks r, const prepp& l) { return k(r, indirobj{indirobj_i{l}}); })) {
+    return true;
+  }
+  return k(t, indirobj{nil{}});
+}
+
+bool s_findirobj(Parse& p, const std::string& name, Toks t, Out<indirobj> k) {
+  Enter e(p);
+  if (at<onetok_lpar>(t)) {
+    auto got = first_closed<prepp>([&](Out<prepp> o) { return s_indirobj1(p, t.subspan(1), o); });
+    return got && k(got->first, indirobj{indirobj_fi{name, got->second}});
+  }
+  return k(t, indirobj{named{name}});
+}
+
+bool s_indirobj1(Parse& p, Toks t, Out<prepp> k) {
+  return list1<prepp1, llprepp>(
+      p, t, kPrepList, [&](Toks x, Out<prepp1> o) { return s_oneindirobj(p, x, o); }, k);
+}
+
+bool s_indirobj2(Parse& p, Toks t, Out<int, std::string, llprepp> k) {
+  return list2<prepp1, llprepp>(
+      p, t, kPrepList, [&](Toks x, Out<prepp1> o) { return s_oneindirobj(p, x, o); }, k);
+}
+
+bool s_oneindirobj(Parse& p, Toks t, Out<prepp1> k) {
+  Enter e(p);
+  if (at<onetok_no>(t)) {  // commits to the first phrase after "not"
+    auto got = first_reading<prepp1>([&](Out<prepp1> o) { return s_oneindirobj(p, t.subspan(1), o); });
+    return got && k(got->first, prepp1{prepp1_no{kEmpty, got->second}});
+  }
+  if (const std::string* name = named_at(t, "io1")) return s_findirobj1(p, *name, t.subspan(1), k);
+  const std::string* w = word_at(t);
+  if (!w || !is_prep(p, *w)) return false;
+  return s_nounp(p, 0, t.subspan(1), [&](Toks r, const nounp& np) {
+    return s_oneindirobj1(p, *w, np) && k(r, prepp1{prep_phrase{*w, np}});
+  });
+}
+
+bool s_findirobj1(Parse& p, const std::string& name, Toks t, Out<prepp1> k) {
+  Enter e(p);
+  if (at<onetok_lpar>(t)) {
+    auto got = first_closed<prepp1>([&](Out<prepp1> o) { return s_oneindirobj(p, t.subspan(1), o); });
+    return got && k(got->first, prepp1{prepp1_fp{name, got->second}});
+  }
+  return k(t, prepp1{named{name}});
+}
+
+}  // namespace kq::parser

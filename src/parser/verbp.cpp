@@ -1,0 +1,196 @@
+// Verb phrases and their lists, the subject and predicate phrases, the verb
+// with its tense and voice, and the expression entries.
+
+#include "parser/lists.h"
+#include "parser/phrase.h"
+
+namespace kq::parser {
+
+using namespace lexicon;
+using detail::list1;
+using detail::list2;
+using detail::ListShape;
+
+namespace {
+
+constexpr ListShape kVerbList{false, false};
+const std::string kEmpty;
+
+// p(vp(ml(0, ll("", vp(...), n)))): a predicate of one verb phrase.
+predp one_vp_predicate(const verb_phrase& vp) {
+  return predp{predp_p{verbp{verbp_vp{verbps(0, llverbps{ll<verbp1, llverbps>(kEmpty, verbp1{vp},
+                                                                                llverbps{nil{}})})}}}};
+}
+
+}  // namespace
+
+// ---- subject and predicate ------------------------------------------------------
+
+bool s_subjp(Parse& p, Toks t, Out<subjp> k) {
+  Enter e(p);
+  if (const std::string* name = named_at(t, "sp")) {
+    auto got = first_reading<subjp>([&](Out<subjp> o) { return s_fsubjp(p, *name, t.subspan(1), o); });
+    if (got) return k(got->first, got->second);
+  }
+  if (s_nounp_s(p, t, [&](Toks r, const nounp& np) { return k(r, subjp{subjp_s{np}}); })) return true;
+  return k(t, subjp{nil{}});
+}
+
+bool s_fsubjp(Parse& p, const std::string& name, Toks t, Out<subjp> k) {
+  Enter e(p);
+  if (at<onetok_lpar>(t)) {
+    auto got = first_closed<nounps>([&](Out<nounps> o) { return s_nounp_s1(p, t.subspan(1), o); });
+    return got && k(got->first, subjp{subjp_s{nounp{nounp_fn{name, got->second}}}});
+  }
+  return k(t, subjp{subjp_s{nounp{named{name}}}});
+}
+
+bool s_predp(Parse& p, Toks t, Out<predp> k) {
+  Enter e(p);
+  if (const std::string* name = named_at(t, "pp")) {
+    auto got = first_reading<predp>([&](Out<predp> o) { return s_fpredp(p, *name, t.subspan(1), o); });
+    if (got) return k(got->first, got->second);
+  }
+  if (s_verbp(p, t, [&](Toks r, const verbp& vp) { return k(r, predp{predp_p{vp}}); })) return true;
+  return k(t, predp{nil{}});
+}
+
+bool s_fpredp(Parse& p, const std::string& name, Toks t, Out<predp> k) {
+  Enter e(p);
+  if (at<onetok_lpar>(t)) {
+    auto got = first_closed<verbps>([&](Out<verbps> o) { return s_verbp1(p, t.subspan(1), o); });
+    if (got) return k(got->first, predp{predp_p{verbp{verbp_fvp{name, got->second}}}});
+  }
+  return k(t, predp{predp_p{verbp{named{name}}}});
+}
+
+bool s_pred(Parse& p, int inf, Toks t, Out<words1> k) {
+  Enter e(p);
+  if (const std::string* name = named_at(t, "p")) return k(t.subspan(1), words1{named{*name}});
+  const std::string* w = word_at(t);
+  if (!w) return false;
+  auto verb = is_verb(p, *w);
+  if (!verb) return false;
+  auto done = chk_tense(p, inf, verb->base, *verb, t.subspan(1));
+  return done && k(done->rest, done->slot);
+}
+
+bool s_there_is(Parse& p, Toks t, Out<words1> k) {
+  Enter e(p);
+  if (!word_is(t, "there")) return false;
+  const std::string* w = word_at(t.subspan(1));
+  if (!w) return false;
+  auto be = is_be(p, *w);
+  return be && k(t.subspan(2), words1{*be});
+}
+
+bool s_predp_there_is(Parse& p, const words1& be, Toks t, Out<predp> k) {
+  Enter e(p);
+  return s_adv_mm(p, "", t, [&](Toks r1, const adv_m& mm) {
+    return s_indirobj(p, r1, [&](Toks r2, const indirobj& io) {
+      return s_adv_m(p, r2, [&](Toks r3, const adv_m& am) {
+        return k(r3, one_vp_predicate(verb_phrase{be, dirobj{nil{}}, mm, io, am}));
+      });
+    });
+  });
+}
+
+bool s_predp_wa_pred(Parse& p, int modal, int wh, const words1& verb, Toks t, Out<predp> k) {
+  Enter e(p);
+  auto t2 = s_predp_wa_pred1(modal, wh, t);
+  if (!t2) return false;
+  return s_dirobj(p, modal, *t2, [&](Toks r1, const dirobj& d) {
+    return s_adv_mm(p, "", r1, [&](Toks r2, const adv_m& mm) {
+      return s_indirobj(p, r2, [&](Toks r3, const indirobj& io) {
+        return s_adv_m(p, r3, [&](Toks r4, const adv_m& am) {
+          return s_predp_wa_pred2(p, wh, verb, r4) &&
+                 k(r4, one_vp_predicate(verb_phrase{verb, d, mm, io, am}));
+        });
+      });
+    });
+  });
+}
+
+bool s_exp(Parse& p, Toks t, Out<sterm> k) {
+  Enter e(p);
+  return p.rules.s_exp1 && p.rules.s_exp1(p, t, k);
+}
+
+bool s_logexp(Parse& p, Toks t, Out<logexp> k) {
+  Enter e(p);
+  return p.rules.s_logexp1 &&
+         p.rules.s_logexp1(p, t, [&](Toks r, const sterm& x) { return k(r, logexp{logexp_le{x}}); });
+}
+
+// ---- verb-phrase lists --------------------------------------------------------
+
+bool s_verbp(Parse& p, Toks t, Out<verbp> k) {
+  Enter e(p);
+  if (const std::string* name = named_at(t, "vp")) {
+    auto got = first_reading<verbp>([&](Out<verbp> o) { return s_fverbp(p, *name, t.subspan(1), o); });
+    if (got) return k(got->first, got->second);
+  }
+  return s_verbp1(p, t, [&](Toks r, const verbps& l) { return k(r, verbp{verbp_vp{l}}); });
+}
+
+bool s_fverbp(Parse& p, const std::string& name, Toks t, Out<verbp> k) {
+  Enter e(p);
+  if (at<onetok_lpar>(t)) {
+    // No commit at "(": without a list closed by ")" the name stands alone.
+    auto got = first_closed<verbps>([&](Out<verbps> o) { return s_verbp1(p, t.subspan(1), o); });
+    if (got) return k(got->first, verbp{verbp_fvp{name, got->second}});
+  }
+  return k(t, verbp{named{name}});
+}
+
+bool s_verbp1(Parse& p, Toks t, Out<verbps> k) {
+  return list1<verbp1, llverbps>(
+      p, t, kVerbList, [&](Toks x, Out<verbp1> o) { return s_oneverbp(p, 1, 0, x, o); }, k);
+}
+
+bool s_verbp2(Parse& p, Toks t, Out<int, std::string, llverbps> k) {
+  return list2<verbp1, llverbps>(
+      p, t, kVerbList, [&](Toks x, Out<verbp1> o) { return s_oneverbp(p, 1, 0, x, o); }, k);
+}
+
+bool s_fverbp1(Parse& p, int doneg, const std::string& name, Toks t, Out<verbp1> k) {
+  Enter e(p);
+  if (at<onetok_lpar>(t)) {
+    auto got =
+        first_closed<verbp1>([&](Out<verbp1> o) { return s_oneverbp(p, doneg, 0, t.subspan(1), o); });
+    return got && k(got->first, verbp1{verbp1_fvp{name, got->second}});
+  }
+  return k(t, verbp1{named{name}});
+}
+
+// ---- one verb phrase ------------------------------------------------------------
+
+bool s_oneverbp(Parse& p, int doneg, int inf, Toks t, Out<verbp1> k) {
+  Enter e(p);
+  for (std::string_view kind : {"pp1", "vp1"}) {
+    if (const std::string* name = named_at(t, kind)) return s_fverbp1(p, doneg, *name, t.subspan(1), k);
+  }
+  DoNot dn = s_donot(p, doneg, t);
+  Tu tu = s_tu(inf, dn.rest);
+  return s_adv_mm(p, "p", tu.rest, [&](Toks r1, const adv_m& before) {
+    return s_pred(p, tu.tu, r1, [&](Toks r2, const words1& verb) {
+      auto text = word_str(verb);
+      int modal = text && is_modal(*text) ? 1 : 0;
+      auto neg = s_donot1(p, verb, modal, dn.neg, r2);
+      if (!neg) return false;
+      return s_dirobj(p, modal, neg->rest, [&](Toks r3, const dirobj& d) {
+        return s_adv_mm(p, "", r3, [&](Toks r4, const adv_m& after) {
+          auto manner = add_adv_mm(before, after);
+          if (!manner) return false;
+          return s_indirobj(p, r4, [&](Toks r5, const indirobj& io) {
+            return s_adv_m(p, r5, [&](Toks r6, const adv_m& mods) {
+              return k(r6, add_not(neg->neg, dn.aux, verbp1{verb_phrase{verb, d, *manner, io, mods}}));
+            });
+          });
+        });
+      });
+    });
+  });
+}
+
+}  // namespace kq::parser
