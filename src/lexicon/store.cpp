@@ -179,10 +179,15 @@ bool end_dic(Context& ctx) {
 }
 
 void open_dic(Context& ctx) {
-  termdb::Engine& db = engine(ctx);
   dic_dir d = get_dic_dir(ctx);
-  db.db_open(db_selector::cdba, d.folder + kPartsFile, d.place);
-  db.db_open(db_selector::tdba, d.folder + kFormsFile, d.place);
+  open_dic_pair(ctx, d.folder + kPartsFile, d.folder + kFormsFile, d.place);
+}
+
+void open_dic_pair(Context& ctx, const std::string& parts_file, const std::string& forms_file,
+                   db_place place) {
+  termdb::Engine& db = engine(ctx);
+  db.db_open(db_selector::cdba, parts_file, place);
+  db.db_open(db_selector::tdba, forms_file, place);
   register_trees(ctx, open_trees(ctx));
 }
 

@@ -48,6 +48,13 @@ bool end_dic(Context& ctx);
 // records (default: "" in memory) and opens and registers the trees.
 void open_dic(Context& ctx);
 
+// Opens the pair `parts_file` / `forms_file` at `place` (names as given) and
+// opens and registers the trees: a pair saved under another name than
+// "fdic.prt" / "fdic.dic" is opened under the name it was written to.
+// Records nothing in dic_dir.
+void open_dic_pair(Context& ctx, const std::string& parts_file, const std::string& forms_file,
+                   db_place place);
+
 // Closes the trees and both databases, then delete_dic(recorded place).
 // The memory copies of start-up are deleted too, so that another pair can be
 // copied into memory under the same names. Returns false (closing nothing)

@@ -202,6 +202,20 @@ TEST_F(InFolder, AnotherPairCanBeLoadedIntoMemoryAfterCloseDic) {
   EXPECT_TRUE(end_dic(ctx));
 }
 
+TEST_F(InFolder, APairSavedUnderAnotherNameOpensUnderThatName) {
+  write_files();
+  std::filesystem::rename(kPartsFile, "mine.prt");
+  std::filesystem::rename(kFormsFile, "mine.dic");
+  termdb::Engine db;
+  Context ctx;
+  ctx.db = &db;
+  open_dic_pair(ctx, "mine.prt", "mine.dic", db_place::in_file);
+  EXPECT_EQ(check_word(ctx, "children", part_n{{258}}), (BaseForm{"child", 2}));
+  set_dic_dir(ctx, {"", db_place::in_file});
+  EXPECT_TRUE(close_dic(ctx));
+  EXPECT_TRUE(std::filesystem::exists("mine.dic"));
+}
+
 TEST_F(InFolder, MissingFilesAreRunErrors) {
   termdb::Engine db;
   Context ctx;
