@@ -1,0 +1,221 @@
+// The knowledge-base file: opening, creating and closing, the key walks and
+// the two listings; helpers shared by the other files of the store.
+#include <filesystem>
+
+#include "kb/internal.h"
+#include "lexicon/store.h"
+#include "platform/facts/text_codec.h"
+#include "platform/ui/ui.h"
+
+namespace kq::kb {
+
+using detail::db;
+
+// ---- helpers ----------------------------------------------------------------
+
+namespace detail {
+
+std::optional<Trees> trees(const Context& ctx) {
+  Trees t;
+  btree_sel* slot[6] = {&t.preds, &t.subjs, &t.objs, &t.refs, &t.chains, &t.chainn};
+  bool found[6] = {};
+  for (const ind_name& f : ctx.kb.facts.all<ind_name>()) {
+    for (int i = 0; i < 6; ++i) {
+      if (!found[i] && f.name == kTreeNames[i]) {
+        *slot[i] = f.tree;
+        found[i] = true;
+      }
+    }
+  }
+  for (bool f : found)
+    if (!f) return std::nullopt;
+  return t;
+}
+
+bool indexing_on(const Context& ctx) { return ctx.state.screencfg.has<state::indexing_flag>(); }
+
+kbentry read_entry(Context& ctx, Ref ref) {
+  return facts::from_binary<kbentry>(db(ctx).ref_term(db_selector::kb, ref));
+}
+
+std::optional<kbentry> try_read_entry(Context& ctx, Ref ref) {
+  try {
+    return read_entry(ctx, ref);
+  } catch (const RunError&) {
+    return std::nullopt;
+  }
+}
+
+std::optional<Ref> find_chain_name(Context& ctx, const Trees& t, std::string_view chain,
+                                   std::string* key) {
+  for (std::uint32_t probe = 0;; ++probe) {
+    std::string k = chain_key(chain, probe);
+    auto r = db(ctx).key_search(t.chainn, k);
+    if (key) *key = k;
+    if (!r) return std::nullopt;
+    // The key may belong to another name that met this one on it.
+    if (facts::from_binary<std::string>(db(ctx).ref_term(db_selector::kb, *r)) == chain) return r;
+  }
+}
+
+Update::~Update() {
+  if (done_) return;
+  for (auto it = steps_.rbegin(); it != steps_.rend(); ++it) {
+    try {
+      if (it->bt == 0) {
+        db(ctx_).term_delete(db_selector::kb, it->ref);
+      } else {
+        db(ctx_).key_delete(it->bt, it->key, it->ref);
+      }
+    } catch (const RunError&) {
+      // A storage fault has rolled the whole transaction back already.
+    }
+  }
+}
+
+Ref Update::append(std::string_view chain, std::string_view term) {
+  Ref r = db(ctx_).chain_insertz(db_selector::kb, chain, term);
+  steps_.push_back({0, {}, r});
+  return r;
+}
+
+void Update::insert(btree_sel bt, std::string_view key, Ref ref) {
+  db(ctx_).key_insert(bt, key, ref);
+  steps_.push_back({bt, std::string(key), ref});
+}
+
+}  // namespace detail
+
+std::optional<btree_sel> tree_handle(const Context& ctx, std::string_view name) {
+  auto f = ctx.kb.facts.first<ind_name>([&](const ind_name& n) { return n.name == name; });
+  if (!f) return std::nullopt;
+  return f->tree;
+}
+
+// ---- opening and closing --------------------------------------------------------
+
+namespace {
+
+void register_trees(Context& ctx, const btree_sel (&handles)[6]) {
+  ctx.kb.facts.remove_all<ind_name>();
+  for (int i = 0; i < 6; ++i) ctx.kb.facts.add(ind_name{handles[i], std::string(kTreeNames[i])});
+}
+
+}  // namespace
+
+void open_kb(Context& ctx, db_selector sel, const std::string& file, db_place place) {
+  open_kb1(ctx, sel, file, place);
+  lexicon::set_kb_name(ctx, lexicon::kb_name{sel, file, place});
+}
+
+void open_kb1(Context& ctx, db_selector sel, const std::string& file, db_place place) {
+  btree_sel h[6];
+  std::error_code ec;
+  if (std::filesystem::exists(file, ec)) {
+    db(ctx).db_open(sel, file, place);
+    for (int i = 0; i < 6; ++i) h[i] = db(ctx).bt_open(sel, kTreeNames[i]);
+    db(ctx).key_first(h[0]);
+    db(ctx).key_first(h[1]);
+  } else {
+    db(ctx).db_create(sel, file, place);
+    for (int i = 0; i < 6; ++i)
+      h[i] = db(ctx).bt_create(sel, kTreeNames[i], kTreeKeyLen[i], kTreeOrder, kTreeDuplicates[i]);
+  }
+  register_trees(ctx, h);
+}
+
+void save_kb(Context& ctx) {
+  if (ctx.lexicon.kb_names.empty()) return;
+  const lexicon::kb_name& k = ctx.lexicon.kb_names.front();
+  if (k.place == db_place::in_file) return;
+  db(ctx).db_copy(k.selector, k.file_name, db_place::in_file);
+}
+
+bool close_kb(Context& ctx) {
+  db(ctx).db_flush(db_selector::kb);
+  save_kb(ctx);
+  auto t = detail::trees(ctx);
+  if (!t) return false;
+  for (btree_sel bt : {t->preds, t->subjs, t->objs, t->refs, t->chains, t->chainn})
+    db(ctx).bt_close(bt);
+  db(ctx).db_close(db_selector::kb);
+  return true;
+}
+
+// ---- key walks --------------------------------------------------------------------
+
+bool first_key(Context& ctx, btree_sel bt) {
+  db(ctx).key_first(bt);
+  return true;
+}
+
+bool all_keys(Context& ctx, btree_sel bt, FnRef<bool(const std::string& key, Ref ref)> each) {
+  auto& e = db(ctx);
+  if (!e.key_first(bt)) return false;
+  termdb::Entry last = *e.key_current(bt);
+  if (each(last.key, last.ref)) return true;
+  for (;;) {
+    auto cur = e.key_current(bt);
+    bool found;
+    if (cur && *cur == last) {
+      found = e.key_next(bt).has_value();
+    } else if (e.key_search(bt, last.key, last.ref)) {
+      // A nested walk moved the cursor: back to where this walk stood.
+      found = e.key_next(bt).has_value();
+    } else {
+      // Its entry is gone: the cursor stands on the one that followed it.
+      found = e.key_current(bt).has_value();
+    }
+    if (!found) {
+      e.key_prev(bt);  // rest on the last key
+      return false;
+    }
+    last = *e.key_current(bt);
+    if (each(last.key, last.ref)) return true;
+  }
+}
+
+void insert_key(Context& ctx, btree_sel bt, std::string_view key, Ref ref) {
+  if (!db(ctx).key_search(bt, key)) db(ctx).key_insert(bt, key, ref);
+}
+
+std::optional<Ref> get_curr_ref(const Context& ctx) {
+  auto f = ctx.kb.facts.first<curr_ref>();
+  if (!f) return std::nullopt;
+  return f->ref;
+}
+
+// ---- listings -----------------------------------------------------------------------
+
+void list_keys(Context& ctx, btree_sel bt) {
+  termdb::BtStats s = db(ctx).bt_statistics(bt);
+  std::string out = "\nNoOfKeys" + std::to_string(s.no_of_keys) + "NoOfPages" +
+                    std::to_string(s.no_of_pages) + "Depth" + std::to_string(s.depth) + "KeyLen" +
+                    std::to_string(s.key_len) + "Order" + std::to_string(s.order) + "PageSize" +
+                    std::to_string(s.page_size);
+  all_keys(ctx, bt, [&](const std::string& key, Ref) {
+    out += "\n*" + key + "*";
+    return false;
+  });
+  ctx.ui->write(out);
+}
+
+void list_terms(Context& ctx, std::string_view chain) {
+  std::string out;
+  db(ctx).chain_terms(db_selector::kb, chain, [&](Ref ref, const std::string& data) {
+    out += "\n";
+    // The store's own chains hold their own kinds of term.
+    if (chain == kDuplicateNumbers) {
+      facts::write_term(out, facts::from_binary<dn>(data));
+    } else if (chain == kChains) {
+      facts::write_term(out, facts::from_binary<std::string>(data));
+    } else {
+      facts::write_term(out, facts::from_binary<kbentry>(data));
+    }
+    out += ref_text(ref);
+    return false;
+  });
+  ctx.ui->write(out);
+}
+
+}  // namespace kq::kb

@@ -1,0 +1,67 @@
+#pragma once
+// Helpers shared by the store's files; not part of the interface.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "context/context.h"
+#include "kb/kb.h"
+#include "platform/facts/binary_codec.h"
+#include "platform/termdb/engine.h"
+
+namespace kq::kb::detail {
+
+inline termdb::Engine& db(Context& ctx) { return *ctx.db; }
+
+// The six handles, when all are registered.
+struct Trees {
+  btree_sel preds = 0, subjs = 0, objs = 0, refs = 0, chains = 0, chainn = 0;
+};
+std::optional<Trees> trees(const Context& ctx);
+
+bool indexing_on(const Context& ctx);
+
+// Reads the term at `ref` as a knowledge-base entry.
+kbentry read_entry(Context& ctx, Ref ref);
+// The entry at `ref`, nullopt when the ref is not in use or not an entry.
+std::optional<kbentry> try_read_entry(Context& ctx, Ref ref);
+
+// The word keys and their bookkeeping of one kind for one entry.
+enum class Kind { pred, subj, obj };
+
+// The chainn look-up: the reference of the name term of `chain`. `key`
+// receives the chainn key it is registered under, or when it is absent the
+// key under which it would be.
+std::optional<Ref> find_chain_name(Context& ctx, const Trees& t, std::string_view chain,
+                                   std::string* key = nullptr);
+
+// The writes of one update, taken back in reverse order when the update
+// does not complete (an engine error); see kb.h.
+class Update {
+ public:
+  explicit Update(Context& ctx) : ctx_(ctx) {}
+  Update(const Update&) = delete;
+  Update& operator=(const Update&) = delete;
+  ~Update();
+  Ref append(std::string_view chain, std::string_view term);
+  void insert(btree_sel bt, std::string_view key, Ref ref);
+  void done() { done_ = true; }
+
+ private:
+  struct Step {
+    btree_sel bt;  // 0: a term appended
+    std::string key;
+    Ref ref;
+  };
+  Context& ctx_;
+  std::vector<Step> steps_;
+  bool done_ = false;
+};
+
+// Deletes the entry (key, ref) of a tree that a word run may be walking, so
+// that the run goes on with the entry that followed it (kb.h, index stack).
+void delete_keeping_cursor(Context& ctx, btree_sel bt, std::string_view key, Ref ref);
+
+}  // namespace kq::kb::detail

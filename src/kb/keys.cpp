@@ -1,0 +1,76 @@
+// Key fields of the knowledge-base trees. One function builds each key, for
+// writing and for searching alike.
+//
+// Worked example (checked by a test): the first entry whose predicate word
+// is "like", stored as reference ~2A, writes into preds the 25-byte key
+//   "           like         1"   (11 blanks, "like", 9 blanks, "1")
+// and into refs the key
+//   "           like       ~2A"   (the word field, then "~2A" in 10)
+// whose reference is that of the term dn(1) in chain "duplicate_numbers".
+#include <cstdio>
+
+#include "kb/internal.h"
+
+namespace kq::kb {
+
+std::string ref_text(Ref r) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "~%X", static_cast<unsigned>(r.id));
+  return buf;
+}
+
+std::optional<Ref> text_ref(std::string_view text) {
+  if (text.size() < 2 || text.size() > 9 || text[0] != '~') return std::nullopt;
+  std::uint32_t v = 0;
+  for (char c : text.substr(1)) {
+    int d;
+    if (c >= '0' && c <= '9') d = c - '0';
+    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+    else return std::nullopt;
+    v = v * 16 + static_cast<std::uint32_t>(d);
+  }
+  return Ref{v};
+}
+
+namespace {
+// Right-aligns `s` in `width` bytes with blanks, cut to `width`.
+std::string right(std::string_view s, std::size_t width) {
+  s = s.substr(0, width);
+  std::string out(width - s.size(), ' ');
+  out += s;
+  return out;
+}
+}  // namespace
+
+std::string word_field(std::string_view word) { return right(word, 15); }
+
+std::string word_key(std::string_view field, std::int32_t n) {
+  // "%10.10d": the formatter pads with blanks and cuts no number.
+  std::string num = std::to_string(n);
+  std::string out(field);
+  if (num.size() < 10) out.append(10 - num.size(), ' ');
+  out += num;
+  return out;
+}
+
+std::string ref_key(std::string_view field, Ref r) {
+  std::string out(field);
+  out += right(ref_text(r), 10);
+  return out;
+}
+
+std::string chain_key(std::string_view chain, std::uint32_t probe) {
+  if (probe == 0 && chain.size() <= 30) return std::string(chain);
+  // A long name (or a name whose key another name took): 21 bytes of it,
+  // "#" and a hash of the whole name, moved on by the probe.
+  std::uint32_t h = 2166136261u;
+  for (unsigned char c : chain) h = (h ^ c) * 16777619u;
+  h += probe;
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "#%08X", static_cast<unsigned>(h));
+  std::string out(chain.substr(0, 21));
+  out += buf;
+  return out;
+}
+
+}  // namespace kq::kb
