@@ -65,7 +65,7 @@ TEST(DuplicateKeyWalk, NestedWalksOverOneTreeDoNotEndEachOther) {
   EXPECT_EQ(inner.size(), 6u);
 }
 
-TEST(Writer, SharesEqualPartsAndFilesEveryRecordTwice) {
+TEST(DicWriter, SharesEqualPartsAndFilesEveryRecordTwice) {
   Fixture f({{"walk", part_v{}, {}}, {"talk", part_v{}, {}}, {"go", part_v{{258, 260}}, {{2, "went"}, {4, "gone"}}}});
   ASSERT_TRUE(f.ok);
   std::vector<std::string> parts, anoms;
@@ -85,7 +85,7 @@ TEST(Writer, SharesEqualPartsAndFilesEveryRecordTwice) {
   EXPECT_EQ(ndic_refs(f.ctx, "walk"), ndic_refs(f.ctx, "talk"));
 }
 
-TEST(Writer, RefusesWhatWouldBreakTheDictionary) {
+TEST(DicWriter, RefusesWhatWouldBreakTheDictionary) {
   Fixture f({}, 6);
   EXPECT_FALSE(add_dic_word(f.ctx, "", part_n{}));
   EXPECT_FALSE(add_dic_word(f.ctx, "toolong", part_n{}));            // beyond the key length
@@ -94,7 +94,7 @@ TEST(Writer, RefusesWhatWouldBreakTheDictionary) {
   EXPECT_TRUE(f.db.chain_first(db_selector::tdba, kAnomsChain) == std::nullopt);
 }
 
-TEST(Writer, AWordAddedToTheOpenDictionaryIsFoundAtOnce) {
+TEST(DicWriter, AWordAddedToTheOpenDictionaryIsFoundAtOnce) {
   Fixture f;
   std::string before;
   ddic(f.ctx, "mice", [&](const std::string& b, const part&, int) {
@@ -113,7 +113,7 @@ TEST(Writer, AWordAddedToTheOpenDictionaryIsFoundAtOnce) {
 }
 
 // A folder of its own as the current folder, removed afterwards.
-class InFolder : public ::testing::Test {
+class DicFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     old_ = std::filesystem::current_path();
@@ -152,7 +152,7 @@ class InFolder : public ::testing::Test {
   std::filesystem::path old_, dir_;
 };
 
-TEST_F(InFolder, BeginDicWorksOnMemoryCopiesAndEndDicDropsThem) {
+TEST_F(DicFiles, BeginDicWorksOnMemoryCopiesAndEndDicDropsThem) {
   write_files();
   termdb::Engine db;
   Context ctx;
@@ -180,7 +180,7 @@ TEST_F(InFolder, BeginDicWorksOnMemoryCopiesAndEndDicDropsThem) {
   EXPECT_TRUE(end_dic(ctx));
 }
 
-TEST_F(InFolder, AnotherPairCanBeLoadedIntoMemoryAfterCloseDic) {
+TEST_F(DicFiles, AnotherPairCanBeLoadedIntoMemoryAfterCloseDic) {
   write_files();
   termdb::Engine db;
   Context ctx;
@@ -202,7 +202,7 @@ TEST_F(InFolder, AnotherPairCanBeLoadedIntoMemoryAfterCloseDic) {
   EXPECT_TRUE(end_dic(ctx));
 }
 
-TEST_F(InFolder, APairSavedUnderAnotherNameOpensUnderThatName) {
+TEST_F(DicFiles, APairSavedUnderAnotherNameOpensUnderThatName) {
   write_files();
   std::filesystem::rename(kPartsFile, "mine.prt");
   std::filesystem::rename(kFormsFile, "mine.dic");
@@ -216,7 +216,7 @@ TEST_F(InFolder, APairSavedUnderAnotherNameOpensUnderThatName) {
   EXPECT_TRUE(std::filesystem::exists("mine.dic"));
 }
 
-TEST_F(InFolder, MissingFilesAreRunErrors) {
+TEST_F(DicFiles, MissingFilesAreRunErrors) {
   termdb::Engine db;
   Context ctx;
   ctx.db = &db;
@@ -228,7 +228,7 @@ TEST_F(InFolder, MissingFilesAreRunErrors) {
   EXPECT_THROW(begin_dic(ctx2), RunError);
 }
 
-TEST(Settings, AccessorsGiveTheirDefaults) {
+TEST(DicSettings, AccessorsGiveTheirDefaults) {
   Context ctx;
   EXPECT_EQ(get_dic_dir(ctx), (dic_dir{"", db_place::in_memory}));
   EXPECT_EQ(get_kb_name(ctx), (kb_name{db_selector::kb, "inf.kbo", db_place::in_file}));
