@@ -6,8 +6,10 @@
 // in-memory databases and a scripted UI.
 
 #include "inference/engine.h"
+#include "inference/prove.h"
 #include "kb/kb_facts.h"
 #include "lexicon/lexicon.h"
+#include "lexicon/word_table.h"
 #include "state/state.h"
 
 namespace kq {
@@ -27,8 +29,10 @@ struct Context {
 
   // Subsystem state follows, one member per subsystem.
   lexicon::Lexicon lexicon;  // the dictionary
+  lexicon::words_facts words;  // the word table of the current sentence
   state::State state;        // the shared state: windows, folders, settings, registry
   inference::Engine inference;  // engine terms, trail, variable generator
+  inference::Prover prover;     // the running proof and the services it calls
   kb::Kb kb;                    // the knowledge-base store: its facts and the index stack
 };
 

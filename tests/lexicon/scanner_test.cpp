@@ -1,0 +1,293 @@
+// The word scanner: token lists, positions, the word table it fills and its
+// messages, over the fixture dictionary.
+#include "lexicon/scanner.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "fixture.h"
+#include "lexicon/writer.h"
+#include "platform/facts/text_codec.h"
+#include "platform/text/case_map.h"
+#include "platform/text/run_error.h"
+#include "platform/ui/headless_ui.h"
+
+namespace kq::lexicon {
+namespace {
+
+using testing::Fixture;
+using testing::Word;
+
+std::vector<Word> scanner_words() {
+  std::vector<Word> w = testing::example_words();
+  w.push_back({"cat", part_n{}, {}});
+  w.push_back({"eat", part_v{{258, 260}}, {{2, "ate"}, {4, "eaten"}}});
+  w.push_back({"fish", part_n{}, {}});
+  w.push_back({"x", part_n{}, {}});
+  w.push_back({"a", part_art{"indef"}, {}});
+  w.push_back({"b", part_n{}, {}});
+  w.push_back({"nd", part_n{}, {}});
+  w.push_back({"now", part_adv{}, {}});
+  w.push_back({"price", part_n{}, {}});
+  w.push_back({"dog", part_n{}, {}});
+  w.push_back({"e", part_n{}, {}});
+  return w;
+}
+
+// A scanner over the fixture dictionary, with the headless UI as the current
+// output and the stand-in hooks (pos fact 0, no new-word entry).
+struct Scan {
+  Fixture f{scanner_words()};
+  ui::HeadlessUi ui;
+  ScanFacts hooks;
+
+  Scan() {
+    f.ctx.ui = &ui;
+    hooks.pos = 0;
+  }
+
+  // The token list in term text, or "fail".
+  std::string run(std::string_view text, std::vector<std::int32_t>* positions = nullptr,
+                  std::int32_t start = 0) {
+    f.ctx.words.clear_tw();
+    auto t = tokl(f.ctx, hooks, start, text, positions);
+    return t ? facts::to_text(*t) : "fail";
+  }
+  std::string table() const {
+    std::string out;
+    for (const tw& e : f.ctx.words.tws) out += facts::to_text(e) + "\n";
+    return out;
+  }
+};
+
+TEST(Tokl, TokenLists) {
+  Scan s;
+  ASSERT_TRUE(s.f.ok);
+  const std::vector<std::pair<std::string, std::string>> rows = {
+      {"cats eat fish.", R"([t("cats"),t("eat"),t("fish"),fullstop])"},
+      {"x >= 5.", R"([t("x"),ge,i(5),fullstop])"},
+      {"x > = 5.", R"([t("x"),greater,equal,i(5),fullstop])"},
+      {"a <> b", R"([t("a"),less,greater,t("b")])"},
+      {"x<=5<3", R"([t("x"),le,i(5),less,i(3)])"},
+      {"( ) + * / = , ; : ! ? |", "[lpar,rpar,plus,mult,div,equal,comma,semicolon,colon,"
+                                  "exclmmark,questionmark,eol]"},
+      {"not nt", "[no,nt]"},
+      {"Not", R"([p(["NOT"])])"},
+      {"NOT", R"([p(["NOT"])])"},
+      // Numbers.
+      {"3.14", "[r(3.14)]"},
+      {"3.", "[i(3),fullstop]"},
+      {"2e10 5e-3", "[r(2.0E+10),r(0.005)]"},
+      {"2e+3", R"([i(2),t("e"),plus,i(3)])"},
+      {"2nd", R"([i(2),t("nd")])"},
+      {"0x1F 0o17", "[i(31),i(15)]"},
+      {"2147483647", "[i(2147483647)]"},
+      {"4294967296", "[r(4.294967296E+09)]"},
+      {"-5", "[minus,i(5)]"},
+      {"nan Inf INF", "[r(NAN),r(INF),r(INF)]"},
+      // Proper names: every capitalised word, the first of a sentence too.
+      {"The cat walks.", R"([p(["THE"]),t("cat"),t("walks"),fullstop])"},
+      {"John Smith went", R"([p(["SMITH","JOHN"]),t("went")])"},
+      {"John\r\nSmith went", R"([p(["SMITH","JOHN"]),t("went")])"},
+      {"Ask John _go.", R"([p(["JOHN","ASK"]),pred("go",[]),fullstop])"},
+      {"Dog dOG", R"([p(["DOG"]),t("dog")])"},
+      // Variables and named phrases.
+      {"@X @Tom", R"([v("@X"),v("@TOM")])"},
+      {"@spX @np @do2Ball", R"([f("@X","sp"),f("@","np"),f("@BALL","do2")])"},
+      {"@_", R"([v("@_")])"},
+      // Quoted texts.
+      {R"("abc")", R"([s("abc")])"},
+      {R"("say \"hi\" now")", R"([s("say \"hi\" now")])"},
+      {R"("\n" "")", R"([s("n"),s("")])"},
+      // Calls.
+      {"#beep.", R"([fun("beep",[]),fullstop])"},
+      {"_go now", R"([pred("go",[]),t("now")])"},
+      {R"(#f("x", @Res, -2.5, 3))", R"([fun("f",[s("x"),v("@RES"),r(-2.5),i(3)])])"},
+      {"#NUM(4)", R"([fun("num",[]),i(4),rpar])"},
+      {"#f(1 2) #f(1,,2) #f(,)", R"([fun("f",[i(1),i(2)]),fun("f",[i(1),i(2)]),fun("f",[])])"},
+      {"_p(- 7, -2147483648)", R"([pred("p",[i(-7),i(-2147483648)])])"},
+      {"#5(@_)", R"([fun("5",[v("@_")])])"},
+      // Whatever the dictionary's flag was, a text without words scans.
+      {"", "[]"},
+      {"5 > 3.", "[i(5),greater,i(3),fullstop]"},
+      {"@X := 5.", R"([v("@X"),colon,equal,i(5),fullstop])"},
+  };
+  for (const auto& [text, want] : rows) {
+    s.f.ctx.lexicon.formflag = false;
+    EXPECT_EQ(s.run(text), want) << text;
+  }
+  EXPECT_EQ(s.ui.message_text(), "");
+}
+
+TEST(Tokl, PositionsAndWordTable) {
+  Scan s;
+  std::vector<std::int32_t> pos;
+  EXPECT_EQ(s.run("cats eat fish.", &pos), R"([t("cats"),t("eat"),t("fish"),fullstop])");
+  EXPECT_EQ(pos, (std::vector<std::int32_t>{4, 7, 11, 12}));
+  EXPECT_EQ(s.table(),
+            "tw(\"cats\",\"cat\",n([]),2)\ntw(\"eat\",\"eat\",v([258,260]),1)\n"
+            "tw(\"fish\",\"fish\",n([]),1)\n");
+
+  // Every analysis of a word, in the dictionary's order.
+  EXPECT_EQ(s.run("saw"), R"([t("saw")])");
+  EXPECT_EQ(s.table(),
+            "tw(\"saw\",\"saw\",n([]),1)\ntw(\"saw\",\"saw\",v([]),1)\n"
+            "tw(\"saw\",\"see\",v([258,260]),2)\n");
+
+  // Extra counts: >= 1, quoted text content + escapes + 1, "@" name + 1,
+  // proper name its further blanks and words, calls as read.
+  const std::vector<std::pair<std::string, std::vector<std::int32_t>>> rows = {
+      {"x >= 5", {1, 3, 4}},
+      {R"("a\"b" x)", {6, 7}},
+      {"@X x", {3, 4}},
+      {"John  Smith x", {11, 12}},
+      {"_go now", {3, 6}},
+      {"#num(5)", {5, 6, 7}},
+      {"#f( 1,@X) x", {10, 11}},
+  };
+  for (const auto& [text, want] : rows) {
+    pos.clear();
+    ASSERT_NE(s.run(text, &pos), "fail") << text;
+    EXPECT_EQ(pos, want) << text;
+  }
+  // The caller's start counts.
+  pos.clear();
+  s.run("cats eat", &pos, 3);
+  EXPECT_EQ(pos, (std::vector<std::int32_t>{7, 10}));
+}
+
+TEST(Tokl, Errors) {
+  struct Row {
+    std::string text;
+    std::string messages;
+    std::int32_t pos;  // the pos fact afterwards, from 100
+  };
+  const std::string quotes = "\n   Quotation marks not closed.";
+  const std::string fun = "\nSyntax error in function: #fun(...)";
+  const std::string pred = "\nSyntax error in predicate: _pred(...)";
+  const std::vector<Row> rows = {
+      {R"(cats "abc)", quotes, 104},
+      {R"("ab\")", quotes, 100},
+      {"x #beep", fun, 101},
+      {"#f(abc)", fun, 100},
+      {"#f(1", fun, 100},
+      {"#", fun, 100},
+      {"_", pred, 100},
+      {"_go(1 x)", pred, 100},
+      // An unclosed quotation inside an argument list: both messages, pos
+      // moved twice.
+      {R"(#f("x))", quotes + fun, 100},
+      {R"(x #f("x))", quotes + fun, 102},
+      // "@" without a name fails the scan instead of cutting it short.
+      {"the price is @5 now.", "\nSyntax error in variable: @name", 110},
+  };
+  for (const Row& r : rows) {
+    Scan s;
+    s.hooks.pos = 100;
+    EXPECT_EQ(s.run(r.text), "fail") << r.text;
+    EXPECT_EQ(s.ui.message_text(), r.messages) << r.text;
+    EXPECT_EQ(s.hooks.pos, r.pos) << r.text;
+    EXPECT_TRUE(s.hooks.edit_flag()) << r.text;
+  }
+}
+
+TEST(Tokl, ErrorWithoutPosFactStillReported) {
+  Scan s;
+  s.hooks.pos.reset();
+  EXPECT_EQ(s.run(R"(cats "abc)"), "fail");
+  EXPECT_EQ(s.ui.message_text(), "\n   Quotation marks not closed.");
+  EXPECT_TRUE(s.hooks.edit_flag());
+}
+
+TEST(Tokl, EditFlagLeftSetFailsTheScan) {
+  Scan s;
+  s.hooks.add_edit_flag();
+  EXPECT_EQ(s.run("cats."), "fail");
+}
+
+TEST(Tokl, NumbersOutOfRange) {
+  Scan s;
+  for (const char* text : {"3000000000", "4294967295", "0xFFFFFFFF", "0x1FFFFFFFF", "#f(2147483648)"}) {
+    try {
+      s.run(text);
+      ADD_FAILURE() << text << ": no error";
+    } catch (const RunError& e) {
+      EXPECT_EQ(e.code(), 1031) << text;
+    }
+  }
+  for (const char* text : {"1e400", "#f(1e-400)"}) {
+    try {
+      s.run(text);
+      ADD_FAILURE() << text << ": no error";
+    } catch (const RunError& e) {
+      EXPECT_EQ(e.code(), 1030) << text;
+    }
+  }
+  EXPECT_EQ(s.run("99999999999"), "[r(1.0E+11)]");
+}
+
+TEST(Tokl, UnknownWordEnteredThenClassifiedAgain) {
+  Scan s;
+  s.hooks.new_word = [](Context& ctx, const std::string& word) {
+    return add_dic_word(ctx, text::to_lower(word), part_n{});
+  };
+  EXPECT_EQ(s.run("the bLORF"), R"([t("the"),t("blorf")])");
+  EXPECT_EQ(s.ui.message_text(), "\n>> Unknown word: bLORF");
+  EXPECT_EQ(s.hooks.asked, std::vector<std::string>{"bLORF"});
+  EXPECT_EQ(s.table(),
+            "tw(\"the\",\"the\",art(\"def\"),1)\n"
+            "tw(\"blorf\",\"blorf\",unknown,0)\n"
+            "tw(\"blorf\",\"blorf\",n([]),1)\n");
+  EXPECT_FALSE(s.hooks.edit_flag());
+}
+
+TEST(Tokl, UnknownWordRefusedFailsTheScan) {
+  Scan s;
+  EXPECT_EQ(s.run("cats zork fish"), "fail");
+  EXPECT_EQ(s.ui.message_text(), "\n>> Unknown word: zork");
+  EXPECT_TRUE(s.hooks.edit_flag());
+  // The entries of the failed scan stay.
+  EXPECT_EQ(s.table(), "tw(\"cats\",\"cat\",n([]),2)\ntw(\"zork\",\"zork\",unknown,0)\n");
+}
+
+TEST(Tokl, CallsSetTheFormFlag) {
+  Scan s;
+  s.f.ctx.lexicon.formflag = false;
+  EXPECT_EQ(s.run("#beep."), R"([fun("beep",[]),fullstop])");
+  EXPECT_TRUE(s.f.ctx.lexicon.formflag);
+}
+
+TEST(FrontToken, BoundariesAndBlanks) {
+  const std::vector<std::pair<std::string, std::string>> rows = {
+      {" \t\r\n\v\f\x1a" "abc_1d.", "abc_1d"},
+      {"_go", "_"},
+      {"12.5e-3x", "12.5e-3"},
+      {"1.5e+3", "1.5e+3"},
+      {"3.e5", "3"},
+      {"0x", "0"},
+      {"0xg", "0"},
+      {"0o78", "0o7"},
+      {"\xc0\xe1\xe2 x", "\xc0\xe1\xe2"},  // Cyrillic letters make a name
+      {"'s", "'"},
+  };
+  for (const auto& [text, want] : rows) {
+    auto ft = fronttoken(text);
+    ASSERT_TRUE(ft) << text;
+    EXPECT_EQ(ft->token, want) << text;
+  }
+  EXPECT_FALSE(fronttoken(" \r\n\x1a"));
+  auto ft = fronttoken("  ab cd");
+  ASSERT_TRUE(ft);
+  EXPECT_EQ(ft->skipped, 2u);
+  EXPECT_EQ(ft->rest, " cd");
+
+  const Skipped sk = skipspaces(" \t\n\rx");
+  EXPECT_EQ(sk.count, 3);
+  EXPECT_EQ(sk.rest, "\rx");
+}
+
+}  // namespace
+}  // namespace kq::lexicon
