@@ -54,7 +54,7 @@ inline kbentry clause_of(const sent& s, sterm body = st::a("true")) {
 inline sterm rule_body() { return st::c(",", {st::a("cond"), st::a("true")}); }
 
 class KbTest : public ::testing::Test {
- protected:
+ public:
   KbTest() {
     ctx.db = &engine;
     ctx.ui = &ui;
