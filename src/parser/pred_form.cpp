@@ -1,5 +1,6 @@
 #include "parser/pred_form.h"
 
+#include "parser/phrase.h"
 #include "parser/tense_voice.h"
 #include "terms/accessors.h"
 
@@ -35,7 +36,7 @@ predp make_predicate(int or_flag, verb_phrase vp) {
 
 bool chk_pred_form1(const words1& word) {
   const auto* w = word.get_if<words1_w>();
-  return w && w->cls.is<lexicon::part_v>() && (w->form_no & kPassiveMark) != 0;
+  return w && w->cls.is<lexicon::part_v>() && (w->form_no & kPassive) != 0;
 }
 
 std::optional<SubjPred> chk_pred_form_to_active(int flag, const subjp& subject,
@@ -92,27 +93,6 @@ SubjPred chk_pred_form2(std::string_view prep, const std::string& name, const su
       return SubjPred{subjp{named{name}}, pred};
   }
   return SubjPred{subject, pred};
-}
-
-std::optional<std::string> select_am_type(const Relations& rel, std::string_view prep,
-                                          std::string_view noun) {
-  if (rel.means(prep, "time")) return "t";
-  if (noun == "time" || rel.is0(noun, "time")) return "t";
-  if (rel.means(prep, "place")) return "p";
-  if (rel.means(prep, "direction")) return "p";
-  return std::nullopt;
-}
-
-bool check_indirobj(const Relations& rel, std::string_view prep, std::string_view noun) {
-  return !select_am_type(rel, prep, noun);
-}
-
-std::string select_adv_type(const Relations& rel, std::string_view adverb) {
-  if (rel.means(adverb, "time")) return "t";
-  if (rel.means(adverb, "place")) return "p";
-  if (rel.means(adverb, "direction")) return "p";
-  if (rel.means(adverb, "manner")) return "m";
-  return "unknown";
 }
 
 std::optional<adv_m> set_am(std::string_view type, const adv_m& mods) {

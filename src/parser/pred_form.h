@@ -19,7 +19,6 @@
 #include <string_view>
 #include <utility>
 
-#include "parser/relations.h"
 #include "parser/tree.h"
 
 namespace kq::parser {
@@ -51,16 +50,6 @@ bool chk_p_v(const sent& s);
 // f(name); otherwise both come back unchanged.
 SubjPred chk_pred_form2(std::string_view prep, const std::string& name, const subjp& subject,
                         const predp& pred);
-
-// "t" for a time preposition or a time noun, "p" for a preposition of place
-// or direction; nullopt otherwise. (The test direction is a comparison of
-// the result.)
-std::optional<std::string> select_am_type(const Relations& rel, std::string_view prep,
-                                          std::string_view noun);
-// The prepositional phrase may be an indirect object: select_am_type fails.
-bool check_indirobj(const Relations& rel, std::string_view prep, std::string_view noun);
-// "t", "p" (place or direction), "m" or "unknown" by the means facts.
-std::string select_adv_type(const Relations& rel, std::string_view adverb);
 
 // The wh rewrites. Each fails (nullopt) for a phrase already named.
 // set_am: n -> f("Advm"); a(ml(F, C)) -> fa("Advm", ml(F, ll("", fa("Advm1",

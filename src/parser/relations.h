@@ -1,9 +1,10 @@
 #pragma once
-// The semantic relations the grammar reads: is0(Word, Class) "Word is a
-// Class", eq0(Word1, Word2) "Word1 means the same as Word2" and
-// means(Word, Kind) (Kind "time", "place", "direction", "manner", ...).
-// The reactions keep the real tables and install them; the parser only reads
-// them through this interface, in table order.
+// The semantic relations in full: is0(Word, Class) "Word is a Class",
+// eq0(Word1, Word2) "Word1 means the same as Word2" and means(Word, Kind)
+// (Kind "time", "place", "direction", "manner", ...), read in table order.
+// The phrase rules need only the tests of Semantics (words.h); the is-a
+// search also walks the tables. The reactions keep the real tables and
+// install one object that serves both.
 //
 // RelationFacts is a plain in-memory implementation: the tables as vectors
 // of pairs, for the reactions to hold or a test to fill.
@@ -15,16 +16,15 @@
 #include <utility>
 #include <vector>
 
+#include "parser/words.h"
 #include "platform/fn_ref.h"
 
 namespace kq::parser {
 
-class Relations {
+class Relations : public Semantics {
  public:
   using WordFn = FnRef<bool(const std::string& word)>;
 
-  // is0(word, cls) holds.
-  virtual bool is0(std::string_view word, std::string_view cls) const = 0;
   // Each Class of is0(word, Class), in table order, until `each` returns
   // true; returns whether it did.
   virtual bool is0_classes(std::string_view word, WordFn each) const = 0;
@@ -34,11 +34,6 @@ class Relations {
   virtual bool eq0_after(std::string_view word, WordFn each) const = 0;
   // Each X of eq0(X, word), in table order.
   virtual bool eq0_before(std::string_view word, WordFn each) const = 0;
-  // means(word, kind) holds.
-  virtual bool means(std::string_view word, std::string_view kind) const = 0;
-
- protected:
-  ~Relations() = default;
 };
 
 class RelationFacts final : public Relations {

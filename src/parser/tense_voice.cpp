@@ -146,8 +146,6 @@ std::optional<indirobj> chk_by0_to_passive(const indirobj& active, const subjp& 
   return indirect(io->list->or_flag, PrepLink("", std::move(by), *io->list->chain));
 }
 
-bool chk_am_type(std::string_view type) { return type == "t" || type == "p" || type == "d"; }
-
 bool equal0(const Relations& rel, std::string_view word1, std::string_view word2) {
   return rel.eq0(word1, word2) || rel.eq0(word2, word1);
 }

@@ -1,15 +1,13 @@
 #pragma once
-// Tense and voice: the pieces the passive conversion is built from, the
-// type codes of named modifiers and the is-a search over the semantic
-// relations.
+// Tense and voice: the pieces the passive conversion is built from and the
+// is-a search over the semantic relations. (The verb group check and the
+// modifier kinds are with the phrase rules, phrase.h.)
 //
 // Every function is pure: it builds new values, reads only its arguments
 // (and the relations given), and fails with std::nullopt / false, never
 // with a message.
 //
-// Passive mark: bit 0x8000 of a verb slot's form number (set by the verb
-// group check). Form number 10 marks the future, 0 an infinitive after the
-// infinitive marker.
+// Passive mark: bit 0x8000 (kPassive) of a verb slot's form number.
 
 #include <optional>
 #include <string>
@@ -20,9 +18,6 @@
 #include "parser/tree.h"
 
 namespace kq::parser {
-
-inline constexpr int kPassiveMark = 0x8000;
-inline constexpr int kFutureForm = 10;
 
 // The other case of a personal pronoun: i-me, he-him, she-her, it-it, we-us,
 // you-you, they-them, who-whom, whoever-whomever. `subject_given` says which
@@ -49,9 +44,6 @@ std::optional<std::pair<indirobj, subjp>> chk_by0_to_active(const indirobj& pass
 // Active to passive: the subject becomes p("by", NP) in front of the indirect
 // objects, with the empty separator. A subject n leaves them unchanged.
 std::optional<indirobj> chk_by0_to_passive(const indirobj& active, const subjp& subject);
-
-// The type codes a named modifier may carry: "t", "p", "d".
-bool chk_am_type(std::string_view type);
 
 // equal0(Word1, Word2) with both given: eq0 in either order.
 bool equal0(const Relations& rel, std::string_view word1, std::string_view word2);

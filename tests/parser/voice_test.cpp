@@ -232,26 +232,6 @@ TEST(QuestionVars, AmountVariableFollowsThePassiveSwap) {
   EXPECT_FALSE(take_det_var1("sp", io_q));
 }
 
-TEST(Modifiers, KindsFromTheMeansFacts) {
-  RelationFacts rel;
-  rel.means_facts = {{"at", "time"}, {"in", "place"}, {"to", "direction"},
-                     {"yesterday", "time"}, {"slowly", "manner"}};
-  rel.is0_facts = {{"monday", "time"}};
-  EXPECT_EQ(select_am_type(rel, "at", "noon"), "t");
-  EXPECT_EQ(select_am_type(rel, "with", "time"), "t");
-  EXPECT_EQ(select_am_type(rel, "with", "monday"), "t");
-  EXPECT_EQ(select_am_type(rel, "in", "house"), "p");
-  EXPECT_EQ(select_am_type(rel, "to", "house"), "p");  // never "d"
-  EXPECT_FALSE(select_am_type(rel, "with", "fork"));
-  EXPECT_TRUE(check_indirobj(rel, "with", "fork"));
-  EXPECT_FALSE(check_indirobj(rel, "in", "house"));
-  EXPECT_EQ(select_adv_type(rel, "yesterday"), "t");
-  EXPECT_EQ(select_adv_type(rel, "slowly"), "m");
-  EXPECT_EQ(select_adv_type(rel, "time"), "unknown");  // no is_time for adverbs
-  EXPECT_TRUE(chk_am_type("d"));
-  EXPECT_FALSE(chk_am_type("m"));
-}
-
 TEST(IsA, SynonymsClassesAndTheOneWalk) {
   RelationFacts rel;
   rel.eq0_facts = {{"a", "b"}};

@@ -1,0 +1,194 @@
+// The parse entry and the compound-sentence rules.
+
+#include "parser/csynt.h"
+
+#include <type_traits>
+#include <utility>
+
+#include "parser/expression.h"
+#include "parser/phrase.h"
+
+namespace kq::parser {
+
+sent cla_sent(const cla& clause) {
+  return std::visit([](const auto& alt) { return sent{alt}; }, clause.base());
+}
+
+std::optional<cla> cla_sent(const sent& s) {
+  return std::visit(
+      [](const auto& alt) -> std::optional<cla> {
+        using A = std::decay_t<decltype(alt)>;
+        if constexpr (std::is_constructible_v<cla, A> && !std::is_same_v<A, nil>) {
+          return cla{alt};
+        } else {
+          return std::nullopt;
+        }
+      },
+      s.base());
+}
+
+std::optional<sent> parse(Grammar& g, const onetokl& tokens, ParseReport& report) {
+  std::optional<sent> got;
+  g.run([&] {
+    return csynt::s_sentence2(g, tokens, [&](Toks rest, const sent& s) {
+      // Only the end of the sentence may follow: nothing is dropped.
+      if (!tom1(rest)) return false;
+      got = s;
+      return true;
+    });
+  });
+  if (got) return got;
+  report.add_edit_flag();
+  report.new_line();
+  report.write(kNotUnderstood);
+  return std::nullopt;
+}
+
+}  // namespace kq::parser
+
+namespace kq::parser::csynt {
+
+namespace {
+
+bool is_semicolon(Toks t) { return at<lexicon::onetok_semicolon>(t); }
+
+// The first reading of s_sentence1 as a clause, or nullopt.
+std::optional<std::pair<Toks, cla>> first_clause(Grammar& g, Toks t) {
+  std::optional<std::pair<Toks, cla>> got;
+  synt::s_sentence1(g, t, [&](Toks rest, const sent& s) {
+    auto c = cla_sent(s);
+    if (!c) return false;
+    got.emplace(rest, std::move(*c));
+    return true;
+  });
+  return got;
+}
+
+}  // namespace
+
+Toks ignore_if(Toks t) { return word_is(t, "if") ? t.subspan(1) : t; }
+
+std::optional<Toks> s_cc1(Toks t) {
+  if (!word_is(t, "if")) return std::nullopt;
+  return t.subspan(1);
+}
+
+std::optional<Toks> s_cc2(Toks t) {
+  if (t.size() < 3) return std::nullopt;
+  if (word_is(t, "so") && word_is(t.subspan(1), "as") && word_is(t.subspan(2), "to"))
+    return t.subspan(3);
+  if (word_is(t, "in") && word_is(t.subspan(1), "order") && word_is(t.subspan(2), "to"))
+    return t.subspan(3);
+  return std::nullopt;
+}
+
+std::optional<std::pair<Toks, Toks>> srch_so_as(Toks t) {
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (auto after = s_cc2(t.subspan(i))) return std::pair{t.first(i), *after};
+  }
+  return std::nullopt;
+}
+
+std::pair<clal, Toks> s_clalist1(Grammar& g, Toks t) {
+  Enter e(g);
+  clal out;
+  while (is_semicolon(t)) {
+    auto next = first_clause(g, t.subspan(1));
+    if (!next) break;  // the list ends in front of this ";"
+    out.push_back(std::move(next->second));
+    t = next->first;
+  }
+  return {std::move(out), t};
+}
+
+bool s_clalist(Grammar& g, Toks t, Out<clal> k) {
+  Enter e(g);
+  return synt::s_sentence1(g, t, [&](Toks r1, const sent& s) {
+    auto c = cla_sent(s);
+    if (!c) return false;
+    auto [more, rest] = s_clalist1(g, r1);
+    more.insert(more.begin(), std::move(*c));
+    return k(rest, more);
+  });
+}
+
+bool s_cla(Grammar& g, Toks t, const sent& first, Out<sent> k) {
+  Enter e(g);
+  auto fc = cla_sent(first);
+  if (!fc) return false;
+  if (auto after = s_cc1(t)) {
+    return s_clalist(g, *after, [&](Toks rest, const clal& conds) {
+      return tom(rest) && k(rest, sent{sent_c{*fc, conds}});
+    });
+  }
+  if (is_semicolon(t)) {
+    auto [more, rest] = s_clalist1(g, t);
+    if (rest.size() != 1 || !rest.front().is<lexicon::onetok_fullstop>()) return false;
+    more.insert(more.begin(), std::move(*fc));
+    return k(rest, sent{sent_b{std::move(more)}});
+  }
+  return tom1(t) && k(t, first);
+}
+
+bool s_sentence(Grammar& g, Toks t, Out<sent> k) {
+  Enter e(g);
+  std::optional<std::pair<Toks, sent>> got;
+  synt::s_sentence1(g, t, [&](Toks r1, const sent& first) {
+    return s_cla(g, r1, first, [&](Toks rest, const sent& s) {
+      if (!tom(rest)) return false;
+      got.emplace(rest, s);
+      return true;
+    });
+  });
+  if (got) return k(got->first, got->second);
+
+  // The purpose form: the goal after the connective, the means before it.
+  auto split = srch_so_as(t);
+  if (!split) return false;
+  auto [before, after] = *split;
+  return synt::s_sentence1(g, after, [&](Toks rest, const sent& goal) {
+    auto gc = cla_sent(goal);
+    if (!gc) return false;
+    return s_clalist(g, before, [&](Toks means_rest, const clal& means) {
+      // The means must take up all the tokens before the connective.
+      return means_rest.empty() && k(rest, sent{sent_c{*gc, means}});
+    });
+  });
+}
+
+std::optional<std::pair<std::string, Toks>> s_command(Toks t) {
+  if (t.size() < 3 || !t[2].is<lexicon::onetok_colon>()) return std::nullopt;
+  const std::string* w1 = word_at(t);
+  const std::string* w2 = word_at(t.subspan(1));
+  if (!w1 || !w2) return std::nullopt;
+  std::string word = *w1 + " " + *w2;
+  if (!is_command1(word)) return std::nullopt;
+  return std::pair{std::move(word), t.subspan(3)};
+}
+
+bool sel_comm_arg(Grammar& g, const std::string& word, Toks t, Out<sent> k) {
+  Enter e(g);
+  if (tom(t)) return k(t, sent{sent_comm{word, sent{nil{}}}});
+  if ((!t.empty() && simple_comm_arg(word, t.front())) || simple_comm_arg1(word)) {
+    CommArg a = s_comm_arg(t);
+    return k(a.rest, sent{sent_comm1{word, a.args}});
+  }
+  return s_sentence(g, t, [&](Toks rest, const sent& s) {
+    return k(rest, sent{sent_comm{word, s}});
+  });
+}
+
+bool s_sentence2(Grammar& g, Toks t, Out<sent> k) {
+  Enter e(g);
+  if (t.size() >= 3 && t[1].is<lexicon::onetok_colon>() && t[2].is<lexicon::onetok_equal>()) {
+    if (const auto* v = t[0].get_if<lexicon::onetok_v>()) {
+      auto exp = s_exp1(g, t.subspan(3));
+      if (exp && tom1(exp->rest))
+        return k(exp->rest, sent{sent_comm2{":=", {terms::st::s(v->name), exp->exp}}});
+    }
+  }
+  if (auto cmd = s_command(t)) return sel_comm_arg(g, cmd->first, cmd->second, k);
+  return s_sentence(g, t, k);
+}
+
+}  // namespace kq::parser::csynt

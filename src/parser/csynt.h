@@ -1,0 +1,73 @@
+#pragma once
+// The parse entry and the compound-sentence rules (module csynt): the
+// assignment as a whole sentence, two-word commands, "A if B1; B2", the
+// purpose forms "A so as to B" / "A in order to B", and rule bodies
+// "A; B; C.". Every single clause is read by synt::s_sentence1.
+//
+// parse() gives the sentence, or rejects the tokens: it then adds
+// `edit_flag` and writes a line break and "I don't understand this
+// sentence." through the ParseReport. A reading is accepted only when
+// nothing but the end of the sentence follows it (no text is dropped).
+// Passing the guard's limits rejects the sentence the same way.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lexicon/token.h"
+#include "parser/sentence.h"
+#include "parser/tree.h"
+
+namespace kq::parser {
+
+// What a rejected sentence changes outside the parser: the dialogue's
+// `edit_flag` and its current output.
+class ParseReport {
+ public:
+  virtual ~ParseReport() = default;
+  virtual void add_edit_flag() = 0;
+  virtual void new_line() = 0;
+  virtual void write(std::string_view text) = 0;
+};
+
+// Keeps what it is told: for tests and tools.
+class RecordingReport final : public ParseReport {
+ public:
+  int edit_flags = 0;
+  std::string output;
+  void add_edit_flag() override { ++edit_flags; }
+  void new_line() override { output += '\n'; }
+  void write(std::string_view text) override { output += text; }
+};
+
+inline constexpr std::string_view kNotUnderstood = "I don't understand this sentence.";
+
+std::optional<sent> parse(Grammar& g, const onetokl& tokens, ParseReport& report);
+
+// Clause to sentence: the alternative of the same name.
+sent cla_sent(const cla& clause);
+// Sentence to clause; nullopt for n, c(...) and b(...).
+std::optional<cla> cla_sent(const sent& s);
+
+}  // namespace kq::parser
+
+namespace kq::parser::csynt {
+
+bool s_sentence2(Grammar& g, Toks t, Out<sent> k);
+bool s_sentence(Grammar& g, Toks t, Out<sent> k);
+bool s_cla(Grammar& g, Toks t, const sent& first, Out<sent> k);
+bool s_clalist(Grammar& g, Toks t, Out<clal> k);
+// Exactly one reading: the clauses after each ";" that reads as a clause.
+std::pair<clal, Toks> s_clalist1(Grammar& g, Toks t);
+// Split at the first "so as to" / "in order to": (before, after).
+std::optional<std::pair<Toks, Toks>> srch_so_as(Toks t);
+std::optional<Toks> s_cc1(Toks t);
+std::optional<Toks> s_cc2(Toks t);
+// W1 W2 ":" with "W1 W2" a two-word command.
+std::optional<std::pair<std::string, Toks>> s_command(Toks t);
+bool sel_comm_arg(Grammar& g, const std::string& word, Toks t, Out<sent> k);
+// The tokens without a first word "if".
+Toks ignore_if(Toks t);
+
+}  // namespace kq::parser::csynt

@@ -1,0 +1,391 @@
+// The main sentence rule: calls, yes/no questions, the special questions,
+// the imperative, "there is" and the statement, in this fixed order. Each of
+// cases 1 to 20 commits once all its steps (the end test last) have passed;
+// case 21 passes on what the statement rule gives.
+
+#include <utility>
+
+#include "parser/phrase.h"
+#include "parser/pred_form.h"
+#include "parser/sentence.h"
+
+namespace kq::parser::synt {
+
+namespace {
+
+using Found = std::optional<std::pair<Toks, sent>>;
+
+// Runs `search` with `accept`, which keeps the first reading and stops it;
+// then offers that reading alone. nullopt when the case found none.
+template <class Search>
+std::optional<bool> committed(Out<sent> k, Search search) {
+  Found got;
+  auto accept = [&](Toks rest, sent s) {
+    got.emplace(rest, std::move(s));
+    return true;
+  };
+  search(accept);
+  if (!got) return std::nullopt;
+  return k(got->first, got->second);
+}
+
+const adv_m1 kNoAdv{nil{}};
+
+sent asked(const adv_m1& adv, subjp subj, predp pred, const char* code) {
+  return sent_s{adv, std::move(subj), std::move(pred), senttype{senttype_q{code}}};
+}
+
+// n(ml(0, ll("", Item, n))).
+nounp one_np(nounp1 item) {
+  return nounp_n{nounps(0, llnounps{ll<nounp1, llnounps>("", std::move(item), llnounps{nil{}})})};
+}
+subjp one_subject(nounp1 item) { return subjp_s{one_np(std::move(item))}; }
+
+// s(A, S, P, q("g")) with P one verb phrase: its parts, else nullptr.
+struct YesNo {
+  const sent_s* s;
+  const verb_phrase* vp;
+};
+std::optional<YesNo> yes_no(const sent& s) {
+  const auto* ss = s.get_if<sent_s>();
+  if (!ss) return std::nullopt;
+  const auto* q = ss->type->get_if<senttype_q>();
+  if (!q || q->code != "g") return std::nullopt;
+  const verb_phrase* vp = one_verb_phrase(*ss->pred);
+  if (!vp) return std::nullopt;
+  return YesNo{ss, vp};
+}
+
+// The plain noun phrase n(Det, Noun, Attr) of s_onenounp, else nullptr.
+const nounp1_n* plain(const nounp1& np) { return np.get_if<nounp1_n>(); }
+
+const std::string* word2(Toks t) { return t.size() > 1 ? word_at(t.subspan(1)) : nullptr; }
+
+// The predicate as the question asks it: the verb phrase with one part changed.
+template <class Change>
+predp rebuilt(const verb_phrase& vp, Change change) {
+  verb_phrase out = vp;
+  change(out);
+  return make_predicate(0, std::move(out));
+}
+
+// ---- cases 4 to 8: subject and predicate asked ------------------------------
+
+std::optional<bool> subject_asked(Grammar& g, Toks t, Out<sent> k) {
+  const std::string* w = word_at(t);
+  if (!w || !is_who_what(g, *w)) return std::nullopt;
+  const subjp q{named{upper_first(*w)}};
+  return committed(k, [&](auto accept) {
+    s_predp(g, t.subspan(1), [&](Toks rest, const predp& pred) {
+      if (!tom(rest)) return false;
+      auto active = chk_pred_form_to_active(0, q, pred);
+      return accept(rest, asked(kNoAdv, active->first, active->second, "sp"));
+    });
+  });
+}
+
+std::optional<bool> subject_determiner_asked(Grammar& g, Toks t, Out<sent> k) {
+  if (!word_is(t, "what") || t.size() < 2) return std::nullopt;
+  auto noun = is_noun(g, t[1]);
+  if (!noun) return std::nullopt;
+  const subjp subj = one_subject(nounp1_n{determ{named{"Determ"}}, *noun, relcl{nil{}}});
+  return committed(k, [&](auto accept) {
+    s_predp(g, t.subspan(2), [&](Toks rest, const predp& pred) {
+      if (!tom(rest)) return false;
+      auto active = chk_pred_form_to_active(0, subj, pred);
+      return accept(rest, asked(kNoAdv, active->first, active->second, "sd"));
+    });
+  });
+}
+
+std::optional<bool> subject_amount_asked(Grammar& g, Toks t, Out<sent> k) {
+  const std::string* w2 = word2(t);
+  if (!word_is(t, "how") || !w2 || !is_many_much(g, *w2)) return std::nullopt;
+  const std::string q = upper_first(*w2);
+  return committed(k, [&](auto accept) {
+    s_onenounp(g, 0, t.subspan(2), [&](Toks r1, const nounp1& np) {
+      const auto* n = plain(np);
+      if (!n) return false;
+      auto det = set_det(q, *n->det);
+      if (!det) return false;
+      const subjp subj = one_subject(nounp1_n{*det, *n->noun, *n->attr});
+      return s_predp(g, r1, [&](Toks rest, const predp& pred) {
+        if (!tom(rest)) return false;
+        auto active = chk_pred_form_to_active(0, subj, pred);
+        return accept(rest, asked(kNoAdv, active->first, active->second, "sa"));
+      });
+    });
+  });
+}
+
+// "what" + a form of "do" (name: the do word) or "will" (name "Will").
+std::optional<bool> predicate_asked(Grammar& g, Toks t, Out<sent> k) {
+  const std::string* w2 = word2(t);
+  if (!word_is(t, "what") || !w2) return std::nullopt;
+  std::string name;
+  if (*w2 == "will") {
+    name = "Will";
+  } else if (is_do(g, *w2)) {
+    name = upper_first(*w2);
+  } else {
+    return std::nullopt;
+  }
+  return committed(k, [&](auto accept) {
+    s_subjp(g, t.subspan(2), [&](Toks r1, const subjp& subj) {
+      const std::string* w3 = word_at(r1);
+      if (!w3 || !is_do(g, *w3)) return false;
+      return s_predp(g, r1, [&](Toks rest, const predp& pred) {
+        if (!tom(rest)) return false;
+        auto named_pred = set_predp(name, pred);
+        return named_pred && accept(rest, asked(kNoAdv, subj, *named_pred, "pp"));
+      });
+    });
+  });
+}
+
+// ---- cases 9 to 18: objects, determiners, amounts, manner, time, place -----
+
+// Each yes/no reading (wh flag 1) of `t` whose predicate is one verb phrase.
+template <class Each>
+void yes_no_readings(Grammar& g, Toks t, Each each) {
+  s_gen_q(g, 1, t, [&](Toks rest, const sent& s) {
+    auto q = yes_no(s);
+    return q && each(rest, *q);
+  });
+}
+
+std::optional<bool> object_asked(Grammar& g, Toks t, Out<sent> k) {
+  const std::string* w = word_at(t);
+  if (!w || !is_what_whom(g, *w)) return std::nullopt;
+  const std::string q = upper_first(*w);
+  return committed(k, [&](auto accept) {
+    yes_no_readings(g, t.subspan(1), [&](Toks rest, const YesNo& yn) {
+      if (!yn.s->adv->is<nil>()) return false;
+      auto obj = set_modal_dirobj(g, *yn.vp->verb, q, *yn.vp->dobj);
+      if (!obj) return false;
+      auto end = s_q_do(g, rest, *yn.vp->verb);
+      if (!end) return false;
+      return accept(*end, asked(kNoAdv, *yn.s->subj,
+                                rebuilt(*yn.vp, [&](verb_phrase& v) { v.dobj = *obj; }), "do"));
+    });
+  });
+}
+
+std::optional<bool> object_determiner_asked(Grammar& g, Toks t, Out<sent> k) {
+  if (!word_is(t, "what") || t.size() < 2) return std::nullopt;
+  auto noun = is_noun(g, t[1]);
+  if (!noun) return std::nullopt;
+  const dirobj obj{dirobj_d{one_np(nounp1_n{determ{named{"Determ"}}, *noun, relcl{nil{}}})}};
+  return committed(k, [&](auto accept) {
+    yes_no_readings(g, t.subspan(2), [&](Toks rest, const YesNo& yn) {
+      if (!yn.vp->dobj->is<nil>()) return false;
+      auto end = s_q_do(g, rest, *yn.vp->verb);
+      if (!end) return false;
+      return accept(*end, asked(*yn.s->adv, *yn.s->subj,
+                                rebuilt(*yn.vp, [&](verb_phrase& v) { v.dobj = obj; }), "dod"));
+    });
+  });
+}
+
+std::optional<bool> object_amount_asked(Grammar& g, Toks t, Out<sent> k) {
+  const std::string* w2 = word2(t);
+  if (!word_is(t, "how") || !w2 || !is_many_much(g, *w2)) return std::nullopt;
+  const std::string q = upper_first(*w2);
+  return committed(k, [&](auto accept) {
+    s_onenounp(g, 0, t.subspan(2), [&](Toks r1, const nounp1& np) {
+      const auto* n = plain(np);
+      if (!n) return false;
+      auto det = set_det(q, *n->det);
+      if (!det) return false;
+      const dirobj obj{dirobj_d{one_np(nounp1_n{*det, *n->noun, *n->attr})}};
+      bool stop = false;
+      yes_no_readings(g, r1, [&](Toks rest, const YesNo& yn) {
+        if (!yn.vp->dobj->is<nil>() || !tom(rest)) return false;
+        stop = accept(rest, asked(*yn.s->adv, *yn.s->subj,
+                                  rebuilt(*yn.vp, [&](verb_phrase& v) { v.dobj = obj; }), "doa"));
+        return stop;
+      });
+      return stop;
+    });
+  });
+}
+
+std::optional<bool> indirect_asked(Grammar& g, Toks t, Out<sent> k) {
+  const std::string* w = word_at(t);
+  const std::string* w2 = word2(t);
+  if (!w || !w2 || !is_prep(g, *w) || !is_what_whom(g, *w2)) return std::nullopt;
+  const std::string q = upper_first(*w2);
+  return committed(k, [&](auto accept) {
+    s_gen_q(g, 1, t.subspan(2), [&](Toks rest, const sent& s) {
+      const auto* ss = s.get_if<sent_s>();
+      const auto* type = ss ? ss->type->get_if<senttype_q>() : nullptr;
+      if (!type || type->code != "g" || !tom(rest)) return false;
+      auto [subj, pred] = chk_pred_form2(*w, q, *ss->subj, *ss->pred);
+      return accept(rest, asked(*ss->adv, subj, pred, "io"));
+    });
+  });
+}
+
+std::optional<bool> indirect_asked_last(Grammar& g, Toks t, Out<sent> k) {
+  const std::string* w = word_at(t);
+  if (!w || !is_what_whom(g, *w)) return std::nullopt;
+  const std::string q = upper_first(*w);
+  return committed(k, [&](auto accept) {
+    s_gen_q1(g, t.subspan(1), [&](Toks r1, const sent& s) {
+      auto yn = yes_no(s);
+      if (!yn || !yn.value().vp->iobj->is<nil>()) return false;
+      const std::string* prep = word_at(r1);
+      if (!prep || !is_prep(g, *prep)) return false;
+      Toks rest = r1.subspan(1);
+      if (!tom(rest)) return false;
+      prepp1 asked_pp{prepp1_fp{"Prepp1", prepp1{prepp1_p{*prep, one_np(nounp1{named{"Nounp1"}})}}}};
+      indirobj io{indirobj_fi{q, prepp(0, llprepp{ll<prepp1, llprepp>("", asked_pp, llprepp{nil{}})})}};
+      return accept(rest, asked(*yn->s->adv, *yn->s->subj,
+                                rebuilt(*yn->vp, [&](verb_phrase& v) { v.iobj = io; }), "io"));
+    });
+  });
+}
+
+indirobj one_prep_phrase(const std::string& prep, nounp1 np) {
+  prepp1 pp{prepp1_p{prep, one_np(std::move(np))}};
+  return indirobj_i{prepp(0, llprepp{ll<prepp1, llprepp>("", std::move(pp), llprepp{nil{}})})};
+}
+
+std::optional<bool> indirect_determiner_asked(Grammar& g, Toks t, Out<sent> k) {
+  const std::string* w = word_at(t);
+  if (!w || t.size() < 3 || !is_prep(g, *w) || !word_is(t.subspan(1), "what")) return std::nullopt;
+  auto noun = is_noun(g, t[2]);
+  if (!noun) return std::nullopt;
+  const indirobj io = one_prep_phrase(*w, nounp1_n{determ{named{"Determ"}}, *noun, relcl{nil{}}});
+  return committed(k, [&](auto accept) {
+    yes_no_readings(g, t.subspan(3), [&](Toks rest, const YesNo& yn) {
+      if (!yn.vp->iobj->is<nil>() || !tom(rest)) return false;
+      return accept(rest, asked(*yn.s->adv, *yn.s->subj,
+                                rebuilt(*yn.vp, [&](verb_phrase& v) { v.iobj = io; }), "iod"));
+    });
+  });
+}
+
+std::optional<bool> indirect_amount_asked(Grammar& g, Toks t, Out<sent> k) {
+  const std::string* w = word_at(t);
+  if (!w || t.size() < 3 || !is_prep(g, *w) || !word_is(t.subspan(1), "how")) return std::nullopt;
+  const std::string* w3 = word_at(t.subspan(2));
+  if (!w3 || !is_many_much(g, *w3)) return std::nullopt;
+  const std::string q = upper_first(*w3);
+  return committed(k, [&](auto accept) {
+    s_onenounp(g, 0, t.subspan(3), [&](Toks r1, const nounp1& np) {
+      const auto* n = plain(np);
+      if (!n) return false;
+      auto det = set_det(q, *n->det);
+      if (!det) return false;
+      const indirobj io = one_prep_phrase(*w, nounp1_n{*det, *n->noun, *n->attr});
+      bool stop = false;
+      yes_no_readings(g, r1, [&](Toks rest, const YesNo& yn) {
+        if (!yn.vp->iobj->is<nil>() || !tom(rest)) return false;
+        stop = accept(rest, asked(*yn.s->adv, *yn.s->subj,
+                                  rebuilt(*yn.vp, [&](verb_phrase& v) { v.iobj = io; }), "ioa"));
+        return stop;
+      });
+      return stop;
+    });
+  });
+}
+
+std::optional<bool> manner_asked(Grammar& g, Toks t, Out<sent> k) {
+  if (!word_is(t, "how")) return std::nullopt;
+  return committed(k, [&](auto accept) {
+    yes_no_readings(g, t.subspan(1), [&](Toks rest, const YesNo& yn) {
+      if (!yn.vp->manner->is<nil>() || !tom(rest)) return false;
+      return accept(rest, asked(*yn.s->adv, *yn.s->subj,
+                                rebuilt(*yn.vp, [&](verb_phrase& v) { v.manner = adv_m{named{"Advm"}}; }),
+                                "amm"));
+    });
+  });
+}
+
+// "when" (kind "t", q("amt")) and "where" (kind "p", q("amp")).
+std::optional<bool> time_place_asked(Grammar& g, Toks t, Out<sent> k, const char* word,
+                                     const char* kind, const char* code) {
+  if (!word_is(t, word)) return std::nullopt;
+  return committed(k, [&](auto accept) {
+    yes_no_readings(g, t.subspan(1), [&](Toks rest, const YesNo& yn) {
+      if (!tom(rest)) return false;
+      auto mods = set_am(kind, *yn.vp->mods);
+      if (!mods) return false;
+      return accept(rest, asked(*yn.s->adv, *yn.s->subj,
+                                rebuilt(*yn.vp, [&](verb_phrase& v) { v.mods = *mods; }), code));
+    });
+  });
+}
+
+// ---- cases 19 and 20 ----------------------------------------------------------
+
+// The subject rule offers n (nothing read) unless a named subject token
+// gave its only reading.
+bool subject_may_be_empty(Parse& p, Toks t) {
+  const std::string* name = named_at(t, "sp");
+  if (!name) return true;
+  return !s_fsubjp(p, *name, t.subspan(1), [](Toks, const subjp&) { return true; });
+}
+
+std::optional<bool> imperative(Grammar& g, Toks t, Out<sent> k) {
+  if (!subject_may_be_empty(g, t)) return std::nullopt;
+  return committed(k, [&](auto accept) {
+    s_predp(g, t, [&](Toks rest, const predp& pred) {
+      return tom(rest) &&
+             accept(rest, sent{sent_s{kNoAdv, subjp{nil{}}, pred, senttype{senttype_o{}}}});
+    });
+  });
+}
+
+std::optional<bool> there_is(Grammar& g, Toks t, Out<sent> k) {
+  std::optional<std::pair<Toks, words1>> be;
+  s_there_is(g, t, [&](Toks rest, const words1& slot) {
+    be.emplace(rest, slot);
+    return true;
+  });
+  if (!be) return std::nullopt;
+  return committed(k, [&](auto accept) {
+    s_subjp(g, be->first, [&](Toks r1, const subjp& subj) {
+      return s_predp_there_is(g, be->second, r1, [&](Toks rest, const predp& pred) {
+        if (!tom(rest)) return false;
+        return accept(rest, sent{sent_s{kNoAdv, subj, pred,
+                                        senttype{senttype_s{make_senttype(rest)}}}});
+      });
+    });
+  });
+}
+
+}  // namespace
+
+bool s_sentence(Grammar& g, Toks t, Out<sent> k) {
+  Enter e(g);
+  if (!t.empty()) {
+    if (const auto* fn = t.front().get_if<lexicon::onetok_fun>())
+      return k(t.subspan(1), sent{sent_fun{fn->name, fn->args}});
+    if (const auto* pr = t.front().get_if<lexicon::onetok_pred>())
+      return k(t.subspan(1), sent{sent_pred{pr->name, pr->args}});
+  }
+  if (auto r = committed(k, [&](auto accept) {
+        s_gen_q(g, 0, t, [&](Toks rest, const sent& s) { return accept(rest, s); });
+      }))
+    return *r;
+  using Case = std::optional<bool> (*)(Grammar&, Toks, Out<sent>);
+  static constexpr Case kCases[] = {
+      subject_asked,          subject_determiner_asked, subject_amount_asked,
+      predicate_asked,        object_asked,             object_determiner_asked,
+      object_amount_asked,    indirect_asked,           indirect_asked_last,
+      indirect_determiner_asked, indirect_amount_asked, manner_asked,
+  };
+  for (Case c : kCases)
+    if (auto r = c(g, t, k)) return *r;
+  if (auto r = time_place_asked(g, t, k, "when", "t", "amt")) return *r;
+  if (auto r = time_place_asked(g, t, k, "where", "p", "amp")) return *r;
+  if (auto r = imperative(g, t, k)) return *r;
+  if (auto r = there_is(g, t, k)) return *r;
+  return s_stat(g, t, k);
+}
+
+bool s_sentence3(Grammar& g, Toks t, Out<sent> k) { return s_sentence(g, t, k); }
+
+}  // namespace kq::parser::synt

@@ -1,0 +1,115 @@
+// Statement rules: the four variants of the subject-and-predicate reading.
+
+#include "parser/phrase.h"
+#include "parser/pred_form.h"
+#include "parser/sentence.h"
+
+namespace kq::parser::synt {
+
+namespace {
+
+using Split = FnRef<bool(Toks rest, const adv_m1& adv, const subjp& subj, const predp& pred)>;
+
+// Reading 1: the start adverbial (n when there is none), subject, predicate.
+bool reading1(Parse& p, Toks t, Split k) {
+  StartAdv sa = s_start_adv(p, t);
+  return s_subjp(p, sa.rest, [&](Toks r1, const subjp& subj) {
+    return s_predp(p, r1, [&](Toks r2, const predp& pred) { return k(r2, sa.start, subj, pred); });
+  });
+}
+
+// Reading 2: subject and predicate from the first token.
+bool reading2(Parse& p, Toks t, Split k) {
+  const adv_m1 none{nil{}};
+  return s_subjp(p, t, [&](Toks r1, const subjp& subj) {
+    return s_predp(p, r1, [&](Toks r2, const predp& pred) { return k(r2, none, subj, pred); });
+  });
+}
+
+// Reading 2 differs from reading 1 only when a start adverbial was read.
+bool has_start_adv(const Parse& p, Toks t) { return !s_start_adv(p, t).start.is<nil>(); }
+
+sent simple(const adv_m1& adv, subjp subj, predp pred, senttype type) {
+  return sent_s{adv, std::move(subj), std::move(pred), std::move(type)};
+}
+
+// The first split of `reading` that `accept` turns into a sentence.
+template <class Reading, class Accept>
+std::optional<std::pair<Toks, sent>> first_split(Parse& p, Toks t, Reading reading, Accept accept) {
+  std::optional<std::pair<Toks, sent>> got;
+  reading(p, t, [&](Toks rest, const adv_m1& adv, const subjp& subj, const predp& pred) {
+    got = accept(rest, adv, subj, pred);
+    return got.has_value();
+  });
+  return got;
+}
+
+}  // namespace
+
+std::string make_senttype(Toks t) {
+  return t.size() == 1 && t.front().is<lexicon::onetok_exclmmark>() ? "e" : "n";
+}
+
+bool s_stat(Parse& p, Toks t, Out<sent> k) {
+  Enter e(p);
+  auto accept = [&](Toks rest, const adv_m1& adv, const subjp& subj,
+                    const predp& pred) -> std::optional<std::pair<Toks, sent>> {
+    if (!tom(rest)) return std::nullopt;
+    auto active = chk_pred_form_to_active(0, subj, pred);
+    return std::pair{rest, simple(adv, std::move(active->first), std::move(active->second),
+                                  senttype_s{make_senttype(rest)})};
+  };
+  if (auto r = first_split(p, t, reading1, accept)) return k(r->first, r->second);
+  if (has_start_adv(p, t)) {
+    if (auto r = first_split(p, t, reading2, accept)) return k(r->first, r->second);
+  }
+  return s_logexp(p, t, [&](Toks rest, const logexp& le) {
+    const auto* exp = le.get_if<logexp_le>();
+    return exp && tom(rest) && k(rest, sent{sent_l{exp->exp}});
+  });
+}
+
+bool s_stat1(Parse& p, Toks t, Out<sent> k) {
+  Enter e(p);
+  auto accept = [&](Toks rest, const adv_m1& adv, const subjp& subj,
+                    const predp& pred) -> std::optional<std::pair<Toks, sent>> {
+    return std::pair{rest, simple(adv, subj, pred, senttype_s{make_senttype(rest)})};
+  };
+  if (auto r = first_split(p, t, reading1, accept)) return k(r->first, r->second);
+  if (has_start_adv(p, t)) {
+    if (auto r = first_split(p, t, reading2, accept)) return k(r->first, r->second);
+  }
+  return false;
+}
+
+bool s_stat2(Parse& p, Toks t, Out<sent> k) {
+  Enter e(p);
+  auto accept = [&](Toks rest, const adv_m1& adv, const subjp& subj,
+                    const predp& pred) -> std::optional<std::pair<Toks, sent>> {
+    if (!tom2(rest)) return std::nullopt;
+    auto active = chk_pred_form_to_active(0, subj, pred);
+    return std::pair{rest, simple(adv, std::move(active->first), std::move(active->second),
+                                  senttype_s{"n"})};
+  };
+  if (auto r = first_split(p, t, reading1, accept)) return k(r->first, r->second);
+  if (has_start_adv(p, t)) {
+    if (auto r = first_split(p, t, reading2, accept)) return k(r->first, r->second);
+  }
+  if (t.empty()) return false;
+  if (const auto* pr = t.front().get_if<lexicon::onetok_pred>())
+    return k(t.subspan(1), sent{sent_pred{pr->name, pr->args}});
+  if (const auto* fn = t.front().get_if<lexicon::onetok_fun>())
+    return k(t.subspan(1), sent{sent_fun{fn->name, fn->args}});
+  return false;
+}
+
+bool s_stat3(Parse& p, Toks t, Out<sent> k) {
+  Enter e(p);
+  return reading1(p, t, [&](Toks rest, const adv_m1& adv, const subjp& subj, const predp& pred) {
+    auto active = chk_pred_form_to_active(0, subj, pred);
+    return k(rest, simple(adv, std::move(active->first), std::move(active->second),
+                          senttype_s{make_senttype(rest)}));
+  });
+}
+
+}  // namespace kq::parser::synt
