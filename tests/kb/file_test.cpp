@@ -1,0 +1,117 @@
+// Opening, creating and closing the knowledge base; key walks and listings.
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "fixture.h"
+#include "lexicon/store.h"
+
+namespace kq::kb::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class File : public ::testing::Test {
+ public:
+  File() {
+    ctx.db = &engine;
+    ctx.ui = &ui;
+    ctx.state.screencfg.add(state::indexing_flag{});
+    dir = fs::temp_directory_path() / ("kb_file_test_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    path = (dir / "inf.kbo").string();
+  }
+  ~File() override {
+    engine.db_close(db_selector::kb);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  termdb::Engine engine;
+  ui::HeadlessUi ui;
+  Context ctx;
+  fs::path dir;
+  std::string path;
+};
+
+TEST_F(File, CreatesSixTreesThenOpensThem) {
+  open_kb(ctx, db_selector::kb, path, db_place::in_file);
+  EXPECT_EQ(engine.bt_list(db_selector::kb),
+            (std::vector<std::string>{"preds", "subjs", "objs", "refs", "chains", "chainn"}));
+  std::vector<std::string> names;
+  for (const ind_name& n : ctx.kb.facts.all<ind_name>()) names.push_back(n.name);
+  EXPECT_EQ(names, engine.bt_list(db_selector::kb));
+  for (int i = 0; i < 6; ++i) {
+    termdb::BtStats s = engine.bt_statistics(*tree_handle(ctx, kTreeNames[i]));
+    EXPECT_EQ(s.key_len, kTreeKeyLen[i]) << kTreeNames[i];
+    EXPECT_EQ(s.order, 4u);
+  }
+  EXPECT_EQ(lexicon::get_kb_name(ctx).file_name, path);
+  insert_kb(ctx, 1, "general", clause_of(statement({"zed"}, "like", {"yak"})));
+  insert_kb(ctx, 1, "general", clause_of(statement({"amy"}, "hate", {"bob"})));
+  ASSERT_TRUE(close_kb(ctx));
+
+  open_kb1(ctx, db_selector::kb, path, db_place::in_file);
+  // preds and subjs stand on their first keys, the others are not placed.
+  EXPECT_EQ(engine.key_current(*tree_handle(ctx, "preds"))->key, word_key(word_field("hate"), 1));
+  EXPECT_EQ(engine.key_current(*tree_handle(ctx, "subjs"))->key, word_key(word_field("amy"), 1));
+  EXPECT_FALSE(engine.key_current(*tree_handle(ctx, "objs")));
+  EXPECT_TRUE(check_kb(ctx).empty());
+  EXPECT_EQ(ctx.kb.facts.count<ind_name>(), 6u);
+}
+
+TEST_F(File, CloseWritesAMemoryCopyBack) {
+  open_kb(ctx, db_selector::kb, path, db_place::in_file);
+  ASSERT_TRUE(close_kb(ctx));
+  // The load command's memory case: the same name, held in memory.
+  engine.db_open(db_selector::tmp, path, db_place::in_file);
+  engine.db_copy(db_selector::tmp, path, db_place::in_memory);
+  engine.db_close(db_selector::tmp);
+  open_kb(ctx, db_selector::kb, path, db_place::in_memory);
+  insert_kb(ctx, 1, "general", clause_of(statement({"amy"}, "run")));
+  ASSERT_TRUE(close_kb(ctx));
+  engine.db_delete(path, db_place::in_memory);
+
+  open_kb(ctx, db_selector::kb, path, db_place::in_file);
+  EXPECT_TRUE(engine.chain_first(db_selector::kb, "general"));
+  EXPECT_TRUE(check_kb(ctx).empty());
+}
+
+TEST_F(File, CloseNeedsTheSixRegistrations) {
+  open_kb(ctx, db_selector::kb, path, db_place::in_file);
+  ctx.kb.facts.remove_first<ind_name>([](const ind_name& n) { return n.name == "chainn"; });
+  EXPECT_FALSE(close_kb(ctx));
+  EXPECT_TRUE(engine.is_open(db_selector::kb));
+}
+
+TEST_F(File, KeyWalksAndListings) {
+  open_kb(ctx, db_selector::kb, path, db_place::in_file);
+  btree_sel objs = *tree_handle(ctx, "objs");
+  EXPECT_FALSE(all_keys(ctx, objs, [](const std::string&, Ref) { return true; }));
+  list_keys(ctx, objs);
+  EXPECT_EQ(ui.message_text().substr(0, 10), "\nNoOfKeys0");
+
+  insert_key(ctx, objs, "k", Ref{3});
+  insert_key(ctx, objs, "k", Ref{4});  // there already: nothing
+  int n = 0;
+  all_keys(ctx, objs, [&](const std::string& k, Ref r) {
+    EXPECT_EQ(k, "k");
+    EXPECT_EQ(r, Ref{3});
+    ++n;
+    return false;
+  });
+  EXPECT_EQ(n, 1);
+  EXPECT_EQ(engine.key_current(objs)->key, "k");
+
+  ui.message_clear();
+  list_keys(ctx, objs);
+  EXPECT_EQ(ui.message_text(), "\nNoOfKeys1NoOfPages1Depth1KeyLen25Order4PageSize" +
+                                   std::to_string(engine.bt_statistics(objs).page_size) + "\n*k*");
+  ui.message_clear();
+  Ref r = insert_kb(ctx, 1, "general", clause_of(statement({"amy"}, "run")));
+  list_terms(ctx, "general");
+  EXPECT_EQ(ui.message_text().substr(0, 5), "\nc(c(");
+  EXPECT_EQ(ui.message_text().substr(ui.message_text().size() - ref_text(r).size()), ref_text(r));
+}
+
+}  // namespace
+}  // namespace kq::kb::testing
