@@ -7,9 +7,11 @@
 
 #include "inference/engine.h"
 #include "inference/prove.h"
+#include "kb/answer_facts.h"
 #include "kb/kb_facts.h"
 #include "lexicon/lexicon.h"
 #include "lexicon/word_table.h"
+#include "reactions/reactions_state.h"
 #include "state/state.h"
 
 namespace kq {
@@ -34,6 +36,8 @@ struct Context {
   inference::Engine inference;  // engine terms, trail, variable generator
   inference::Prover prover;     // the running proof and the services it calls
   kb::Kb kb;                    // the knowledge-base store: its facts and the index stack
+  kb::Answers answers;          // question answering: amounts, answer file, its neighbours
+  reactions::Reactions reactions;  // semantic relations, reaction switches, neighbours
 };
 
 }  // namespace kq

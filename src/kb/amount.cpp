@@ -1,0 +1,211 @@
+// Amount questions and the calculate command: numbers read from the bindings
+// of every proof, folded into amount / num_a, answered in one line.
+#include "context/context.h"
+#include "kb/answer.h"
+#include "kb/answer_internal.h"
+#include "parser/question_vars.h"
+#include "platform/text/run_error.h"
+#include "terms/accessors.h"
+#include "terms/convert.h"
+
+namespace kq::kb {
+
+using namespace parser;
+using inference::cell;
+using inference::talt;
+
+namespace {
+
+constexpr int kUnbound = 1040;
+
+void replace_amount(answer_facts& f, double value) {
+  f.remove_first<amount>([](const amount&) { return true; });
+  f.add(amount{value});
+}
+
+// The count sentence of kind "num": the count as the determiner of an
+// empty noun, no predicate.
+sent count_sentence(double count) {
+  determ1 number = determ1_d1{words{}, words1{words1_r{count}}};
+  determs dets{0, lldeterms{ll<determ1, lldeterms>{"", number, lldeterms{nil{}}}}};
+  nounp1 np = nounp1_n{determ{determ_d{dets}}, words1{words1_w{"", "", lexicon::part_n{{}}, 1}},
+                       relcl{nil{}}};
+  nounps list{0, llnounps{ll<nounp1, llnounps>{"", np, llnounps{nil{}}}}};
+  return sent_s{adv_m1{nil{}}, subjp{subjp_s{nounp{nounp_n{list}}}}, predp{nil{}},
+                senttype{senttype_s{"n"}}};
+}
+
+bool send_sentence(Context& ctx, const sent& s) {
+  auto text = detail::writer(ctx).write_sent(ctx, s);
+  return text && detail::channel(ctx).write_stream(ctx, *text + "\n");
+}
+
+// The question's first sentence as a statement with var carrying x.
+bool statement_reply(Context& ctx, std::string_view mode, std::string_view var,
+                     const sent& question, el reply_env) {
+  auto first = terms::first_sent(question);
+  if (!first) return false;
+  const auto* ss = first->get_if<sent_s>();
+  if (!ss) return false;
+  auto x = ctx.answers.facts.first<amount>();
+  if (!x) return false;
+  if (!add_amount_var(ctx, mode, var, x->value, reply_env)) return false;
+  sent statement = sent_s{ss->adv, ss->subj, ss->pred, senttype{senttype_s{"n"}}};
+  auto& eng = ctx.inference;
+  auto stored = terms::sent_list(statement);
+  if (!stored) return false;
+  auto t = eng.unify_term1(*stored, reply_env);
+  if (!t) return false;
+  auto filled = eng.unify_term1(*t, reply_env);
+  if (!filled) return false;
+  auto reply = terms::sent_list(*filled);
+  return reply && send_sentence(ctx, *reply);
+}
+
+}  // namespace
+
+bool q_amount(std::string_view code) { return code == "sa" || code == "doa" || code == "ioa"; }
+
+bool calc_amount(Context& ctx, std::string_view mode, std::string_view kind, std::string_view var,
+                 const sent& question, el reply_env) {
+  auto& f = ctx.answers.facts;
+  f.remove_all<amount>();
+  f.remove_all<num_a>();
+  el env = ctx.inference.new_env();
+  proc_unif(ctx, question, env, [&](const sent&) {
+    check_num(ctx, kind, var, env);
+    return false;
+  });
+  if (kind == "mean") put_mean(ctx);
+  if (kind == "num") {
+    if (auto count = f.first<amount>(); count && send_sentence(ctx, count_sentence(count->value)))
+      return true;
+  }
+  if (statement_reply(ctx, mode, var, question, reply_env)) return true;
+  return detail::channel(ctx).write_stream(ctx, "\n");
+}
+
+void check_num(Context& ctx, std::string_view kind, std::string_view var, el env) {
+  // Kind "num" counts the proof, once, whatever its bindings hold.
+  if (kind == "num") {
+    add_amount(ctx, kind, 0.0);
+    return;
+  }
+  auto& eng = ctx.inference;
+  auto& s = eng.store();
+  detail::each_e_entry(s, env, [&](cell name, cell value) {
+    if (!s.text_is(name, var)) return false;
+    if (auto stored = eng.unify_term1(value, env)) check_num2(ctx, kind, *stored, env);
+    return false;
+  });
+}
+
+bool check_num2(Context& ctx, std::string_view kind, const terms::sterm& value, el env) {
+  if (auto word = terms::word_list(value)) {
+    if (auto n = is_num(*word)) {
+      add_amount(ctx, kind, *n);
+      return true;
+    }
+  }
+  auto det = terms::determ_list(value);
+  if (!det) return false;
+  const auto* d = det->get_if<determ_d>();
+  if (!d) return false;
+  auto numbers = sep_num(*d->list);
+  if (!numbers) return false;
+  auto v = check_num1(ctx, env, *numbers);
+  if (!v) return false;
+  add_amount(ctx, kind, *v);
+  return true;
+}
+
+std::optional<determs> sep_num(const determs& list) {
+  if (list.or_flag == 1) return std::nullopt;
+  std::vector<std::pair<std::string, determ1>> kept;
+  for (auto& [sep, item] : detail::list_items<determ1>(list)) {
+    const auto* d1 = item.get_if<determ1_d1>();
+    if (!d1 || d1->advs->or_flag != 0 || !d1->advs->chain->is<nil>()) continue;
+    if (!is_num(*d1->word)) continue;
+    kept.emplace_back(sep, item);
+  }
+  return detail::make_list<determ1, lldeterms>(kept);
+}
+
+std::optional<double> check_num1(Context& ctx, el env, const determs& numbers) {
+  if (numbers.chain->is<nil>()) return 1.0;
+  return calc_num(ctx, numbers, env, 0.0);
+}
+
+std::optional<double> calc_num(Context& ctx, const determs& numbers, el env, double acc) {
+  auto& eng = ctx.inference;
+  for (auto& [sep, item] : detail::list_items<determ1>(numbers)) {
+    const auto* d1 = item.get_if<determ1_d1>();
+    if (!d1) return std::nullopt;
+    const words1& w = *d1->word;
+    if (const auto* i = w.get_if<words1_i>()) {
+      acc += static_cast<double>(i->value);
+    } else if (const auto* r = w.get_if<words1_r>()) {
+      acc += r->value;
+    } else if (const auto* e = w.get_if<words1_e>()) {
+      auto t = eng.unify_term1(e->exp, env);
+      if (!t) return std::nullopt;
+      auto v = eng.eval(*t);
+      if (!v) return std::nullopt;
+      if (eng.store().is_free(*v)) throw RunError(kUnbound);
+      acc += eng.store().real_value(*v);
+    } else {
+      return std::nullopt;
+    }
+  }
+  return acc;
+}
+
+void add_amount(Context& ctx, std::string_view kind, double value) {
+  auto& f = ctx.answers.facts;
+  auto a = f.first<amount>();
+  if (a && kind == "amount") return replace_amount(f, a->value + value);
+  if (a && kind == "min") return replace_amount(f, a->value < value ? a->value : value);
+  if (a && kind == "max") return replace_amount(f, a->value > value ? a->value : value);
+  if (kind == "num") return a ? replace_amount(f, a->value + 1.0) : f.add(amount{1.0});
+  if (kind == "mean") {
+    auto n = f.first<num_a>();
+    if (a && n) {
+      replace_amount(f, a->value + value);
+      f.remove_first<num_a>([](const num_a&) { return true; });
+      f.add(num_a{n->value + 1.0});
+      return;
+    }
+    if (!a) {
+      f.add(num_a{1.0});
+      f.add(amount{value});
+      return;
+    }
+  }
+  f.add(amount{value});
+}
+
+bool put_mean(Context& ctx) {
+  auto& f = ctx.answers.facts;
+  auto sum = f.first<amount>();
+  auto n = f.first<num_a>();
+  if (!sum || !n) return false;
+  f.remove_first<amount>([](const amount&) { return true; });
+  f.add(amount{sum->value / n->value});
+  return true;
+}
+
+bool add_amount_var(Context& ctx, std::string_view mode, std::string_view var, double x, el env) {
+  auto& eng = ctx.inference;
+  auto& s = eng.store();
+  cell value;
+  if (mode == "q") {
+    value = s.c("d1", {s.mk(talt::ml, {s.mk_int(0), s.n()}), s.r(x)});
+  } else if (mode == "o") {
+    value = s.r(x);
+  } else {
+    return false;
+  }
+  return eng.emember(inference::ekind::e, var, value, env);
+}
+
+}  // namespace kq::kb

@@ -1,0 +1,84 @@
+// Answers of the wh-questions: every answer one line, and for where, when
+// and how only the answers whose modifiers hold one of the asked kind.
+#include "context/context.h"
+#include "kb/answer.h"
+#include "kb/answer_internal.h"
+#include "terms/convert.h"
+
+namespace kq::kb {
+
+using namespace parser;
+
+namespace {
+
+bool answer_lines(Context& ctx, const sent& question, const std::string* kind) {
+  auto& f = ctx.answers.facts;
+  f.remove_all<answer_flag_fact>();
+  std::string mode = full_short(ctx);
+  AnswerChannel& ch = detail::channel(ctx);
+  el env = ctx.inference.new_env();
+  proc_unif(ctx, question, env, [&](const sent& answer) {
+    if (kind && !check_am_type(ctx, *kind, env)) return false;
+    auto reply = form_reply(ctx, answer, env, mode);
+    if (!reply) return false;
+    if (ch.write_stream(ctx, *reply + "\n") && !answer_flag(ctx)) f.add(answer_flag_fact{});
+    return false;
+  });
+  if (answer_flag(ctx)) return true;
+  return ch.write_stream(ctx, "\n");
+}
+
+}  // namespace
+
+bool answer_flag(const Context& ctx) { return ctx.answers.facts.has<answer_flag_fact>(); }
+
+bool form_ans(Context& ctx, const sent& question) { return answer_lines(ctx, question, nullptr); }
+
+bool form_ans_am(Context& ctx, const sent& question, std::string_view kind) {
+  std::string k(kind);
+  return answer_lines(ctx, question, &k);
+}
+
+std::optional<std::string> amtype_str(std::string_view code) {
+  if (code == "amm") return "m";
+  if (code == "amt") return "t";
+  if (code == "amp") return "p";
+  if (code == "amd") return "d";
+  return std::nullopt;
+}
+
+bool is_place_dir(std::string_view k) { return k == "p" || k == "d"; }
+
+bool unify_amtype(std::string_view k1, std::string_view k2) {
+  return k1 == k2 || (is_place_dir(k1) && is_place_dir(k2));
+}
+
+std::optional<adv_ms> sep_am_type(std::string_view kind, const adv_ms& list) {
+  if (list.or_flag == 1) return std::nullopt;
+  std::vector<std::pair<std::string, adv_m1>> kept;
+  for (auto& [sep, item] : detail::list_items<adv_m1>(list)) {
+    const adv_m1* plain = &item;
+    if (const auto* no = item.get_if<adv_m1_no>()) plain = &*no->mod;
+    const auto* a = plain->get_if<adv_m1_a>();
+    if (a && unify_amtype(kind, a->kind)) kept.emplace_back(sep, item);
+  }
+  return detail::make_list<adv_m1, lladv_ms>(kept);
+}
+
+bool check_am_type(Context& ctx, std::string_view kind, el env) {
+  auto& eng = ctx.inference;
+  auto& s = eng.store();
+  return detail::each_e_entry(s, env, [&](inference::cell name, inference::cell value) {
+    if (!s.text_is(name, "Advm")) return false;
+    auto stored = eng.unify_term1(value, eng.new_env());
+    if (!stored) return false;
+    auto mods = terms::adv_m_list(*stored);
+    if (!mods) return false;
+    const auto* a = mods->get_if<adv_m_a>();
+    if (!a) return false;
+    auto kept = sep_am_type(kind, *a->list);
+    return kept && !kept->chain->is<nil>();
+  });
+}
+
+}  // namespace kq::kb
