@@ -31,8 +31,10 @@
 // Guard. One Parse holds the state of one sentence's parse: the word table,
 // the semantic relations, the sentence rules the phrase rules call, and the
 // work counters. Every rule opens with `Enter e(p);`. More nested rule calls
-// than Limits::max_depth, or more rule calls in all than Limits::max_steps,
-// throw ParseLimit; run() turns that into the ordinary failure of the whole
+// than Limits::max_depth, or more steps in all than Limits::max_steps, throw
+// ParseLimit. A step is a rule call, or one link of a list copied into a
+// reading (each reading of a list copies the chain after its item, so a long
+// list with many rejected readings costs steps, not only time); run() turns that into the ordinary failure of the whole
 // parse (the sentence is rejected as one that does not parse) and records it
 // in limit_hit(). Rules call rules directly; only the entry of a parse goes
 // through run(). No rule changes any state outside its Parse.
@@ -107,6 +109,11 @@ class Parse {
     ++depth_;
   }
   void leave() { --depth_; }
+  // Counts `n` steps of other work (the links a list reading copies).
+  void charge(long n) {
+    steps_ += n;
+    if (steps_ > limits_.max_steps) throw ParseLimit{};
+  }
 
   // Runs the start of a parse (a call of a rule with its continuation) with
   // fresh counters. Returns what it returned, or false when a limit was passed.

@@ -11,6 +11,7 @@
 
 #include <string>
 #include <type_traits>
+#include <variant>
 
 #include "parser/backtrack.h"
 #include "parser/words.h"
@@ -25,6 +26,26 @@ struct ListShape {
 template <class Item>
 using ItemRule = FnRef<bool(Toks, Out<Item>)>;
 
+// The number of links of a chain.
+template <class Chain>
+long links(const Chain& c) {
+  long n = 0;
+  const Chain* at = &c;
+  while (true) {
+    bool more = false;
+    std::visit(
+        [&](const auto& alt) {
+          if constexpr (requires { alt.rest; }) {
+            ++n;
+            at = &*alt.rest;
+            more = true;
+          }
+        },
+        at->base());
+    if (!more) return n;
+  }
+}
+
 template <class Item, class Chain>
 bool list2(Parse& p, Toks t, const ListShape& sh, ItemRule<Item> item,
            Out<int, std::string, Chain> k);
@@ -36,6 +57,7 @@ bool list1(Parse& p, Toks t, const ListShape& sh, ItemRule<Item> item, Out<ml<Ch
     return list2<Item, Chain>(p, r1, sh, item,
                               [&](Toks rest, const int& flag, const std::string& sep,
                                   const Chain& more) {
+                                p.charge(links(more));
                                 return k(rest, ml<Chain>(flag, Chain{ll<Item, Chain>(sep, it, more)}));
                               });
   });

@@ -1,0 +1,155 @@
+// The mechanism: readings on request, commits, stopping, and the guard on
+// the work of one sentence.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+
+#include "phrase_fixture.h"
+
+namespace kq::parser::testing {
+namespace {
+
+using V = std::vector<std::string>;
+
+std::string repeat(std::string_view piece, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += piece;
+  return s;
+}
+
+// A word table that notes the deepest stack address the rules reach.
+class DeepWords : public WordSource {
+ public:
+  explicit DeepWords(const WordSource& inner) : inner_(inner) {}
+  bool analyses(std::string_view word, AnalysisFn each) const override {
+    char here;
+    auto a = reinterpret_cast<std::uintptr_t>(&here);
+    if (lowest == 0 || a < lowest) lowest = a;
+    return inner_.analyses(word, each);
+  }
+  mutable std::uintptr_t lowest = 0;
+
+ private:
+  const WordSource& inner_;
+};
+
+class GuardTest : public PhraseTest {
+ protected:
+  // Runs s_nounp over `text` with a continuation that rejects every
+  // reading, so that every reading is tried.
+  bool exhaust(Parse& q, std::string_view text, long* readings = nullptr) {
+    tokens = toks(text);
+    long n = 0;
+    bool r = q.run([&] {
+      return s_nounp(q, 0, Toks(tokens), [&](Toks, const nounp&) {
+        ++n;
+        return false;
+      });
+    });
+    if (readings) *readings = n;
+    return r;
+  }
+};
+
+TEST_F(GuardTest, StopAtTheFirstAcceptedReading) {
+  tokens = toks("dog and cat");
+  int calls = 0;
+  bool r = p.run([&] {
+    return s_nounp(p, 0, Toks(tokens), [&](Toks, const nounp&) {
+      ++calls;
+      return true;
+    });
+  });
+  EXPECT_TRUE(r);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(p.depth(), 0);
+}
+
+TEST_F(GuardTest, CommittingRulesGiveNoSecondReading) {
+  // The inner list has several readings; the named phrase takes the first
+  // followed by ")".
+  EXPECT_EQ(all<nounp>("@np:X ( dog and cat ) and cat",
+                       [&](Toks t, Out<nounp> k) { return s_nounp(p, 0, t, k); }),
+            V{"fn(\"X\",ml(0,ll(\"and\",n(n,dog:1,n),ll(\"\",n(n,cat:1,n),n)))) @2"});
+  // "not" before a prepositional phrase commits to the first phrase after it.
+  EXPECT_EQ(all<prepp1>("not to dog and cat",
+                        [&](Toks t, Out<prepp1> k) { return s_oneindirobj(p, t, k); })
+                .size(),
+            1u);
+  // One manner modifier gives at most one reading.
+  EXPECT_EQ(all<adv_m1>("swimming fish",
+                        [&](Toks t, Out<adv_m1> k) { return s_oneadv_mm(p, "", t, k); })
+                .size(),
+            1u);
+}
+
+TEST_F(GuardTest, DeepNestingIsRejected) {
+  DeepWords deep(words);
+  Parse q(deep, sem);
+  q.rules.s_stat3 = stat3_stand_in;
+  auto start = std::chrono::steady_clock::now();
+  for (const std::string& text :
+       {repeat("not ", 100000) + "to dog", repeat("@np1:X ( ", 50000) + "dog",
+        repeat("that ", 50000) + "dog sleeps", repeat("dog , ", 50000) + "dog"}) {
+    deep.lowest = 0;
+    tokens = toks(text);
+    bool r = q.run([&] {
+      return s_indirobj(q, Toks(tokens), [&](Toks, const indirobj&) { return false; }) ||
+             s_nounp(q, 0, Toks(tokens), [&](Toks, const nounp&) { return true; });
+    });
+    EXPECT_FALSE(r);
+    EXPECT_TRUE(q.limit_hit());
+    EXPECT_EQ(q.depth(), 0);
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+TEST_F(GuardTest, StackPerLevelLeavesRoom) {
+  // At the depth limit the rules use well under the 8 MiB of a main thread.
+  DeepWords deep(words);
+  Parse q(deep, sem);
+  q.rules.s_stat3 = stat3_stand_in;
+  char base;
+  auto top = reinterpret_cast<std::uintptr_t>(&base);
+  std::uintptr_t worst = 0;
+  for (const std::string& text :
+       {repeat("dog , ", 20000) + "dog", repeat("that ", 20000) + "dog sleeps",
+        repeat("slowly likes ", 20000) + "dog", repeat("dog who likes ", 20000) + "dog"}) {
+    deep.lowest = 0;
+    tokens = toks(text);
+    q.run([&] {
+      return s_predp(q, Toks(tokens), [&](Toks, const predp&) { return false; }) ||
+             s_subjp(q, Toks(tokens), [&](Toks, const subjp&) { return false; });
+    });
+    ASSERT_NE(deep.lowest, 0u);
+    EXPECT_TRUE(q.limit_hit()) << text.substr(0, 20);
+    worst = std::max(worst, top - deep.lowest);
+  }
+  std::cout << "stack at the depth limit: " << worst << " bytes\n";
+  EXPECT_LT(worst, 4u << 20);
+}
+
+TEST_F(GuardTest, StepLimitEndsAnExhaustiveSearch) {
+  // Every reading of a long list is tried and rejected: the work grows with
+  // the square of the length, and the step limit ends it.
+  std::string text = repeat("dog and ", 1500) + "dog";
+  Limits lim;
+  lim.max_depth = 1 << 30;
+  lim.max_steps = 20000;
+  Parse q(words, sem, lim);
+  long readings = 0;
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(exhaust(q, text, &readings));
+  EXPECT_TRUE(q.limit_hit());
+  EXPECT_LE(q.steps(), lim.max_steps + static_cast<long>(tokens.size()));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  // The same search on a short list ends by itself with every reading.
+  EXPECT_FALSE(exhaust(q, "dog and cat or bird", &readings));
+  EXPECT_FALSE(q.limit_hit());
+  EXPECT_EQ(readings, 3);
+}
+
+}  // namespace
+}  // namespace kq::parser::testing
