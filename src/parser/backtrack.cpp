@@ -3,15 +3,24 @@
 namespace kq::parser {
 
 bool Parse::run(FnRef<bool()> body) {
+  if (running_) return body();
   depth_ = 0;
   steps_ = 0;
   limit_hit_ = false;
+  running_ = true;
   try {
-    return body();
+    bool r = body();
+    running_ = false;
+    return r;
   } catch (const ParseLimit&) {
+    running_ = false;
     depth_ = 0;
     limit_hit_ = true;
     return false;
+  } catch (...) {
+    running_ = false;
+    depth_ = 0;
+    throw;
   }
 }
 

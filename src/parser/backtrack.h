@@ -117,6 +117,7 @@ class Parse {
 
   // Runs the start of a parse (a call of a rule with its continuation) with
   // fresh counters. Returns what it returned, or false when a limit was passed.
+  // Called inside a run, it only calls body: the outer run keeps counting.
   bool run(FnRef<bool()> body);
 
  private:
@@ -126,6 +127,7 @@ class Parse {
   int depth_ = 0;
   long steps_ = 0;
   bool limit_hit_ = false;
+  bool running_ = false;
 };
 
 // Opens a rule: counts it for the guard while it is active.

@@ -67,6 +67,23 @@ TEST_F(GuardTest, StopAtTheFirstAcceptedReading) {
   EXPECT_EQ(p.depth(), 0);
 }
 
+TEST_F(GuardTest, ARunInsideARunKeepsCounting) {
+  // The work of one exhaustive search, then a budget of one and a half.
+  EXPECT_FALSE(exhaust(p, "dog and cat"));
+  Limits lim;
+  lim.max_steps = p.steps() + p.steps() / 2;
+  Parse q(words, sem, lim);
+  tokens = toks("dog and cat");
+  // A nested run inside each reading must not reset the counters.
+  EXPECT_FALSE(q.run([&] {
+    return s_nounp(q, 0, Toks(tokens), [&](Toks, const nounp&) {
+      q.run([&] { return s_nounp(q, 0, Toks(tokens), [&](Toks, const nounp&) { return false; }); });
+      return false;
+    });
+  }));
+  EXPECT_TRUE(q.limit_hit());
+}
+
 TEST_F(GuardTest, CommittingRulesGiveNoSecondReading) {
   // The inner list has several readings; the named phrase takes the first
   // followed by ")".
