@@ -1,0 +1,240 @@
+// The body interpreter `unify_body` in its two flows, the goal runners
+// `unify_body1` and `run_goal`, and the proof's depth and stack guards.
+#include <pthread.h>
+
+#include "inference/prove_internal.h"
+#include "kb/kb.h"
+
+namespace kq::inference {
+
+namespace detail {
+
+namespace {
+
+// Room left below the guard line for the frames that run after the check
+// (a built-in function, the store's search, unification).
+constexpr std::size_t kStackReserve = 512 * 1024;
+
+const char* find_stack_floor() {
+  pthread_attr_t attr;
+  if (pthread_getattr_np(pthread_self(), &attr) != 0) return nullptr;
+  void* addr = nullptr;
+  std::size_t size = 0;
+  const char* floor = nullptr;
+  if (pthread_attr_getstack(&attr, &addr, &size) == 0 && size > 2 * kStackReserve)
+    floor = static_cast<const char*>(addr) + kStackReserve;
+  pthread_attr_destroy(&attr);
+  return floor;
+}
+
+bool is_text(const sterm& t, std::string_view text) {
+  auto* a = t.get_if<terms::sterm_a>();
+  return a && a->text == text;
+}
+
+// c("fun", [fun("cut", X)]): the cut, whatever its argument list.
+bool is_cut(const sterm& t) {
+  auto* c = t.get_if<terms::sterm_c>();
+  if (!c || c->tag != "fun" || c->elems.size() != 1) return false;
+  auto* f = c->elems[0].get_if<terms::sterm_fun>();
+  return f && f->name == "cut";
+}
+
+sterm cut_form() { return terms::sterm_c{"fun", {terms::sterm_fun{"cut", {}}}}; }
+
+struct Interp {
+  Context& ctx;
+  Engine& e;
+  Store& s;
+  bool want;
+
+  // The cut: index stack as the form says, then one solution; failing back
+  // into it cuts to m.
+  bool cut(cutmark m, bool last, el env, EnvBodyFn k) {
+    if (last)
+      kb::cut_ind_stack(ctx, 3);
+    else
+      kb::cut_ind_stack2(ctx, 3);
+    kb::dec_ind_stack_level(ctx);
+    sterm solved = last ? sterm{terms::sterm_c{",", {cut_form(), terms::sterm_a{"true"}}}}
+                        : cut_form();
+    if (k(solved, env)) return true;
+    start_cut(ctx, m);
+    return false;
+  }
+
+  // A goal Name(Args) through the goal entry.
+  bool goal(std::string_view name, terml args, el env, EnvBodyFn k) {
+    return trace_call(ctx, name, args, want, [&](const sterml& out) {
+      if (!want) return k(sterm{}, env);
+      return k(sterm{terms::sterm_c{std::string(name), out}}, env);
+    });
+  }
+
+  // A body without a proof leaves no binding behind.
+  bool solve(const sterm& b, el env, cutmark m, bool produce, EnvBodyFn k) {
+    StepGuard guard(ctx);
+    open_alternative(ctx);
+    Store::Mark before = s.mark();
+    if (step(b, env, m, produce, k)) return true;
+    s.undo(before);
+    return false;
+  }
+
+  bool step(const sterm& b, el env, cutmark m, bool produce, EnvBodyFn k) {
+    auto out_env = [&] { return produce ? e.new_env() : env; };
+
+    if (auto* c = b.get_if<terms::sterm_c>()) {
+      const std::string& tag = c->tag;
+      const sterml& el = c->elems;
+      if (tag == "," && el.size() == 2) {
+        // Cut as the last goal.
+        if (is_cut(el[0]) && is_text(el[1], "true")) return cut(m, true, out_env(), k);
+        // Conjunction: both goals start from the level the conjunction had.
+        std::int32_t level = kb::get_ind_stack_level(ctx);
+        return solve(el[0], env, m, produce, [&](const sterm& r1, ::kq::inference::el env1) {
+          kb::restore_ind_stack_level(ctx, level);
+          return solve(el[1], env1, m, false, [&](const sterm& r2, ::kq::inference::el) {
+            if (!want) return k(sterm{}, env1);
+            return k(sterm{terms::sterm_c{",", {r1, r2}}}, env1);
+          });
+        });
+      }
+      if (is_cut(b)) return cut(m, false, out_env(), k);
+      if (tag == ";" && el.size() == 2) {
+        if (solve(el[0], env, m, produce, k)) return true;
+        if (cutting(ctx)) return false;
+        return solve(el[1], env, m, produce, k);
+      }
+      if (tag == "not" && el.size() == 1) return negation(el[0], env, produce, k);
+      if (tag == "call" && el.size() == 1) {
+        cutmark own = current_mark(ctx);
+        bool r = solve(el[0], env, own, produce, k);
+        if (!r) end_cut(ctx, own);
+        return r;
+      }
+      // Any other compound (a malformed "not" among them) is a goal.
+      Attempt a(s);
+      ::kq::inference::el genv = out_env();
+      auto args = e.unify_terml1(el, genv);
+      if (!args) return false;
+      a.keep();
+      return goal(tag, *args, genv, k);
+    }
+    if (auto* v = b.get_if<terms::sterm_v>()) {
+      if (produce) return false;
+      Attempt a(s);
+      auto t = e.emember(v->name, env);
+      if (!t || s.is_free(*t) || !s.is(*t, talt::c)) return false;
+      std::string tag = s.refstr_str(s.arg(*t, 0));
+      a.keep();
+      terml args = s.arg(*t, 1);
+      return trace_call(ctx, tag, args, want, [&](const sterml& out) {
+        if (!want) return k(sterm{}, env);
+        return k(sterm{terms::sterm_c{tag, out}}, env);
+      });
+    }
+    if (auto* a = b.get_if<terms::sterm_a>()) {
+      if (a->text == "true") return k(b, out_env());
+      ::kq::inference::el genv = out_env();
+      return trace_call(ctx, a->text, s.mk_nil(), false,
+                        [&](const sterml&) { return k(b, genv); });
+    }
+    return false;
+  }
+
+  // not(G): one solution with the solved body n when G has none; G's
+  // bindings are undone either way.
+  bool negation(const sterm& g, el env, bool produce, EnvBodyFn k) {
+    cutmark own = current_mark(ctx);
+    kb::mark_ind_stack(ctx, 2);
+    Store::Mark before = s.mark();
+    bool found = solve(g, env, own, produce, [](const sterm&, el) { return true; });
+    end_cut(ctx, own);
+    kb::cut_ind_stack(ctx, 2);
+    s.undo(before);
+    if (found) return false;
+    return k(terms::sterm_n{}, produce ? e.new_env() : env);
+  }
+};
+
+}  // namespace
+
+Services& services(Context& ctx) {
+  static Services defaults;
+  return ctx.prover.services ? *ctx.prover.services : defaults;
+}
+
+StepGuard::StepGuard(Context& ctx) : p_(ctx.prover) {
+  char probe = 0;
+  const char* here = &probe;
+  if (++p_.depth > kMaxProofDepth || (p_.stack_floor && here < p_.stack_floor)) {
+    --p_.depth;
+    throw RunError(kErrTooDeep, "proof nested too deeply");
+  }
+}
+
+Entry::Entry(Context& ctx) : p_(ctx.prover) {
+  if (p_.entries++ == 0 && !p_.stack_floor) p_.stack_floor = find_stack_floor();
+}
+
+Entry::~Entry() {
+  p_.cutting.reset();
+  if (--p_.entries == 0) p_.stack_floor = nullptr;
+}
+
+bool solve_body(Context& ctx, const sterm& body, el env, cutmark m, bool produce, bool want,
+                EnvBodyFn k) {
+  Engine& e = ctx.inference;
+  Interp in{ctx, e, e.store(), want};
+  return in.solve(body, env, m, produce, k);
+}
+
+std::optional<cell> single_element(Store& s, terml l) {
+  if (!s.becomes_cons(l)) return std::nullopt;
+  if (!s.becomes_nil(s.tail(l))) return std::nullopt;
+  return s.head(l);
+}
+
+}  // namespace detail
+
+cutmark current_mark(Context& ctx) { return ctx.prover.choice_points; }
+
+bool unify_body1(Context& ctx, const sterm& body, el env, cutmark m, BodyFn each) {
+  detail::Entry entry(ctx);
+  return detail::solve_body(ctx, body, env, m, false, true,
+                            [&](const sterm& solved, el) { return each(solved); });
+}
+
+bool unify_body1(Context& ctx, const sterm& body, cutmark m, EnvBodyFn each) {
+  detail::Entry entry(ctx);
+  return detail::solve_body(ctx, body, ctx.inference.new_env(), m, true, true, each);
+}
+
+bool run_goal(Context& ctx, const sterm& body, el env, BodyFn each) {
+  std::int32_t level = kb::get_ind_stack_level(ctx);
+  bool had_level = ctx.kb.indstack.ind_stack_level.has_value();
+  std::size_t records = ctx.kb.indstack.records.size();
+  kb::mark_ind_stack(ctx, 2);
+  auto restore = [&] {
+    if (!had_level)
+      ctx.kb.indstack.ind_stack_level.reset();
+    else
+      kb::restore_ind_stack_level(ctx, level);
+  };
+  try {
+    bool r = unify_body1(ctx, body, env, current_mark(ctx), each);
+    kb::cut_ind_stack(ctx, 2);
+    restore();
+    return r;
+  } catch (...) {
+    // The records the run left above its own start go; nothing older is
+    // touched.
+    auto& recs = ctx.kb.indstack.records;
+    while (recs.size() > records) recs.pop_front();
+    restore();
+    throw;
+  }
+}
+
+}  // namespace kq::inference

@@ -1,0 +1,90 @@
+#pragma once
+// Shared pieces of the proof's translation units (not for other folders).
+
+#include <string_view>
+
+#include "context/context.h"
+#include "inference/engine.h"
+#include "inference/prove.h"
+#include "platform/text/run_error.h"
+
+namespace kq::inference::detail {
+
+inline constexpr int kErrUnbound = 1040;
+inline constexpr int kErrTooDeep = 1010;
+
+Services& services(Context& ctx);
+
+// One nested step of a proof: counts it and checks the stack; RunError 1010
+// past kMaxProofDepth steps or near the end of the thread's stack.
+class StepGuard {
+ public:
+  explicit StepGuard(Context& ctx);
+  ~StepGuard() { --p_.depth; }
+  StepGuard(const StepGuard&) = delete;
+  StepGuard& operator=(const StepGuard&) = delete;
+
+ private:
+  Prover& p_;
+};
+
+// An entry into the proof from outside: notes the stack on the outermost
+// entry; on leaving (also by an error) no cut is left unwinding.
+class Entry {
+ public:
+  explicit Entry(Context& ctx);
+  ~Entry();
+  Entry(const Entry&) = delete;
+  Entry& operator=(const Entry&) = delete;
+
+ private:
+  Prover& p_;
+};
+
+// Opens an alternative: later marks are greater than every earlier one.
+inline void open_alternative(Context& ctx) { ++ctx.prover.choice_points; }
+// A cut is unwinding: every alternative met on the way gives nothing more.
+inline bool cutting(const Context& ctx) { return ctx.prover.cutting.has_value(); }
+// The owner of mark m: a cut to m (or to a later mark) has arrived.
+inline void end_cut(Context& ctx, cutmark m) {
+  if (ctx.prover.cutting && *ctx.prover.cutting >= m) ctx.prover.cutting.reset();
+}
+// Backtracking into a cut to m.
+inline void start_cut(Context& ctx, cutmark m) {
+  if (!ctx.prover.cutting || *ctx.prover.cutting > m) ctx.prover.cutting = m;
+}
+
+// The body interpreter. `produce`: flow (i,o,i,o), the environment made by
+// the body is handed to k. `want`: the solved body is built (else k gets a
+// placeholder).
+bool solve_body(Context& ctx, const sterm& body, el env, cutmark m, bool produce, bool want,
+                EnvBodyFn k);
+// Goal entry, dispatch and inference modes; `want`: the result arguments are
+// built (else each gets an empty list).
+bool trace_call(Context& ctx, std::string_view name, terml args, bool want, OutFn each);
+bool call(Context& ctx, std::string_view name, terml args, bool want, OutFn each);
+bool chk_inf_mode1(Context& ctx, cutmark m, std::string_view name, terml args, bool want,
+                   OutFn each);
+
+// The first solution of `run` (which stops at it, keeping its bindings),
+// then k once; the bindings are undone when k does not stop.
+template <class Run, class K>
+bool once(Store& s, Run&& run, K&& k) {
+  Store::Mark m = s.mark();
+  if (run()) {
+    if (k()) return true;
+  }
+  s.undo(m);
+  return false;
+}
+
+// The only element of a one-element list (a free list or tail is bound to
+// that shape). nullopt otherwise; bindings are the caller's to undo.
+std::optional<cell> single_element(Store& s, terml l);
+
+// Text of the goal's stored form: c(Name, Args converted under a new
+// environment) as a sentence; nullopt when it has none. Resets the variable
+// generator first.
+std::optional<parser::sent> goal_sentence(Context& ctx, std::string_view name, terml args);
+
+}  // namespace kq::inference::detail
