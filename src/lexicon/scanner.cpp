@@ -201,8 +201,6 @@ bool is_blank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == 26;
 }
 
-bool isspace(char c) { return c == ' ' || c == '\t' || c == '\n'; }
-
 bool is_name(std::string_view token) {
   return token == "_" || (!token.empty() && is_letter(token[0]));
 }
@@ -223,7 +221,7 @@ std::optional<FrontToken> fronttoken(std::string_view text) {
 
 Skipped skipspaces(std::string_view text) {
   std::size_t i = 0;
-  while (i < text.size() && isspace(text[i])) ++i;
+  while (i < text.size() && state::isspace(text[i])) ++i;
   return Skipped{text.substr(i), static_cast<std::int32_t>(i)};
 }
 

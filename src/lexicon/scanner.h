@@ -111,8 +111,6 @@ bool is_digit(char c);
 bool is_letter(char c);
 // A blank the front-token operation skips.
 bool is_blank(char c);
-// Space, tab and line feed (not carriage return).
-bool isspace(char c);
 // A front token that is a name: starts with a letter, or is "_".
 bool is_name(std::string_view token);
 
@@ -125,7 +123,8 @@ struct FrontToken {
 // REQUIRES: text outlives the result (views into it).
 std::optional<FrontToken> fronttoken(std::string_view text);
 
-// Leading space, tab and line feed removed, and how many.
+// Leading space, tab and line feed (state::isspace; not carriage return)
+// removed, and how many.
 struct Skipped {
   std::string_view rest;
   std::int32_t count = 0;

@@ -49,13 +49,13 @@ std::optional<std::string> word_str(const words1& slot) {
 }
 
 bool word_str(const words1& slot, std::string_view text) {
-  const auto t = word_str(slot);
+  const auto t = lexicon::word_str(slot);
   return t && *t == text;
 }
 
 std::optional<std::string> word_str1(const words1& slot) {
   if (slot.is<nil>() || slot.is<nil1>()) return std::string();
-  return word_str(slot);
+  return lexicon::word_str(slot);
 }
 
 std::optional<std::string> wform_str(WordTextHooks& hooks, const words1& slot) {

@@ -1,5 +1,8 @@
 // The grammar's word tests over a word table filled by scanning against the
 // fixture dictionary; the end-of-clause tests; word texts.
+// The Context first: the parser's header it brings in (parser/words.h) must
+// not see these tests' same-named overloads.
+#include "fixture.h"
 #include "lexicon/word_tests.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "fixture.h"
 #include "lexicon/scanner.h"
 #include "lexicon/word_table.h"
 #include "lexicon/word_text.h"
@@ -312,49 +314,49 @@ struct TextHooks final : WordTextHooks {
 TEST(WordText, BaseAndWrittenTexts) {
   TextHooks h;
   const words1 went = parser::words1_w{"went", "go", part_v{{258, 260}}, 2};
-  EXPECT_EQ(word_str(went), "go");
-  EXPECT_EQ(wform_str(h, went), "went");
-  EXPECT_TRUE(word_str(went, "go"));
-  EXPECT_FALSE(word_str(went, "went"));
+  EXPECT_EQ(lexicon::word_str(went), "go");
+  EXPECT_EQ(lexicon::wform_str(h, went), "went");
+  EXPECT_TRUE(lexicon::word_str(went, "go"));
+  EXPECT_FALSE(lexicon::word_str(went, "went"));
 
   const words1 abc = parser::words1_s{"abc"};
-  EXPECT_EQ(word_str(abc), "abc");
-  EXPECT_EQ(wform_str(h, abc), "\"abc\"");
+  EXPECT_EQ(lexicon::word_str(abc), "abc");
+  EXPECT_EQ(lexicon::wform_str(h, abc), "\"abc\"");
 
   const words1 named = parser::named{"@X"};
-  EXPECT_EQ(wform_str(h, named), "@X");
+  EXPECT_EQ(lexicon::wform_str(h, named), "@X");
   h.question = true;
-  EXPECT_EQ(wform_str(h, named), "");
-  EXPECT_EQ(word_str(named), "@X");
+  EXPECT_EQ(lexicon::wform_str(h, named), "");
+  EXPECT_EQ(lexicon::word_str(named), "@X");
 
-  EXPECT_EQ(word_str1(words1{parser::nil{}}), "");
-  EXPECT_EQ(word_str1(words1{parser::nil1{}}), "");
-  EXPECT_FALSE(word_str(words1{parser::nil{}}));
-  EXPECT_FALSE(word_str(words1{parser::words1_i{3}}));
-  EXPECT_EQ(wform_str(h, words1{parser::words1_i{-3}}), "-3");
-  EXPECT_EQ(wform_str(h, words1{parser::words1_r{0.5}}), "0.5");
-  EXPECT_FALSE(wform_str(h, words1{parser::words1_fun{"f", {}}}));
+  EXPECT_EQ(lexicon::word_str1(words1{parser::nil{}}), "");
+  EXPECT_EQ(lexicon::word_str1(words1{parser::nil1{}}), "");
+  EXPECT_FALSE(lexicon::word_str(words1{parser::nil{}}));
+  EXPECT_FALSE(lexicon::word_str(words1{parser::words1_i{3}}));
+  EXPECT_EQ(lexicon::wform_str(h, words1{parser::words1_i{-3}}), "-3");
+  EXPECT_EQ(lexicon::wform_str(h, words1{parser::words1_r{0.5}}), "0.5");
+  EXPECT_FALSE(lexicon::wform_str(h, words1{parser::words1_fun{"f", {}}}));
 
   const words1 name = parser::words1_p{{"SMITH", "JOHN"}};
-  EXPECT_EQ(word_str(name), "JOHN SMITH");
-  EXPECT_EQ(wform_str(h, name), "JOHN SMITH");
+  EXPECT_EQ(lexicon::word_str(name), "JOHN SMITH");
+  EXPECT_EQ(lexicon::wform_str(h, name), "JOHN SMITH");
 
   const words1 exp = parser::words1_e{terms::st::i(1)};
   h.value = 4;
-  EXPECT_EQ(wform_str(h, exp), "4");
+  EXPECT_EQ(lexicon::wform_str(h, exp), "4");
   h.value.reset();
-  EXPECT_EQ(wform_str(h, exp), "_Expression");
+  EXPECT_EQ(lexicon::wform_str(h, exp), "_Expression");
 }
 
 TEST(WordText, ProgramVariables) {
   TextHooks h;
   const words1 n = parser::words1_v{"@N"};
-  EXPECT_EQ(wform_str(h, n), "@N");
+  EXPECT_EQ(lexicon::wform_str(h, n), "@N");
   // The first value with a text counts.
   h.values = {terms::st::a("x"), terms::st::i(3), terms::st::r(2.5)};
-  EXPECT_EQ(wform_str(h, n), "3");
+  EXPECT_EQ(lexicon::wform_str(h, n), "3");
   h.values = {terms::st::r(2.5)};
-  EXPECT_EQ(wform_str(h, n), "2.5");
+  EXPECT_EQ(lexicon::wform_str(h, n), "2.5");
   EXPECT_EQ(proc_var_str(terms::st::s("t")), "t");
   EXPECT_FALSE(proc_var_str(terms::st::n()));
 }
