@@ -1,5 +1,7 @@
 #include "parser/words.h"
 
+#include "lexicon/word_text.h"
+
 #include <algorithm>
 #include <array>
 
@@ -212,25 +214,7 @@ bool is_time(const Parse& p, std::string_view word) {
   return word == "time" || p.sem().is0(word, "time");
 }
 
-std::optional<std::string> word_str(const words1& slot) {
-  if (const auto* w = slot.get_if<words1_w>()) return w->base;
-  if (const auto* s = slot.get_if<words1_s>()) return s->text;
-  if (const auto* v = slot.get_if<words1_v>()) return v->name;
-  if (const auto* f = slot.get_if<named>()) return f->name;
-  if (const auto* n = slot.get_if<words1_p>()) {
-    // Proper names: last word first, each with its first character upper-cased.
-    if (n->words.empty()) return std::nullopt;
-    std::string text;
-    for (const std::string& w : n->words) {
-      if (w.empty()) return std::nullopt;
-      std::string one = w;
-      if (one[0] >= 'a' && one[0] <= 'z') one[0] = static_cast<char>(one[0] - 'a' + 'A');
-      text = " " + one + text;
-    }
-    return text.substr(1);
-  }
-  return std::nullopt;
-}
+std::optional<std::string> word_str(const words1& slot) { return lexicon::word_str(slot); }
 
 std::optional<Separator> is_separator(const onetok& tok) {
   if (tok.is<onetok_comma>()) return Separator{"", ""};

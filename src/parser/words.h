@@ -126,8 +126,9 @@ bool is_time(const Parse& p, std::string_view word);
 
 // ---- texts and list separators ----------------------------------------------
 
-// The base text of a slot: Base of w, the text of s, v and f, the words of a
-// proper name in reading order; nullopt for the other slots.
+// The base text of a slot (the scanner's word_str): Base of w, the text of
+// s, v and f, the words of a proper name in reading order; nullopt for the
+// other slots.
 std::optional<std::string> word_str(const words1& slot);
 
 struct Separator {

@@ -4,6 +4,8 @@
 // each dictionary word shortened to Form:FormNo (Form=Base:FormNo when the
 // base differs).
 
+#include <gtest/gtest.h>
+
 #include <regex>
 #include <string>
 #include <string_view>
