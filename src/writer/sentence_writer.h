@@ -5,8 +5,8 @@
 // Calling form, as for the phrase writers (writer.h): each function takes the
 // text written so far and gives it extended, or nullopt when the term has no
 // written form; a failure gives no partial text and prints nothing. Every
-// piece appended begins with one blank (a word, a command head, a call); the
-// end marks ".", "!" and "?" follow the last word with no blank. So a
+// word, command head or call appended begins with one blank; the end marks
+// ".", "!" and "?" follow the last word with no blank. So a
 // sentence written from "" reads " does John go home?".
 //
 // Flags: the sentence writer changes the two switch facts the phrase writers
