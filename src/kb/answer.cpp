@@ -63,17 +63,21 @@ bool proc_unif(Context& ctx, const sent& s, el env, FnRef<bool(const sent& answe
 namespace {
 
 // The yes/no question: a first proof between a level-2 mark and the cut
-// back to it; the index stack is cut back on an error too.
-bool prove_yes_no(Context& ctx, const sent& question) {
+// back to it. A proof that stops at its first solution leaves the levels
+// its goals raised; they go with the cut, so that the index stack is as it
+// was before the question, also after an error.
+bool prove_yes_no(Context& ctx, const sent& question, std::int32_t level) {
   el env = ctx.inference.new_env();
   bool proved = false;
   try {
     proved = proc_unif(ctx, question, env, [](const sent&) { return true; });
   } catch (...) {
     cut_ind_stack(ctx, 2);
+    restore_ind_stack_level(ctx, level);
     throw;
   }
   cut_ind_stack(ctx, 2);
+  restore_ind_stack_level(ctx, level);
   return proved;
 }
 
@@ -81,10 +85,11 @@ bool prove_yes_no(Context& ctx, const sent& question) {
 
 bool query_kb(Context& ctx, const sent& question) {
   inference::Attempt scratch(ctx.inference.store());  // every cell of the question goes after it
+  const std::int32_t level = get_ind_stack_level(ctx);
   mark_ind_stack(ctx, 2);
   const senttype* type = terms::get_senttype(question);
   const auto* q = type ? type->get_if<senttype_q>() : nullptr;
-  if (q && q->code == "g") return prove_yes_no(ctx, question);
+  if (q && q->code == "g") return prove_yes_no(ctx, question, level);
   cut_ind_stack(ctx, 2);
 
   AnswerChannel& ch = detail::channel(ctx);

@@ -126,8 +126,15 @@ void adj_ind_ins(Context& ctx, int mode, std::string_view chain) {
     clause(ctx, chain, [&](const sterm& head, const sterm&, Ref ref) {
       auto s = terms::sent_list(head);
       if (!s) return false;
-      Update up(ctx);
       IndexWords w = index_words(*s);
+      // An entry that has its word keys already keeps them: a second set
+      // would outlive the entry.
+      for (const auto* kind : {&w.preds, &w.subjs, &w.objs}) {
+        if (kind->empty()) continue;
+        if (db(ctx).key_search(t->refs, ref_key(word_field(kind->front()), ref))) return false;
+        break;
+      }
+      Update up(ctx);
       insert_words(ctx, up, *t, t->preds, w.preds, ref, true);
       insert_words(ctx, up, *t, t->subjs, w.subjs, ref, true);
       insert_words(ctx, up, *t, t->objs, w.objs, ref, false);

@@ -162,8 +162,8 @@ std::optional<std::int32_t> get_dupl_num(Context& ctx, btree_sel bt, std::string
 // The duplicate number of the word key that entry `ref` has for the word.
 std::optional<std::int32_t> det_dupl_num(Context& ctx, std::string_view field, Ref ref);
 // Indexes the clauses of a chain again: mode > 0 with indexing on writes
-// their word keys; then (mode not 2, or indexing off) every clause without
-// a chain record gets one.
+// the word keys of the clauses that have none; then (mode not 2, or
+// indexing off) every clause without a chain record gets one.
 void adj_ind_ins(Context& ctx, int mode, std::string_view chain);
 
 // ---- work chains ---------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "parser/pred_form.h"
 
 #include "parser/phrase.h"
+#include "parser/words.h"
 #include "parser/tense_voice.h"
 #include "terms/accessors.h"
 
@@ -93,6 +94,13 @@ SubjPred chk_pred_form2(std::string_view prep, const std::string& name, const su
       return SubjPred{subjp{named{name}}, pred};
   }
   return SubjPred{subject, pred};
+}
+
+bool check_qdirobj(const Parse& p, std::string_view question_word, const predp& pred) {
+  if (question_word != "what") return true;
+  int or_flag = 0;
+  const auto* vp = simple_predicate(pred, &or_flag);
+  return !(vp && or_flag == 0 && is_have_be(p, *vp->verb));
 }
 
 std::optional<adv_m> set_am(std::string_view type, const adv_m& mods) {

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <utility>
 
+#include "parser/backtrack.h"
 #include "parser/tree.h"
 
 namespace kq::parser {
@@ -50,6 +51,10 @@ bool chk_p_v(const sent& s);
 // f(name); otherwise both come back unchanged.
 SubjPred chk_pred_form2(std::string_view prep, const std::string& name, const subjp& subject,
                         const predp& pred);
+
+// A "what" question whose simple predicate (or-flag 0) has a form of "have"
+// or "be" held in the word table as its verb fails; every other succeeds.
+bool check_qdirobj(const Parse& p, std::string_view question_word, const predp& pred);
 
 // The wh rewrites. Each fails (nullopt) for a phrase already named.
 // set_am: n -> f("Advm"); a(ml(F, C)) -> fa("Advm", ml(F, ll("", fa("Advm1",

@@ -1,0 +1,35 @@
+#pragma once
+// The grammar over the scanner's word table and the open dictionary:
+//   TableWords       the word table `tw` (ctx.words) as the parser's WordSource;
+//   DictionaryForms  the dictionary's forms of a word (check_forms).
+//
+// REQUIRES: the table and the Context outlive the adapters; the word table
+// is not changed while a parse runs.
+
+#include "context/context.h"
+#include "lexicon/word_table.h"
+#include "parser/sentence.h"
+#include "parser/words.h"
+
+namespace kq::parser {
+
+class TableWords final : public WordSource {
+ public:
+  explicit TableWords(const lexicon::words_facts& table) : table_(&table) {}
+  bool analyses(std::string_view word, AnalysisFn each) const override;
+
+ private:
+  const lexicon::words_facts* table_;
+};
+
+class DictionaryForms final : public WordForms {
+ public:
+  explicit DictionaryForms(Context& ctx) : ctx_(&ctx) {}
+  bool forms(std::string_view base, const lexicon::part& cls, int form_no,
+             FnRef<bool(const std::string&)> each) const override;
+
+ private:
+  Context* ctx_;
+};
+
+}  // namespace kq::parser

@@ -1,0 +1,267 @@
+// The sentence catalogue: text through the scanner and `parse` to the exact
+// sentence terms, with their sentence types; rejections with the message and
+// edit_flag; a passive from text to its stored active form and back.
+#include "sentence_fixture.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+
+#include "parser/pred_form.h"
+#include "terms/convert.h"
+
+namespace kq::parser::testing {
+namespace {
+
+// A subject or object noun phrase of one item: n(ml(0, ll("", Item, n))).
+std::string np(const std::string& item) { return "n(ml(0,ll(\"\"," + item + ",n)))"; }
+std::string noun(const std::string& w, const std::string& det = "n") {
+  return "n(" + det + "," + w + ",n)";
+}
+const std::string kJohn = np(noun("p([\"JOHN\"])"));
+// p(vp(ml(0, ll("", vp(Verb, D, M, I, R), n)))).
+std::string pred(const std::string& verb, const std::string& d = "n", const std::string& m = "n",
+                 const std::string& i = "n", const std::string& r = "n") {
+  return "p(vp(ml(0,ll(\"\",vp(" + verb + "," + d + "," + m + "," + i + "," + r + "),n))))";
+}
+std::string stmt(const std::string& subj, const std::string& p, const std::string& type,
+                 const std::string& adv = "n") {
+  return "s(" + adv + "," + subj + "," + p + "," + type + ")";
+}
+const std::string kApples = "d(" + np(noun("apples=apple:2")) + ")";
+const std::string kBook = "d(" + np(noun("book:1")) + ")";
+std::string on_table() {
+  return "a(ml(0,ll(\"\",a(p(\"on\"," + np(noun("table:1")) + "),\"p\"),n)))";
+}
+
+struct Row {
+  const char* text;
+  std::string expected;
+};
+
+void check(SentenceTest& t, const std::vector<Row>& rows) {
+  for (const Row& r : rows) EXPECT_EQ(t.parsed(r.text), r.expected) << r.text;
+}
+
+TEST_F(SentenceTest, Statements) {
+  check(*this, {
+      {"John likes apples.", stmt("s(" + kJohn + ")", pred("likes=like:5", kApples), "s(\"n\")")},
+      {"John runs!", stmt("s(" + kJohn + ")", pred("runs=run:5"), "s(\"e\")")},
+      // a passive is stored in active form, the verb keeping its mark
+      {"the car was bought by John.",
+       stmt("s(" + kJohn + ")", pred("bought=buy:p2", "d(" + np(noun("car:1")) + ")"), "s(\"n\")")},
+      {"yesterday, he came.",
+       stmt("s(" + np(noun("he:1")) + ")", pred("came=come:2"), "s(\"n\")",
+            "a(a(yesterday:1),\"t\")")},
+      {"quickly, he runs.",
+       stmt("s(" + np(noun("he:1")) + ")", pred("runs=run:5"), "s(\"n\")",
+            "a(a(quickly:1),\"unknown\")")},
+      {"there is a book on the table!",
+       stmt("s(" + np("n(n,book:1,p(\"on\"," + np(noun("table:1")) + "))") + ")",
+            pred("is=be:5"), "s(\"e\")")},
+      {"read the book!", stmt("n", pred("read:1", kBook), "o")},
+      {".", stmt("n", "n", "o")},
+      {"X > 3 and Y < 2.", "l(c(\"a\",[c(\">\",[v(\"X\"),i(3)]),c(\"<\",[v(\"Y\"),i(2)])]))"},
+      {"#f(1).", "fun(\"f\",[i(1)])"},
+  });
+}
+
+TEST_F(SentenceTest, YesNoQuestions) {
+  check(*this, {
+      {"does John like apples?", stmt("s(" + kJohn + ")", pred("likes=like:5", kApples), "q(\"g\")")},
+      {"did John like apples?", stmt("s(" + kJohn + ")", pred("liked=like:2", kApples), "q(\"g\")")},
+      {"do you like apples?",
+       stmt("s(" + np(noun("you:1")) + ")", pred("like:1", kApples), "q(\"g\")")},
+      {"is the car bought by John?",
+       stmt("s(" + kJohn + ")", pred("bought=buy:p5", "d(" + np(noun("car:1")) + ")"), "q(\"g\")")},
+      {"have you any books?",
+       stmt("s(" + np(noun("you:1")) + ")", pred("have:1", "d(" + np(noun("books=book:2")) + ")"),
+            "q(\"g\")")},
+      {"can John swim?",
+       stmt("s(" + kJohn + ")", pred("can:1", "d(" + np("vp(swim:0,n,n,n,n)") + ")"), "q(\"g\")")},
+      {"will John come?", stmt("s(" + kJohn + ")", pred("come:10"), "q(\"g\")")},
+      // a question word typed with a capital is a proper name
+      {"Does John like apples?", "rejected: \nI don't understand this sentence."},
+  });
+}
+
+TEST_F(SentenceTest, SubjectAndPredicateQuestions) {
+  check(*this, {
+      {"who?", stmt("f(\"Who\")", "n", "q(\"sp\")")},
+      {"who was seen by John?",
+       stmt("s(" + kJohn + ")", pred("seen=see:p2", "f(\"Who\")"), "q(\"sp\")")},
+      {"what book is on the table?",
+       stmt("s(" + np(noun("book:1", "f(\"Determ\")")) + ")",
+            pred("is=be:5", "n", "n", "n", on_table()), "q(\"sd\")")},
+      {"how many books are on the table?",
+       stmt("s(" + np(noun("books=book:2", "f(\"Many\")")) + ")",
+            pred("are=be:7", "n", "n", "n", on_table()), "q(\"sa\")")},
+      {"what does John do?",
+       stmt("s(" + kJohn + ")", "fp(\"Does\",vp(ml(0,ll(\"\",vp(n,n,n,n,n),n))))", "q(\"pp\")")},
+      {"what will John do tomorrow?",
+       stmt("s(" + kJohn + ")",
+            "fp(\"Will\",vp(ml(0,ll(\"\",vp(n,n,n,n,a(ml(0,ll(\"\",a(a(tomorrow:1),\"t\"),n)))),n))))",
+            "q(\"pp\")")},
+  });
+}
+
+TEST_F(SentenceTest, ObjectAndModifierQuestions) {
+  const std::string to_mary_pp = "fp(\"Prepp1\",p(\"to\"," + np("f(\"Nounp1\")") + "))";
+  check(*this, {
+      {"what does John like?", stmt("s(" + kJohn + ")", pred("likes=like:5", "f(\"What\")"), "q(\"do\")")},
+      {"what is it like?", stmt("s(" + np(noun("it:1")) + ")", pred("is=be:5", "f(\"What\")"), "q(\"do\")")},
+      {"what book did John read?",
+       stmt("s(" + kJohn + ")", pred("read:2", "d(" + np(noun("book:1", "f(\"Determ\")")) + ")"),
+            "q(\"dod\")")},
+      {"how many books did John read?",
+       stmt("s(" + kJohn + ")", pred("read:2", "d(" + np(noun("books=book:2", "f(\"Many\")")) + ")"),
+            "q(\"doa\")")},
+      {"to whom did John give the book?", stmt("s(" + kJohn + ")", pred("gave=give:2", kBook), "q(\"io\")")},
+      {"by whom was the book written?", stmt("f(\"Whom\")", pred("written=write:p2", kBook), "q(\"io\")")},
+      {"whom did John give the book to?",
+       stmt("s(" + kJohn + ")",
+            pred("gave=give:2", kBook, "n", "fi(\"Whom\",ml(0,ll(\"\"," + to_mary_pp + ",n)))"),
+            "q(\"io\")")},
+      {"to what city did John go?",
+       stmt("s(" + kJohn + ")",
+            pred("went=go:2", "n", "n",
+                 "i(ml(0,ll(\"\",p(\"to\"," + np(noun("city:1", "f(\"Determ\")")) + "),n)))"),
+            "q(\"iod\")")},
+      {"with how many friends did John come?",
+       stmt("s(" + kJohn + ")",
+            pred("came=come:2", "n", "n",
+                 "i(ml(0,ll(\"\",p(\"with\"," + np(noun("friends=friend:2", "f(\"Many\")")) + "),n)))"),
+            "q(\"ioa\")")},
+      {"how did John come?", stmt("s(" + kJohn + ")", pred("came=come:2", "n", "f(\"Advm\")"), "q(\"amm\")")},
+      {"when did John come?",
+       stmt("s(" + kJohn + ")", pred("came=come:2", "n", "n", "n", "f(\"Advm\")"), "q(\"amt\")")},
+      {"where does John live?",
+       stmt("s(" + kJohn + ")", pred("lives=live:5", "n", "n", "n", "f(\"Advm\")"), "q(\"amp\")")},
+      // the asked time goes in front of the modifiers already there
+      {"when did John come yesterday?",
+       stmt("s(" + kJohn + ")",
+            pred("came=come:2", "n", "n", "n",
+                 "fa(\"Advm\",ml(0,ll(\"\",fa(\"Advm1\",f(\"Advm2\"),\"t\"),ll(\"\",a(a(yesterday:1),\"t\"),n))))"),
+            "q(\"amt\")")},
+  });
+}
+
+TEST_F(SentenceTest, CompoundSentences) {
+  const std::string runs = stmt("s(" + kJohn + ")", pred("runs=run:5"), "s(\"n\")");
+  const std::string mary = stmt("s(" + np(noun("p([\"MARY\"])")) + ")", pred("sleeps=sleep:5"),
+                                "s(\"n\")");
+  const std::string likes = stmt("s(" + kJohn + ")", pred("likes=like:5", kApples), "s(\"n\")");
+  const std::string sum = "comm2(\":=\",[s(\"@V\"),c(\"+\",[i(3),i(4)])])";
+  check(*this, {
+      {"John likes apples if John runs.", "c(" + likes + ",[" + runs + "])"},
+      {"John likes apples if John runs; Mary sleeps.", "c(" + likes + ",[" + runs + "," + mary + "])"},
+      {"John runs; Mary sleeps; John likes apples.", "b([" + runs + "," + mary + "," + likes + "])"},
+      {"John runs so as to Mary sleeps.", "c(" + mary + ",[" + runs + "])"},
+      {"John runs; Mary sleeps so as to John likes apples.",
+       "c(" + likes + ",[" + runs + "," + mary + "])"},
+      {"John runs in order to Mary sleeps.", "c(" + mary + ",[" + runs + "])"},
+      {"@V := 3 + 4.", sum},
+      // the expression does not end the sentence: a clause of a condition
+      {"@V := 3 + 4 if John runs.", "c(" + sum + ",[" + runs + "])"},
+      {"@X := 2 * @Y.", "comm2(\":=\",[s(\"@X\"),c(\"*\",[i(2),v(\"@Y\")])])"},
+      {"if John runs.", runs},
+  });
+}
+
+TEST_F(SentenceTest, Commands) {
+  const std::string runs = stmt("s(" + kJohn + ")", pred("runs=run:5"), "s(\"n\")");
+  const std::string likes = stmt("s(" + kJohn + ")", pred("likes=like:5", kApples), "s(\"n\")");
+  check(*this, {
+      {"start block:.", "comm(\"start block\",n)"},
+      {"end block: \"rules\".", "comm1(\"end block\",[s(\"rules\")])"},
+      {"end block: \"subroutine\" @X.", "comm1(\"end block\",[s(\"subroutine\"),v(\"@X\")])"},
+      {"end block: John runs.", "comm(\"end block\"," + runs + ")"},
+      {"remember sentence: John likes apples if John runs.",
+       "comm(\"remember sentence\",c(" + likes + ",[" + runs + "]))"},
+      {"write:.", "comm(\"write\",n)"},
+      {"write: John runs.", "comm(\"write\"," + runs + ")"},
+      {"run: \"main\".", "comm1(\"run\",[s(\"main\")])"},
+      {"block: \"rules\" 5.", "comm1(\"block\",[s(\"rules\"),i(5)])"},
+      {"block: John runs.", "comm(\"block\"," + runs + ")"},
+  });
+}
+
+// Text after a complete reading is never dropped: such sentences are
+// rejected with the message and one edit_flag.
+TEST_F(SentenceTest, RejectionsSayWhyAndStopTheDialogue) {
+  for (const char* text : {
+           "John runs; Mary sleeps; John likes apples?",  // a rule body ends in "."
+           "John runs; Mary sleeps",
+           "John likes apples if John runs; the the.",    // the third clause does not parse
+           "John likes apples if John runs so as to Mary sleeps.",
+           "John likes apples if John runs in order to Mary sleeps.",
+           "John runs so as to Mary sleeps in order to John likes apples.",
+           "the the.",
+           "remember: the the.",                          // a command word commits
+           "end block: the the.",
+       }) {
+    EXPECT_FALSE(parse_sent(text)) << text;
+    EXPECT_EQ(report.edit_flags, 1) << text;
+    EXPECT_EQ(report.output, "\nI don't understand this sentence.") << text;
+  }
+  ASSERT_TRUE(parse_sent("John runs."));
+  EXPECT_EQ(report.edit_flags, 0);
+  EXPECT_EQ(report.output, "");
+}
+
+TEST_F(SentenceTest, GuardRejectsPathologicalInput) {
+  std::string text;
+  for (int i = 0; i < 3000; ++i) text += "not ";
+  text += "John runs.";
+  EXPECT_FALSE(parse_sent(text));
+  EXPECT_EQ(report.edit_flags, 1);
+  std::string nested;
+  for (int i = 0; i < 3000; ++i) nested += "( ";
+  EXPECT_FALSE(parse_sent("X > " + nested + "1."));
+}
+
+// The cake is eaten by John: stored in active form, read back, and turned to
+// the passive again it is the sentence as written.
+TEST_F(SentenceTest, PassiveToStoredActiveFormAndBack) {
+  auto s = parse_sent("the cake is eaten by John.");
+  ASSERT_TRUE(s);
+  const auto& active = s->as<sent_s>();
+  EXPECT_EQ(show(facts::to_text(*active.subj)), "s(" + kJohn + ")");
+  EXPECT_EQ(show(facts::to_text(*active.pred)),
+            pred("eaten=eat:p5", "d(" + np(noun("cake:1")) + ")"));
+
+  auto stored = terms::csent_list(*s);
+  ASSERT_TRUE(stored);
+  auto back = terms::csent_list(*stored);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back, *s);
+
+  // The passive as written: statement order without the conversion.
+  TableWords words(f.ctx.words);
+  DictionaryForms forms(f.ctx);
+  Grammar g(words, rel, forms);
+  std::optional<sent> written;
+  synt::s_stat1(g, tokens, [&](Toks, const parser::sent& x) {
+    written = x;
+    return true;
+  });
+  ASSERT_TRUE(written);
+  const auto& b = back->as<sent_s>();
+  auto passive = chk_pred_form_to_passive(0, *b.subj, *b.pred);
+  ASSERT_TRUE(passive);
+  EXPECT_EQ(passive->first, *written->as<sent_s>().subj);
+  EXPECT_EQ(passive->second, *written->as<sent_s>().pred);
+  EXPECT_EQ(show(facts::to_text(passive->second)),
+            pred("eaten=eat:p5", "n", "n", "i(ml(0,ll(\"\",p(\"by\"," + kJohn + "),n)))"));
+}
+
+TEST_F(SentenceTest, Dump) {
+  const char* file = std::getenv("KQ_DUMP");
+  if (!file) GTEST_SKIP();
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line)) std::cout << line << "\n  " << parsed(line) << "\n";
+}
+
+}  // namespace
+}  // namespace kq::parser::testing

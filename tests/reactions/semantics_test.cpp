@@ -1,0 +1,127 @@
+// Semantic definitions, the semantics file, and conscience mode.
+
+#include <string>
+#include <vector>
+
+#include "fixture.h"
+#include "platform/text/run_error.h"
+#include "reactions/relations.h"
+
+namespace kq::reactions::testing {
+namespace {
+
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+class SemanticsTest : public ReactionTest {
+ protected:
+  Pairs is0s() {
+    Pairs out;
+    for (const auto& f : ctx.reactions.relations.all<is0>()) out.emplace_back(f.word, f.cls);
+    return out;
+  }
+  Pairs eq0s() {
+    Pairs out;
+    for (const auto& f : ctx.reactions.relations.all<eq0>()) out.emplace_back(f.word1, f.word2);
+    return out;
+  }
+  Pairs meanings() {
+    Pairs out;
+    for (const auto& f : ctx.reactions.relations.all<means>()) out.emplace_back(f.text, f.meaning);
+    return out;
+  }
+};
+
+TEST_F(SemanticsTest, Definitions) {
+  struct Case {
+    const char* sentence;
+    const char* reply;
+    std::size_t stored;  // facts in "general" afterwards
+  };
+  const Case cases[] = {
+      {"Dogs are animals!", "\nSemantics accepted.", 0},  // base forms
+      {"Dogs are animals!", "\nSemantics accepted.", 0},  // no second fact
+      {"Cars equal automobiles!", "\nSemantics accepted.", 0},
+      {"Automobiles equal cars!", "\nSemantics accepted.", 0},
+      {"Cats mean animals!", "\nSemantics accepted.", 0},  // the forms as typed
+      {"A dog is an animal!", "\nAccepted.", 1},           // determiners: no definition
+      {"Cats are animals.", "\nAccepted.", 2},             // a full stop: no definition
+      {"Cats and dogs are cars!", "\nSemantics accepted.", 2},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(say(c.sentence), c.reply) << c.sentence;
+    EXPECT_EQ(chain("general").size(), c.stored) << c.sentence;
+  }
+  EXPECT_EQ(is0s(), (Pairs{{"dog", "animal"}, {"cat", "car"}})) << "one fact for A and B are C";
+  EXPECT_EQ(eq0s(), (Pairs{{"car", "automobile"}, {"automobile", "car"}}));
+  ASSERT_EQ(meanings().size(), 1u);
+  EXPECT_EQ(meanings()[0].second, "animals");
+}
+
+TEST_F(SemanticsTest, TheRelationsServeParserAndEngine) {
+  say("Dogs are animals!");
+  say("Cars equal automobiles!");
+  const relations_facts& rel = ctx.reactions.relations;
+  EXPECT_TRUE(rel.is0("dog", "animal"));
+  EXPECT_TRUE(rel.is_a("dog", "animal"));
+  EXPECT_TRUE(rel.is_a("automobile", "car")) << "eq0 in either order";
+  EXPECT_FALSE(rel.is_a("animal", "dog"));
+  EXPECT_TRUE(hooks.is_a("dog", "animal")) << "the engine's hook reads the same table";
+}
+
+TEST_F(SemanticsTest, SaveAndLoad) {
+  auto& rel = ctx.reactions.relations;
+  rel.add(is0{"dog", "animal"});
+  rel.add(means{"soon", "time"});
+  rel.add(eq{terms::st::a("x"), terms::st::s("y")});
+  std::string path = (work / std::string(kSemFile)).string();
+  save_relations(rel, path);
+  EXPECT_EQ(fs::read_file(path),
+            "is0(\"dog\",\"animal\")\r\neq(a(\"x\"),s(\"y\"))\r\nmeans(\"soon\",\"time\")\r\n");
+
+  relations_facts loaded;
+  loaded.add(is0{"old", "fact"});
+  ASSERT_TRUE(load_relations(loaded, path));
+  EXPECT_EQ(loaded.size(), 3u) << "the old facts are replaced";
+  EXPECT_TRUE(loaded.means("soon", "time"));
+
+  // A missing file and a file that is no fact text leave the table alone.
+  EXPECT_FALSE(load_relations(loaded, (work / "missing.kbo").string()));
+  fs::write_text((work / "inf.kbo").string(), "SQLite format 3\n");
+  EXPECT_FALSE(load_relations(loaded, (work / "inf.kbo").string()));
+  EXPECT_EQ(loaded.size(), 3u);
+}
+
+// The conscience rules and what they conclude.
+class ConscienceTest : public ReactionTest {
+ protected:
+  void consc_rule(std::string_view text) {
+    auto s = parse(text);
+    ASSERT_TRUE(s);
+    const auto& r = s->as<parser::sent_c>();
+    auto head = terms::sent_list(parser::cla_sent(*r.first));
+    auto body = terms::body_list(r.rest);
+    ASSERT_TRUE(head && body) << text;
+    kb::insert_kb(ctx, 1, "consc_rules", terms::kbentry{terms::kbentry_c{*head, *body}});
+  }
+};
+
+TEST_F(ConscienceTest, PassesEndWhenNothingNewIsDrawn) {
+  ctx.reactions.facts.add(conscience_flag{});
+  // Without rules one pass draws nothing.
+  EXPECT_EQ(say("Mary likes apple."), "\nGot it.");
+  // A rule whose body keeps holding: every pass draws its conclusion again.
+  consc_rule("Mary is happy if John likes Mary.");
+  EXPECT_EQ(say("John likes Mary."), "\nGot it.");
+  auto concl = chain("conscience");
+  ASSERT_EQ(concl.size(), 2u) << "drawn in the first pass and again in the last";
+  EXPECT_EQ(concl[0], concl[1]);
+  EXPECT_FALSE(ctx.reactions.facts.has<got_consc_flag>());
+  // A definition is stored as a statement in conscience mode.
+  EXPECT_EQ(say("Dogs are animals!"), "\nGot it.");
+  EXPECT_TRUE(ctx.reactions.relations.all<is0>().empty());
+  // A question is answered.
+  EXPECT_EQ(say("Is Mary happy?"), "\n Yes.");
+}
+
+}  // namespace
+}  // namespace kq::reactions::testing
