@@ -1,5 +1,3 @@
-#include <cstdio>
-#include <cstdlib>
 // Deleting clauses by pattern, whole chains, chapter trees and the rules of
 // a chain, with the deletion counter.
 #include "kb/internal.h"
@@ -39,7 +37,6 @@ std::int32_t delete_matching(Context& ctx, const sent& goal, MatchFn matches, bo
     if (!s) return false;
     auto chain = ref_chain(ctx, ref);
     if (!chain) return false;
-    if (std::getenv("KBDBG")) std::fprintf(stderr, "del %s\n", ref_text(ref).c_str());
     delete_entry(ctx, *chain, *s, ref);
     // Once the entry is gone it counts, and del_kb1 is done.
     ++n;

@@ -1,5 +1,3 @@
-#include <cstdio>
-#include <cstdlib>
 // The candidate search: the full scan of the chains, and the indexed search
 // by the words of a goal with its word runs on the index stack.
 #include "kb/internal.h"
@@ -149,13 +147,11 @@ bool key_search_dupl(Context& ctx, btree_sel bt, std::string_view word, FnRef<bo
   if (!cur || std::string_view(cur->key).substr(0, 15) != field) return false;
   ctx.kb.indstack.records.push_front(
       ind_stack{db_selector::kb, bt, cur->key, cur->ref, kCurrent, get_ind_stack_level(ctx), 0});
-  if (std::getenv("KBDBG")) std::fprintf(stderr, "first %s [%s]\n", ref_text(cur->ref).c_str(), field.c_str());
   if (each(cur->ref)) return true;
   for (;;) {
     restore_prev_key(ctx, bt);
     auto r = try_next(ctx, bt, field);
     if (!r) break;
-    if (std::getenv("KBDBG")) std::fprintf(stderr, "give %s [%s] del_first? cur=%s\n", ref_text(*r).c_str(), std::string(field).c_str(), e.key_current(bt)->key.c_str());
     if (each(*r)) return true;
   }
   pop_ind_stack(ctx, bt);

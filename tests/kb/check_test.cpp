@@ -86,7 +86,7 @@ TEST_F(Check, RandomInsertsAndDeletesKeepTheIndexesInStep) {
         if (r.below(4) == 0) adj_ind_ins(ctx, 2, chain);
         break;
     }
-    if (i % 250 == 249 || std::getenv("KB_CHECK_EACH")) {
+    if (i % 250 == 249) {
       auto faults = check_kb(ctx);
       ASSERT_TRUE(faults.empty()) << "after step " << i << " (" << kind << "): " << faults.front();
     }
