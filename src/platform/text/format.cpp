@@ -10,7 +10,7 @@
 namespace kq::text {
 namespace {
 
-struct Spec {
+struct Conversion {
   bool left = false;
   bool plus = false;
   bool zero = false;
@@ -70,7 +70,7 @@ std::string uint_text(std::uint64_t v, int base, bool upper) {
 
 // The converted argument before padding; `numeric` tells whether "0" and
 // "+" apply to it.
-std::string convert(const Spec& sp, const Arg& a, bool& numeric) {
+std::string convert(const Conversion& sp, const Arg& a, bool& numeric) {
   numeric = false;
   switch (sp.conv) {
     case 0:
@@ -119,7 +119,7 @@ std::string convert(const Spec& sp, const Arg& a, bool& numeric) {
   }
 }
 
-void append_padded(std::string& out, const Spec& sp, std::string body, bool numeric) {
+void append_padded(std::string& out, const Conversion& sp, std::string body, bool numeric) {
   if (numeric && sp.plus && !body.empty() && body[0] != '-' && body != "nan" && body != "NAN")
     body.insert(body.begin(), '+');
   if (body.size() >= sp.width) {
@@ -172,7 +172,7 @@ std::string format_args(std::string_view fmt, std::span<const Arg> args) {
       i = j + 1;
       continue;
     }
-    Spec sp;
+    Conversion sp;
     for (; j < n; ++j) {
       if (fmt[j] == '-') sp.left = true;
       else if (fmt[j] == '+') sp.plus = true;
