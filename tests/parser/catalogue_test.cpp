@@ -80,8 +80,10 @@ TEST_F(SentenceTest, YesNoQuestions) {
       {"can John swim?",
        stmt("s(" + kJohn + ")", pred("can:1", "d(" + np("vp(swim:0,n,n,n,n)") + ")"), "q(\"g\")")},
       {"will John come?", stmt("s(" + kJohn + ")", pred("come:10"), "q(\"g\")")},
-      // a question word typed with a capital is a proper name
-      {"Does John like apples?", "rejected: \nI don't understand this sentence."},
+      // a question word typed with a capital is part of a proper name: no
+      // question case applies and the words read as a statement
+      {"Does John like apples?",
+       stmt("s(" + np(noun("p([\"JOHN\",\"DOES\"])")) + ")", pred("like:1", kApples), "s(\"n\")")},
   });
 }
 
