@@ -8,7 +8,7 @@
 
 #include "phrase_fixture.h"
 
-namespace kq::parser::testing {
+namespace kq::parser::testing::phrases {
 namespace {
 
 using V = std::vector<std::string>;
@@ -169,4 +169,4 @@ TEST_F(GuardTest, StepLimitEndsAnExhaustiveSearch) {
 }
 
 }  // namespace
-}  // namespace kq::parser::testing
+}  // namespace kq::parser::testing::phrases

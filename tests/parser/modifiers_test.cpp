@@ -4,7 +4,7 @@
 
 #include "phrase_fixture.h"
 
-namespace kq::parser::testing {
+namespace kq::parser::testing::phrases {
 namespace {
 
 using V = std::vector<std::string>;
@@ -123,4 +123,4 @@ TEST_F(ModifierTest, NamedModifiers) {
 }
 
 }  // namespace
-}  // namespace kq::parser::testing
+}  // namespace kq::parser::testing::phrases

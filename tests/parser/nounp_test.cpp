@@ -5,7 +5,7 @@
 
 #include "phrase_fixture.h"
 
-namespace kq::parser::testing {
+namespace kq::parser::testing::phrases {
 namespace {
 
 using V = std::vector<std::string>;
@@ -184,4 +184,4 @@ TEST_F(NounTest, Determiners) {
 }
 
 }  // namespace
-}  // namespace kq::parser::testing
+}  // namespace kq::parser::testing::phrases

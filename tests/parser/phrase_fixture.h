@@ -17,7 +17,7 @@
 #include "parser/words.h"
 #include "platform/facts/text_codec.h"
 
-namespace kq::parser::testing {
+namespace kq::parser::testing::phrases {
 
 using namespace lexicon;
 
@@ -37,7 +37,7 @@ class TestSemantics : public Semantics {
 };
 
 // Term text with w(Form, Base, Part, N) shortened.
-inline std::string show(const std::string& text) {
+inline std::string shorten(const std::string& text) {
   static const std::regex w(
       R"re(w\("([^"]*)","([^"]*)",[a-z]+(?:\([^()]*\))?,(-?\d+)\))re");
   std::string out;
@@ -55,7 +55,7 @@ inline std::string show(const std::string& text) {
 }
 template <class T>
 std::string show_term(const T& v) {
-  return show(facts::to_text(v));
+  return shorten(facts::to_text(v));
 }
 
 // The words of the examples.
@@ -211,4 +211,4 @@ class PhraseTest : public ::testing::Test {
   onetokl tokens;
 };
 
-}  // namespace kq::parser::testing
+}  // namespace kq::parser::testing::phrases

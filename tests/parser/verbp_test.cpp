@@ -5,7 +5,7 @@
 
 #include "phrase_fixture.h"
 
-namespace kq::parser::testing {
+namespace kq::parser::testing::phrases {
 namespace {
 
 using V = std::vector<std::string>;
@@ -173,4 +173,4 @@ TEST_F(VerbTest, QuestionPredicate) {
 }
 
 }  // namespace
-}  // namespace kq::parser::testing
+}  // namespace kq::parser::testing::phrases
