@@ -229,3 +229,4 @@ BENCHMARK(BM_yes_no)->Name("yes_no")->Arg(10'000)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_who)->Name("who")->Arg(10'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_yes_no)->Name("yes_no")->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_who)->Name("who")->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

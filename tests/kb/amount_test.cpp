@@ -80,7 +80,7 @@ TEST_F(CalculateTest, NumCountsEachProofOnce) {
   auto r = calculate("calculate #amount(@X); the boy has @X apples.", "o", "num");
   EXPECT_TRUE(r.ok);
   EXPECT_EQ(amounts(), (std::vector<double>{3}));
-  EXPECT_EQ(r.file, "COUNT");
+  EXPECT_EQ(r.file, " 3 .\n");  // the count as the determiner of an empty noun
   // A count with no proof: the empty line.
   r = calculate("calculate #amount(@X); the dog has @X apples.", "o", "num");
   EXPECT_TRUE(r.ok);
@@ -95,6 +95,20 @@ TEST_F(CalculateTest, NoValueOrAnUnknownModeGivesTheEmptyLine) {
   EXPECT_TRUE(r.ok);
   EXPECT_EQ(r.file, "\n");
   EXPECT_EQ(amounts(), (std::vector<double>{2}));  // the value was found all the same
+}
+
+TEST_F(CalculateTest, DeterminerWithoutNumbersCountsOne) {
+  // d(ml(0, [d1(ml(0, [any]), many)])): words, no number.
+  words adv{0, llwords{ll<words1, llwords>{"", words1{words1_w{"any", "any", lexicon::part_pro{"indef"}, 1}},
+                                            llwords{nil{}}}}};
+  determ1 d1 = determ1_d1{adv, words1{words1_w{"many", "many", lexicon::part_adj{{}}, 1}}};
+  determ d = determ_d{determs{0, lldeterms{ll<determ1, lldeterms>{"", d1, lldeterms{nil{}}}}}};
+  auto stored = terms::determ_list(d);
+  ASSERT_TRUE(stored);
+  EXPECT_TRUE(check_num2(ctx, "amount", *stored, ctx.inference.new_env()));
+  EXPECT_EQ(amounts(), (std::vector<double>{1}));
+  // A word that is no number and no determiner adds nothing.
+  EXPECT_FALSE(check_num2(ctx, "amount", terms::st::s("text"), ctx.inference.new_env()));
 }
 
 TEST(AddAmount, FoldsByKind) {

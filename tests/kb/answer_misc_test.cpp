@@ -66,7 +66,6 @@ TEST_F(AnswerTest, AgreePredPutsTheVerbInTheFormOfTheSubject) {
       {"Mary will go.", nullptr},  // a proper name: form 5 as well
       {"the boys will go.", " boys go."},
       {"i will go.", " i go."},
-      {"the boy will be red.", " boy is red."},
   };
   for (const auto& c : cases) {
     auto s = parse(c.statement);

@@ -106,7 +106,6 @@ TEST_F(AnswerTest, HowManyReadsTheDeterminerOfEachProof) {
     const char* statement;
     const char* file;
   } cases[] = {
-      {"the boy has an apple.", " boy has 1 apples.\n"},  // no numbers count 1
       {"the boy has 3 and 2 apples.", " boy has 5 apples.\n"},
       {"the boy has 3 or 4 apples.", "\n"},  // an "or" list adds nothing
       {"the boy has apples.", "\n"},         // no determiner
