@@ -24,15 +24,18 @@ namespace {
 // ---- reaction1 ----------------------------------------------------------------
 
 // "turn" with a modifier "on"/"off" governing the bare noun "OS": any verb
-// and any modifier of the sentence, whatever their verb phrases.
+// and any modifier of the sentence, whatever their verb phrases. The parser
+// reads a phrase after a verb without object as its indirect object, so the
+// prepositional phrases there count as well.
 bool os_switch(const sent& s, std::string_view prep) {
+  auto is_os = [&](const nounp1& np, const std::string& p) {
+    if (p != prep) return false;
+    const auto* n = np.get_if<nounp1_n>();
+    return n && n->det->is<nil>() && n->attr->is<nil>() && lexicon::word_str(*n->noun, "OS");
+  };
   return terms::get_pred(s, [&](const words1& verb) {
     if (!lexicon::word_str(verb, "turn")) return false;
-    return terms::get_advmnp_p(s, [&](const nounp1& np, const std::string& p) {
-      if (p != prep) return false;
-      const auto* n = np.get_if<nounp1_n>();
-      return n && n->det->is<nil>() && n->attr->is<nil>() && lexicon::word_str(*n->noun, "OS");
-    });
+    return terms::get_advmnp_p(s, is_os) || terms::get_indirobjnp_p(s, is_os);
   });
 }
 

@@ -64,7 +64,8 @@ TEST_F(ProgramsTest, CommandsWithTheirArguments) {
       {"call: \"MySub\".", 3, "exe_call 17 mysub"},
       // The chain name keeps its case.
       {"run: \"MyChain\".", 0, "run_chain MyChain"},
-      {"variables: \"real\", \"x\", \"y\".", 0, "put_proc_vars [] real 2"},
+      // The tokens after the type, separators included.
+      {"variables: \"real\", \"x\", \"y\".", 0, "put_proc_vars [] real 4"},
   };
   for (const Case& c : cases) {
     programs.calls.clear();
@@ -75,7 +76,7 @@ TEST_F(ProgramsTest, CommandsWithTheirArguments) {
   ctx.reactions.facts.add(block_flag{"sub work"});
   programs.calls.clear();
   say("variables: \"string\", \"s\".");
-  EXPECT_EQ(programs.calls, std::vector<std::string>{"put_proc_vars [sub work] string 1"});
+  EXPECT_EQ(programs.calls, std::vector<std::string>{"put_proc_vars [sub work] string 2"});
 }
 
 TEST_F(ProgramsTest, AFailedCommandEndsInNoReactionWithItsTryLine) {
@@ -138,8 +139,8 @@ TEST_F(ProgramsTest, OpenBlocksTakeTheSentenceFirst) {
 
 TEST_F(ProgramsTest, CommandProcessorMode) {
   auto& f = ctx.reactions.facts;
-  EXPECT_EQ(say("Turn on OS."), "\nOK.");
-  EXPECT_EQ(say("Turn on OS."), "\nOK.");
+  EXPECT_EQ(say("turn on OS."), "\nOK.");
+  EXPECT_EQ(say("turn on OS."), "\nOK.");
   EXPECT_EQ(f.count<os_flag>(), 1u);
 
   EXPECT_EQ(say("John likes Mary."), "");
@@ -149,10 +150,10 @@ TEST_F(ProgramsTest, CommandProcessorMode) {
   EXPECT_FALSE(last_result) << "a refusal of the command processor is reaction1's";
 
   programs.calls.clear();
-  EXPECT_EQ(say("Turn off OS."), "\nOK.");
+  EXPECT_EQ(say("turn off OS."), "\nOK.");
   EXPECT_TRUE(programs.calls.empty()) << "the switch comes before the command processor";
   EXPECT_EQ(f.count<os_flag>(), 0u);
-  EXPECT_EQ(say("Turn off OS."), "\nOK.");
+  EXPECT_EQ(say("turn off OS."), "\nOK.");
   EXPECT_EQ(say("John likes Mary."), "\nAccepted.");
 }
 

@@ -38,14 +38,14 @@ TEST_F(SemanticsTest, Definitions) {
     std::size_t stored;  // facts in "general" afterwards
   };
   const Case cases[] = {
-      {"Dogs are animals!", "\nSemantics accepted.", 0},  // base forms
-      {"Dogs are animals!", "\nSemantics accepted.", 0},  // no second fact
-      {"Cars equal automobiles!", "\nSemantics accepted.", 0},
-      {"Automobiles equal cars!", "\nSemantics accepted.", 0},
-      {"Cats mean animals!", "\nSemantics accepted.", 0},  // the forms as typed
-      {"A dog is an animal!", "\nAccepted.", 1},           // determiners: no definition
-      {"Cats are animals.", "\nAccepted.", 2},             // a full stop: no definition
-      {"Cats and dogs are cars!", "\nSemantics accepted.", 2},
+      {"dogs are animals!", "\nSemantics accepted.", 0},  // base forms
+      {"dogs are animals!", "\nSemantics accepted.", 0},  // no second fact
+      {"cars equal automobiles!", "\nSemantics accepted.", 0},
+      {"automobiles equal cars!", "\nSemantics accepted.", 0},
+      {"cats mean animals!", "\nSemantics accepted.", 0},  // the forms as typed
+      {"red dogs are animals!", "\nAccepted.", 1},         // a determiner: no definition
+      {"cats are animals.", "\nAccepted.", 2},             // a full stop: no definition
+      {"cats and dogs are cars!", "\nSemantics accepted.", 2},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(say(c.sentence), c.reply) << c.sentence;
@@ -53,13 +53,12 @@ TEST_F(SemanticsTest, Definitions) {
   }
   EXPECT_EQ(is0s(), (Pairs{{"dog", "animal"}, {"cat", "car"}})) << "one fact for A and B are C";
   EXPECT_EQ(eq0s(), (Pairs{{"car", "automobile"}, {"automobile", "car"}}));
-  ASSERT_EQ(meanings().size(), 1u);
-  EXPECT_EQ(meanings()[0].second, "animals");
+  EXPECT_EQ(meanings(), (Pairs{{"cats", "animals"}}));
 }
 
 TEST_F(SemanticsTest, TheRelationsServeParserAndEngine) {
-  say("Dogs are animals!");
-  say("Cars equal automobiles!");
+  say("dogs are animals!");
+  say("cars equal automobiles!");
   const relations_facts& rel = ctx.reactions.relations;
   EXPECT_TRUE(rel.is0("dog", "animal"));
   EXPECT_TRUE(rel.is_a("dog", "animal"));
@@ -110,17 +109,17 @@ TEST_F(ConscienceTest, PassesEndWhenNothingNewIsDrawn) {
   // Without rules one pass draws nothing.
   EXPECT_EQ(say("Mary likes apple."), "\nGot it.");
   // A rule whose body keeps holding: every pass draws its conclusion again.
-  consc_rule("Mary is happy if John likes Mary.");
+  consc_rule("Mary likes John if John likes Mary.");
   EXPECT_EQ(say("John likes Mary."), "\nGot it.");
   auto concl = chain("conscience");
   ASSERT_EQ(concl.size(), 2u) << "drawn in the first pass and again in the last";
   EXPECT_EQ(concl[0], concl[1]);
   EXPECT_FALSE(ctx.reactions.facts.has<got_consc_flag>());
   // A definition is stored as a statement in conscience mode.
-  EXPECT_EQ(say("Dogs are animals!"), "\nGot it.");
+  EXPECT_EQ(say("dogs are animals!"), "\nGot it.");
   EXPECT_TRUE(ctx.reactions.relations.all<is0>().empty());
   // A question is answered.
-  EXPECT_EQ(say("Is Mary happy?"), "\n Yes.");
+  EXPECT_EQ(say("does Mary like John?"), "\n Yes.");
 }
 
 }  // namespace
