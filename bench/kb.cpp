@@ -45,8 +45,10 @@ nounp np(const std::string& w) {
 }
 
 sent statement(const std::string& s, const std::string& v, const std::string& o) {
-  subjp subj = s.empty() ? subjp{nil{}} : subjp{subjp_s{np(s)}};
-  dirobj obj = o.empty() ? dirobj{nil{}} : dirobj{dirobj_d{np(o)}};
+  subjp subj{nil{}};
+  if (!s.empty()) subj.emplace<subjp_s>(subjp_s{np(s)});
+  dirobj obj{nil{}};
+  if (!o.empty()) obj.emplace<dirobj_d>(dirobj_d{np(o)});
   verbp1 vp = verb_phrase{word(v), obj, adv_m{nil{}}, indirobj{nil{}}, adv_m{nil{}}};
   llverbps vps{ll<verbp1, llverbps>{"", vp, llverbps{nil{}}}};
   return sent_s{adv_m1{nil{}}, subj, predp{predp_p{verbp{verbp_vp{verbps{0, vps}}}}},
