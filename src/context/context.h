@@ -5,6 +5,7 @@
 // need. There are no mutable globals: a test builds a fresh Context with
 // in-memory databases and a scripted UI.
 
+#include "dialogue/dialogue_state.h"
 #include "inference/engine.h"
 #include "inference/prove.h"
 #include "kb/answer_facts.h"
@@ -37,7 +38,8 @@ struct Context {
   inference::Prover prover;     // the running proof and the services it calls
   kb::Kb kb;                    // the knowledge-base store: its facts and the index stack
   kb::Answers answers;          // question answering: amounts, answer file, its neighbours
-  reactions::Reactions reactions;  // semantic relations, reaction switches, neighbours
+  reactions::Reactions reactions;
+  dialogue::Dialogue dialogue;  // engine_facts, vm_facts, error messages, upward interfaces  // semantic relations, reaction switches, neighbours
 };
 
 }  // namespace kq

@@ -1,0 +1,191 @@
+// The answer channels, write_file, conv_rates, the choices of the dialogue
+// and the error-message file.
+
+#include "dialogue/channels.h"
+
+#include "context/context.h"
+#include "dialogue/dialogue.h"
+#include "lexicon/scanner.h"
+#include "lexicon/store.h"
+#include "platform/fs/fs.h"
+#include "platform/text/numbers.h"
+#include "platform/ui/ui.h"
+
+namespace kq::dialogue {
+
+namespace {
+
+bool inet(const Context& ctx) { return stream_type_is(ctx.dialogue.facts, "inet"); }
+
+std::string answer_path(const Context& ctx) {
+  if (auto name = make_wf_name(ctx, kAnswerFile)) return *name;
+  return lexicon::get_work_dir(ctx) + std::string(kAnswerFile);
+}
+
+}  // namespace
+
+void open_ansstream(Context& ctx) {
+  if (inet(ctx)) return;
+  Dialogue& d = ctx.dialogue;
+  // A stream still open is closed first: the file is opened afresh.
+  if (d.ansstream_open) close_ansstream(ctx);
+  kb::open_ansfil(ctx);
+  d.saved_output = ctx.ui->output();
+  ctx.ui->set_output(ctx.answers.ansfil.get());
+  d.ansstream_open = true;
+}
+
+void close_ansstream(Context& ctx) {
+  Dialogue& d = ctx.dialogue;
+  if (!d.ansstream_open) return;
+  if (ctx.answers.ansfil && ctx.ui->output() == ctx.answers.ansfil.get())
+    ctx.ui->set_output(d.saved_output);
+  ctx.answers.ansfil.reset();
+  d.ansstream_open = false;
+  d.saved_output = nullptr;
+}
+
+void close_ansfil(Context& ctx) {
+  Dialogue& d = ctx.dialogue;
+  if (ctx.answers.ansfil) {
+    if (ctx.ui->output() == ctx.answers.ansfil.get())
+      ctx.ui->set_output(d.ansstream_open ? d.saved_output : nullptr);
+    ctx.answers.ansfil.reset();
+  }
+  d.ansstream_open = false;
+  d.saved_output = nullptr;
+}
+
+bool write_stream(Context& ctx, std::string_view text) {
+  if (inet(ctx) && ctx.dialogue.peer && ctx.dialogue.peer->inetmsg_write(ctx, text)) return true;
+  ctx.ui->write(text);
+  Reactor* r = ctx.dialogue.reactor;
+  if (!r || !r->clear_txt(ctx)) return false;
+  return r->add_txt(ctx, text);
+}
+
+std::string stream_str(Context& ctx) {
+  if (!stream_type_is(ctx.dialogue.facts, "ansfile")) return "";
+  const std::string path = answer_path(ctx);
+  {
+    fs::TextFile f;
+    f.open(path, fs::TextFile::Mode::append);  // creates an empty file when missing
+  }
+  return fs::read_text(path);
+}
+
+bool chk_write_inet(Context& ctx, std::string_view text) {
+  if (!inet(ctx)) return true;
+  return ctx.dialogue.peer && ctx.dialogue.peer->inetmsg_write(ctx, text);
+}
+
+void write_file(Context& ctx, const terms::sterml& values) {
+  for (const terms::sterm& v : values) {
+    if (const auto* s = v.get_if<terms::sterm_s>()) {
+      ctx.ui->write(s->text);
+    } else if (const auto* r = v.get_if<terms::sterm_r>()) {
+      ctx.ui->write(text::real_to_text(r->value));
+    } else if (const auto* i = v.get_if<terms::sterm_i>()) {
+      ctx.ui->write(text::int_to_text(i->value));
+    }
+  }
+}
+
+double conv_rates(std::string_view text) {
+  auto t = lexicon::fronttoken(text);
+  if (!t || !lexicon::is_digit(t->token.front())) return 0.0;
+  if (auto i = lexicon::token_int(t->token)) return static_cast<double>(*i);
+  if (auto r = lexicon::token_real(t->token)) return *r;
+  return 0.0;
+}
+
+// ---- the channel of question answering ------------------------------------------
+
+bool DialogueChannel::add_flag(const Context& ctx) const {
+  return ctx.dialogue.facts.has<dialogue::add_flag>();
+}
+bool DialogueChannel::short_answers(const Context& ctx) const {
+  return dialogue::short_answers(ctx.dialogue.facts);
+}
+bool DialogueChannel::get_tell_flag(const Context& ctx) const {
+  return ctx.dialogue.facts.has<tell_flag>();
+}
+void DialogueChannel::tell_sent3(Context&, std::string_view) {}
+void DialogueChannel::open_ansstream(Context& ctx) { dialogue::open_ansstream(ctx); }
+void DialogueChannel::close_ansstream(Context& ctx) { dialogue::close_ansstream(ctx); }
+bool DialogueChannel::write_stream(Context& ctx, std::string_view text) {
+  dialogue::write_stream(ctx, text);  // a missing answer window is no failure here
+  return true;
+}
+void DialogueChannel::clear_txt(Context& ctx) {
+  if (ctx.dialogue.reactor) ctx.dialogue.reactor->clear_txt(ctx);
+}
+
+// ---- choices -------------------------------------------------------------------
+
+int yes_no(Context& ctx, int help, int preselect) {
+  if (help == 0) {
+    auto c = ctx.ui->choose(kChoose, {"Yes", "No"}, preselect - 1);
+    return c ? *c + 1 : 1;
+  }
+  for (;;) {
+    auto c = ctx.ui->choose(kChoose, {"Yes", "No", "Help"}, preselect - 1);
+    int answer = c ? *c + 1 : 1;
+    if (answer == 1 || answer == 2) return answer;
+    ctx.ui->note(kNoHelp);
+  }
+}
+
+void write_comb(Context& ctx, const std::vector<std::string>& combination) {
+  for (const std::string& t : combination) {
+    ctx.ui->write("\n");
+    ctx.ui->write(t);
+  }
+}
+
+bool yes_no_comb(Context& ctx, const std::vector<std::string>& combination, double rest) {
+  auto c = ctx.ui->choose(kChoose, {"Yes", "No", "Save"}, 0);
+  int answer = c ? *c + 1 : 1;
+  if (answer == 2) return true;
+  if (answer != 3) return false;
+  // Save: into the answer file (opened here when the command has not), then
+  // the output the command had.
+  ui::Ui::Sink* before = ctx.ui->output();
+  const bool opened_here = !ctx.answers.ansfil;
+  if (opened_here) kb::open_ansfil(ctx);
+  ctx.ui->set_output(ctx.answers.ansfil.get());
+  write_comb(ctx, combination);
+  ctx.ui->write("\n        Rest: ");
+  ctx.ui->write(text::real_to_text(rest));
+  ctx.ui->write("\n******************");
+  ctx.ui->set_output(before);
+  if (opened_here) ctx.answers.ansfil.reset();
+  return false;
+}
+
+std::optional<std::string> make_wf_name(const Context& ctx, std::string_view name) {
+  auto w = ctx.state.main.first<state::work_dir>();
+  if (!w) return std::nullopt;
+  return w->value + std::string(name);
+}
+
+// ---- the error-message file ------------------------------------------------------
+
+bool load_errmsgs(Context& ctx, const std::string& path) {
+  if (!fs::file_exists(path)) return false;
+  fs::TextFile f;
+  f.open(path, fs::TextFile::Mode::read);
+  while (auto line = f.read_line()) {
+    std::string_view s = *line;
+    std::size_t i = 0;
+    while (i < s.size() && lexicon::is_digit(s[i])) ++i;
+    if (i == 0 || i > 9) continue;
+    int code = std::stoi(std::string(s.substr(0, i)));
+    std::string_view text = s.substr(i);
+    if (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    ctx.dialogue.messages[code] = std::string(text);
+  }
+  return true;
+}
+
+}  // namespace kq::dialogue

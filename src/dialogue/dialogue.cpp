@@ -1,0 +1,277 @@
+// The dialogue loop: cutting, comments, the partner switch, forwarding and
+// the analysis of each sentence under the error trap.
+
+#include "dialogue/dialogue.h"
+
+#include "context/context.h"
+#include "dialogue/channels.h"
+#include "kb/kb.h"
+#include "lexicon/scanner.h"
+#include "parser/csynt.h"
+#include "parser/lexicon_words.h"
+#include "platform/facts/text_codec.h"
+#include "platform/termdb/engine.h"
+#include "platform/text/run_error.h"
+#include "platform/ui/ui.h"
+
+namespace kq::dialogue {
+
+namespace {
+
+// What the scanner asks of the dialogue, over engine_facts.
+class LoopScanHooks final : public lexicon::ScanHooks {
+ public:
+  explicit LoopScanHooks(Context& ctx) : ctx_(ctx) {}
+  bool edit_flag() const override { return ctx_.dialogue.facts.has<dialogue::edit_flag>(); }
+  void add_edit_flag() override { ctx_.dialogue.facts.add(dialogue::edit_flag{}); }
+  bool move_pos(std::int32_t by) override {
+    auto& f = ctx_.dialogue.facts;
+    auto p = f.first<pos>();
+    if (!p) return false;
+    pop<pos>(f);
+    f.add_front(pos{p->value + by});
+    return true;
+  }
+  bool add_w(Context& ctx, const std::string& word) override {
+    if (ctx.dialogue.new_words) return ctx.dialogue.new_words->add_w(ctx, word);
+    add_edit_flag();
+    return false;
+  }
+
+ private:
+  Context& ctx_;
+};
+
+// The parser's report: edit_flag and the current output.
+class LoopReport final : public parser::ParseReport {
+ public:
+  explicit LoopReport(Context& ctx) : ctx_(ctx) {}
+  void add_edit_flag() override { ctx_.dialogue.facts.add(edit_flag{}); }
+  void new_line() override { ctx_.ui->write("\n"); }
+  void write(std::string_view text) override { ctx_.ui->write(text); }
+
+ private:
+  Context& ctx_;
+};
+
+// Space, tab and line feed, as skipspaces counts them.
+std::string_view after_leading_blanks(std::string_view s) { return lexicon::skipspaces(s).rest; }
+
+void shift_pos(engine_facts& f, std::size_t length) {
+  shift_pos1(f, static_cast<std::int32_t>(length));
+}
+
+// `run3`: scan, parse, react.
+bool analyse(Context& ctx, std::string_view sentence) {
+  auto& f = ctx.dialogue.facts;
+  const lexicon::Skipped sk = lexicon::skipspaces(sentence);
+  ctx.words.clear_tw();
+  put_err_pos(f, get_pos(f) + 1 + sk.count);
+  bee_beep(ctx);
+  LoopScanHooks hooks(ctx);
+  auto tokens = lexicon::tokl(ctx, hooks, sk.count, sk.rest);
+  if (!tokens) return false;
+  bee_beep(ctx);
+  parser::TableWords words(ctx.words);
+  parser::DictionaryForms forms(ctx);
+  parser::Grammar g(words, ctx.dialogue.reactor->semantics(ctx), forms);
+  LoopReport report(ctx);
+  auto s = parser::parse(g, *tokens, report);
+  if (!s) return false;
+  show_object(ctx, *s);
+  return ctx.dialogue.reactor->reaction1(ctx, sk.count, std::string(sk.rest), *s);
+}
+
+// `chk_talk_to`: tells the peer about the switch; a failed send is ignored.
+void chk_talk_to(Context& ctx, const std::string& name) {
+  Peer* peer = ctx.dialogue.peer;
+  if (!peer) return;
+  if (name == "remote_user") {
+    peer->inetmsg_write(ctx, "#talk_to(\"remote_user\")");
+  } else if (talk_to_is(ctx.dialogue.facts, "remote_user")) {
+    peer->inetmsg_write(ctx, "#talk_to(\"" + name + "\")");
+  }
+}
+
+// `run2`: one sentence. False when the loop is to end at once.
+bool handle(Context& ctx, std::string_view sentence) {
+  auto& f = ctx.dialogue.facts;
+  if (ctx.state.screencfg.has<state::interr_flag>()) ctx.ui->process_events();
+
+  if (after_leading_blanks(sentence).substr(0, 1) == "%") {
+    shift_pos(f, sentence.size());
+    return true;
+  }
+
+  if (auto name = talk_to_name(sentence)) {
+    chk_talk_to(ctx, *name);
+    put(f, talk_to{*name});
+    ctx.ui->write("\nTalk to ");
+    ctx.ui->write(*name);
+    ctx.ui->write(".");
+    shift_pos(f, sentence.size());
+    return true;
+  }
+
+  if (talk_to_is(f, "remote_machine") || talk_to_is(f, "remote_user")) {
+    try {
+      Peer* peer = ctx.dialogue.peer;
+      if (!peer || !peer->inetmsg_write(ctx, sentence)) return false;
+      shift_pos(f, sentence.size());
+    } catch (const RunError& e) {
+      proc_err(ctx, e.code());
+    }
+    return true;
+  }
+
+  bool done = false;
+  try {
+    done = analyse(ctx, sentence);
+  } catch (const RunError& e) {
+    proc_err(ctx, e.code());
+  }
+  if (done) {
+    shift_pos(f, sentence.size());
+  } else if (!f.has<edit_flag>()) {
+    // Whatever failed, the loop ends here: the sentence is not analysed
+    // again (pos stays on it).
+    f.add(edit_flag{});
+  }
+  return true;
+}
+
+// `run1` / `inet_run1` over a text of the loop's own: a nested loop or a
+// new GO cannot change the text under it.
+void run_loop(Context& ctx, const std::string& text, bool typed) {
+  auto& f = ctx.dialogue.facts;
+  for (;;) {
+    if (f.has<edit_flag>()) {
+      if (typed) f.remove_all<noexit_flag>();
+      return;
+    }
+    const auto p = static_cast<std::size_t>(std::max<std::int32_t>(get_pos(f), 0));
+    std::size_t length = p <= text.size() ? sentence_length(ctx, std::string_view(text).substr(p))
+                                          : 0;
+    if (length == 0) {
+      f.add(edit_flag{});
+      ctx.ui->write("\n");
+      ctx.ui->write(kSetCursor);
+      return;
+    }
+    if (!handle(ctx, std::string_view(text).substr(p, length))) return;
+    if (f.has<tell_flag>() || f.has<run_chain_flag>()) f.add(edit_flag{});
+  }
+}
+
+void clear_loop_switches(engine_facts& f) {
+  f.remove_all<stop_flag>();
+  f.remove_all<edit_flag>();
+  f.remove_all<pause_flag>();
+  f.remove_all<not_shift_pos_flag>();
+}
+
+// The loop's writes are one step of the term database: committed when the
+// loop ends.
+void commit(Context& ctx) {
+  if (ctx.db) ctx.db->commit();
+}
+
+}  // namespace
+
+std::optional<std::string> talk_to_name(std::string_view sentence) {
+  std::string_view s = after_leading_blanks(sentence);
+  if (s.substr(0, 1) != "#") return std::nullopt;
+  auto t = lexicon::fronttoken(s.substr(1));
+  if (!t || t->token != "talk_to") return std::nullopt;
+  if (t->rest.substr(0, 2) != "(\"") return std::nullopt;
+  auto name = lexicon::fronttoken(t->rest.substr(2));
+  if (!name) return std::nullopt;
+  return std::string(name->token);
+}
+
+std::size_t sentence_length(Context& ctx, std::string_view rest) {
+  std::size_t count = 0;
+  std::string_view s = rest;
+  for (;;) {
+    auto t = lexicon::fronttoken(s);
+    if (!t) return count;
+    if (t->token == "\"") {
+      // The first quotation mark not right after a backslash closes.
+      std::string_view after = t->rest;
+      std::size_t close = std::string_view::npos;
+      for (std::size_t i = 0; i < after.size(); ++i) {
+        if (after[i] == '"' && (i == 0 || after[i - 1] != '\\')) {
+          close = i;
+          break;
+        }
+      }
+      if (close != std::string_view::npos) {
+        count += t->skipped + 1 + close + 1;
+        s = after.substr(close + 1);
+        continue;
+      }
+      // The scanner's report of an open quotation; pos is left where it is.
+      ctx.dialogue.facts.add(edit_flag{});
+      ctx.ui->write("\n");
+      ctx.ui->write(lexicon::kQuotesNotClosed);
+    } else if (t->token == "." || t->token == "?" || t->token == "!") {
+      return count + t->skipped + 1;
+    }
+    count += t->skipped + t->token.size();
+    s = t->rest;
+  }
+}
+
+void dialogue(Context& ctx) {
+  auto& f = ctx.dialogue.facts;
+  f.remove_all<noexit_flag>();
+  f.add(noexit_flag{});
+  clear_loop_switches(f);
+  f.add_front(stream_type{"ansfile"});
+  kb::restore_ind_stack_level(ctx, kb::kFirstLevel);
+  auto text = ctx.state.main.first<state::tmp_str1>();
+  run_loop(ctx, text ? text->value : std::string(), true);
+  f.remove_all<noexit_flag>();
+  ctx.prover.continue_step();  // the trace dialog's wait ends with the loop
+  pop<stream_type>(f);
+  commit(ctx);
+}
+
+void inet_dialogue(Context& ctx, const std::string& text) {
+  auto& f = ctx.dialogue.facts;
+  ctx.state.main.remove_all<state::tmp_str2>();
+  ctx.state.main.add(state::tmp_str2{text});
+  clear_loop_switches(f);
+  put_pos(f, 0);
+  f.add_front(stream_type{"inet"});
+  run_loop(ctx, text, false);
+  f.remove_all<pos>();
+  ctx.prover.continue_step();
+  pop<stream_type>(f);
+  commit(ctx);
+}
+
+std::string get_errmsg(const Context& ctx, int code) {
+  if (code == 0) return std::string(kBreak);
+  auto it = ctx.dialogue.messages.find(code);
+  if (it != ctx.dialogue.messages.end()) return it->second;
+  return "Error " + std::to_string(code) + ".";
+}
+
+void proc_err(Context& ctx, int code) {
+  ctx.ui->tone(1000, 50);
+  ctx.dialogue.facts.add(edit_flag{});
+  ctx.ui->error(get_errmsg(ctx, code));
+  close_ansfil(ctx);
+}
+
+void bee_beep(Context& ctx) {
+  if (ctx.dialogue.facts.has<beep_flag>()) ctx.ui->tone(1000, 50);
+}
+
+void show_object(Context& ctx, const parser::sent& s) {
+  if (!ctx.dialogue.facts.has<object_flag>()) return;
+  ctx.ui->note(facts::to_text(s), kObjectTitle);
+}
+
+}  // namespace kq::dialogue

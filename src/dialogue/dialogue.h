@@ -1,0 +1,81 @@
+#pragma once
+// The dialogue loop: a text processed sentence by sentence from a position.
+//
+// Each turn cuts the next sentence at `pos` (up to ".", "?" or "!" outside
+// quotation marks, measured over the scanner's front tokens), passes over a
+// comment ("%" first), handles a `#talk_to("name")` partner switch, forwards
+// the sentence to the peer while the partner is remote, or analyses it:
+// scanned (lexicon::tokl), parsed (parser::parse) and handed to the
+// reactions (Reactor::reaction1). The loop ends when a step has added
+// `edit_flag`, when no sentence is left ("Set cursor in front of the
+// sentence."), or when a sentence cannot be forwarded. A sentence whose
+// analysis fails always ends the loop: it is never analysed twice in a row.
+//
+// Run-time errors (kq::RunError) of a sentence are caught here (proc_err):
+// the beep, `edit_flag`, the message of the number from the error-message
+// file (" Break." for 0) in an error box, and the answer file closed. The
+// position of the failing sentence stays in `pos` and `err_pos`.
+//
+// The layers above install what the loop calls upward in ctx.dialogue
+// (dialogue_state.h): the Reactor (required), the Peer and the NewWords
+// (optional: none means no connection and no new-word entry).
+// REQUIRES: ctx.ui is set, the dictionary is open, ctx.dialogue.reactor is
+// installed.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "dialogue/dialogue_state.h"
+#include "dialogue/engine_facts.h"
+#include "parser/tree.h"
+
+namespace kq {
+struct Context;
+}
+
+namespace kq::dialogue {
+
+inline constexpr std::string_view kSetCursor = "Set cursor in front of the sentence.";
+inline constexpr std::string_view kBreak = " Break.";
+inline constexpr std::string_view kObjectTitle = "QUADEL OBJECT";
+
+// `dialogue`: the typed text (tmp_str1 of ctx.state.main) from `pos`, with
+// the stream kind "ansfile" and the index-stack level reset to 101.
+void dialogue(Context& ctx);
+// `inet_dialogue`: a text received from the peer, from its start, with the
+// stream kind "inet"; `pos` is removed again at the end.
+void inet_dialogue(Context& ctx, const std::string& text);
+
+inline constexpr std::string_view kErrorFile = "quadel.err";
+
+// Reads the error messages of `path` into ctx.dialogue.messages: one per
+// line, the number, one blank and the text; lines that begin with "%" and
+// empty lines are passed over. False, nothing read, when the file cannot be
+// opened; a line that does not begin with a number is passed over.
+bool load_errmsgs(Context& ctx, const std::string& path);
+
+// The action of the loop's error trap.
+void proc_err(Context& ctx, int code);
+// The message of an error number: " Break." for 0, else the text of the
+// error-message file, else "Error " and the number.
+std::string get_errmsg(const Context& ctx, int code);
+
+// A tone of 1000 Hz for 50 hundredths while beep_flag is on.
+void bee_beep(Context& ctx);
+// While object_flag is on: the sentence in term text in a note box titled
+// "QUADEL OBJECT".
+void show_object(Context& ctx, const parser::sent& s);
+
+// `get_sent`: the length of the sentence at the start of `rest` (blanks in
+// front included, the end mark included); 0 when only blanks are left. An
+// open quotation mark reports "   Quotation marks not closed." (after a line
+// break, adding edit_flag) and then counts as an ordinary byte.
+std::size_t sentence_length(Context& ctx, std::string_view rest);
+
+// The partner name of a `#talk_to("name")` sentence; nullopt when the
+// sentence is none.
+std::optional<std::string> talk_to_name(std::string_view sentence);
+
+}  // namespace kq::dialogue

@@ -1,0 +1,70 @@
+#pragma once
+// The dialogue's member of kq::Context (`dialogue`):
+//   facts      `engine_facts`, the dialogue and execution state
+//   vm         `vm_facts`
+//   messages   the error messages of "quadel.err" by number (load_errmsgs)
+//   reactor, peer, new_words: what the loop calls upward, installed by the
+//              start-up (or a test); not owned
+//
+// REQUIRES: installed objects outlive their installation.
+
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "dialogue/engine_facts.h"
+#include "parser/tree.h"
+#include "platform/ui/ui.h"
+
+namespace kq {
+struct Context;
+}
+namespace kq::parser {
+class Semantics;
+}
+
+namespace kq::dialogue {
+
+// The reactions, as the loop and the answer channels call them.
+class Reactor {
+ public:
+  virtual ~Reactor() = default;
+  // `reaction1`: false when the sentence gets no reaction.
+  virtual bool reaction1(Context& ctx, int blanks, const std::string& text,
+                         const parser::sent& s) = 0;
+  // The semantic relations the parser reads.
+  virtual const parser::Semantics& semantics(Context& ctx) = 0;
+  // `clear_txt` and `add_txt` of the answer text window; false when there is
+  // no such window.
+  virtual bool clear_txt(Context& ctx) = 0;
+  virtual bool add_txt(Context& ctx, std::string_view text) = 0;
+};
+
+// The peer session (`inetmsg_write`): false when no connection is open.
+class Peer {
+ public:
+  virtual ~Peer() = default;
+  virtual bool inetmsg_write(Context& ctx, std::string_view text) = 0;
+};
+
+// The new-word entry (`add_w`): true once the word is in the dictionary;
+// false, after adding edit_flag, when the user gives it up.
+class NewWords {
+ public:
+  virtual ~NewWords() = default;
+  virtual bool add_w(Context& ctx, const std::string& word) = 0;
+};
+
+struct Dialogue {
+  engine_facts facts;
+  vm_facts vm;
+  std::map<int, std::string> messages;
+  Reactor* reactor = nullptr;
+  Peer* peer = nullptr;
+  NewWords* new_words = nullptr;
+  // The answer stream opened by open_ansstream, and the output it replaced.
+  bool ansstream_open = false;
+  ui::Ui::Sink* saved_output = nullptr;
+};
+
+}  // namespace kq::dialogue
