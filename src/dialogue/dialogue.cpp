@@ -241,11 +241,14 @@ void inet_dialogue(Context& ctx, const std::string& text) {
   auto& f = ctx.dialogue.facts;
   ctx.state.main.remove_all<state::tmp_str2>();
   ctx.state.main.add(state::tmp_str2{text});
+  // A typed-text loop this one runs inside keeps its position.
+  const std::deque<pos> outer = f.all<pos>();
   clear_loop_switches(f);
   put_pos(f, 0);
   f.add_front(stream_type{"inet"});
   run_loop(ctx, text, false);
   f.remove_all<pos>();
+  for (const pos& p : outer) f.add(p);
   ctx.prover.continue_step();
   pop<stream_type>(f);
   commit(ctx);

@@ -45,7 +45,8 @@ inline constexpr std::string_view kObjectTitle = "QUADEL OBJECT";
 // the stream kind "ansfile" and the index-stack level reset to 101.
 void dialogue(Context& ctx);
 // `inet_dialogue`: a text received from the peer, from its start, with the
-// stream kind "inet"; `pos` is removed again at the end.
+// stream kind "inet"; at the end `pos` is what it was before (a typed-text
+// loop it ran inside goes on from its own position).
 void inet_dialogue(Context& ctx, const std::string& text);
 
 inline constexpr std::string_view kErrorFile = "quadel.err";

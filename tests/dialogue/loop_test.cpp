@@ -1,0 +1,206 @@
+// The dialogue loop: cutting, comments, the partner switch and forwarding,
+// analysis, the ways it ends and the error trap.
+
+#include <string>
+#include <vector>
+
+#include "fixture.h"
+#include "platform/text/run_error.h"
+
+namespace kq::dialogue::testing {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+TEST_F(DialogueTest, SentenceLengths) {
+  struct Case {
+    const char* text;
+    std::size_t length;
+  };
+  const Case cases[] = {
+      {"Mr. Smith came.", 3},  // no abbreviations
+      {" Smith came.", 12},
+      {"The price is 3.5 dollars. Next.", 25},
+      {"Use 1e-3 units.", 15},
+      {"Take 3. Then stop.", 7},
+      {"He said \"Stop. Why?\" loudly. Next.", 28},
+      {"He said \"a \\\" b.\" c. Next.", 20},  // \" does not close
+      {"  no end mark  ", 13},
+      {"   \t\r\n ", 0},
+      {"", 0},
+      {"Is it? Yes!", 6},
+  };
+  for (const Case& c : cases) EXPECT_EQ(sentence_length(ctx, c.text), c.length) << c.text;
+  EXPECT_FALSE(ctx.dialogue.facts.has<edit_flag>());
+}
+
+TEST_F(DialogueTest, AnOpenQuotationIsReportedAndCountsAsAByte) {
+  EXPECT_EQ(sentence_length(ctx, "Say \"hi. There."), 8);
+  EXPECT_EQ(ui.message_text(), "\n   Quotation marks not closed.");
+  EXPECT_TRUE(ctx.dialogue.facts.has<edit_flag>());
+}
+
+TEST_F(DialogueTest, ThreeStatementsThenTheEnd) {
+  const std::string text = "John likes Mary.  Mary likes John.\nJohn likes John.";
+  EXPECT_EQ(go(text), "\nAccepted.\nAccepted.\nAccepted.\nSet cursor in front of the sentence.");
+  EXPECT_EQ(reactor.texts(), (Strings{"John likes Mary.", "Mary likes John.", "John likes John."}));
+  EXPECT_EQ(reactor.calls[1].blanks, 2);
+  EXPECT_EQ(get_pos(ctx.dialogue.facts), static_cast<std::int32_t>(text.size()));
+  EXPECT_EQ(get_err_pos(ctx.dialogue.facts), 36) << "the caret before the third statement";
+  // The loop's own facts are gone; stream_type was "ansfile" meanwhile.
+  const auto& f = ctx.dialogue.facts;
+  EXPECT_FALSE(f.has<noexit_flag>());
+  EXPECT_FALSE(f.has<stream_type>());
+}
+
+TEST_F(DialogueTest, GoInTheMiddleOfAWordStartsThere) {
+  EXPECT_EQ(go("John likes Mary.", 2), "\n>> Unknown word: hn");
+  EXPECT_EQ(get_err_pos(ctx.dialogue.facts), 3);
+}
+
+TEST_F(DialogueTest, CommentsArePassedOver) {
+  EXPECT_EQ(go("% a comment. John likes Mary.\n  %another."),
+            "\nAccepted.\nSet cursor in front of the sentence.");
+  EXPECT_EQ(reactor.texts(), (Strings{"John likes Mary."}));
+}
+
+TEST_F(DialogueTest, ThePartnerSwitchAndForwarding) {
+  RecordingPeer peer;
+  ctx.dialogue.peer = &peer;
+  EXPECT_EQ(go("#talk_to(\"remote_user\"). John likes Mary. % not sent.  #talk_to(\"me\")."),
+            "\nTalk to remote_user.\nTalk to me.\nSet cursor in front of the sentence.");
+  EXPECT_TRUE(reactor.calls.empty()) << "nothing is analysed while the partner is remote";
+  EXPECT_EQ(peer.sent, (Strings{"#talk_to(\"remote_user\")", " John likes Mary.",
+                                "#talk_to(\"me\")"}));
+  EXPECT_TRUE(talk_to_is(ctx.dialogue.facts, "me"));
+
+  // Back here: sentences are analysed again.
+  go("John likes Mary.");
+  EXPECT_EQ(reactor.calls.size(), 1u);
+}
+
+TEST_F(DialogueTest, ANameWithBlanksGivesItsFirstWordAndABlankBeforeTheParenthesisIsNoSwitch) {
+  EXPECT_EQ(talk_to_name("  # talk_to(\"remote machine\")."), "remote");
+  EXPECT_EQ(talk_to_name("#talk_to (\"remote_user\")."), std::nullopt);
+  EXPECT_EQ(talk_to_name("#talk_to(remote_user)."), std::nullopt);
+}
+
+TEST_F(DialogueTest, ForwardingWithoutAConnectionEndsTheLoopAtThatSentence) {
+  put(ctx.dialogue.facts, talk_to{"remote_machine"});
+  EXPECT_EQ(go("John likes Mary. Mary likes John."), "");
+  EXPECT_EQ(get_pos(ctx.dialogue.facts), 0);
+  EXPECT_TRUE(reactor.calls.empty());
+}
+
+TEST_F(DialogueTest, AnUnknownSentenceStopsTheLoopThere) {
+  EXPECT_EQ(go("John likes Mary. the the dog. Mary likes John."),
+            "\nAccepted.\nI don't understand this sentence.");
+  EXPECT_EQ(reactor.calls.size(), 1u);
+  EXPECT_EQ(get_pos(ctx.dialogue.facts), 16);
+  EXPECT_EQ(get_err_pos(ctx.dialogue.facts), 18);
+}
+
+TEST_F(DialogueTest, AnUnknownWordWithoutNewWordEntryStopsTheLoop) {
+  EXPECT_EQ(go("John likes zebras. Mary likes John."), "\n>> Unknown word: zebras");
+  EXPECT_TRUE(reactor.calls.empty());
+}
+
+TEST_F(DialogueTest, AFailedAnalysisNeverRunsTheSentenceAgain) {
+  // The reaction refuses the sentence and sets no edit_flag itself.
+  reactor.react = [](Context&, const parser::sent&) { return false; };
+  EXPECT_EQ(go("John likes Mary. Mary likes John."), "");
+  EXPECT_EQ(reactor.calls.size(), 1u);
+  EXPECT_EQ(get_pos(ctx.dialogue.facts), 0);
+}
+
+TEST_F(DialogueTest, ASentenceThatStartsAChainIsTheLastOne) {
+  reactor.react = [](Context& c, const parser::sent&) {
+    c.dialogue.facts.add_front(run_chain_flag{});
+    return true;
+  };
+  go("John likes Mary. Mary likes John.");
+  EXPECT_EQ(reactor.calls.size(), 1u);
+  EXPECT_EQ(get_pos(ctx.dialogue.facts), 16) << "past the sentence that started it";
+}
+
+TEST_F(DialogueTest, AJumpBackRunsTheTextAgainFromThere) {
+  // The second sentence sends the run back to the start once.
+  int jumps = 0;
+  reactor.react = [&](Context& c, const parser::sent&) {
+    if (reactor.calls.size() == 2 && jumps++ == 0) {
+      put_pos(c.dialogue.facts, 0);
+      c.dialogue.facts.add(not_shift_pos_flag{});
+    }
+    return true;
+  };
+  go("John likes Mary. Mary likes John.");
+  EXPECT_EQ(reactor.texts(),
+            (Strings{"John likes Mary.", "Mary likes John.", "John likes Mary.", "Mary likes John."}));
+}
+
+TEST_F(DialogueTest, RunTimeErrorsAreCaughtAtTheLoop) {
+  ctx.dialogue.messages[1040] = "A value that is needed is still unknown.";
+  struct Case {
+    int code;
+    const char* message;
+  };
+  for (const Case c : {Case{1040, "A value that is needed is still unknown."},
+                       Case{0, " Break."}, Case{4242, "Error 4242."}}) {
+    SCOPED_TRACE(c.code);
+    ui::HeadlessUi fresh;
+    ctx.ui = &fresh;
+    reactor.calls.clear();
+    // The second sentence fails with its answer stream open.
+    reactor.react = [&](Context& x, const parser::sent&) {
+      if (reactor.calls.size() == 2) {
+        open_ansstream(x);
+        x.ui->write("half an answer");
+        throw RunError(c.code);
+      }
+      return true;
+    };
+    go("John likes Mary. Mary likes John. John likes John.");
+    EXPECT_EQ(reactor.calls.size(), 2u);
+    ASSERT_EQ(fresh.boxes().size(), 1u);
+    EXPECT_EQ(fresh.boxes()[0].kind, ui::HeadlessUi::BoxKind::error);
+    EXPECT_EQ(fresh.boxes()[0].text, c.message);
+    EXPECT_EQ(fresh.sounds(), (std::vector<ui::HeadlessUi::Sound>{{1000, 50}}));
+    EXPECT_EQ(get_pos(ctx.dialogue.facts), 16);
+    EXPECT_EQ(get_err_pos(ctx.dialogue.facts), 18);
+    EXPECT_EQ(fresh.output(), nullptr);
+    EXPECT_FALSE(ctx.answers.ansfil) << "the answer file is closed";
+    EXPECT_EQ(answer_file(), "half an answer");
+    EXPECT_EQ(fresh.message_text(), "");
+  }
+  ctx.ui = &ui;
+}
+
+TEST_F(DialogueTest, BeepAndObjectSwitches) {
+  ctx.dialogue.facts.add(beep_flag{});
+  ctx.dialogue.facts.add(object_flag{});
+  go("John likes Mary.");
+  EXPECT_EQ(ui.sounds().size(), 2u) << "before scanning and before parsing";
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  EXPECT_EQ(ui.boxes()[0].title, kObjectTitle);
+  EXPECT_EQ(ui.boxes()[0].text.substr(0, 2), "s(");
+}
+
+TEST_F(DialogueTest, AReceivedTextInsideATypedOne) {
+  std::vector<std::string> kinds;
+  reactor.react = [&](Context& c, const parser::sent&) {
+    kinds.push_back(c.dialogue.facts.all<stream_type>().front().kind);
+    if (reactor.calls.size() == 2) inet_dialogue(c, "John likes John.");
+    return true;
+  };
+  const std::string text = "John likes Mary. Mary likes John.";
+  go(text);
+  EXPECT_EQ(kinds, (Strings{"ansfile", "ansfile", "inet"}));
+  // The typed text goes on after its own sentence, not from the received
+  // text's position.
+  EXPECT_EQ(reactor.texts(), (Strings{"John likes Mary.", "Mary likes John.", "John likes John."}));
+  EXPECT_EQ(get_pos(ctx.dialogue.facts), static_cast<std::int32_t>(text.size()));
+  EXPECT_FALSE(ctx.dialogue.facts.has<stream_type>());
+}
+
+}  // namespace
+}  // namespace kq::dialogue::testing
