@@ -34,13 +34,25 @@ std::optional<Trees> trees(const Context& ctx) {
 
 bool indexing_on(const Context& ctx) { return ctx.state.screencfg.has<state::indexing_flag>(); }
 
-kbentry read_entry(Context& ctx, Ref ref) {
-  return facts::from_binary<kbentry>(db(ctx).ref_term(db_selector::kb, ref));
+std::shared_ptr<const kbentry> read_entry(Context& ctx, Ref ref) {
+  EntryCache& c = ctx.kb.cache;
+  std::uint64_t epoch = db(ctx).term_epoch(db_selector::kb);
+  if (c.epoch != epoch) {
+    c.entries.clear();
+    c.epoch = epoch;
+  }
+  auto it = c.entries.find(ref.id);
+  if (it != c.entries.end()) return it->second;
+  auto e = std::make_shared<const kbentry>(
+      facts::from_binary<kbentry>(db(ctx).ref_term(db_selector::kb, ref)));
+  if (c.entries.size() >= EntryCache::kEntryCacheSize) c.entries.clear();
+  c.entries.emplace(ref.id, e);
+  return e;
 }
 
 std::optional<kbentry> try_read_entry(Context& ctx, Ref ref) {
   try {
-    return read_entry(ctx, ref);
+    return *read_entry(ctx, ref);
   } catch (const RunError&) {
     return std::nullopt;
   }
@@ -121,6 +133,9 @@ void open_kb1(Context& ctx, db_selector sel, const std::string& file, db_place p
     for (int i = 0; i < 6; ++i)
       h[i] = db(ctx).bt_create(sel, kTreeNames[i], kTreeKeyLen[i], kTreeOrder, kTreeDuplicates[i]);
   }
+  // The trees every search and insertion reads are kept in memory; `chains`
+  // is only written and read when an entry goes.
+  for (int i : {0, 1, 2, 3, 5}) db(ctx).bt_keep_in_memory(h[i]);
   register_trees(ctx, h);
 }
 

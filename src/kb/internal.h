@@ -23,8 +23,10 @@ std::optional<Trees> trees(const Context& ctx);
 
 bool indexing_on(const Context& ctx);
 
-// Reads the term at `ref` as a knowledge-base entry.
-kbentry read_entry(Context& ctx, Ref ref);
+// Reads the term at `ref` as a knowledge-base entry (decoded once, then
+// shared from the entry cache). Raises the engine's error for a ref not in
+// use.
+std::shared_ptr<const kbentry> read_entry(Context& ctx, Ref ref);
 // The entry at `ref`, nullopt when the ref is not in use or not an entry.
 std::optional<kbentry> try_read_entry(Context& ctx, Ref ref);
 

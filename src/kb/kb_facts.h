@@ -25,13 +25,16 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "platform/facts/describe.h"
 #include "platform/facts/fact_table.h"
 #include "platform/ref.h"
 #include "platform/termdb/selectors.h"
+#include "terms/kbentry.h"
 
 namespace kq::kb {
 
@@ -117,10 +120,21 @@ struct kb_facts
     : facts::FactTable<ind_name, curr_ref, kb_section, work_chain, probl_id0, probl_id,
                        find_solu_flag, chapt_w, bcktrck_ch_ptr1, bcktrck_ch_ptr, del_cntr> {};
 
+// Entries read from the knowledge base, decoded, by reference; they stand
+// while the engine's term epoch of the database is `epoch` (a term replaced
+// or deleted, or another database opened, empties the cache). At most
+// kEntryCacheSize are kept.
+struct EntryCache {
+  static constexpr std::size_t kEntryCacheSize = 1 << 16;
+  std::uint64_t epoch = 0;
+  std::unordered_map<std::uint32_t, std::shared_ptr<const terms::kbentry>> entries;
+};
+
 // The store's member of kq::Context.
 struct Kb {
   kb_facts facts;
   indstack_facts indstack;
+  EntryCache cache;
 };
 
 }  // namespace kq::kb

@@ -1,5 +1,17 @@
 // The candidate search: the full scan of the chains, and the indexed search
 // by the words of a goal with its word runs on the index stack.
+//
+// A word run filtered by the goal's subject or object nouns is planned when
+// that pays: the entries indexed under the nouns (refs keys) are far fewer
+// than the run, so the run's entries among them are found through their own
+// refs keys and dn terms and visited in the run's order (ascending duplicate
+// number), instead of stepping through the whole run and filtering each. The
+// candidates, their order, the run's record and the cursor at each candidate
+// are those of the plain walk; when the run's tree or refs changes under the
+// run (a callback stores or deletes), the run goes on as the plain walk from
+// the candidate it gave last.
+#include <algorithm>
+
 #include "kb/internal.h"
 #include "platform/ui/ui.h"
 
@@ -23,6 +35,48 @@ bool chain_clauses(Context& ctx, std::string_view chain, ClauseFn each) {
     return c && each(c->head, c->body, ref);
   });
 }
+
+bool same_word(std::string_view key, std::string_view field) {
+  return key.size() >= 15 && key.substr(0, 15) == field;
+}
+
+// Puts the cursor on the last entry of the word's run and gives its
+// duplicate number (0, the cursor elsewhere, when the word has none).
+std::int32_t to_run_end(Context& ctx, btree_sel bt, std::string_view field) {
+  auto& e = db(ctx);
+  if (e.key_search(bt, word_key(field, kMaxDuplicate))) return kMaxDuplicate;
+  if (!e.key_prev(bt)) return 0;
+  auto cur = e.key_current(bt);
+  if (!cur || !same_word(cur->key, field)) return 0;
+  std::string_view tail = std::string_view(cur->key).substr(15);
+  std::int32_t n = 0;
+  for (char c : tail)
+    if (c >= '0' && c <= '9') n = n * 10 + (c - '0');
+  return n;
+}
+
+// The entries with a refs key for the word field (indexed under the word in
+// some role), appended to `out`; false when there are more than `cap`.
+bool entries_under(Context& ctx, btree_sel refs, std::string_view field, std::size_t cap,
+                   std::vector<std::uint32_t>& out) {
+  auto& e = db(ctx);
+  // The bare field sorts before every 25-byte key that starts with it.
+  e.key_search(refs, field);
+  for (auto cur = e.key_current(refs); cur && same_word(cur->key, field);
+       cur = e.key_next(refs) ? e.key_current(refs) : std::nullopt) {
+    std::string_view text = std::string_view(cur->key).substr(15);
+    text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
+    if (auto r = text_ref(text)) out.push_back(r->id);
+    if (out.size() > cap) return false;
+  }
+  return true;
+}
+
+// One entry of a planned run: its duplicate number and reference.
+struct Planned {
+  std::int32_t n;
+  Ref ref;
+};
 
 // The tree's topmost search record: the record of the run on top.
 ind_stack* run_record(Context& ctx, btree_sel bt) {
@@ -53,6 +107,35 @@ std::optional<Ref> try_next(Context& ctx, btree_sel bt, std::string_view field) 
   return std::nullopt;
 }
 
+// The start of a word run: the tree's previous run pushed, the cursor on the
+// word's first entry and the run's record on the stack; nullopt (no record)
+// when the word has no entry.
+std::optional<termdb::Entry> start_run(Context& ctx, btree_sel bt, std::string_view field) {
+  auto& e = db(ctx);
+  push_ind_stack(ctx, bt);
+  // No key carries 0: the search stands on the word's first key, if any.
+  e.key_search(bt, word_key(field, 0));
+  auto cur = e.key_current(bt);
+  if (!cur || !same_word(cur->key, field)) return std::nullopt;
+  ctx.kb.indstack.records.push_front(
+      ind_stack{db_selector::kb, bt, cur->key, cur->ref, kCurrent, get_ind_stack_level(ctx), 0});
+  return cur;
+}
+
+// The rest of a plain word run, from the entry its record stands on.
+bool walk_on(Context& ctx, btree_sel bt, std::string_view field, bool restored,
+             FnRef<bool(Ref)> each) {
+  for (;;) {
+    if (!restored) restore_prev_key(ctx, bt);
+    restored = false;
+    auto r = try_next(ctx, bt, field);
+    if (!r) break;
+    if (each(*r)) return true;
+  }
+  pop_ind_stack(ctx, bt);
+  return false;
+}
+
 struct Search {
   Context& ctx;
   detail::Trees t;
@@ -70,16 +153,117 @@ struct Search {
     return db(ctx).key_search(t.refs, ref_key(word_field(kAt), ref)).has_value();
   }
 
-  bool candidate(Ref ref, bool from_preds) {
+  bool passes(Ref ref, bool from_preds) {
     if (from_preds && !w.subjs.empty() && !indexed_under(w.subjs, ref)) return false;
-    if (!w.objs.empty() && !indexed_under(w.objs, ref)) return false;
-    kbentry e = detail::read_entry(ctx, ref);
-    auto* c = e.get_if<terms::kbentry_c>();
+    return w.objs.empty() || indexed_under(w.objs, ref);
+  }
+
+  // A clause is a solution; a statement is passed over.
+  bool deliver(Ref ref) {
+    std::shared_ptr<const kbentry> e = detail::read_entry(ctx, ref);
+    auto* c = e->get_if<terms::kbentry_c>();
     return c && each(c->head, c->body, ref);
   }
 
+  bool candidate(Ref ref, bool from_preds) { return passes(ref, from_preds) && deliver(ref); }
+
   bool run(btree_sel bt, std::string_view word, bool from_preds) {
-    return key_search_dupl(ctx, bt, word, [&](Ref r) { return candidate(r, from_preds); });
+    auto walk_each = [&](Ref r) { return candidate(r, from_preds); };
+    std::string field = word_field(word);
+    auto first = start_run(ctx, bt, field);
+    if (!first) return false;
+    auto plan = plan_run(bt, field, from_preds);
+    if (!plan) {
+      db(ctx).key_search(bt, first->key, first->ref);
+      if (walk_each(first->ref)) return true;
+      return walk_on(ctx, bt, field, false, walk_each);
+    }
+    return planned(bt, field, *plan, walk_each);
+  }
+
+  // The run's entries that pass the filters, in run order, when the nouns
+  // of a filter have fewer entries than the run; else nullopt. May move
+  // the tree's cursor.
+  std::optional<std::vector<Planned>> plan_run(btree_sel bt, std::string_view field,
+                                               bool from_preds) {
+    auto& e = db(ctx);
+    std::vector<const std::vector<std::string>*> filters;
+    auto selective = [](const std::vector<std::string>& nouns) {
+      return !nouns.empty() && std::find(nouns.begin(), nouns.end(), kAt) == nouns.end();
+    };
+    if (from_preds && selective(w.subjs)) filters.push_back(&w.subjs);
+    if (selective(w.objs)) filters.push_back(&w.objs);
+    if (filters.empty()) return std::nullopt;
+    // The highest duplicate number bounds the run's length.
+    std::size_t cap = static_cast<std::size_t>(to_run_end(ctx, bt, field));
+    if (cap < 4) return std::nullopt;
+    std::optional<std::vector<std::uint32_t>> best;
+    for (const auto* nouns : filters) {
+      std::vector<std::uint32_t> under;
+      bool ok = entries_under(ctx, t.refs, word_field(kAt), cap, under);
+      for (std::size_t i = 0; ok && i < nouns->size(); ++i)
+        ok = entries_under(ctx, t.refs, word_field((*nouns)[i]), cap, under);
+      if (ok && (!best || under.size() < best->size())) best = std::move(under);
+    }
+    if (!best) return std::nullopt;
+    std::sort(best->begin(), best->end());
+    best->erase(std::unique(best->begin(), best->end()), best->end());
+    std::vector<Planned> plan;
+    for (std::uint32_t id : *best) {
+      Ref r{id};
+      // Each refs key of the word and entry leads to a dn term; the ones of
+      // this tree's keys are the entry's places in the run.
+      std::string rk = ref_key(field, r);
+      std::vector<Ref> dns;
+      for (auto d = e.key_search(t.refs, rk); d;) {
+        dns.push_back(*d);
+        auto cur = e.key_next(t.refs) ? e.key_current(t.refs) : std::nullopt;
+        d = cur && cur->key == rk ? std::optional<Ref>(cur->ref) : std::nullopt;
+      }
+      if (dns.empty() || !passes(r, from_preds)) continue;
+      for (Ref d : dns) {
+        std::int32_t n = facts::from_binary<dn>(e.ref_term(db_selector::kb, d)).n;
+        if (e.key_search(bt, word_key(field, n), r)) plan.push_back({n, r});
+      }
+    }
+    std::sort(plan.begin(), plan.end(), [](const Planned& a, const Planned& b) { return a.n < b.n; });
+    plan.erase(std::unique(plan.begin(), plan.end(),
+                           [](const Planned& a, const Planned& b) { return a.n == b.n; }),
+               plan.end());
+    return plan;
+  }
+
+  // A planned run: each candidate with the cursor and the run's record on
+  // it, as the walk has them; the walk itself once the tree or refs change.
+  bool planned(btree_sel bt, std::string_view field, const std::vector<Planned>& plan,
+               FnRef<bool(Ref)> walk_each) {
+    auto& e = db(ctx);
+    const std::uint64_t tree_v = e.bt_version(bt), refs_v = e.bt_version(t.refs);
+    auto changed = [&] { return e.bt_version(bt) != tree_v || e.bt_version(t.refs) != refs_v; };
+    bool started = false;
+    for (const Planned& p : plan) {
+      if (started) {
+        restore_prev_key(ctx, bt);
+        if (changed()) return walk_on(ctx, bt, field, true, walk_each);
+      }
+      started = true;
+      std::string key = word_key(field, p.n);
+      e.key_search(bt, key, p.ref);
+      if (ind_stack* rec = run_record(ctx, bt)) {
+        rec->key = std::move(key);
+        rec->ref = p.ref;
+        rec->state = kCurrent;
+        rec->del_first = 0;
+      }
+      if (deliver(p.ref)) return true;
+    }
+    if (started) {
+      restore_prev_key(ctx, bt);
+      if (changed()) return walk_on(ctx, bt, field, true, walk_each);
+    }
+    to_run_end(ctx, bt, field);
+    pop_ind_stack(ctx, bt);
+    return false;
   }
 
   bool all_subjects() {
@@ -138,24 +322,11 @@ bool ind_clause(Context& ctx, const sent& goal, ClauseFn each) {
 }
 
 bool key_search_dupl(Context& ctx, btree_sel bt, std::string_view word, FnRef<bool(Ref)> each) {
-  auto& e = db(ctx);
-  push_ind_stack(ctx, bt);
   std::string field = word_field(word);
-  // No key carries 0: the search stands on the word's first key, if any.
-  e.key_search(bt, word_key(field, 0));
-  auto cur = e.key_current(bt);
-  if (!cur || std::string_view(cur->key).substr(0, 15) != field) return false;
-  ctx.kb.indstack.records.push_front(
-      ind_stack{db_selector::kb, bt, cur->key, cur->ref, kCurrent, get_ind_stack_level(ctx), 0});
-  if (each(cur->ref)) return true;
-  for (;;) {
-    restore_prev_key(ctx, bt);
-    auto r = try_next(ctx, bt, field);
-    if (!r) break;
-    if (each(*r)) return true;
-  }
-  pop_ind_stack(ctx, bt);
-  return false;
+  auto first = start_run(ctx, bt, field);
+  if (!first) return false;
+  if (each(first->ref)) return true;
+  return walk_on(ctx, bt, field, false, each);
 }
 
 }  // namespace kq::kb

@@ -29,6 +29,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <system_error>
 #include <unordered_map>
 
@@ -130,6 +131,22 @@ constexpr const char* kSchema =
     "PRAGMA application_id = 1263621188;";  // kAppId
 static_assert(kAppId == 1263621188);
 
+// The entries of a tree kept in memory beside its table (bt_keep_in_memory),
+// in the table's order: (key, dup).
+struct Row {
+  std::string key;
+  std::int64_t dup = 0;
+  std::uint32_t ref = 0;
+};
+struct RowLess {
+  using is_transparent = void;
+  bool operator()(const Row& a, const Row& b) const {
+    int c = a.key.compare(b.key);
+    return c < 0 || (c == 0 && a.dup < b.dup);
+  }
+};
+using Rows = std::set<Row, RowLess>;
+
 // One SQLite connection: a file or a memory database.
 struct Db {
   sqlite3* h = nullptr;
@@ -139,6 +156,16 @@ struct Db {
   std::uint64_t next_ref = 1;  // 2^32 means used up
   bool next_ref_dirty = false;
   std::uint64_t gen = 0;  // bumped by every write; kept cursor statements check it
+  // The engine's change clock (shared by its databases) and the times of
+  // this database's last changes: of a term replaced or deleted, of a
+  // tree's keys, of a rollback (term_epoch, bt_version).
+  std::uint64_t* clock = nullptr;
+  std::uint64_t epoch = 0;
+  std::uint64_t rolled_back = 0;
+  std::unordered_map<std::int64_t, std::uint64_t> tree_changed;
+  // Trees kept in memory: their rows, loaded on first use (and again after
+  // a rollback, which empties them).
+  std::unordered_map<std::int64_t, std::optional<Rows>> mirrors;
   std::array<sqlite3_stmt*, kQCount> q{};
 
   // The chain appended to last, so a run of appends skips its look-up.
@@ -161,6 +188,9 @@ struct Db {
     rollback();
     fail(code, msg);
   }
+
+  void touch_terms() { epoch = ++*clock; }
+  void touch_tree(std::int64_t tree) { tree_changed[tree] = ++*clock; }
 
   void exec(const char* sql) {
     int rc = sqlite3_exec(h, sql, nullptr, nullptr, nullptr);
@@ -204,6 +234,9 @@ struct Db {
     if (!in_txn) return;
     in_txn = false;
     tail.valid = false;
+    touch_terms();
+    rolled_back = epoch;
+    for (auto& [tree, rows] : mirrors) rows.reset();
     for (auto* s : q)
       if (s) sqlite3_reset(s);
     sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -306,8 +339,10 @@ sqlite3* open_connection(const std::string& target, int flags) {
   return h;
 }
 
-std::shared_ptr<Db> make_db(sqlite3* h, bool memory, std::string name) {
+std::shared_ptr<Db> make_db(sqlite3* h, bool memory, std::string name, std::uint64_t* clock) {
   auto db = std::make_shared<Db>();
+  db->clock = clock;
+  db->touch_terms();
   db->h = h;
   db->memory = memory;
   db->name = std::move(name);
@@ -434,8 +469,46 @@ struct Cursor {
                     "SELECT key, ref, dup FROM keys WHERE tree = ?1 ORDER BY key DESC, dup DESC");
   }
 
+  // The tree's rows when it is kept in memory (loaded on first use).
+  Rows* rows() {
+    auto it = db->mirrors.find(tree);
+    if (it == db->mirrors.end()) return nullptr;
+    if (!it->second) {
+      Rows loaded;
+      sqlite3_stmt* s = nullptr;
+      int rc = sqlite3_prepare_v2(
+          db->h, "SELECT key, dup, ref FROM keys WHERE tree = ?1 ORDER BY key, dup", -1, &s,
+          nullptr);
+      if (rc != SQLITE_OK) db->storage_fault(rc);
+      sqlite3_bind_int64(s, 1, tree);
+      while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+        loaded.insert(loaded.end(),
+                      Row{column_bytes(s, 0), sqlite3_column_int64(s, 1),
+                          static_cast<std::uint32_t>(sqlite3_column_int64(s, 2))});
+      sqlite3_finalize(s);
+      if (rc != SQLITE_DONE) db->storage_fault(rc);
+      it->second = std::move(loaded);
+    }
+    return &*it->second;
+  }
+
+  bool land(Rows::const_iterator it, const Rows& r) {
+    if (it == r.end()) return false;
+    at.key = it->key;
+    at.ref = Ref{it->ref};
+    at_dup = it->dup;
+    place = Place::on;
+    return true;
+  }
+
   // Lands on the first entry >= (key, dup); behind the last when none.
   bool seek_ge(std::string_view key, std::int64_t dup) {
+    if (Rows* r = rows()) {
+      drop_kept();
+      if (land(r->lower_bound(Row{std::string(key), dup, 0}), *r)) return true;
+      place = Place::behind;
+      return false;
+    }
     start(fwd_stmt(), key, dup - 1, true);
     if (advance()) return true;
     place = Place::behind;
@@ -449,6 +522,12 @@ struct Cursor {
   }
 
   bool last() {
+    if (Rows* r = rows()) {
+      drop_kept();
+      if (!r->empty() && land(std::prev(r->end()), *r)) return true;
+      place = Place::unplaced;
+      return false;
+    }
     start(all_bwd_stmt(), {}, 0, false);
     if (advance()) return true;
     place = Place::unplaced;
@@ -461,6 +540,12 @@ struct Cursor {
       case Place::behind: return false;
       case Place::on: break;
     }
+    if (Rows* r = rows()) {
+      drop_kept();
+      if (land(r->upper_bound(Row{at.key, at_dup, 0}), *r)) return true;
+      place = Place::behind;
+      return false;
+    }
     sqlite3_stmt* s = fwd_stmt();
     if (!kept_valid(s)) start(s, at.key, at_dup, true);
     if (advance()) return true;
@@ -470,6 +555,13 @@ struct Cursor {
 
   bool prev() {
     if (place != Place::on) return last();
+    if (Rows* r = rows()) {
+      drop_kept();
+      auto it = r->lower_bound(Row{at.key, at_dup, 0});
+      if (it != r->begin() && land(std::prev(it), *r)) return true;
+      place = Place::unplaced;
+      return false;
+    }
     sqlite3_stmt* s = bwd_stmt();
     if (!kept_valid(s) && !kept_valid(all_bwd)) start(s, at.key, at_dup, true);
     if (advance()) return true;
@@ -491,6 +583,7 @@ struct Engine::Impl {
   std::map<std::string, std::shared_ptr<Db>> memory;  // memory databases by name
   std::unordered_map<btree_sel, std::unique_ptr<Cursor>> cursors;
   btree_sel next_handle = 1;
+  std::uint64_t clock = 0;  // see Db::clock
 
   Db& db(db_selector sel) {
     auto& p = open[static_cast<std::size_t>(sel)];
@@ -511,7 +604,8 @@ struct Engine::Impl {
     return nullptr;
   }
 
-  void unplace_tree(const Db* d, std::int64_t tree) {
+  void unplace_tree(Db* d, std::int64_t tree) {
+    d->touch_tree(tree);
     for (auto& [h, c] : cursors)
       if (c->db.get() == d && c->tree == tree) c->unplace();
   }
@@ -610,10 +704,12 @@ void Engine::db_create(db_selector sel, const std::string& name, db_place place)
 
   std::shared_ptr<Db> db;
   if (mem) {
-    db = make_db(open_connection(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE), true, key);
+    db = make_db(open_connection(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE), true, key,
+                 &impl_->clock);
   } else {
     remove_file_set(key);
-    db = make_db(open_connection(key, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE), false, key);
+    db = make_db(open_connection(key, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE), false, key,
+                 &impl_->clock);
     set_file_pragmas(*db);
   }
   db->exec("BEGIN");
@@ -642,7 +738,7 @@ void Engine::db_open(db_selector sel, const std::string& name, db_place place) {
   }
   std::error_code ec;
   if (!fs::is_regular_file(key, ec)) fail(kErrNoDatabase, name);
-  auto db = make_db(open_connection(key, SQLITE_OPEN_READWRITE), false, key);
+  auto db = make_db(open_connection(key, SQLITE_OPEN_READWRITE), false, key, &impl_->clock);
   // Exclusive before the first read, so the WAL index lives in the
   // connection's memory instead of a shared-memory file.
   db->exec("PRAGMA locking_mode = EXCLUSIVE");
@@ -697,7 +793,8 @@ void Engine::db_copy(db_selector sel, const std::string& new_name, db_place plac
   // failed copy leaves the old file as it was.
   std::string tmp = mem ? ":memory:" : key + ".kqcopy";
   if (!mem) remove_file_set(tmp);
-  auto dst = make_db(open_connection(tmp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE), mem, key);
+  auto dst = make_db(open_connection(tmp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE), mem, key,
+                     &impl_->clock);
   sqlite3_backup* b = sqlite3_backup_init(dst->h, "main", src.h, "main");
   if (!b) {
     std::string msg = sqlite3_errmsg(dst->h);
@@ -848,6 +945,7 @@ void Engine::term_replace(db_selector sel, Ref ref, std::string_view term) {
   Db& d = impl_->db(sel);
   impl_->links(d, ref);  // raises for a reference not in use
   d.begin_write();
+  d.touch_terms();
   Use u(d, kTermReplace);
   u.bind(1, ref.id).bind(2, term).run();
 }
@@ -856,6 +954,7 @@ void Engine::term_delete(db_selector sel, Ref ref) {
   Db& d = impl_->db(sel);
   auto l = impl_->links(d, ref);
   d.begin_write();
+  d.touch_terms();
   d.tail.valid = false;
   if (!l.prev && !l.next) {
     Use u(d, kChainDelete);
@@ -885,6 +984,7 @@ void Engine::chain_delete(db_selector sel, std::string_view chain) {
     cur = u.i64(1);
   }
   d.begin_write();
+  d.touch_terms();
   d.tail.valid = false;
   while (cur) {
     std::int64_t next = impl_->links(d, Ref{static_cast<std::uint32_t>(cur)}).next;
@@ -895,6 +995,8 @@ void Engine::chain_delete(db_selector sel, std::string_view chain) {
   Use u(d, kChainDelete);
   u.bind(1, id).run();
 }
+
+std::uint64_t Engine::term_epoch(db_selector sel) { return impl_->db(sel).epoch; }
 
 std::vector<std::string> Engine::chain_list(db_selector sel) {
   std::vector<std::string> names;
@@ -945,6 +1047,8 @@ bool Engine::bt_delete(db_selector sel, std::string_view name) {
   }
   impl_->close_handles([&](const Cursor& c) { return c.db.get() == &d && c.tree == id; });
   d.begin_write();
+  d.touch_tree(id);
+  d.mirrors.erase(id);
   Use(d, kTreeKeysDelete).bind(1, id).run();
   Use(d, kTreeDelete).bind(1, id).run();
   return true;
@@ -965,6 +1069,8 @@ void Engine::key_insert(btree_sel bt, std::string_view key, Ref ref) {
   Use u(d, c.dups ? kKeyInsert : kKeyInsertUnique);
   u.bind(1, c.tree).bind(2, key).bind(3, ref.id);
   if (u.step_write() == SQLITE_CONSTRAINT) fail(kErrDuplicateKey, std::string(key));
+  // A tree with duplicates ignores a second (key, ref): so does its mirror.
+  if (Rows* r = c.rows()) r->insert(Row{std::string(key), c.dup_of(ref), ref.id});
   impl_->unplace_tree(&d, c.tree);
 }
 
@@ -976,6 +1082,7 @@ bool Engine::key_delete(btree_sel bt, std::string_view key, Ref ref) {
   Use u(d, kKeyDelete);
   u.bind(1, c.tree).bind(2, key).bind(3, c.dup_of(ref)).bind(4, ref.id).run();
   if (u.changes() == 0) return false;
+  if (Rows* r = c.rows()) r->erase(Row{std::string(key), c.dup_of(ref), ref.id});
   impl_->unplace_tree(&d, c.tree);
   return true;
 }
@@ -1023,6 +1130,18 @@ std::optional<Entry> Engine::key_current(btree_sel bt) {
   Cursor& c = impl_->cursor(bt);
   if (c.place != Place::on) return std::nullopt;
   return c.at;
+}
+
+void Engine::bt_keep_in_memory(btree_sel bt) {
+  Cursor& c = impl_->cursor(bt);
+  c.db->mirrors.try_emplace(c.tree);
+}
+
+std::uint64_t Engine::bt_version(btree_sel bt) {
+  Cursor& c = impl_->cursor(bt);
+  auto it = c.db->tree_changed.find(c.tree);
+  std::uint64_t changed = it == c.db->tree_changed.end() ? 0 : it->second;
+  return std::max(changed, c.db->rolled_back);
 }
 
 BtStats Engine::bt_statistics(btree_sel bt) {

@@ -186,6 +186,12 @@ class Engine {
   // Deletes every term of `chain`; a missing chain is no error.
   void chain_delete(db_selector sel, std::string_view chain);
 
+  // A number that changes whenever a term of the database under `sel` is
+  // replaced or deleted, a write is rolled back, or another database comes
+  // under `sel`: while it stays the same, what was read at a ref still
+  // stands there (a cache of decoded terms by ref needs nothing else).
+  std::uint64_t term_epoch(db_selector sel);
+
   // The names of the chains that hold terms, in ascending byte order.
   std::vector<std::string> chain_list(db_selector sel);
 
@@ -238,6 +244,17 @@ class Engine {
 
   // The entry under the cursor; nullopt unless the cursor is on an entry.
   std::optional<Entry> key_current(btree_sel bt);
+
+  // Keeps the tree's entries in memory beside its table from now on, while
+  // its database stays open: cursor moves and searches then read no table
+  // (writes still go to both). Costs the memory of the entries; for trees
+  // that are searched far more than their size.
+  void bt_keep_in_memory(btree_sel bt);
+
+  // A number that changes with every insertion into and deletion from the
+  // tree (through any handle) and with a rollback of its database: while it
+  // stays the same, the tree holds the entries it held.
+  std::uint64_t bt_version(btree_sel bt);
 
   BtStats bt_statistics(btree_sel bt);
 
