@@ -19,23 +19,32 @@ trap 'rm -rf "$work"' EXIT
 python3 "$here/make_texts.py" "$work/texts"
 : >"$work/texts/empty.txt"
 
-# run TEXT: seconds of one run in a fresh work folder; its output is kept
-# in $work/last.out.
+# run TEXT: "WALL CPU" seconds of one run in a fresh work folder (CPU is
+# user + system time, steadier on a loaded machine); its output is kept in
+# $work/last.out.
 run() {
   dir=$work/run
   rm -rf "$dir" && mkdir "$dir" && cp "$data"/* "$dir"/
-  start=$(date +%s%N)
-  (cd "$dir" && "$tool" dialogue "$1" >"$work/last.out" 2>&1) || true
-  end=$(date +%s%N)
-  echo "$start $end" | awk '{printf "%.4f\n", ($2 - $1) / 1e9}'
+  (cd "$dir" && python3 -c '
+import resource, subprocess, sys, time
+r0 = resource.getrusage(resource.RUSAGE_CHILDREN)
+t = time.perf_counter()
+with open(sys.argv[4], "wb") as out:
+    subprocess.run(sys.argv[1:4], stdout=out, stderr=subprocess.STDOUT)
+wall = time.perf_counter() - t
+r = resource.getrusage(resource.RUSAGE_CHILDREN)
+cpu = r.ru_utime + r.ru_stime - r0.ru_utime - r0.ru_stime
+print("%.4f %.4f" % (wall, cpu))' "$tool" dialogue "$1" "$work/last.out")
 }
 
-# median TEXT: the median seconds of $reps runs.
+# median TEXT: the median wall seconds of $reps runs; the median CPU
+# seconds go to $work/cpu.
 median() {
   i=0
   : >"$work/times"
   while [ "$i" -lt "$reps" ]; do run "$1" >>"$work/times"; i=$((i + 1)); done
-  sort -n "$work/times" | awk '{t[NR] = $1} END {print t[int((NR + 1) / 2)]}'
+  cut -d' ' -f2 "$work/times" | sort -n | awk '{t[NR] = $1} END {print t[int((NR + 1) / 2)]}' >"$work/cpu"
+  cut -d' ' -f1 "$work/times" | sort -n | awk '{t[NR] = $1} END {print t[int((NR + 1) / 2)]}'
 }
 
 # check NAME: what the last run's output says about the text.
@@ -46,19 +55,23 @@ check() {
 }
 
 t0=$(median "$work/texts/empty.txt")
-printf "%-16s %10s %12s\n" text "median s" "sentences/s"
-printf "%-16s %10s %12s\n" start-up "$t0" -
+c0=$(cat "$work/cpu")
+printf "%-16s %10s %10s %12s\n" text "median s" "CPU s" "sentences/s"
+printf "%-16s %10s %10s %12s\n" start-up "$t0" "$c0" -
 for n in 1000 5000; do
   for kind in statements questions; do
     t=$(median "$work/texts/${kind}_$n.txt")
+    c=$(cat "$work/cpu")
     check "${kind}_$n"
-    eval "t_${kind}_$n=$t"
+    eval "t_${kind}_$n=$t c_${kind}_$n=$c"
     sentences=$n
     [ "$kind" = questions ] && sentences=$((n + 1000))
-    printf "%-16s %10s %12s\n" "${kind}_$n" "$t" \
+    printf "%-16s %10s %10s %12s\n" "${kind}_$n" "$t" "$c" \
       "$(echo "$t $t0 $sentences" | awk '{d = $1 - $2; if (d > 0) printf "%.0f", $3 / d; else print "-"}')"
   done
 done
 echo "$t_statements_1000 $t_statements_5000 $t_questions_1000 $t_questions_5000 $t0" | awk '{
   printf "growth 1,000 -> 5,000 statements: x%.2f (linear: x5)\n", ($2 - $5) / ($1 - $5);
   printf "1,000 questions after 1,000 statements: %.4f s; after 5,000: %.4f s\n", $3 - $1, $4 - $2 }'
+echo "$c_statements_1000 $c_statements_5000 $c0" | awk '{
+  printf "growth 1,000 -> 5,000 statements in CPU time: x%.2f\n", ($2 - $3) / ($1 - $3) }'
