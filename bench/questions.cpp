@@ -22,6 +22,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -31,7 +33,6 @@
 
 #include "context/context.h"
 #include "kb/answer.h"
-#include "kb/answer_writer.h"
 #include "kb/kb.h"
 #include "lexicon/analysis.h"
 #include "lexicon/scanner.h"
@@ -41,6 +42,8 @@
 #include "parser/relations.h"
 #include "platform/termdb/engine.h"
 #include "platform/ui/headless_ui.h"
+#include "questions/answer.h"
+#include "questions/answer_writer.h"
 #include "terms/convert.h"
 
 namespace {
@@ -73,7 +76,7 @@ struct Base {
   Context ctx;
   parser::RelationFacts rel;
   CountingChannel channel;
-  std::unique_ptr<kb::SentenceText> text;
+  std::unique_ptr<questions::SentenceText> text;
   std::vector<std::string> nouns, verbs;  // verbs as (base, form 5) pairs below
   std::vector<std::string> verbs5;
   std::mt19937 rng{11};
@@ -87,58 +90,60 @@ struct Base {
     lexicon::begin_dic(ctx);
     ctx.state.screencfg.add(state::indexing_flag{});
     kb::open_kb1(ctx, db_selector::kb, "bench_questions.kbo", db_place::in_memory);
-    text = std::make_unique<kb::SentenceText>(ctx);
+    text = std::make_unique<questions::SentenceText>(ctx);
     ctx.answers.channel = &channel;
     ctx.answers.writer = text.get();
     pick_words();
   }
 
   // Words with one class only, so that every statement has one reading.
+  // The entries are looked at in a shuffled order (fixed seed) until there
+  // are enough nouns and verbs, at most kLookups of them: looking up every
+  // entry of the default dictionary (ddic) takes minutes.
   void pick_words() {
+    constexpr std::size_t kNouns = 2000, kVerbs = 300, kLookups = 30'000;
     auto t = lexicon::dic_trees(ctx);
     std::vector<std::pair<std::string, Ref>> entries;
     for (auto r = db.key_first(t->ndic); r; r = db.key_next(t->ndic))
       entries.emplace_back(db.key_current(t->ndic)->key, *r);
+    std::shuffle(entries.begin(), entries.end(), rng);
     auto plain = [](const std::string& w) {
       return w.size() >= 3 && w.size() <= 10 &&
              std::all_of(w.begin(), w.end(), [](char c) { return c >= 'a' && c <= 'z'; });
     };
     std::set<std::string> seen;
+    std::size_t lookups = 0;
     for (const auto& [key, ref] : entries) {
-      std::string base = key.substr(key.find_first_not_of(' '));
+      if (nouns.size() >= kNouns && verbs.size() >= kVerbs) break;
+      if (lookups == kLookups) break;
+      const auto start = key.find_first_not_of(' ');
+      if (start == std::string::npos) continue;
+      std::string base = key.substr(start);
       if (!plain(base) || !seen.insert(base).second) continue;
+      ++lookups;
       std::set<int> classes;
-      bool one_class = true;
       lexicon::ddic(ctx, base, [&](const std::string&, const lexicon::part& p, int) {
         classes.insert(static_cast<int>(p.index()));
         return false;
       });
-      if (classes.size() != 1) one_class = false;
-      if (!one_class) continue;
+      if (classes.size() != 1) continue;
       const lexicon::part p = lexicon::part_at(ctx, ref);
-      if (p.is<lexicon::part_n>() && lexicon::check_forms(ctx, base, p, 1) == base) {
-        nouns.push_back(base);
-      } else if (p.is<lexicon::part_v>()) {
-        auto f5 = lexicon::check_forms(ctx, base, p, 5);
-        if (f5) {
+      if (p.is<lexicon::part_n>()) {
+        if (nouns.size() < kNouns && lexicon::check_forms(ctx, base, p, 1) == base)
+          nouns.push_back(base);
+      } else if (p.is<lexicon::part_v>() && verbs.size() < kVerbs) {
+        if (auto f5 = lexicon::check_forms(ctx, base, p, 5)) {
           verbs.push_back(base);
           verbs5.push_back(*f5);
         }
       }
     }
-    std::shuffle(nouns.begin(), nouns.end(), rng);
-    nouns.resize(std::min<std::size_t>(nouns.size(), 2000));
-    std::vector<std::size_t> order(verbs.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::shuffle(order.begin(), order.end(), rng);
-    order.resize(std::min<std::size_t>(order.size(), 300));
-    std::vector<std::string> v, v5;
-    for (auto i : order) {
-      v.push_back(verbs[i]);
-      v5.push_back(verbs5[i]);
+    if (nouns.empty() || verbs.empty()) {
+      std::fprintf(stderr, "bench_questions: no one-class nouns or verbs in the dictionary\n");
+      std::exit(1);
     }
-    verbs = v;
-    verbs5 = v5;
+    std::fprintf(stderr, "bench_questions: %zu nouns, %zu verbs from %zu look-ups\n", nouns.size(),
+                 verbs.size(), lookups);
   }
 
   std::optional<parser::sent> parse(const std::string& line) {
@@ -206,7 +211,7 @@ void run(benchmark::State& state, const std::vector<parser::sent> Base::*questio
   for (auto _ : state) {
     proved = 0;
     b.channel.lines = 0;
-    for (const auto& q : qs) proved += kb::query_kb(b.ctx, q);
+    for (const auto& q : qs) proved += questions::query_kb(b.ctx, q);
     b.ctx.inference.store().reset();
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * qs.size()));

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "context/context.h"
-#include "kb/answer.h"
 #include "kb/kb.h"
 #include "lexicon/word_text.h"
 #include "parser/csynt.h"
 #include "platform/text/case_map.h"
 #include "platform/ui/ui.h"
+#include "questions/answer.h"
 #include "reactions/services.h"
 #include "terms/accessors.h"
 #include "terms/convert.h"
@@ -228,7 +228,7 @@ const nounp1* know_about_x(const sent& s) {
 void know_about(Context& ctx, const nounp1& x) {
   Neighbours& nb = neighbours(ctx);
   nb.open_ansstream(ctx);
-  kb::know_about(ctx, x);
+  questions::know_about(ctx, x);
   nb.close_ansstream(ctx);
   std::string text = nb.stream_str(ctx);
   // No answer window: the answer file holds the answer all the same.
@@ -299,14 +299,14 @@ void reaction(Context& ctx, int blanks, const std::string& text, const sent& s) 
   // Cases 32 to 36.
   if (auto code = question_code(s)) {
     if (*code == "g") {
-      yes_no(ctx, kb::query_kb(ctx, s));
+      yes_no(ctx, questions::query_kb(ctx, s));
       return;
     }
     if (const nounp1* x = know_about_x(s)) {
       know_about(ctx, *x);
       return;
     }
-    if (kb::query_kb(ctx, s)) return;
+    if (questions::query_kb(ctx, s)) return;
     clear_txt(ctx);  // no answer window: nothing to empty
     ctx.ui->write("\n");
     ctx.ui->write(kDontKnow);

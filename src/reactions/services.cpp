@@ -3,10 +3,10 @@
 #include "context/context.h"
 #include "inference/prove.h"
 #include "kb/answer.h"
-#include "kb/answer_writer.h"
 #include "lexicon/store.h"
 #include "platform/fs/fs.h"
 #include "platform/ui/ui.h"
+#include "questions/answer_writer.h"
 #include "reactions/reaction.h"
 #include "reactions/writers.h"
 #include "writer/sentence_writer.h"
@@ -92,7 +92,7 @@ void StandInNeighbours::cond_write(Context& ctx, std::string_view text) {
 }
 
 std::optional<std::string> StandInNeighbours::write_sent(Context& ctx, const parser::sent& s) {
-  kb::SentenceText w(ctx);
+  questions::SentenceText w(ctx);
   return w.write_sent(ctx, s);
 }
 

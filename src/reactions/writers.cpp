@@ -1,7 +1,7 @@
 #include "reactions/writers.h"
 
 #include "context/context.h"
-#include "kb/answer_writer.h"
+#include "questions/answer_writer.h"
 #include "writer/dictionary_forms.h"
 #include "writer/sentence_writer.h"
 #include "writer/writer.h"
@@ -43,7 +43,7 @@ bool ProverServices::run_chain_flag() {
   return ctx_.reactions.facts.has<reactions::run_chain_flag>();
 }
 std::optional<std::string> ProverServices::write_sent(Context& ctx, const parser::sent& s) {
-  kb::SentenceText w(ctx);
+  questions::SentenceText w(ctx);
   return w.write_sent(ctx, s);
 }
 

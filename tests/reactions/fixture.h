@@ -17,9 +17,7 @@
 #include "../lexicon/fixture.h"
 #include "context/context.h"
 #include "inference/prove.h"
-#include "kb/answer.h"
 #include "kb/answer_stream.h"
-#include "kb/answer_writer.h"
 #include "kb/kb.h"
 #include "lexicon/scanner.h"
 #include "parser/csynt.h"
@@ -27,6 +25,7 @@
 #include "platform/facts/text_codec.h"
 #include "platform/fs/fs.h"
 #include "platform/ui/headless_ui.h"
+#include "questions/answer_writer.h"
 #include "reactions/reaction.h"
 #include "reactions/services.h"
 #include "reactions/writers.h"
@@ -165,7 +164,7 @@ class ReactionTest : public ::testing::Test {
   Context& ctx = f.ctx;
   ui::HeadlessUi ui;
   kb::AnswerStream stream;
-  kb::SentenceText text{f.ctx};
+  questions::SentenceText text{f.ctx};
   ReactionHooks hooks{f.ctx};
   ProverServices services{f.ctx};
   std::filesystem::path work;

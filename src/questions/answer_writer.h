@@ -1,5 +1,5 @@
 #pragma once
-// SentenceText: the answering's SentenceWriter over the sentence writer of
+// SentenceText: the answering's kb::SentenceWriter over the sentence writer of
 // src/writer, with the open dictionary's word forms, the flags of its own
 // and expressions evaluated by the inference engine without bindings. The
 // program installs its own when the dialogue state holds the flags.
@@ -10,9 +10,9 @@
 #include "writer/dictionary_forms.h"
 #include "writer/sentence_writer.h"
 
-namespace kq::kb {
+namespace kq::questions {
 
-class SentenceText final : public SentenceWriter {
+class SentenceText final : public kb::SentenceWriter {
  public:
   explicit SentenceText(Context& ctx);
 
@@ -36,4 +36,4 @@ class SentenceText final : public SentenceWriter {
   writer::SentenceServices services_;
 };
 
-}  // namespace kq::kb
+}  // namespace kq::questions

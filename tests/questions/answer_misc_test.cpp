@@ -4,7 +4,7 @@
 #include "answer_fixture.h"
 #include "terms/accessors.h"
 
-namespace kq::kb::testing {
+namespace kq::questions::testing {
 namespace {
 
 using namespace parser;
@@ -156,4 +156,4 @@ TEST_F(AnswerTest, ProcUnifProvesTheStatementFormAndRefusesOtherSentences) {
 }
 
 }  // namespace
-}  // namespace kq::kb::testing
+}  // namespace kq::questions::testing

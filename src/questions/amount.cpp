@@ -1,14 +1,14 @@
 // Amount questions and the calculate command: numbers read from the bindings
 // of every proof, folded into amount / num_a, answered in one line.
 #include "context/context.h"
-#include "kb/answer.h"
-#include "kb/answer_internal.h"
 #include "parser/question_vars.h"
 #include "platform/text/run_error.h"
+#include "questions/answer.h"
+#include "questions/answer_internal.h"
 #include "terms/accessors.h"
 #include "terms/convert.h"
 
-namespace kq::kb {
+namespace kq::questions {
 
 using namespace parser;
 using inference::cell;
@@ -18,9 +18,9 @@ namespace {
 
 constexpr int kUnbound = 1040;
 
-void replace_amount(answer_facts& f, double value) {
-  f.remove_first<amount>([](const amount&) { return true; });
-  f.add(amount{value});
+void replace_amount(kb::answer_facts& f, double value) {
+  f.remove_first<kb::amount>([](const kb::amount&) { return true; });
+  f.add(kb::amount{value});
 }
 
 // The count sentence of kind "num": the count as the determiner of an
@@ -47,7 +47,7 @@ bool statement_reply(Context& ctx, std::string_view mode, std::string_view var,
   if (!first) return false;
   const auto* ss = first->get_if<sent_s>();
   if (!ss) return false;
-  auto x = ctx.answers.facts.first<amount>();
+  auto x = ctx.answers.facts.first<kb::amount>();
   if (!x) return false;
   if (!add_amount_var(ctx, mode, var, x->value, reply_env)) return false;
   sent statement = sent_s{ss->adv, ss->subj, ss->pred, senttype{senttype_s{"n"}}};
@@ -69,8 +69,8 @@ bool q_amount(std::string_view code) { return code == "sa" || code == "doa" || c
 bool calc_amount(Context& ctx, std::string_view mode, std::string_view kind, std::string_view var,
                  const sent& question, el reply_env) {
   auto& f = ctx.answers.facts;
-  f.remove_all<amount>();
-  f.remove_all<num_a>();
+  f.remove_all<kb::amount>();
+  f.remove_all<kb::num_a>();
   el env = ctx.inference.new_env();
   proc_unif(ctx, question, env, [&](const sent&) {
     check_num(ctx, kind, var, env);
@@ -78,7 +78,7 @@ bool calc_amount(Context& ctx, std::string_view mode, std::string_view kind, std
   });
   if (kind == "mean") put_mean(ctx);
   if (kind == "num") {
-    if (auto count = f.first<amount>(); count && send_sentence(ctx, count_sentence(count->value)))
+    if (auto count = f.first<kb::amount>(); count && send_sentence(ctx, count_sentence(count->value)))
       return true;
   }
   if (statement_reply(ctx, mode, var, question, reply_env)) return true;
@@ -162,35 +162,35 @@ std::optional<double> calc_num(Context& ctx, const determs& numbers, el env, dou
 
 void add_amount(Context& ctx, std::string_view kind, double value) {
   auto& f = ctx.answers.facts;
-  auto a = f.first<amount>();
+  auto a = f.first<kb::amount>();
   if (a && kind == "amount") return replace_amount(f, a->value + value);
   if (a && kind == "min") return replace_amount(f, a->value < value ? a->value : value);
   if (a && kind == "max") return replace_amount(f, a->value > value ? a->value : value);
-  if (kind == "num") return a ? replace_amount(f, a->value + 1.0) : f.add(amount{1.0});
+  if (kind == "num") return a ? replace_amount(f, a->value + 1.0) : f.add(kb::amount{1.0});
   if (kind == "mean") {
-    auto n = f.first<num_a>();
+    auto n = f.first<kb::num_a>();
     if (a && n) {
       replace_amount(f, a->value + value);
-      f.remove_first<num_a>([](const num_a&) { return true; });
-      f.add(num_a{n->value + 1.0});
+      f.remove_first<kb::num_a>([](const kb::num_a&) { return true; });
+      f.add(kb::num_a{n->value + 1.0});
       return;
     }
     if (!a) {
-      f.add(num_a{1.0});
-      f.add(amount{value});
+      f.add(kb::num_a{1.0});
+      f.add(kb::amount{value});
       return;
     }
   }
-  f.add(amount{value});
+  f.add(kb::amount{value});
 }
 
 bool put_mean(Context& ctx) {
   auto& f = ctx.answers.facts;
-  auto sum = f.first<amount>();
-  auto n = f.first<num_a>();
+  auto sum = f.first<kb::amount>();
+  auto n = f.first<kb::num_a>();
   if (!sum || !n) return false;
-  f.remove_first<amount>([](const amount&) { return true; });
-  f.add(amount{sum->value / n->value});
+  f.remove_first<kb::amount>([](const kb::amount&) { return true; });
+  f.add(kb::amount{sum->value / n->value});
   return true;
 }
 
@@ -208,4 +208,4 @@ bool add_amount_var(Context& ctx, std::string_view mode, std::string_view var, d
   return eng.emember(inference::ekind::e, var, value, env);
 }
 
-}  // namespace kq::kb
+}  // namespace kq::questions

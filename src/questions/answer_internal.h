@@ -7,10 +7,10 @@
 
 #include "context/context.h"
 #include "inference/store.h"
-#include "kb/answer.h"
 #include "parser/tree.h"
+#include "questions/answer.h"
 
-namespace kq::kb::detail {
+namespace kq::questions::detail {
 
 // Each e entry of env in list order, as (name cell, value cell), until f
 // returns true. The open end of the list is left open, so that terms read
@@ -53,8 +53,8 @@ parser::ml<Chain> make_list(const std::vector<std::pair<std::string, Item>>& ite
 }
 
 // The installed neighbours. REQUIRES: installed (answer.h).
-AnswerChannel& channel(Context& ctx);
-SentenceWriter& writer(Context& ctx);
+kb::AnswerChannel& channel(Context& ctx);
+kb::SentenceWriter& writer(Context& ctx);
 
 // Closes the answer stream when it goes out of scope.
 class StreamScope {
@@ -68,4 +68,4 @@ class StreamScope {
   Context& ctx_;
 };
 
-}  // namespace kq::kb::detail
+}  // namespace kq::questions::detail

@@ -2,7 +2,7 @@
 // answer file, line by line (CR LF, as text files are written).
 #include "answer_fixture.h"
 
-namespace kq::kb::testing {
+namespace kq::questions::testing {
 namespace {
 
 using parser::sent;
@@ -123,4 +123,4 @@ TEST_F(AnswerTest, HowManyReadsTheDeterminerOfEachProof) {
 }
 
 }  // namespace
-}  // namespace kq::kb::testing
+}  // namespace kq::questions::testing

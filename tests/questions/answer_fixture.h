@@ -14,9 +14,7 @@
 
 #include "../lexicon/fixture.h"
 #include "context/context.h"
-#include "kb/answer.h"
 #include "kb/answer_stream.h"
-#include "kb/answer_writer.h"
 #include "kb/kb.h"
 #include "lexicon/scanner.h"
 #include "parser/csynt.h"
@@ -25,10 +23,20 @@
 #include "platform/facts/text_codec.h"
 #include "platform/fs/fs.h"
 #include "platform/ui/headless_ui.h"
+#include "questions/answer.h"
+#include "questions/answer_writer.h"
 #include "terms/convert.h"
 
-namespace kq::kb::testing {
+namespace kq::questions::testing {
 
+using kb::AnswerChannel;
+using kb::amount;
+using kb::AnswerStream;
+using kb::del_chain;
+using kb::get_ind_stack_level;
+using kb::insert_kb;
+using kb::num_a;
+using kb::open_kb1;
 using lexicon::part_adj;
 using lexicon::part_adv;
 using lexicon::part_art;
@@ -186,4 +194,4 @@ class AnswerTest : public ::testing::Test {
   std::filesystem::path work;
 };
 
-}  // namespace kq::kb::testing
+}  // namespace kq::questions::testing

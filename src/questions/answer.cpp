@@ -1,46 +1,35 @@
-// Question answering: the answer file, query_kb, proc_unif and know_about.
-#include <memory>
+// Question answering: query_kb, proc_unif and know_about.
 #include <stdexcept>
 
 #include "context/context.h"
 #include "inference/prove.h"
-#include "kb/answer.h"
-#include "kb/answer_internal.h"
 #include "kb/kb.h"
 #include "lexicon/store.h"
 #include "parser/question_vars.h"
-#include "platform/fs/fs.h"
 #include "platform/ui/ui.h"
+#include "questions/answer.h"
+#include "questions/answer_internal.h"
 #include "terms/accessors.h"
 #include "terms/convert.h"
 
-namespace kq::kb {
+namespace kq::questions {
 
 using namespace parser;
 using terms::sterm;
 
 namespace detail {
 
-AnswerChannel& channel(Context& ctx) {
+kb::AnswerChannel& channel(Context& ctx) {
   if (!ctx.answers.channel) throw std::logic_error("question answering: no answer channel installed");
   return *ctx.answers.channel;
 }
 
-SentenceWriter& writer(Context& ctx) {
+kb::SentenceWriter& writer(Context& ctx) {
   if (!ctx.answers.writer) throw std::logic_error("question answering: no sentence writer installed");
   return *ctx.answers.writer;
 }
 
 }  // namespace detail
-
-void open_ansfil(Context& ctx) {
-  std::string name = lexicon::get_work_dir(ctx) + "answer.txt";
-  auto file = std::make_unique<fs::TextFile>();
-  file->open(name, detail::channel(ctx).add_flag(ctx) ? fs::TextFile::Mode::append
-                                                      : fs::TextFile::Mode::write);
-  // A file still open under the symbol is closed by the replacement.
-  ctx.answers.ansfil = std::move(file);
-}
 
 bool proc_unif(Context& ctx, const sent& s, el env, FnRef<bool(const sent& answer)> each) {
   std::optional<sterm> goal;
@@ -72,12 +61,12 @@ bool prove_yes_no(Context& ctx, const sent& question, std::int32_t level) {
   try {
     proved = proc_unif(ctx, question, env, [](const sent&) { return true; });
   } catch (...) {
-    cut_ind_stack(ctx, 2);
-    restore_ind_stack_level(ctx, level);
+    kb::cut_ind_stack(ctx, 2);
+    kb::restore_ind_stack_level(ctx, level);
     throw;
   }
-  cut_ind_stack(ctx, 2);
-  restore_ind_stack_level(ctx, level);
+  kb::cut_ind_stack(ctx, 2);
+  kb::restore_ind_stack_level(ctx, level);
   return proved;
 }
 
@@ -85,14 +74,14 @@ bool prove_yes_no(Context& ctx, const sent& question, std::int32_t level) {
 
 bool query_kb(Context& ctx, const sent& question) {
   inference::Attempt scratch(ctx.inference.store());  // every cell of the question goes after it
-  const std::int32_t level = get_ind_stack_level(ctx);
-  mark_ind_stack(ctx, 2);
+  const std::int32_t level = kb::get_ind_stack_level(ctx);
+  kb::mark_ind_stack(ctx, 2);
   const senttype* type = terms::get_senttype(question);
   const auto* q = type ? type->get_if<senttype_q>() : nullptr;
   if (q && q->code == "g") return prove_yes_no(ctx, question, level);
-  cut_ind_stack(ctx, 2);
+  kb::cut_ind_stack(ctx, 2);
 
-  AnswerChannel& ch = detail::channel(ctx);
+  kb::AnswerChannel& ch = detail::channel(ctx);
   if (ch.get_tell_flag(ctx)) ch.tell_sent3(ctx, "\n");
 
   if (q) {
@@ -133,7 +122,7 @@ bool check_nounp(Context& ctx, const sent& s, const nounp1& np) {
 }
 
 void know_about(Context& ctx, const nounp1& np) {
-  clause(ctx, [&](const sterm& head, const sterm& body, Ref) {
+  kb::clause(ctx, [&](const sterm& head, const sterm& body, Ref) {
     auto s = terms::sent_list(head);
     if (!s) return false;
     const senttype* type = terms::get_senttype(*s);
@@ -144,4 +133,4 @@ void know_about(Context& ctx, const nounp1& np) {
   });
 }
 
-}  // namespace kq::kb
+}  // namespace kq::questions

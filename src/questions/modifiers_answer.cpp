@@ -1,11 +1,11 @@
 // Answers of the wh-questions: every answer one line, and for where, when
 // and how only the answers whose modifiers hold one of the asked kind.
 #include "context/context.h"
-#include "kb/answer.h"
-#include "kb/answer_internal.h"
+#include "questions/answer.h"
+#include "questions/answer_internal.h"
 #include "terms/convert.h"
 
-namespace kq::kb {
+namespace kq::questions {
 
 using namespace parser;
 
@@ -13,15 +13,15 @@ namespace {
 
 bool answer_lines(Context& ctx, const sent& question, const std::string* kind) {
   auto& f = ctx.answers.facts;
-  f.remove_all<answer_flag_fact>();
+  f.remove_all<kb::answer_flag_fact>();
   std::string mode = full_short(ctx);
-  AnswerChannel& ch = detail::channel(ctx);
+  kb::AnswerChannel& ch = detail::channel(ctx);
   el env = ctx.inference.new_env();
   proc_unif(ctx, question, env, [&](const sent& answer) {
     if (kind && !check_am_type(ctx, *kind, env)) return false;
     auto reply = form_reply(ctx, answer, env, mode);
     if (!reply) return false;
-    if (ch.write_stream(ctx, *reply + "\n") && !answer_flag(ctx)) f.add(answer_flag_fact{});
+    if (ch.write_stream(ctx, *reply + "\n") && !answer_flag(ctx)) f.add(kb::answer_flag_fact{});
     return false;
   });
   if (answer_flag(ctx)) return true;
@@ -30,7 +30,7 @@ bool answer_lines(Context& ctx, const sent& question, const std::string* kind) {
 
 }  // namespace
 
-bool answer_flag(const Context& ctx) { return ctx.answers.facts.has<answer_flag_fact>(); }
+bool answer_flag(const Context& ctx) { return ctx.answers.facts.has<kb::answer_flag_fact>(); }
 
 bool form_ans(Context& ctx, const sent& question) { return answer_lines(ctx, question, nullptr); }
 
@@ -81,4 +81,4 @@ bool check_am_type(Context& ctx, std::string_view kind, el env) {
   });
 }
 
-}  // namespace kq::kb
+}  // namespace kq::questions

@@ -5,7 +5,7 @@
 #include "parser/csynt.h"
 #include "terms/accessors.h"
 
-namespace kq::kb::testing {
+namespace kq::questions::testing {
 namespace {
 
 using namespace parser;
@@ -142,4 +142,4 @@ TEST(AddAmount, FoldsByKind) {
 }
 
 }  // namespace
-}  // namespace kq::kb::testing
+}  // namespace kq::questions::testing

@@ -1,17 +1,17 @@
 // Reply forming: full or short answers, and the verb agreed with the subject.
 #include "context/context.h"
-#include "kb/answer.h"
-#include "kb/answer_internal.h"
 #include "lexicon/analysis.h"
+#include "questions/answer.h"
+#include "questions/answer_internal.h"
 #include "terms/accessors.h"
 #include "terms/convert.h"
 
-namespace kq::kb {
+namespace kq::questions {
 
 using namespace parser;
 
 std::string full_short(const Context& ctx) {
-  const AnswerChannel* ch = ctx.answers.channel;
+  const kb::AnswerChannel* ch = ctx.answers.channel;
   return ch && ch->short_answers(ctx) ? "short" : "full";
 }
 
@@ -100,4 +100,4 @@ sent agree_pred(Context& ctx, const sent& s) {
   return out;
 }
 
-}  // namespace kq::kb
+}  // namespace kq::questions

@@ -1,9 +1,9 @@
-#include "kb/answer_writer.h"
+#include "questions/answer_writer.h"
 
 #include "context/context.h"
 #include "platform/text/run_error.h"
 
-namespace kq::kb {
+namespace kq::questions {
 
 SentenceText::SentenceText(Context& ctx)
     : forms_(ctx), values_(ctx), services_(flags_, forms_, values_) {}
@@ -27,4 +27,4 @@ std::optional<double> SentenceText::Values::eval(const terms::sterm& exp) {
   return eng.store().real_value(*v);
 }
 
-}  // namespace kq::kb
+}  // namespace kq::questions
