@@ -9,8 +9,10 @@
 //               start-up (its look-up memo warm after the first pass)
 //   parse       parse only, over the token lists and word tables saved from
 //               one scan
-// Counters: sentences/s, and the slowest sentence of the last pass in
-// microseconds (slowest_us), with its number in the corpus (slowest_line).
+// Counters: sentences/s; the slowest sentence in microseconds (slowest_us:
+// the sentence's median time over the passes) with its number in the corpus
+// (slowest_line); the longest single call seen (worst_call_us), which
+// includes the machine's pauses.
 //
 //   bench_parser [--benchmark_repetitions=5]
 //
@@ -18,6 +20,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -92,25 +95,39 @@ World& world() {
   return w;
 }
 
+// Each sentence is timed in every pass. A sentence's time is its median over
+// the passes, so that a pause of the machine (another process, a page
+// fault) is not charged to the sentence it happened to fall on; the longest
+// single call seen is reported beside it.
 template <class Each>
 void run_pass(benchmark::State& state, std::size_t n, Each each) {
-  double slowest = 0;
-  std::size_t slowest_at = 0;
+  std::vector<std::vector<double>> times(n);
+  double worst_call = 0;
   for (auto _ : state) {
     for (std::size_t i = 0; i < n; ++i) {
       const auto t0 = Clock::now();
       each(i);
       const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
-      if (us > slowest) {
-        slowest = us;
-        slowest_at = i;
-      }
+      times[i].push_back(us);
+      worst_call = std::max(worst_call, us);
+    }
+  }
+  double slowest = 0;
+  std::size_t slowest_at = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    auto& t = times[i];
+    if (t.empty()) continue;
+    std::nth_element(t.begin(), t.begin() + t.size() / 2, t.end());
+    if (t[t.size() / 2] > slowest) {
+      slowest = t[t.size() / 2];
+      slowest_at = i;
     }
   }
   state.counters["sentences/s"] =
       benchmark::Counter(static_cast<double>(n * state.iterations()), benchmark::Counter::kIsRate);
   state.counters["slowest_us"] = slowest;
   state.counters["slowest_line"] = static_cast<double>(slowest_at + 1);
+  state.counters["worst_call_us"] = worst_call;
 }
 
 void BM_scan_parse(benchmark::State& state) {

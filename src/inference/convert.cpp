@@ -2,7 +2,7 @@
 #include <type_traits>
 
 #include "inference/internal.h"
-#include "platform/text/case_map.h"
+#include "lexicon/word_text.h"
 
 namespace kq::inference {
 
@@ -413,15 +413,7 @@ std::optional<sterml> Engine::unify_terml1(terml l, el env) {
 }
 
 std::optional<std::string> proper_name_text(const std::vector<std::string>& words) {
-  if (words.empty()) return std::nullopt;
-  std::string out;
-  for (auto it = words.rbegin(); it != words.rend(); ++it) {
-    if (it->empty()) return std::nullopt;
-    if (!out.empty()) out += ' ';
-    out += text::to_upper(it->front());
-    out.append(*it, 1);
-  }
-  return out;
+  return lexicon::prop_str(words);
 }
 
 }  // namespace kq::inference

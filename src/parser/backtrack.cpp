@@ -7,6 +7,7 @@ bool Parse::run(FnRef<bool()> body) {
   depth_ = 0;
   steps_ = 0;
   limit_hit_ = false;
+  stack_low_ = UINTPTR_MAX;
   running_ = true;
   try {
     bool r = body();

@@ -39,9 +39,10 @@
 // in limit_hit(). Rules call rules directly; only the entry of a parse goes
 // through run(). No rule changes any state outside its Parse.
 //
-// REQUIRES: the word source and the semantics given to Parse outlive it; a
+// REQUIRES: the word table and the semantics given to Parse outlive it; a
 // Parse serves one sentence at a time (one thread).
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -49,6 +50,7 @@
 #include <utility>
 
 #include "lexicon/token.h"
+#include "lexicon/word_table.h"
 #include "parser/tree.h"
 #include "platform/fn_ref.h"
 
@@ -63,7 +65,6 @@ using Toks = std::span<const onetok>;
 template <class... T>
 using Out = FnRef<bool(Toks, const T&...)>;
 
-class WordSource;
 class Semantics;
 class Parse;
 
@@ -88,10 +89,11 @@ struct ParseLimit {};
 
 class Parse {
  public:
-  Parse(const WordSource& words, const Semantics& sem, Limits limits = {})
+  Parse(const lexicon::words_facts& words, const Semantics& sem, Limits limits = {})
       : words_(&words), sem_(&sem), limits_(limits) {}
 
-  const WordSource& words() const { return *words_; }
+  // The word table `tw` of the sentence.
+  const lexicon::words_facts& words() const { return *words_; }
   const Semantics& sem() const { return *sem_; }
 
   SentenceRules rules;
@@ -102,11 +104,16 @@ class Parse {
   // The last run() ended because a limit was passed.
   bool limit_hit() const { return limit_hit_; }
   const Limits& limits() const { return limits_; }
+  // The lowest stack address a rule of the last run started at (the stack
+  // grows down): how much stack the deepest path took.
+  std::uintptr_t stack_low() const { return stack_low_; }
 
   // Counts one rule call; throws ParseLimit past a limit.
   void enter() {
     if (++steps_ > limits_.max_steps || depth_ >= limits_.max_depth) throw ParseLimit{};
     ++depth_;
+    const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+    if (here < stack_low_) stack_low_ = here;
   }
   void leave() { --depth_; }
   // Counts `n` steps of other work (the links a list reading copies).
@@ -121,13 +128,14 @@ class Parse {
   bool run(FnRef<bool()> body);
 
  private:
-  const WordSource* words_;
+  const lexicon::words_facts* words_;
   const Semantics* sem_;
   Limits limits_;
   int depth_ = 0;
   long steps_ = 0;
   bool limit_hit_ = false;
   bool running_ = false;
+  std::uintptr_t stack_low_ = UINTPTR_MAX;
 };
 
 // Opens a rule: counts it for the guard while it is active.

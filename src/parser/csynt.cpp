@@ -145,7 +145,7 @@ bool s_sentence(Grammar& g, Toks t, Out<sent> k) {
   // The purpose form: the goal after the connective, the means before it.
   auto split = srch_so_as(t);
   if (!split) return false;
-  auto [before, after] = *split;
+  const Toks before = split->first, after = split->second;
   return synt::s_sentence1(g, after, [&](Toks rest, const sent& goal) {
     auto gc = cla_sent(goal);
     if (!gc) return false;

@@ -1,6 +1,6 @@
 #pragma once
 // The grammar over the scanner's word table and the open dictionary:
-//   TableWords       the word table `tw` (ctx.words) as the parser's WordSource;
+//   TableWords       names the word table `tw` (ctx.words) a Grammar reads;
 //   DictionaryForms  the dictionary's forms of a word (check_forms).
 //
 // REQUIRES: the table and the Context outlive the adapters; the word table
@@ -13,10 +13,11 @@
 
 namespace kq::parser {
 
-class TableWords final : public WordSource {
+// The word table a Parse reads (a Parse takes the table itself too).
+class TableWords final {
  public:
   explicit TableWords(const lexicon::words_facts& table) : table_(&table) {}
-  bool analyses(std::string_view word, AnalysisFn each) const override;
+  operator const lexicon::words_facts&() const { return *table_; }
 
  private:
   const lexicon::words_facts* table_;

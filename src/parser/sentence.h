@@ -14,7 +14,7 @@
 // Rules that commit call their continuation once and return what it
 // returned; rules that "pass on" give every reading of the rule they end in.
 //
-// REQUIRES: the word source, semantics and word forms outlive the Grammar.
+// REQUIRES: the word table, semantics and word forms outlive the Grammar.
 
 #include <optional>
 #include <string>
@@ -48,7 +48,7 @@ class NoWordForms final : public WordForms {
 
 class Grammar : public Parse {
  public:
-  Grammar(const WordSource& words, const Semantics& sem, const WordForms& forms,
+  Grammar(const lexicon::words_facts& words, const Semantics& sem, const WordForms& forms,
           Limits limits = {});
   const WordForms& forms() const { return *forms_; }
 
@@ -60,6 +60,7 @@ class Grammar : public Parse {
 void install_sentence_rules(Parse& p);
 
 // ---- word tests of the sentence rules ---------------------------------------
+// (the lexicon's, lexicon/word_tests.h and word_table.h)
 
 // A pronoun analysis pro("int") with base "who", else "what".
 std::optional<words1_w> is_who_what(const Parse& p, std::string_view word);
@@ -69,16 +70,14 @@ std::optional<words1_w> is_what_whom(const Parse& p, std::string_view word);
 std::optional<words1_w> is_many_much(const Parse& p, std::string_view word);
 // A verb analysis with base "have", else one with base "be".
 std::optional<words1_w> is_have_be(const Parse& p, std::string_view word);
-bool is_modal_q(std::string_view base);  // "can", "may", "must", "ought"
-bool is_command(std::string_view word);    // the eleven one-word commands
-bool is_command1(std::string_view text);   // the seven two-word commands
-// A block command with its first argument token: raw arguments.
-bool simple_comm_arg(std::string_view command, const onetok& tok);
-bool simple_comm_arg1(std::string_view command);  // commands with raw arguments
-// End of a sentence: no tokens, or exactly one ".", "?" or "!".
-bool tom1(Toks t);
-// End inside parentheses: no tokens, exactly one ".", or a first ")".
-bool tom2(Toks t);
+// "can", "may", "must", "ought".
+inline bool is_modal_q(std::string_view base) { return lexicon::is_modal_q(base, 1); }
+using lexicon::is_command;        // the eleven one-word commands
+using lexicon::is_command1;       // the seven two-word commands
+using lexicon::simple_comm_arg;   // a block command whose first argument stays raw
+using lexicon::simple_comm_arg1;  // commands with raw arguments
+using lexicon::tom1;              // end of a sentence
+using lexicon::tom2;              // end inside parentheses
 // The word with its first character in upper case (a question word as name).
 std::string upper_first(std::string_view word);
 

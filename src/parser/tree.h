@@ -74,6 +74,21 @@ struct ll {
   ll() : rest(Chain{nil{}}) {}
   ll(std::string s, Box<Item> i, Box<Chain> r)
       : sep(std::move(s)), item(std::move(i)), rest(std::move(r)) {}
+  ll(const ll&) = default;
+  ll(ll&&) noexcept = default;
+  ll& operator=(const ll&) = default;
+  ll& operator=(ll&&) noexcept = default;
+  // Frees the links after this one in a loop, not one nested destructor per
+  // link, so that a list of any length is freed in constant stack.
+  ~ll() {
+    for (;;) {
+      Chain* r = rest.operator->();  // null after a move
+      auto* next = r ? r->template get_if<ll>() : nullptr;
+      if (!next) return;
+      Box<Chain> after = std::move(next->rest);
+      rest = std::move(after);  // frees `next`, whose rest is now empty
+    }
+  }
   KQ_TERM(ll, "ll", sep, item, rest);
 };
 

@@ -1,16 +1,14 @@
 #pragma once
-// What the phrase rules know of words: the word table of the sentence, the
-// semantic relations, and the word tests and token tests built on them.
+// What the phrase rules know of words: the word table of the sentence (the
+// scanner's `tw` facts, lexicon/word_table.h), the semantic relations, and
+// the word tests built on them.
 //
-// WordSource is the word table `tw` seen from the parser: every analysis of a
-// word, in the order the scanner added them. Semantics answers the relation
-// tests `means`(Word, Kind) and `is0`(Word, Class). WordTable and
-// SemanticTable are plain in-memory implementations (tests, tools, and the
-// adapters of the subsystems that own the real tables).
-//
-// Every dictionary word test takes the first analysis that fits it and never
-// offers a later one; it gives the word slot w(Word, Base, Part, FormNo) or
-// nullopt. Tests that take a token accept the token kinds named with them.
+// The word tests are the lexicon's (lexicon/word_tests.h); the ones here take
+// the Parse and give the dictionary word's slot w(Word, Base, Part, FormNo)
+// as words1_w. Each takes the first analysis that fits it and never offers a
+// later one; nullopt when none fits. Semantics answers the relation tests
+// `means`(Word, Kind) and `is0`(Word, Class); SemanticTable is a plain
+// in-memory one (tests, tools).
 
 #include <cstdint>
 #include <optional>
@@ -21,48 +19,21 @@
 
 #include "lexicon/part.h"
 #include "lexicon/token.h"
+#include "lexicon/word_table.h"
+#include "lexicon/word_tests.h"
+#include "lexicon/word_text.h"
 #include "parser/backtrack.h"
 #include "parser/tree.h"
-#include "platform/fn_ref.h"
 
 namespace kq::parser {
 
 using lexicon::part;
-
-using AnalysisFn = FnRef<bool(const std::string& base, const part& cls, int form_no)>;
-
-class WordSource {
- public:
-  virtual ~WordSource() = default;
-  // Calls each with every analysis of `word`, in table order, until it
-  // returns true; returns whether it did.
-  virtual bool analyses(std::string_view word, AnalysisFn each) const = 0;
-};
 
 class Semantics {
  public:
   virtual ~Semantics() = default;
   virtual bool means(std::string_view word, std::string_view kind) const = 0;
   virtual bool is0(std::string_view word, std::string_view cls) const = 0;
-};
-
-// tw(Form, Base, Part, FormNo) entries in the order added.
-class WordTable : public WordSource {
- public:
-  struct Entry {
-    std::string form, base;
-    part cls;
-    int form_no = 0;
-  };
-  void add(std::string form, std::string base, part cls, int form_no) {
-    entries_.push_back({std::move(form), std::move(base), std::move(cls), form_no});
-  }
-  void clear() { entries_.clear(); }
-  const std::vector<Entry>& entries() const { return entries_; }
-  bool analyses(std::string_view word, AnalysisFn each) const override;
-
- private:
-  std::vector<Entry> entries_;
 };
 
 class SemanticTable : public Semantics {
@@ -81,6 +52,10 @@ class SemanticTable : public Semantics {
 };
 
 // ---- dictionary word tests (word -> slot) -----------------------------------
+
+// The dictionary word of a lexicon word test's slot; nullopt for none or for
+// a slot of another kind.
+std::optional<words1_w> dictionary_word(lexicon::Slot s);
 
 std::optional<words1_w> is_art(const Parse& p, std::string_view word);
 std::optional<words1_w> is_verb(const Parse& p, std::string_view word);  // first verb analysis
@@ -115,35 +90,34 @@ std::optional<words1> is_det1(const Parse& p, const onetok& tok);
 
 // ---- fixed word lists -------------------------------------------------------
 
-bool is_modal(std::string_view base);      // "can", "may", "must"
-bool may_be_det(std::string_view base);    // the 22 determiner pronouns
-bool may_be_noun(std::string_view base);   // the 21 pronouns that stand as nouns
-bool may_be_obj(std::string_view base);    // object case or may_be_noun
-bool may_be_subj(std::string_view base);   // subject case or may_be_noun
+using lexicon::may_be_det;
+using lexicon::may_be_noun;
+using lexicon::may_be_obj;
+using lexicon::may_be_subj;
+// Exactly "can", "may" or "must".
+inline bool is_modal(std::string_view base) { return lexicon::is_modal(base) == 1; }
 
 // "time", or is0(word, "time").
 bool is_time(const Parse& p, std::string_view word);
 
 // ---- texts and list separators ----------------------------------------------
 
-// The base text of a slot (the scanner's word_str): Base of w, the text of
-// s, v and f, the words of a proper name in reading order; nullopt for the
-// other slots.
-std::optional<std::string> word_str(const words1& slot);
+// The base text of a slot: Base of w, the text of s, v and f, the words of a
+// proper name in reading order; nullopt for the other slots.
+using lexicon::word_str;
 
-struct Separator {
-  std::string sep;  // "" for a comma, else the word
-  std::string cls;  // "", "and" ("and", "but") or "or"
-};
-std::optional<Separator> is_separator(const onetok& tok);
+// A comma ("", ""), "and" ("and", "and"), "but" ("but", "and"), "or"
+// ("or", "or"): the separator and its class.
+using lexicon::Separator;
+using lexicon::is_separator;
 inline std::optional<Separator> is_separator(Toks t) {
-  return t.empty() ? std::nullopt : is_separator(t.front());
+  return t.empty() ? std::nullopt : lexicon::is_separator(t.front());
 }
-// 1 when flag is 1 or cls is "or", else 0.
-inline int set_sep_yesno(std::string_view cls, int flag) { return flag == 1 || cls == "or" ? 1 : 0; }
+// 1 when flag is 1 or the separator is "or", else 0.
+using lexicon::set_sep_yesno;
 
 // End of a clause: no tokens; exactly one ".", "?" or "!"; or a first ";",
 // word "if", or the words "so", "as", "to".
-bool tom(Toks t);
+using lexicon::tom;
 
 }  // namespace kq::parser

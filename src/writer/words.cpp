@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "platform/text/case_map.h"
-#include "platform/text/format.h"
+#include "lexicon/word_tests.h"
+#include "lexicon/word_text.h"
 #include "writer/detail.h"
 #include "writer/writer.h"
 
@@ -16,73 +16,28 @@ namespace {
 
 constexpr std::int32_t kPassiveMark = 0x8000;
 
-std::string format_lg(double x) { return text::format("%lg", x); }
-
 bool is_verb(const words1_w& w) { return w.cls.is<lexicon::part_v>(); }
 
-// Proper names are kept upper-cased, last word first: SMITH, JOHN gives
-// "JOHN SMITH".
-Text prop_str(const terms::stringlist& words) {
-  if (words.empty()) return std::nullopt;
-  std::string out;
-  for (auto it = words.rbegin(); it != words.rend(); ++it) {
-    if (it->empty()) return std::nullopt;
-    if (!out.empty()) out += ' ';
-    out += text::to_upper((*it)[0]);
-    out.append(*it, 1);
+// The writer's neighbours as the word texts' hooks.
+class TextHooks final : public lexicon::WordTextHooks {
+ public:
+  explicit TextHooks(const Services& s) : s_(s) {}
+  bool write_q_flag() const override { return s_.flags.write_q_flag(); }
+  bool proc_vars(std::string_view name, FnRef<bool(const terms::sterm&)> each) override {
+    auto v = s_.values.proc_var(name);
+    return v && each(*v);
   }
-  return out;
-}
+  std::optional<double> eval(const terms::sterm& exp) override { return s_.values.eval(exp); }
 
-// The text of a program variable's value: an integer in decimal, a real in
-// "%lg", a text unchanged; nullopt for any other value.
-Text value_text(const terms::sterm& v) {
-  if (auto* i = v.get_if<terms::sterm_i>()) return std::to_string(i->value);
-  if (auto* r = v.get_if<terms::sterm_r>()) return format_lg(r->value);
-  if (auto* t = v.get_if<terms::sterm_s>()) return t->text;
-  return std::nullopt;
-}
+ private:
+  const Services& s_;
+};
 
 }  // namespace
 
 Text wform_str(const Services& s, const words1& w) {
-  if (auto* d = w.get_if<words1_w>()) return d->form;
-  if (auto* i = w.get_if<words1_i>()) return std::to_string(i->value);
-  if (auto* r = w.get_if<words1_r>()) return format_lg(r->value);
-  if (auto* t = w.get_if<words1_s>()) return "\"" + t->text + "\"";
-  if (auto* f = w.get_if<named>()) return s.flags.write_q_flag() ? std::string() : f->name;
-  if (auto* v = w.get_if<words1_v>()) {
-    if (auto val = s.values.proc_var(v->name)) {
-      if (auto t = value_text(*val)) return t;
-    }
-    return v->name;
-  }
-  if (auto* p = w.get_if<words1_p>()) return prop_str(p->words);
-  if (auto* e = w.get_if<words1_e>()) {
-    if (auto x = s.values.eval(e->exp)) return format_lg(*x);
-    return std::string("_Expression");
-  }
-  return std::nullopt;
-}
-
-Text word_str1(const words1& w) {
-  if (w.is<nil>() || w.is<nil1>()) return std::string();
-  if (auto* d = w.get_if<words1_w>()) return d->base;
-  if (auto* t = w.get_if<words1_s>()) return t->text;
-  if (auto* v = w.get_if<words1_v>()) return v->name;
-  if (auto* f = w.get_if<named>()) return f->name;
-  if (auto* p = w.get_if<words1_p>()) return prop_str(p->words);
-  return std::nullopt;
-}
-
-bool is_modal(std::string_view base) { return base == "can" || base == "may" || base == "must"; }
-
-bool is_have_be1(std::string_view base) { return base == "have" || base == "be"; }
-
-Text is_be1(const words1& w) {
-  auto* d = w.get_if<words1_w>();
-  if (d && d->base == "be" && is_verb(*d)) return d->form;
-  return std::nullopt;
+  TextHooks hooks(s);
+  return lexicon::wform_str(hooks, w);
 }
 
 bool chk_pred_form1(const words1& w) {

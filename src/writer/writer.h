@@ -35,6 +35,8 @@
 #include <string_view>
 #include <utility>
 
+#include "lexicon/word_tests.h"
+#include "lexicon/word_text.h"
 #include "parser/tree.h"
 #include "writer/services.h"
 
@@ -53,13 +55,13 @@ Text wform_str(const Services& s, const parser::words1& w);
 // The base text of a word slot: "" for n and n1, the base form of a
 // dictionary word, the text of s, the name of v and f, a proper name.
 // nullopt for i, r, e, fun, pred and no.
-Text word_str1(const parser::words1& w);
+using lexicon::word_str1;
 // Exactly "can", "may" or "must".
-bool is_modal(std::string_view base);
+inline bool is_modal(std::string_view base) { return lexicon::is_modal(base) == 1; }
 // Exactly "have" or "be".
-bool is_have_be1(std::string_view base);
+inline bool is_have_be1(std::string_view base) { return lexicon::is_have_be1(base) == 1; }
 // The form as typed of a dictionary verb whose base is "be"; nullopt else.
-Text is_be1(const parser::words1& w);
+using lexicon::is_be1;
 // A dictionary verb whose form code carries the passive mark 0x8000.
 bool chk_pred_form1(const parser::words1& w);
 

@@ -3,6 +3,8 @@
 // edit_flag; a passive from text to its stored active form and back.
 #include "sentence_fixture.h"
 
+#include <gmock/gmock.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -186,6 +188,18 @@ TEST_F(SentenceTest, Commands) {
       {"block: \"rules\" 5.", "comm1(\"block\",[s(\"rules\"),i(5)])"},
       {"block: John runs.", "comm(\"block\"," + runs + ")"},
   });
+}
+
+// The calculate command's object is a call with one variable. "#num(" is
+// scanned without its arguments (they stay tokens), so only the other
+// amount kinds read as such an object.
+TEST_F(SentenceTest, CalculateTakesACallObject) {
+  for (const char* kind : {"amount", "mean", "min", "max", "sum"}) {
+    const std::string text = std::string("calculate #") + kind + "(@X); John has @X.";
+    EXPECT_THAT(parsed(text), ::testing::HasSubstr("fun(\"" + std::string(kind) + "\",[v(\"@X\")])"))
+        << text;
+  }
+  EXPECT_EQ(parsed("calculate #num(@X); John has @X."), "rejected: \nI don't understand this sentence.");
 }
 
 // Text after a complete reading is never dropped: such sentences are

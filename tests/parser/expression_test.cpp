@@ -20,7 +20,7 @@ lexicon::onetokl toks(const std::string& text) {
 // A grammar without words: statements inside logical expressions are then
 // only the call tokens.
 struct NoWords {
-  WordTable words;
+  lexicon::words_facts words;
   SemanticTable sem;
   NoWordForms forms;
   Grammar g{words, sem, forms};

@@ -19,22 +19,6 @@ std::string repeat(std::string_view piece, int n) {
   return s;
 }
 
-// A word table that notes the deepest stack address the rules reach.
-class DeepWords : public WordSource {
- public:
-  explicit DeepWords(const WordSource& inner) : inner_(inner) {}
-  bool analyses(std::string_view word, AnalysisFn each) const override {
-    char here;
-    auto a = reinterpret_cast<std::uintptr_t>(&here);
-    if (lowest == 0 || a < lowest) lowest = a;
-    return inner_.analyses(word, each);
-  }
-  mutable std::uintptr_t lowest = 0;
-
- private:
-  const WordSource& inner_;
-};
-
 class GuardTest : public PhraseTest {
  protected:
   // Runs s_nounp over `text` with a continuation that rejects every
@@ -103,14 +87,12 @@ TEST_F(GuardTest, CommittingRulesGiveNoSecondReading) {
 }
 
 TEST_F(GuardTest, DeepNestingIsRejected) {
-  DeepWords deep(words);
-  Parse q(deep, sem);
+  Parse q(words, sem);
   q.rules.s_stat3 = stat3_stand_in;
   auto start = std::chrono::steady_clock::now();
   for (const std::string& text :
        {repeat("not ", 100000) + "to dog", repeat("@np1:X ( ", 50000) + "dog",
         repeat("that ", 50000) + "dog sleeps", repeat("dog , ", 50000) + "dog"}) {
-    deep.lowest = 0;
     tokens = toks(text);
     bool r = q.run([&] {
       return s_indirobj(q, Toks(tokens), [&](Toks, const indirobj&) { return false; }) ||
@@ -125,8 +107,7 @@ TEST_F(GuardTest, DeepNestingIsRejected) {
 
 TEST_F(GuardTest, StackPerLevelLeavesRoom) {
   // At the depth limit the rules use well under the 8 MiB of a main thread.
-  DeepWords deep(words);
-  Parse q(deep, sem);
+  Parse q(words, sem);
   q.rules.s_stat3 = stat3_stand_in;
   char base;
   auto top = reinterpret_cast<std::uintptr_t>(&base);
@@ -134,15 +115,14 @@ TEST_F(GuardTest, StackPerLevelLeavesRoom) {
   for (const std::string& text :
        {repeat("dog , ", 20000) + "dog", repeat("that ", 20000) + "dog sleeps",
         repeat("slowly likes ", 20000) + "dog", repeat("dog who likes ", 20000) + "dog"}) {
-    deep.lowest = 0;
     tokens = toks(text);
     q.run([&] {
       return s_predp(q, Toks(tokens), [&](Toks, const predp&) { return false; }) ||
              s_subjp(q, Toks(tokens), [&](Toks, const subjp&) { return false; });
     });
-    ASSERT_NE(deep.lowest, 0u);
+    ASSERT_LT(q.stack_low(), top);
     EXPECT_TRUE(q.limit_hit()) << text.substr(0, 20);
-    worst = std::max(worst, top - deep.lowest);
+    worst = std::max(worst, top - q.stack_low());
   }
   std::cout << "stack at the depth limit: " << worst << " bytes\n";
   EXPECT_LT(worst, 4u << 20);

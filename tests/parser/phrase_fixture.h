@@ -16,6 +16,7 @@
 #include "parser/phrase.h"
 #include "parser/words.h"
 #include "platform/facts/text_codec.h"
+#include "word_table.h"
 
 namespace kq::parser::testing::phrases {
 

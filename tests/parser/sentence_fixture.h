@@ -60,6 +60,7 @@ inline std::vector<Word> sentence_words() {
       {"like", part_v{}, {}},
       {"live", part_v{}, {}},
       {"love", part_v{}, {}},
+      {"calculate", part_v{}, {}},
       {"book", part_n{}, {}},
       {"table", part_n{}, {}},
       {"car", part_n{}, {}},

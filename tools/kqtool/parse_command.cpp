@@ -1,5 +1,5 @@
 // kqtool parse TEXT: cuts TEXT into sentences (each up to the next ".", "?"
-// or "!" outside quotation marks), scans and parses each as the dialogue
+// or "!" token outside quotation marks), scans and parses each as the dialogue
 // does, and prints for each two lines: the sentence term in term text, then
 // its stored term (or "no stored form: " and the phrase that has none). A
 // sentence that does not parse prints the parser's message instead; one that
@@ -29,25 +29,37 @@
 #include "platform/ui/headless_ui.h"
 #include "terms/convert.h"
 
-namespace {
+namespace kq::tool {
 
-// The sentences of `text`, each with its end mark.
-std::vector<std::string_view> cut(std::string_view text) {
+// The sentences of `text`, each with its end mark: the text is read by
+// front tokens (so "2.5" is one number), and a ".", "?" or "!" token outside
+// quotation marks ends a sentence. A quote right after a backslash does not
+// close a quotation.
+std::vector<std::string_view> cut_sentences(std::string_view text) {
   std::vector<std::string_view> out;
-  std::size_t start = 0;
-  bool quoted = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '"') quoted = !quoted;
-    if (!quoted && (c == '.' || c == '?' || c == '!')) {
-      out.push_back(text.substr(start, i + 1 - start));
-      start = i + 1;
+  const char* start = text.data();
+  bool quoted = false, backslash = false;
+  std::string_view rest = text;
+  while (auto ft = kq::lexicon::fronttoken(rest)) {
+    const std::string_view tok = ft->token;
+    rest = ft->rest;
+    const bool escaped = backslash && ft->skipped == 0;
+    backslash = tok == "\\";
+    if (tok == "\"" && !(quoted && escaped)) quoted = !quoted;
+    if (!quoted && (tok == "." || tok == "?" || tok == "!")) {
+      const char* end = tok.data() + tok.size();
+      out.emplace_back(start, static_cast<std::size_t>(end - start));
+      start = end;
     }
   }
-  if (text.find_first_not_of(" \t\r\n", start) != std::string_view::npos)
-    out.push_back(text.substr(start));
+  const std::string_view tail(start, static_cast<std::size_t>(text.data() + text.size() - start));
+  if (tail.find_first_not_of(" \t\r\n") != std::string_view::npos) out.push_back(tail);
   return out;
 }
+
+}  // namespace kq::tool
+
+namespace {
 
 std::string messages(kq::ui::HeadlessUi& ui) {
   std::string m = ui.message_text();
@@ -68,7 +80,7 @@ int run_parse(const kq::tool::Args& args, std::ostream& out) {
   kq::parser::DictionaryForms forms(ctx);
 
   int rc = 0;
-  for (std::string_view text : cut(args[0])) {
+  for (std::string_view text : kq::tool::cut_sentences(args[0])) {
     kq::lexicon::ScanFacts hooks;
     hooks.pos = 0;
     ctx.words.clear_tw();

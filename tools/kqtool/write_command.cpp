@@ -1,5 +1,5 @@
 // kqtool write TEXT: cuts TEXT into sentences (each up to the next ".", "?"
-// or "!" outside quotation marks), scans and parses each as the dialogue
+// or "!" token outside quotation marks), scans and parses each as the dialogue
 // does, and writes it back as English through the sentence writer, one line
 // each. The sentence is written from its stored form read back, as the
 // knowledge base keeps it; one that has no stored form (a rule, a command
@@ -34,25 +34,12 @@
 #include "writer/dictionary_forms.h"
 #include "writer/sentence_writer.h"
 
-namespace {
+namespace kq::tool {
+// The sentences of `text` as `kqtool parse` cuts them (parse_command.cpp).
+std::vector<std::string_view> cut_sentences(std::string_view text);
+}  // namespace kq::tool
 
-// The sentences of `text`, each with its end mark.
-std::vector<std::string_view> cut(std::string_view text) {
-  std::vector<std::string_view> out;
-  std::size_t start = 0;
-  bool quoted = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '"') quoted = !quoted;
-    if (!quoted && (c == '.' || c == '?' || c == '!')) {
-      out.push_back(text.substr(start, i + 1 - start));
-      start = i + 1;
-    }
-  }
-  if (text.find_first_not_of(" \t\r\n", start) != std::string_view::npos)
-    out.push_back(text.substr(start));
-  return out;
-}
+namespace {
 
 std::string without_line_break(std::string m) {
   if (!m.empty() && m[0] == '\n') m.erase(0, 1);
@@ -88,7 +75,7 @@ int run_write(const kq::tool::Args& args, std::ostream& out) {
   NoValues values;
 
   int rc = 0;
-  for (std::string_view text : cut(args[0])) {
+  for (std::string_view text : kq::tool::cut_sentences(args[0])) {
     kq::lexicon::ScanFacts hooks;
     hooks.pos = 0;
     ctx.words.clear_tw();
