@@ -94,7 +94,7 @@ void chk_talk_to(Context& ctx, const std::string& name) {
 }
 
 // `run2`: one sentence. False when the loop is to end at once.
-bool handle(Context& ctx, std::string_view sentence) {
+bool handle(Context& ctx, std::string_view sentence, bool open_quote) {
   auto& f = ctx.dialogue.facts;
   if (ctx.state.screencfg.has<state::interr_flag>()) ctx.ui->process_events();
 
@@ -124,6 +124,11 @@ bool handle(Context& ctx, std::string_view sentence) {
     return true;
   }
 
+  if (open_quote) {
+    // Reported once, by the cutting: the scan would only say it again.
+    put_err_pos(f, get_pos(f) + 1 + lexicon::skipspaces(sentence).count);
+    return true;
+  }
   bool done = false;
   try {
     done = analyse(ctx, sentence);
@@ -150,15 +155,16 @@ void run_loop(Context& ctx, const std::string& text, bool typed) {
       return;
     }
     const auto p = static_cast<std::size_t>(std::max<std::int32_t>(get_pos(f), 0));
-    std::size_t length = p <= text.size() ? sentence_length(ctx, std::string_view(text).substr(p))
-                                          : 0;
+    bool open_quote = false;
+    std::size_t length =
+        p <= text.size() ? sentence_length(ctx, std::string_view(text).substr(p), &open_quote) : 0;
     if (length == 0) {
       f.add(edit_flag{});
       ctx.ui->write("\n");
       ctx.ui->write(kSetCursor);
       return;
     }
-    if (!handle(ctx, std::string_view(text).substr(p, length))) return;
+    if (!handle(ctx, std::string_view(text).substr(p, length), open_quote)) return;
     if (f.has<tell_flag>() || f.has<run_chain_flag>()) f.add(edit_flag{});
   }
 }
@@ -189,7 +195,7 @@ std::optional<std::string> talk_to_name(std::string_view sentence) {
   return std::string(name->token);
 }
 
-std::size_t sentence_length(Context& ctx, std::string_view rest) {
+std::size_t sentence_length(Context& ctx, std::string_view rest, bool* open_quote) {
   std::size_t count = 0;
   std::string_view s = rest;
   for (;;) {
@@ -211,6 +217,7 @@ std::size_t sentence_length(Context& ctx, std::string_view rest) {
         continue;
       }
       // The scanner's report of an open quotation; pos is left where it is.
+      if (open_quote) *open_quote = true;
       ctx.dialogue.facts.add(edit_flag{});
       ctx.ui->write("\n");
       ctx.ui->write(lexicon::kQuotesNotClosed);

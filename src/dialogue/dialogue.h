@@ -72,8 +72,10 @@ void show_object(Context& ctx, const parser::sent& s);
 // `get_sent`: the length of the sentence at the start of `rest` (blanks in
 // front included, the end mark included); 0 when only blanks are left. An
 // open quotation mark reports "   Quotation marks not closed." (after a line
-// break, adding edit_flag) and then counts as an ordinary byte.
-std::size_t sentence_length(Context& ctx, std::string_view rest);
+// break, adding edit_flag, and setting *open_quote when given) and then
+// counts as an ordinary byte. The loop does not analyse such a sentence:
+// the scan would fail on the same quotation mark.
+std::size_t sentence_length(Context& ctx, std::string_view rest, bool* open_quote = nullptr);
 
 // The partner name of a `#talk_to("name")` sentence; nullopt when the
 // sentence is none.

@@ -18,9 +18,7 @@ Editor* answer_window(Context& ctx) {
 }
 
 bool stream_is_ansfile(const Context& ctx) {
-  for (const auto& t : ctx.reactions.facts.all<stream_type>())
-    if (t.kind == "ansfile") return true;
-  return false;
+  return dialogue::stream_type_is(ctx.dialogue.facts, "ansfile");
 }
 
 // Writes to the message window whatever the current output is.
@@ -66,7 +64,7 @@ bool add_txt(Context& ctx, std::string_view text) {
 }
 
 bool clear_txt(Context& ctx) {
-  if (ctx.reactions.facts.has<add_flag>()) return true;
+  if (ctx.dialogue.facts.has<add_flag>()) return true;
   return clear_txt1(ctx);
 }
 
@@ -77,7 +75,7 @@ bool add_txt1(Context& ctx, std::string_view text) {
 }
 
 void put_stop(Context& ctx) {
-  auto& f = ctx.reactions.facts;
+  auto& f = ctx.dialogue.facts;
   if (f.has<run_chain_flag>() || f.has<tell_flag>())
     f.add(stop_flag{});
   else
@@ -85,13 +83,13 @@ void put_stop(Context& ctx) {
 }
 
 std::string trace_comm(Context& ctx, const parser::sent& s) {
-  if (!ctx.reactions.facts.has<trace_flag>()) return "";
+  if (!ctx.dialogue.facts.has<trace_flag>()) return "";
   OnMessageWindow screen(*ctx.ui);
   return inference::showtrace1(ctx, "Try: ", s);
 }
 
 bool trace_comm1(Context& ctx, std::string_view prefix, std::string_view text) {
-  if (!ctx.reactions.facts.has<trace_flag>()) return true;
+  if (!ctx.dialogue.facts.has<trace_flag>()) return true;
   OnMessageWindow screen(*ctx.ui);
   ctx.ui->write("\n");
   ctx.ui->write(prefix);

@@ -59,7 +59,7 @@ bool traced(Context& ctx, const sent& s, Steps steps) {
 }
 
 template <class K>
-std::vector<K> snapshot(const reaction_facts& f) {
+std::vector<K> snapshot(const dialogue::engine_facts& f) {
   return {f.all<K>().begin(), f.all<K>().end()};
 }
 
@@ -67,11 +67,6 @@ const std::string* first_quoted(const onetokl& toks) {
   if (toks.empty()) return nullptr;
   const auto* q = toks.front().get_if<lexicon::onetok_s>();
   return q ? &q->text : nullptr;
-}
-
-std::string get_block_flag(const Context& ctx) {
-  const auto& b = ctx.reactions.facts.all<block_flag>();
-  return b.empty() ? std::string() : b.front().kind;
 }
 
 // Cases 7 to 19.
@@ -93,13 +88,13 @@ bool program_command(Context& ctx, int blanks, const std::string& text, const se
       if (!type) return false;
       return traced(ctx, s, [&] {
         onetokl rest(c->tokens.begin() + 1, c->tokens.end());
-        return pr.put_proc_vars(ctx, get_block_flag(ctx), *type, rest);
+        return pr.put_proc_vars(ctx, dialogue::get_block_flag(ctx.dialogue.facts), *type, rest);
       });
     }
     if (w == "behavior") {
       return traced(ctx, s, [&] {
         if (!pr.exe_behav(ctx, c->tokens)) return false;
-        ctx.reactions.facts.add(edit_flag{});
+        ctx.dialogue.facts.add(edit_flag{});
         return true;
       });
     }
@@ -244,7 +239,7 @@ void write_reply(Context& ctx, std::string_view reply) {
 }
 
 bool reaction1(Context& ctx, int blanks, const std::string& text, const sent& s) {
-  auto& f = ctx.reactions.facts;
+  auto& f = ctx.dialogue.facts;
   if (os_switch(s, "on")) {
     f.remove_all<os_flag>();
     f.add(os_flag{});
@@ -262,7 +257,7 @@ bool reaction1(Context& ctx, int blanks, const std::string& text, const sent& s)
 }
 
 void reaction(Context& ctx, int blanks, const std::string& text, const sent& s) {
-  auto& f = ctx.reactions.facts;
+  auto& f = ctx.dialogue.facts;
   Programs& pr = programs(ctx);
 
   // Cases 1 to 5, once per instance of their fact, in table order (over

@@ -35,7 +35,7 @@ bool StandInPrograms::interpret(Context& ctx, int blanks, const std::string& tex
 
 std::optional<parser::senttype> StandInPrograms::chk_get_probl(Context& ctx,
                                                                 const parser::senttype& type) {
-  auto& f = ctx.reactions.facts;
+  auto& f = ctx.dialogue.facts;
   if (f.has<probl_flag>()) {
     f.remove_first<probl_flag>([](const probl_flag&) { return true; });
     return type;
@@ -49,9 +49,7 @@ std::optional<parser::senttype> StandInPrograms::chk_get_probl(Context& ctx,
 namespace {
 
 bool stream_is(const Context& ctx, std::string_view kind) {
-  for (const auto& t : ctx.reactions.facts.all<stream_type>())
-    if (t.kind == kind) return true;
-  return false;
+  return dialogue::stream_type_is(ctx.dialogue.facts, kind);
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ bool in_chain(Context& ctx, std::string_view chain, const terms::sterm& head) {
 }  // namespace
 
 bool ins_statem(Context& ctx, const sent& s) {
-  auto& f = ctx.reactions.facts;
+  auto& f = ctx.dialogue.facts;
 
   // Conscience mode; committed once the switch is on.
   if (f.has<conscience_flag>()) {
@@ -84,13 +84,13 @@ bool ins_statem(Context& ctx, const sent& s) {
 }
 
 void put_got_consc_flag(Context& ctx) {
-  if (!ctx.reactions.facts.has<got_consc_flag>()) ctx.reactions.facts.add(got_consc_flag{});
+  if (!ctx.dialogue.facts.has<got_consc_flag>()) ctx.dialogue.facts.add(got_consc_flag{});
 }
 
 // Every conclusion drawn is appended; only one that was not in "conscience"
 // yet counts for another pass, so the passes end once nothing new comes.
 void insert_consc(Context& ctx) {
-  auto& f = ctx.reactions.facts;
+  auto& f = ctx.dialogue.facts;
   do {
     f.remove_all<got_consc_flag>();
     inference::frw_inf(ctx, "consc_rules", [&](const terms::sterm& conclusion) {

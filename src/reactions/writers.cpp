@@ -38,9 +38,9 @@ bool ReactionHooks::is_a(std::string_view word1, std::string_view word2) {
 bool ReactionHooks::eq_facts(FactFn f) { return ctx_.reactions.relations.eq_facts(f); }
 bool ReactionHooks::is_facts(FactFn f) { return ctx_.reactions.relations.is_facts(f); }
 
-bool ProverServices::trace_flag() { return ctx_.reactions.facts.has<reactions::trace_flag>(); }
+bool ProverServices::trace_flag() { return ctx_.dialogue.facts.has<reactions::trace_flag>(); }
 bool ProverServices::run_chain_flag() {
-  return ctx_.reactions.facts.has<reactions::run_chain_flag>();
+  return ctx_.dialogue.facts.has<reactions::run_chain_flag>();
 }
 std::optional<std::string> ProverServices::write_sent(Context& ctx, const parser::sent& s) {
   questions::SentenceText w(ctx);

@@ -40,6 +40,14 @@ TEST_F(DialogueTest, AnOpenQuotationIsReportedAndCountsAsAByte) {
   EXPECT_TRUE(ctx.dialogue.facts.has<edit_flag>());
 }
 
+TEST_F(DialogueTest, AnOpenQuotationEndsTheLoopAtItsSentence) {
+  EXPECT_EQ(go("John likes Mary.  John likes \"Mary. Mary likes John."),
+            "\nAccepted.\n   Quotation marks not closed.");
+  EXPECT_EQ(reactor.calls.size(), 1u);
+  EXPECT_EQ(get_pos(ctx.dialogue.facts), 16);
+  EXPECT_EQ(get_err_pos(ctx.dialogue.facts), 19);
+}
+
 TEST_F(DialogueTest, ThreeStatementsThenTheEnd) {
   const std::string text = "John likes Mary.  Mary likes John.\nJohn likes John.";
   EXPECT_EQ(go(text), "\nAccepted.\nAccepted.\nAccepted.\nSet cursor in front of the sentence.");

@@ -60,11 +60,11 @@ TEST_F(AnswerWindowTest, WhenTheOperationsApply) {
   // Not the answer file (no stream_type, then "inet"): nothing to do.
   EXPECT_TRUE(clear_txt2(ctx));
   EXPECT_TRUE(add_txt1(ctx, "x"));
-  ctx.reactions.facts.add(stream_type{"inet"});
+  ctx.dialogue.facts.add(stream_type{"inet"});
   EXPECT_TRUE(clear_txt2(ctx));
   EXPECT_TRUE(add_txt1(ctx, "x"));
   // Answers collected: clear_txt keeps everything, even without a window.
-  ctx.reactions.facts.add(add_flag{});
+  ctx.dialogue.facts.add(add_flag{});
   EXPECT_TRUE(clear_txt(ctx));
 
   open_window(7, window);
@@ -72,8 +72,8 @@ TEST_F(AnswerWindowTest, WhenTheOperationsApply) {
   EXPECT_TRUE(clear_txt(ctx));
   EXPECT_EQ(window.text, "old");
   // clear_txt2 empties the window of the answer file whatever add_flag says.
-  ctx.reactions.facts.remove_all<stream_type>();
-  ctx.reactions.facts.add(stream_type{"ansfile"});
+  ctx.dialogue.facts.remove_all<stream_type>();
+  ctx.dialogue.facts.add(stream_type{"ansfile"});
   EXPECT_TRUE(clear_txt2(ctx));
   EXPECT_EQ(window.text, "");
   EXPECT_TRUE(add_txt1(ctx, "shown"));
@@ -81,7 +81,7 @@ TEST_F(AnswerWindowTest, WhenTheOperationsApply) {
 }
 
 TEST_F(AnswerWindowTest, PutStop) {
-  auto& f = ctx.reactions.facts;
+  auto& f = ctx.dialogue.facts;
   put_stop(ctx);
   EXPECT_EQ(f.count<edit_flag>(), 1u) << "nothing runs: the typed text stops";
   EXPECT_EQ(f.count<stop_flag>(), 0u);
@@ -112,7 +112,7 @@ TEST_F(AnswerWindowTest, TraceLinesGoToTheMessageWindow) {
   EXPECT_TRUE(trace_comm1(ctx, "Success: ", "x"));
   EXPECT_EQ(ui.message_text(), "");
 
-  ctx.reactions.facts.add(trace_flag{});
+  ctx.dialogue.facts.add(trace_flag{});
   // The stand-in has no Trace dialog to open.
   EXPECT_FALSE(trace_comm1(ctx, "Success: ", ""));
   EXPECT_EQ(ui.message_text(), "\nSuccess: ");

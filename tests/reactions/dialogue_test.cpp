@@ -47,8 +47,8 @@ TEST_F(DialogueTest, Replies) {
 
 TEST_F(DialogueTest, NoReactionStopsTheText) {
   EXPECT_EQ(say("write:."), "\n" + std::string(kNoReaction));
-  EXPECT_TRUE(ctx.reactions.facts.has<stop_flag>());
-  EXPECT_TRUE(ctx.reactions.facts.has<edit_flag>());
+  EXPECT_TRUE(ctx.dialogue.facts.has<stop_flag>());
+  EXPECT_TRUE(ctx.dialogue.facts.has<edit_flag>());
   EXPECT_TRUE(last_result);
 }
 
@@ -112,7 +112,7 @@ TEST_F(DialogueTest, WhatDoYouKnowAbout) {
 }
 
 TEST_F(DialogueTest, YesNoWithThePeerAsChannelAndNoConnection) {
-  auto& f = ctx.reactions.facts;
+  auto& f = ctx.dialogue.facts;
   f.remove_all<stream_type>();
   f.add(stream_type{"inet"});
   say("John likes Mary.");
@@ -128,12 +128,12 @@ TEST_F(DialogueTest, RepliesDoNotDependOnTheAnswerWindow) {
   say("John likes Mary.");
   EXPECT_EQ(say("does John like Mary?"), "\n Yes.");
   EXPECT_EQ(say("does Mary like John?"), "\n No.");
-  EXPECT_FALSE(ctx.reactions.facts.has<stop_flag>());
+  EXPECT_FALSE(ctx.dialogue.facts.has<stop_flag>());
 }
 
 TEST_F(DialogueTest, RulesGoToTheOpenProblemsChain) {
   ctx.kb.facts.add_front(kb::probl_id0{"trip", "1"});
-  ctx.reactions.facts.add(probl_flag{});
+  ctx.dialogue.facts.add(probl_flag{});
   // The first sentence after the problem was opened keeps its own type.
   EXPECT_EQ(say("does John like Mary?"), "\nAccepted.");
   EXPECT_EQ(say("John likes Mary!"), "\nAccepted.");

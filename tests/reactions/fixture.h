@@ -105,7 +105,7 @@ class ReactionTest : public ::testing::Test {
            ("kq_reactions_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
     std::filesystem::create_directories(work);
     ctx.state.main.add(state::work_dir{work.string() + "/"});
-    ctx.reactions.facts.add(stream_type{"ansfile"});
+    ctx.dialogue.facts.add(stream_type{"ansfile"});
     ctx.answers.channel = &stream;
     ctx.answers.writer = &text;
     ctx.inference.set_hooks(&hooks);

@@ -71,27 +71,27 @@ TEST_F(ProgramsTest, CommandsWithTheirArguments) {
     programs.calls.clear();
     EXPECT_EQ(say(c.sentence, c.blanks), "") << c.sentence;
     EXPECT_EQ(programs.calls, std::vector<std::string>{c.call}) << c.sentence;
-    EXPECT_FALSE(ctx.reactions.facts.has<stop_flag>()) << c.sentence;
+    EXPECT_FALSE(ctx.dialogue.facts.has<stop_flag>()) << c.sentence;
   }
-  ctx.reactions.facts.add(block_flag{"sub work"});
+  ctx.dialogue.facts.add(block_flag{"sub work"});
   programs.calls.clear();
   say("variables: \"string\", \"s\".");
   EXPECT_EQ(programs.calls, std::vector<std::string>{"put_proc_vars [sub work] string 2"});
 }
 
 TEST_F(ProgramsTest, AFailedCommandEndsInNoReactionWithItsTryLine) {
-  ctx.reactions.facts.add(trace_flag{});
+  ctx.dialogue.facts.add(trace_flag{});
   programs.result = false;
   std::string out = say("run: \"chain\".");
   EXPECT_EQ(out.rfind("\nTry:", 0), 0u) << out;
   EXPECT_NE(out.find(std::string(kNoReaction)), std::string::npos) << out;
   EXPECT_EQ(out.find("Success:"), std::string::npos) << out;
-  EXPECT_TRUE(ctx.reactions.facts.has<stop_flag>());
-  EXPECT_TRUE(ctx.reactions.facts.has<edit_flag>());
+  EXPECT_TRUE(ctx.dialogue.facts.has<stop_flag>());
+  EXPECT_TRUE(ctx.dialogue.facts.has<edit_flag>());
 }
 
 TEST_F(ProgramsTest, AnUnquotedArgumentIsNoCommand) {
-  ctx.reactions.facts.add(trace_flag{});
+  ctx.dialogue.facts.add(trace_flag{});
   for (const char* s : {"call: book.", "run: book.", "variables: book."}) {
     programs.calls.clear();
     EXPECT_EQ(say(s), "\n" + std::string(kNoReaction)) << s << ": no Try line";
@@ -101,23 +101,23 @@ TEST_F(ProgramsTest, AnUnquotedArgumentIsNoCommand) {
 
 TEST_F(ProgramsTest, ATraceThatCannotBeShownKeepsTheCommand) {
   // The stand-in has no Trace dialog: the Success line cannot open it.
-  ctx.reactions.facts.add(trace_flag{});
+  ctx.dialogue.facts.add(trace_flag{});
   std::string out = say("run: \"chain\".");
   EXPECT_NE(out.find("\nSuccess: "), std::string::npos) << out;
   EXPECT_NE(out.find("\n" + std::string(kTraceError)), std::string::npos) << out;
   EXPECT_EQ(out.find(std::string(kNoReaction)), std::string::npos) << out;
-  EXPECT_FALSE(ctx.reactions.facts.has<stop_flag>());
+  EXPECT_FALSE(ctx.dialogue.facts.has<stop_flag>());
 }
 
 TEST_F(ProgramsTest, BehaviourStopsTheText) {
   say("behavior: \"on\", \"chain\".");
   EXPECT_EQ(programs.calls, std::vector<std::string>{"exe_behav"});
-  EXPECT_EQ(ctx.reactions.facts.count<edit_flag>(), 1u);
-  EXPECT_FALSE(ctx.reactions.facts.has<stop_flag>());
+  EXPECT_EQ(ctx.dialogue.facts.count<edit_flag>(), 1u);
+  EXPECT_FALSE(ctx.dialogue.facts.has<stop_flag>());
 }
 
 TEST_F(ProgramsTest, OpenBlocksTakeTheSentenceFirst) {
-  ctx.reactions.facts.add(block_flag1{"chapt", "intro"});
+  ctx.dialogue.facts.add(block_flag1{"chapt", "intro"});
   EXPECT_EQ(say("John likes Mary."), "");
   EXPECT_EQ(programs.calls, std::vector<std::string>{"chk_chapt"});
   EXPECT_TRUE(chain("general").empty()) << "the chapter took the statement";
@@ -129,16 +129,16 @@ TEST_F(ProgramsTest, OpenBlocksTakeTheSentenceFirst) {
   EXPECT_EQ(chain("general").size(), 1u);
 
   // Every instance is tried in table order.
-  ctx.reactions.facts.remove_all<block_flag1>();
-  ctx.reactions.facts.add(call_flag{"a"});
-  ctx.reactions.facts.add(call_flag{"b"});
+  ctx.dialogue.facts.remove_all<block_flag1>();
+  ctx.dialogue.facts.add(call_flag{"a"});
+  ctx.dialogue.facts.add(call_flag{"b"});
   programs.calls.clear();
   say("John likes Mary.");
   EXPECT_EQ(programs.calls, (std::vector<std::string>{"chk_sub a", "chk_sub b"}));
 }
 
 TEST_F(ProgramsTest, CommandProcessorMode) {
-  auto& f = ctx.reactions.facts;
+  auto& f = ctx.dialogue.facts;
   EXPECT_EQ(say("turn on OS."), "\nOK.");
   EXPECT_EQ(say("turn on OS."), "\nOK.");
   EXPECT_EQ(f.count<os_flag>(), 1u);

@@ -105,7 +105,7 @@ class ConscienceTest : public ReactionTest {
 };
 
 TEST_F(ConscienceTest, PassesEndWhenNothingNewIsDrawn) {
-  ctx.reactions.facts.add(conscience_flag{});
+  ctx.dialogue.facts.add(conscience_flag{});
   // Without rules one pass draws nothing.
   EXPECT_EQ(say("Mary likes apple."), "\nGot it.");
   // A rule whose body keeps holding: every pass draws its conclusion again.
@@ -114,7 +114,7 @@ TEST_F(ConscienceTest, PassesEndWhenNothingNewIsDrawn) {
   auto concl = chain("conscience");
   ASSERT_EQ(concl.size(), 2u) << "drawn in the first pass and again in the last";
   EXPECT_EQ(concl[0], concl[1]);
-  EXPECT_FALSE(ctx.reactions.facts.has<got_consc_flag>());
+  EXPECT_FALSE(ctx.dialogue.facts.has<got_consc_flag>());
   // A definition is stored as a statement in conscience mode.
   EXPECT_EQ(say("dogs are animals!"), "\nGot it.");
   EXPECT_TRUE(ctx.reactions.relations.all<is0>().empty());
