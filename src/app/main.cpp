@@ -1,15 +1,19 @@
 // The desktop program: the task window titled "WinKQ" with its message
-// window, the UI services over Qt and the program's Context. The current
-// folder at start is the program folder.
+// window, the UI services over Qt and the core opened as the program opens
+// it (src/startup): the current folder at start is the program folder and
+// the work folder, with the dictionary, "inf.kbo" and the other data files.
 #include <QApplication>
 #include <QDockWidget>
 #include <QMainWindow>
 #include <QMdiArea>
 
-#include "context/context.h"
+#include <memory>
+#include <string>
+
 #include "platform/qt/message_window.h"
 #include "platform/qt/qt_ui.h"
-#include "platform/termdb/engine.h"
+#include "platform/text/run_error.h"
+#include "startup/startup.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -33,12 +37,14 @@ int main(int argc, char** argv) {
   ui.set_task_window(&task);
   ui.set_message_window(messages);
 
-  kq::termdb::Engine db;
-  kq::Context ctx;
-  ctx.ui = &ui;
-  ctx.db = &db;
-
   task.resize(1024, 720);
   task.show();
+  std::unique_ptr<kq::startup::Core> core;
+  try {
+    core = std::make_unique<kq::startup::Core>(ui);
+  } catch (const kq::RunError& e) {
+    ui.error(std::string("The data files of the program folder could not be opened: ") + e.what());
+    return 1;
+  }
   return app.exec();
 }

@@ -1,0 +1,70 @@
+#pragma once
+// The start-up of the core: a Context over a term database engine of its
+// own, opened in the current folder as the program opens it at start, with
+// every neighbour installed that the layers call through their interfaces.
+//
+// In this order: the current folder becomes the program folder and the work
+// folder; "screen.cfg" is read when it exists (without one, Indexing is
+// on); the dictionary ("alphab.dic", "fdic.prt", "fdic.dic") is copied into
+// memory and opened; the character conversion table "conv.dic" and the
+// error messages "quadel.err" are read when they exist; the knowledge base
+// "inf.kbo" is opened (created on first start); the semantics file
+// "sem.kbo" is read when it exists. Then the reactions are installed under
+// the dialogue loop, the dialogue's answer channel and the sentence writer
+// under question answering, the semantic relations and the dialogue's
+// switches under the inference, and the dialogue's answer stream under the
+// reactions.
+//
+// Errors: a dictionary or knowledge base that cannot be opened raises the
+// kq::RunError of the term database engine or the fact reader from the
+// constructor (nothing stays open then). A "conv.dic", "screen.cfg" or
+// "sem.kbo" that does not read is reported on the message window and left
+// out.
+//
+// Shut-down (the destructor): the knowledge base closed (flushed, a memory
+// copy written back), the dictionary's memory copies dropped, every
+// installed neighbour taken out.
+// REQUIRES: the Ui outlives the Core; one Core per Ui at a time.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "context/context.h"
+#include "platform/termdb/engine.h"
+#include "platform/ui/ui.h"
+
+namespace kq::startup {
+
+inline constexpr const char* kScreenCfg = "screen.cfg";
+inline constexpr const char* kConvDic = "conv.dic";
+
+class Core {
+ public:
+  explicit Core(ui::Ui& ui);
+  ~Core();
+  Core(const Core&) = delete;
+  Core& operator=(const Core&) = delete;
+
+  Context& ctx() { return ctx_; }
+  // The program folder and work folder, ending in "/".
+  const std::string& folder() const { return folder_; }
+
+  // GO: the text handed to the dialogue loop with the caret before byte
+  // `from` (0-based), as the command bar does (break flag cleared first).
+  void go(const std::string& text, std::int32_t from = 0);
+
+ private:
+  struct Neighbours;
+  void open();
+  void close();
+
+  termdb::Engine db_;
+  Context ctx_;
+  std::string folder_;
+  std::unique_ptr<Neighbours> n_;
+  bool kb_open_ = false;
+  bool dic_open_ = false;
+};
+
+}  // namespace kq::startup

@@ -1,0 +1,61 @@
+# One dialogue script: a fresh work folder with the default data, kqtool
+# dialogue run there, its output compared with the expected text exactly.
+# A line "--- restart" in the script ends one run of the program and starts
+# the next in the same folder; the outputs follow one another. A script
+# named stdin_* is piped in (`kqtool dialogue -`). On a difference the
+# output is kept in WORK/actual.out.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+file(GLOB data_files ${DATA}/*)
+if(NOT data_files)
+  message(FATAL_ERROR "no default data in ${DATA}: build the kq_data and kq_dict targets")
+endif()
+file(COPY ${data_files} DESTINATION ${WORK})
+
+file(READ ${SCRIPT} rest)
+get_filename_component(name ${SCRIPT} NAME_WE)
+set(actual "")
+set(n 0)
+set(marker "\n--- restart\n")
+string(LENGTH "${marker}" marker_length)
+while(NOT rest STREQUAL "")
+  math(EXPR n "${n} + 1")
+  string(FIND "${rest}" "${marker}" at)
+  if(at EQUAL -1)
+    set(part "${rest}")
+    set(rest "")
+  else()
+    math(EXPR part_length "${at} + 1")
+    math(EXPR next "${at} + ${marker_length}")
+    string(SUBSTRING "${rest}" 0 ${part_length} part)
+    string(SUBSTRING "${rest}" ${next} -1 rest)
+  endif()
+  set(file ${WORK}/run${n}.dlg)
+  file(WRITE ${file} "${part}")
+  set(input)
+  if(name MATCHES "^stdin_")
+    set(args dialogue -)
+    set(input INPUT_FILE ${file})
+  else()
+    set(args dialogue ${file})
+  endif()
+  if(ANSWERS)
+    list(APPEND args --answers ${ANSWERS})
+  endif()
+  execute_process(COMMAND ${KQTOOL} ${args}
+    ${input}
+    WORKING_DIRECTORY ${WORK}
+    OUTPUT_VARIABLE out
+    ERROR_VARIABLE errors
+    RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "kqtool dialogue exited with ${rc}: ${errors}")
+  endif()
+  string(APPEND actual "${out}")
+endwhile()
+
+file(READ ${EXPECTED} expected)
+if(NOT actual STREQUAL expected)
+  file(WRITE ${WORK}/actual.out "${actual}")
+  message(FATAL_ERROR "output differs from ${EXPECTED}:\n${actual}\n(kept in ${WORK}/actual.out)")
+endif()
