@@ -54,12 +54,16 @@ namespace {
 
 // n(Determiner, Noun, Attribute) after the text so far: the word form is
 // taken first, so a noun without one fails before the determiner is written.
+// A dictionary word with an empty form (the noun of the count answer, " 3.")
+// adds nothing: a lone blank would stand before the end mark. A named noun
+// in question mode keeps its blank.
 Text write_simple_np(const Services& s, std::string text, const nounp1_n& n) {
   auto form = wform_str(s, *n.noun);
   if (!form) return std::nullopt;
   auto t = write_determ(s, std::move(text), *n.det);
   if (!t) return std::nullopt;
-  return write_relcl(s, detail::add_word(std::move(*t), *form), *n.attr);
+  const bool no_text = form->empty() && n.noun->is<words1_w>();
+  return write_relcl(s, no_text ? std::move(*t) : detail::add_word(std::move(*t), *form), *n.attr);
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ TEST_F(CalculateTest, NumCountsEachProofOnce) {
   auto r = calculate("calculate #amount(@X); the boy has @X apples.", "o", "num");
   EXPECT_TRUE(r.ok);
   EXPECT_EQ(amounts(), (std::vector<double>{3}));
-  EXPECT_EQ(r.file, " 3 .\n");  // the count as the determiner of an empty noun
+  EXPECT_EQ(r.file, " 3.\n");  // the count as the determiner of a noun with no text
   // A count with no proof: the empty line.
   r = calculate("calculate #amount(@X); the dog has @X apples.", "o", "num");
   EXPECT_TRUE(r.ok);

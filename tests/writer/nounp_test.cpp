@@ -57,6 +57,10 @@ TEST_F(WriterTest, SimpleNounPhrases) {
   EXPECT_EQ(write_nounp1(s, "", NP1(N("roof"), the, of_house), false), " the roof of the house");
   EXPECT_EQ(write_nounp1(s, "", nounp1{swim}, false), " tu swim");
   EXPECT_EQ(write_nounp1(s, "", nounp1{swim}, true), " swim");
+  // A dictionary word with no form (the count answer's noun) adds nothing,
+  // not a lone blank.
+  const determ three = Det(words1_r{3.0});
+  EXPECT_EQ(write_nounp1(s, "", NP1(words1_w{"", "", lexicon::part_n{{}}, 1}, three), false), " 3");
   EXPECT_EQ(write_nounp1(s, "", nounp1_no{"", nounp1{swim}}, false), " not tu swim");
   // A variable noun alone is its value; its attribute is left out, but not
   // when a determiner or a negation goes with it.
