@@ -8,10 +8,15 @@ bool tw_each(const words_facts& t, std::string_view word, FnRef<bool(const tw&)>
   return false;
 }
 
+const tw* tw_find(const words_facts& t, std::string_view word, FnRef<bool(const tw&)> fits) {
+  for (const tw& e : t.tws)
+    if (e.word == word && fits(e)) return &e;
+  return nullptr;
+}
+
 std::optional<tw> tw_first(const words_facts& t, std::string_view word,
                            FnRef<bool(const tw&)> fits) {
-  for (const tw& e : t.tws)
-    if (e.word == word && fits(e)) return e;
+  if (const tw* e = tw_find(t, word, fits)) return *e;
   return std::nullopt;
 }
 

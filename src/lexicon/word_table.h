@@ -56,7 +56,11 @@ struct words_facts {
 // whether it did.
 bool tw_each(const words_facts& t, std::string_view word, FnRef<bool(const tw&)> each);
 
-// The first entry of `word` that `fits` accepts.
+// The first entry of `word` that `fits` accepts, in the table (nullptr for
+// none; valid until the table changes).
+const tw* tw_find(const words_facts& t, std::string_view word, FnRef<bool(const tw&)> fits);
+
+// The first entry of `word` that `fits` accepts, as a copy.
 std::optional<tw> tw_first(const words_facts& t, std::string_view word,
                            FnRef<bool(const tw&)> fits);
 

@@ -66,18 +66,18 @@ constexpr std::array<BlockArg, 8> kBlockArgs = {{{"block", "subroutine"},
 
 words1 slot(const tw& e) { return words1_w{e.word, e.base, e.cls, e.form_no}; }
 
-Slot slot(const std::optional<tw>& e) {
+Slot slot(const tw* e) {
   if (!e) return std::nullopt;
   return slot(*e);
 }
 
 template <class P>
 Slot first_of(const words_facts& t, std::string_view word) {
-  return slot(tw_first_of<P>(t, word));
+  return slot(tw_find(t, word, [](const tw& e) { return e.cls.is<P>(); }));
 }
 
 Slot first(const words_facts& t, std::string_view word, FnRef<bool(const tw&)> fits) {
-  return slot(tw_first(t, word, fits));
+  return slot(tw_find(t, word, fits));
 }
 
 Slot verb_with_base(const words_facts& t, std::string_view word, std::string_view base) {

@@ -41,11 +41,11 @@ std::optional<words1_w> is_be(const Parse& p, std::string_view word) {
   return dictionary_word(lexicon::is_be(p.words(), word));
 }
 std::optional<words1_w> verb_form(const Parse& p, std::string_view word, int form_no) {
-  auto e = lexicon::tw_first(p.words(), word, [&](const lexicon::tw& e) {
+  const lexicon::tw* e = lexicon::tw_find(p.words(), word, [&](const lexicon::tw& e) {
     return e.cls.is<lexicon::part_v>() && e.form_no == form_no;
   });
   if (!e) return std::nullopt;
-  return words1_w{std::move(e->word), std::move(e->base), std::move(e->cls), e->form_no};
+  return words1_w{e->word, e->base, e->cls, e->form_no};
 }
 
 bool is_be(const Parse& p, const words1& slot) {
