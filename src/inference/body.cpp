@@ -175,7 +175,10 @@ StepGuard::StepGuard(Context& ctx) : p_(ctx.prover) {
 }
 
 Entry::Entry(Context& ctx) : p_(ctx.prover) {
-  if (p_.entries++ == 0 && !p_.stack_floor) p_.stack_floor = find_stack_floor();
+  // The thread's stack does not move: it is looked up (a read of the
+  // process's memory map) once per thread.
+  thread_local const char* const floor = find_stack_floor();
+  if (p_.entries++ == 0 && !p_.stack_floor) p_.stack_floor = floor;
 }
 
 Entry::~Entry() {

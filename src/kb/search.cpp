@@ -153,9 +153,12 @@ struct Search {
     return db(ctx).key_search(t.refs, ref_key(word_field(kAt), ref)).has_value();
   }
 
-  bool passes(Ref ref, bool from_preds) {
-    if (from_preds && !w.subjs.empty() && !indexed_under(w.subjs, ref)) return false;
-    return w.objs.empty() || indexed_under(w.objs, ref);
+  // The subject and object filters, but the one in `known` (which the
+  // candidate is known to pass).
+  bool passes(Ref ref, bool from_preds, const std::vector<std::string>* known = nullptr) {
+    if (from_preds && !w.subjs.empty() && known != &w.subjs && !indexed_under(w.subjs, ref))
+      return false;
+    return w.objs.empty() || known == &w.objs || indexed_under(w.objs, ref);
   }
 
   // A clause is a solution; a statement is passed over.
@@ -198,12 +201,16 @@ struct Search {
     std::size_t cap = static_cast<std::size_t>(to_run_end(ctx, bt, field));
     if (cap < 4) return std::nullopt;
     std::optional<std::vector<std::uint32_t>> best;
+    const std::vector<std::string>* best_nouns = nullptr;
     for (const auto* nouns : filters) {
       std::vector<std::uint32_t> under;
       bool ok = entries_under(ctx, t.refs, word_field(kAt), cap, under);
       for (std::size_t i = 0; ok && i < nouns->size(); ++i)
         ok = entries_under(ctx, t.refs, word_field((*nouns)[i]), cap, under);
-      if (ok && (!best || under.size() < best->size())) best = std::move(under);
+      if (ok && (!best || under.size() < best->size())) {
+        best = std::move(under);
+        best_nouns = nouns;
+      }
     }
     if (!best) return std::nullopt;
     std::sort(best->begin(), best->end());
@@ -220,7 +227,7 @@ struct Search {
         auto cur = e.key_next(t.refs) ? e.key_current(t.refs) : std::nullopt;
         d = cur && cur->key == rk ? std::optional<Ref>(cur->ref) : std::nullopt;
       }
-      if (dns.empty() || !passes(r, from_preds)) continue;
+      if (dns.empty() || !passes(r, from_preds, best_nouns)) continue;
       for (Ref d : dns) {
         std::int32_t n = facts::from_binary<dn>(e.ref_term(db_selector::kb, d)).n;
         if (e.key_search(bt, word_key(field, n), r)) plan.push_back({n, r});

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -132,16 +133,23 @@ constexpr const char* kSchema =
 static_assert(kAppId == 1263621188);
 
 // The entries of a tree kept in memory beside its table (bt_keep_in_memory),
-// in the table's order: (key, dup).
+// in the table's order: (key, dup). The key is held in the row itself, so
+// a search touches one node per level.
+inline constexpr std::uint32_t kMemoryKeyLen = 32;
 struct Row {
-  std::string key;
+  Row(std::string_view k, std::int64_t d, std::uint32_t r) : dup(d), ref(r) {
+    len = static_cast<std::uint8_t>(std::min<std::size_t>(k.size(), kMemoryKeyLen));
+    std::memcpy(key, data_of(k), len);
+  }
+  std::string_view view() const { return {key, len}; }
+  char key[kMemoryKeyLen];
+  std::uint8_t len = 0;
   std::int64_t dup = 0;
   std::uint32_t ref = 0;
 };
 struct RowLess {
-  using is_transparent = void;
   bool operator()(const Row& a, const Row& b) const {
-    int c = a.key.compare(b.key);
+    int c = a.view().compare(b.view());
     return c < 0 || (c == 0 && a.dup < b.dup);
   }
 };
@@ -494,7 +502,7 @@ struct Cursor {
 
   bool land(Rows::const_iterator it, const Rows& r) {
     if (it == r.end()) return false;
-    at.key = it->key;
+    at.key.assign(it->view());
     at.ref = Ref{it->ref};
     at_dup = it->dup;
     place = Place::on;
@@ -505,7 +513,7 @@ struct Cursor {
   bool seek_ge(std::string_view key, std::int64_t dup) {
     if (Rows* r = rows()) {
       drop_kept();
-      if (land(r->lower_bound(Row{std::string(key), dup, 0}), *r)) return true;
+      if (land(r->lower_bound(Row{key, dup, 0}), *r)) return true;
       place = Place::behind;
       return false;
     }
@@ -1070,7 +1078,7 @@ void Engine::key_insert(btree_sel bt, std::string_view key, Ref ref) {
   u.bind(1, c.tree).bind(2, key).bind(3, ref.id);
   if (u.step_write() == SQLITE_CONSTRAINT) fail(kErrDuplicateKey, std::string(key));
   // A tree with duplicates ignores a second (key, ref): so does its mirror.
-  if (Rows* r = c.rows()) r->insert(Row{std::string(key), c.dup_of(ref), ref.id});
+  if (Rows* r = c.rows()) r->insert(Row{key, c.dup_of(ref), ref.id});
   impl_->unplace_tree(&d, c.tree);
 }
 
@@ -1082,7 +1090,7 @@ bool Engine::key_delete(btree_sel bt, std::string_view key, Ref ref) {
   Use u(d, kKeyDelete);
   u.bind(1, c.tree).bind(2, key).bind(3, c.dup_of(ref)).bind(4, ref.id).run();
   if (u.changes() == 0) return false;
-  if (Rows* r = c.rows()) r->erase(Row{std::string(key), c.dup_of(ref), ref.id});
+  if (Rows* r = c.rows()) r->erase(Row{key, c.dup_of(ref), ref.id});
   impl_->unplace_tree(&d, c.tree);
   return true;
 }
@@ -1134,7 +1142,7 @@ std::optional<Entry> Engine::key_current(btree_sel bt) {
 
 void Engine::bt_keep_in_memory(btree_sel bt) {
   Cursor& c = impl_->cursor(bt);
-  c.db->mirrors.try_emplace(c.tree);
+  if (c.key_len <= kMemoryKeyLen) c.db->mirrors.try_emplace(c.tree);
 }
 
 std::uint64_t Engine::bt_version(btree_sel bt) {

@@ -248,7 +248,8 @@ class Engine {
   // Keeps the tree's entries in memory beside its table from now on, while
   // its database stays open: cursor moves and searches then read no table
   // (writes still go to both). Costs the memory of the entries; for trees
-  // that are searched far more than their size.
+  // that are searched far more than their size. Trees with a key length
+  // over 32 stay as they are.
   void bt_keep_in_memory(btree_sel bt);
 
   // A number that changes with every insertion into and deletion from the
