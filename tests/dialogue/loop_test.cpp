@@ -183,6 +183,21 @@ TEST_F(DialogueTest, RunTimeErrorsAreCaughtAtTheLoop) {
   ctx.ui = &ui;
 }
 
+TEST_F(DialogueTest, WhileTheLoopRuns) {
+  // Events are let through before each sentence only with Interrupts on;
+  // noexit_flag holds the command bar open meanwhile.
+  std::vector<std::int64_t> pumps;
+  reactor.react = [&](Context& c, const parser::sent&) {
+    EXPECT_TRUE(c.dialogue.facts.has<noexit_flag>());
+    pumps.push_back(ui.pumps());
+    return true;
+  };
+  go("John likes Mary. Mary likes John.");
+  ctx.state.screencfg.add(state::interr_flag{});
+  go("John likes Mary. Mary likes John.");
+  EXPECT_EQ(pumps, (std::vector<std::int64_t>{0, 0, 1, 2}));
+}
+
 TEST_F(DialogueTest, BeepAndObjectSwitches) {
   ctx.dialogue.facts.add(beep_flag{});
   ctx.dialogue.facts.add(object_flag{});
