@@ -271,6 +271,37 @@ TEST_F(SentenceTest, PassiveToStoredActiveFormAndBack) {
             pred("eaten=eat:p5", "n", "n", "i(ml(0,ll(\"\",p(\"by\"," + kJohn + "),n)))"));
 }
 
+// Every sentence term with a stored form reads back from it. Reading back
+// turns a named noun phrase (a question's placeholder, f("Nounp1")) into a
+// variable noun phrase (v("@Nounp1")), so the first read-back may store
+// differently; from then on the form is stable.
+TEST_F(SentenceTest, StoredFormsReadBackToAStableForm) {
+  for (const char* text : {
+           "whom did John give the book to?",
+           "to what city did John go?",
+           "when did John come yesterday?",
+           "what does John do?",
+           "the cake is eaten by John.",
+       }) {
+    auto s = parse_sent(text);
+    ASSERT_TRUE(s) << text;
+    auto stored = terms::csent_list(*s);
+    ASSERT_TRUE(stored) << text;
+    auto back = terms::csent_list(*stored);
+    ASSERT_TRUE(back) << text;
+    auto again = terms::csent_list(*back);
+    ASSERT_TRUE(again) << text;
+    auto back2 = terms::csent_list(*again);
+    ASSERT_TRUE(back2) << text;
+    auto again2 = terms::csent_list(*back2);
+    ASSERT_TRUE(again2) << text;
+    EXPECT_EQ(facts::to_text(*again2), facts::to_text(*again)) << text;
+  }
+  auto s = parse_sent("whom did John give the book to?");
+  auto again = terms::csent_list(*terms::csent_list(*terms::csent_list(*s)));
+  EXPECT_THAT(facts::to_text(*again), ::testing::HasSubstr("v(\"@Nounp1\")"));
+}
+
 TEST_F(SentenceTest, Dump) {
   const char* file = std::getenv("KQ_DUMP");
   if (!file) GTEST_SKIP();
