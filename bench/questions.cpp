@@ -1,15 +1,15 @@
 // Time per question of query_kb over a growing knowledge base.
 //
-// Workload: statements "The <noun> <verb>s the <noun>." made of nouns and
+// Workload: statements "the <noun> <verb>s the <noun>." made of nouns and
 // verbs of the default dictionary (words with only that one class, chosen
 // with a fixed seed), parsed and stored as facts of the chain "general" in
 // a knowledge base in memory with indexing on; 10,000 questions parsed
 // beforehand, in turn:
-//   yes/no  "Does the <noun> <verb> the <noun>?", half of them about a
+//   yes/no  "does the <noun> <verb> the <noun>?", half of them about a
 //           stored statement (proved), half about one never stored
-//   who     "Who <verb>s the <noun>?" about a stored statement (one reply
+//   who     "who <verb>s the <noun>?" about a stored statement (one reply
 //           line, written by the sentence writer)
-// Each benchmark asks all 10,000 questions of its kind against the base
+// Each benchmark asks the 5,000 questions of its kind against the base
 // filled to 1,000, 10,000 or 100,000 facts (the base grows between the
 // sizes; questions only ask about the first 1,000 facts, so every size
 // answers the same questions). Replies go to a channel that counts lines,
@@ -138,14 +138,17 @@ struct Base {
         }
       }
     }
-    if (nouns.empty() || verbs.empty()) {
-      std::fprintf(stderr, "bench_questions: no one-class nouns or verbs in the dictionary\n");
-      std::exit(1);
-    }
+    if (nouns.empty() || verbs.empty()) give_up("no one-class nouns or verbs in the dictionary");
     std::fprintf(stderr, "bench_questions: %zu nouns, %zu verbs from %zu look-ups\n", nouns.size(),
                  verbs.size(), lookups);
   }
 
+  [[noreturn]] static void give_up(const char* why) {
+    std::fprintf(stderr, "bench_questions: %s\n", why);
+    std::exit(1);
+  }
+
+  // Lower-case first words: a capitalised one is read as a proper name.
   std::optional<parser::sent> parse(const std::string& line) {
     lexicon::ScanFacts scan;
     scan.pos = 0;
@@ -166,9 +169,11 @@ struct Base {
 
   void fill_to(std::size_t n) {
     std::uniform_int_distribution<std::size_t> noun(0, nouns.size() - 1), verb(0, verbs.size() - 1);
+    std::size_t tries = 0;
     while (stored < n) {
+      if (++tries > 4 * n) give_up("the statements do not parse");
       Fact f{noun(rng), verb(rng), noun(rng)};
-      auto s = parse("The " + nouns[f.subj] + " " + verbs5[f.verb] + " the " + nouns[f.obj] + ".");
+      auto s = parse("the " + nouns[f.subj] + " " + verbs5[f.verb] + " the " + nouns[f.obj] + ".");
       if (!s) continue;
       auto head = terms::sent_list(*s);
       if (!head) continue;
@@ -177,22 +182,25 @@ struct Base {
       ++stored;
       if (stored == kAsked) make_questions();
     }
+    if (tries) std::fprintf(stderr, "bench_questions: %zu facts stored\n", stored);
     db.db_flush(db_selector::kb);
   }
 
   void make_questions() {
     std::uniform_int_distribution<std::size_t> pick(0, kAsked - 1), noun(0, nouns.size() - 1);
+    std::size_t tries = 0;
     while (yes_no.size() < kQuestions / 2 || who.size() < kQuestions / 2) {
+      if (++tries > 4 * kQuestions) give_up("the questions do not parse");
       const Fact& f = facts[pick(rng)];
       if (yes_no.size() < kQuestions / 2) {
         // Every second one about a subject that never does this.
         std::size_t subj = yes_no.size() % 2 ? noun(rng) : f.subj;
-        if (auto q = parse("Does the " + nouns[subj] + " " + verbs[f.verb] + " the " +
+        if (auto q = parse("does the " + nouns[subj] + " " + verbs[f.verb] + " the " +
                            nouns[f.obj] + "?"))
           yes_no.push_back(*q);
       }
       if (who.size() < kQuestions / 2) {
-        if (auto q = parse("Who " + verbs5[f.verb] + " the " + nouns[f.obj] + "?")) who.push_back(*q);
+        if (auto q = parse("who " + verbs5[f.verb] + " the " + nouns[f.obj] + "?")) who.push_back(*q);
       }
     }
   }
