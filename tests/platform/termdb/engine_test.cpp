@@ -166,14 +166,17 @@ const CursorCase kCursorCases[] = {
 
 void PrintTo(const CursorCase& c, std::ostream* os) { *os << c.name; }
 
-class CursorRules : public ::testing::TestWithParam<std::tuple<db_place, CursorCase>> {};
+// Every case also runs with the tree's rows kept in memory.
+class CursorRules
+    : public ::testing::TestWithParam<std::tuple<db_place, CursorCase, bool>> {};
 
 TEST_P(CursorRules, Case) {
-  auto [place, c] = GetParam();
+  auto [place, c, rows_in_memory] = GetParam();
   TempDir dir;
   Engine db;
   db.db_create(kb, dir.file("c.kbo"), place);
   btree_sel h[2] = {db.bt_create(kb, "t", 4, 4, true), 0};
+  if (rows_in_memory) db.bt_keep_in_memory(h[0]);
   for (auto [k, r] : {std::pair{"d", 2u}, {"b", 3u}, {"f", 5u}, {"b", 1u}}) db.key_insert(h[0], k, Ref{r});
   h[1] = db.bt_open(kb, "t");
 
@@ -209,11 +212,92 @@ TEST_P(CursorRules, Case) {
 INSTANTIATE_TEST_SUITE_P(
     Table, CursorRules,
     ::testing::Combine(::testing::Values(db_place::in_file, db_place::in_memory),
-                       ::testing::ValuesIn(kCursorCases)),
+                       ::testing::ValuesIn(kCursorCases), ::testing::Bool()),
     [](const auto& info) {
-      return std::string(facts::enum_name(std::get<0>(info.param))) + "_" +
-             std::to_string(info.index);
+      return std::string(facts::enum_name(std::get<0>(info.param))) +
+             (std::get<2>(info.param) ? "_rows_" : "_") + std::to_string(info.index);
     });
+
+// A tree with its rows in memory answers every move as the table does,
+// through random insertions, deletions and moves over keys with shared
+// prefixes, high bytes and duplicates, across commits and a reopening.
+TEST_P(TermDb, RowsInMemoryMoveAsTheTableDoes) {
+  btree_sel plain = db.bt_create(kb, "plain", 6, 4, true);
+  btree_sel kept = db.bt_create(kb, "kept", 6, 4, true);
+  btree_sel plain1 = db.bt_create(kb, "plain1", 6, 4, false);
+  btree_sel kept1 = db.bt_create(kb, "kept1", 6, 4, false);
+  db.bt_keep_in_memory(kept);
+  db.bt_keep_in_memory(kept1);
+  const std::string alphabet = std::string("ab ") + '\xff' + '\x01';
+  std::uint32_t seed = 12345;
+  auto rnd = [&](std::uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  auto key = [&] {
+    std::string k;
+    for (std::uint32_t i = 0, n = 1 + rnd(7); i < n; ++i) k += alphabet[rnd(5)];
+    return k;
+  };
+  for (int step = 0; step < 4000; ++step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    std::string k = key();
+    Ref r{1 + rnd(4)};
+    for (auto [a, b] : {std::pair{plain, kept}, std::pair{plain1, kept1}}) {
+      switch (rnd(9)) {
+        case 0:
+        case 1: {
+          int ea = error_of([&] { db.key_insert(a, k, r); });
+          int eb = error_of([&] { db.key_insert(b, k, r); });
+          ASSERT_EQ(ea, eb);
+          break;
+        }
+        case 2: ASSERT_EQ(db.key_delete(a, k, r), db.key_delete(b, k, r)); break;
+        case 3: ASSERT_EQ(db.key_search(a, k), db.key_search(b, k)); break;
+        case 4: ASSERT_EQ(db.key_search(a, k, r), db.key_search(b, k, r)); break;
+        case 5: ASSERT_EQ(db.key_next(a), db.key_next(b)); break;
+        case 6: ASSERT_EQ(db.key_prev(a), db.key_prev(b)); break;
+        case 7: ASSERT_EQ(db.key_first(a), db.key_first(b)); break;
+        case 8: ASSERT_EQ(db.key_last(a), db.key_last(b)); break;
+      }
+      ASSERT_EQ(show(db.key_current(a)), show(db.key_current(b)));
+    }
+    if (step == 2000) {
+      db.commit();
+      db.bt_close(kept);
+      kept = db.bt_open(kb, "kept");  // the rows stay with the database
+    }
+  }
+  EXPECT_EQ(db.bt_statistics(plain).no_of_keys, db.bt_statistics(kept).no_of_keys);
+}
+
+TEST_P(TermDb, VersionsChangeWithWhatTheyStandFor) {
+  btree_sel a = db.bt_create(kb, "a", 4, 4, false);
+  btree_sel b = db.bt_create(kb, "b", 4, 4, false);
+  Ref t = db.chain_insertz(kb, "c", "x");
+  std::uint64_t va = db.bt_version(a), vb = db.bt_version(b), te = db.term_epoch(kb);
+  db.key_insert(a, "k", Ref{1});
+  EXPECT_NE(db.bt_version(a), va);
+  EXPECT_EQ(db.bt_version(b), vb);
+  va = db.bt_version(a);
+  EXPECT_FALSE(db.key_delete(a, "none", Ref{1}));  // nothing removed
+  EXPECT_EQ(db.bt_version(a), va);
+  EXPECT_TRUE(db.key_delete(a, "k", Ref{1}));
+  EXPECT_NE(db.bt_version(a), va);
+  // Appending keeps every term where it was; replacing or deleting does not.
+  db.chain_insertz(kb, "c", "y");
+  EXPECT_EQ(db.term_epoch(kb), te);
+  db.term_replace(kb, t, "z");
+  EXPECT_NE(db.term_epoch(kb), te);
+  te = db.term_epoch(kb);
+  db.term_delete(kb, t);
+  EXPECT_NE(db.term_epoch(kb), te);
+  te = db.term_epoch(kb);
+  // Another database under the selector.
+  db.db_close(kb);
+  db.db_create(kb, dir.file("other.kbo"), GetParam());
+  EXPECT_NE(db.term_epoch(kb), te);
+}
 
 TEST_P(TermDb, EmptyTreeHasNoEntryInAnyDirection) {
   auto bt = db.bt_create(kb, "empty", 10, 4, false);
