@@ -8,11 +8,16 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/build.sh"
 run_dir="$root/build/default/run"
 mkdir -p "$run_dir"
-# Copy the default data only where the user has no file of that name yet.
+# The program's own read-only tables follow the build; the files the user
+# changes (the dictionary gains words, the semantics are saved) are copied
+# only where the run folder has none yet.
 for f in "$root/build/default/data/out/"*; do
   [ -e "$f" ] || continue
   name="$(basename "$f")"
-  [ -e "$run_dir/$name" ] || cp "$f" "$run_dir/$name"
+  case "$name" in
+    quadel.err|conv.dic) cp "$f" "$run_dir/$name" ;;
+    *) [ -e "$run_dir/$name" ] || cp "$f" "$run_dir/$name" ;;
+  esac
 done
 cd "$run_dir"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
