@@ -7,6 +7,8 @@
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 file(GLOB data_files ${DATA}/*)
+# SQLite's side files come and go while another test has a file open.
+list(FILTER data_files EXCLUDE REGEX "-(wal|shm|journal)$")
 if(NOT data_files)
   message(FATAL_ERROR "no default data in ${DATA}: build the kq_data and kq_dict targets")
 endif()
