@@ -127,7 +127,7 @@ void BM_AllPairs(benchmark::State& state) {
   state.counters["pairs_per_s"] =
       benchmark::Counter(static_cast<double>(pairs), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_AllPairs)->Arg(6)->Arg(8)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AllPairs)->Arg(6)->Arg(8)->Arg(10)->Arg(17)->Unit(benchmark::kMillisecond);
 
 void BM_NaiveReverse(benchmark::State& state) {
   static Kb k("nrev.kbo");

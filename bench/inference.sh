@@ -61,6 +61,5 @@ printf "%-20s %14s %14s %10s\n" benchmark "WinKQ s/run" "SWI s/run" ratio
 awk 'NR==FNR {swi[$1]=$2; next}
      {r = (swi[$1] > 0) ? $2 / swi[$1] : 0;
       printf "%-20s %14.6f %14.9f %10.1f\n", $1, $2, swi[$1], r}' "$work/swi.txt" "$work/kq.txt"
-echo "SWI-Prolog only:"; grep 'AllPairs/17' "$work/swi.txt" || true
 awk '$1=="BM_NaiveReverse" {printf "WinKQ nrev30: %.0f inferences/s\n", 496/$2}' "$work/kq.txt"
 awk '$1=="BM_NaiveReverse" {printf "SWI   nrev30: %.0f inferences/s\n", 496/$2}' "$work/swi.txt"

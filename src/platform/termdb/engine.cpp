@@ -176,13 +176,33 @@ struct Db {
   std::unordered_map<std::int64_t, std::optional<Rows>> mirrors;
   std::array<sqlite3_stmt*, kQCount> q{};
 
-  // The chain appended to last, so a run of appends skips its look-up.
-  // Cleared by every other change of chain links.
+  // The chains appended to lately (id and last term), so a run of appends
+  // skips their look-up; the `last` column of their rows is written at the
+  // commit (or before any other change or reading of chain ends), so an
+  // append costs two writes. Dropped, after writing, by every other change
+  // of chain links.
   struct Tail {
-    std::string name;
     std::int64_t id = 0, last = 0;
-    bool valid = false;
-  } tail;
+    bool dirty = false;  // `last` not yet in the row
+  };
+  std::unordered_map<std::string, Tail> tails;
+
+  void write_tails() {
+    for (auto& [name, t] : tails) {
+      if (!t.dirty) continue;
+      sqlite3_stmt* s = stmt(kChainSetLast);
+      sqlite3_bind_int64(s, 1, t.id);
+      sqlite3_bind_int64(s, 2, t.last);
+      int rc = sqlite3_step(s);
+      sqlite3_reset(s);
+      if (rc != SQLITE_DONE) storage_fault(rc);
+      t.dirty = false;
+    }
+  }
+  void drop_tails() {
+    write_tails();
+    tails.clear();
+  }
 
   ~Db() {
     for (auto* s : q) sqlite3_finalize(s);
@@ -223,6 +243,7 @@ struct Db {
 
   void commit() {
     if (!in_txn) return;
+    write_tails();
     if (next_ref_dirty) {
       sqlite3_stmt* s = stmt(kSetNextRef);
       sqlite3_bind_int64(s, 1, static_cast<sqlite3_int64>(next_ref));
@@ -241,7 +262,7 @@ struct Db {
     ++gen;
     if (!in_txn) return;
     in_txn = false;
-    tail.valid = false;
+    tails.clear();  // their rows go back with the transaction
     touch_terms();
     rolled_back = epoch;
     for (auto& [tree, rows] : mirrors) rows.reset();
@@ -841,34 +862,31 @@ Ref Engine::chain_insertz(db_selector sel, std::string_view chain, std::string_v
   Db& d = impl_->db(sel);
   d.begin_write();
   Ref ref = d.alloc_ref();
-  std::int64_t id = 0, last = 0;
-  if (d.tail.valid && d.tail.name == chain) {
-    id = d.tail.id;
-    last = d.tail.last;
-  } else {
-    d.tail.valid = false;
+  auto it = d.tails.find(std::string(chain));
+  if (it == d.tails.end()) {
+    if (d.tails.size() >= 16) d.drop_tails();
+    Db::Tail t;
     Use u(d, kChainByName);
     u.bind(1, chain);
     if (u.step()) {
-      id = u.i64(0);
-      last = u.i64(2);
+      t.id = u.i64(0);
+      t.last = u.i64(2);
     }
+    it = d.tails.emplace(std::string(chain), t).first;
   }
-  if (id == 0) {
+  Db::Tail& t = it->second;
+  if (t.id == 0) {
     Use u(d, kChainInsert);
     u.bind(1, chain).bind(2, ref.id).bind(3, ref.id).run();
-    id = sqlite3_last_insert_rowid(d.h);
-    impl_->insert_term(d, ref, id, 0, 0, term);
-  } else {
-    d.tail.valid = false;  // until the three writes are done
-    impl_->insert_term(d, ref, id, last, 0, term);
-    impl_->set_link(d, kTermSetNext, last, ref.id);
-    impl_->set_chain(d, kChainSetLast, id, ref.id);
+    t.id = sqlite3_last_insert_rowid(d.h);
+    impl_->insert_term(d, ref, t.id, 0, 0, term);
+    t.last = ref.id;
+    return ref;
   }
-  d.tail.name.assign(chain);
-  d.tail.id = id;
-  d.tail.last = ref.id;
-  d.tail.valid = true;
+  impl_->insert_term(d, ref, t.id, t.last, 0, term);
+  impl_->set_link(d, kTermSetNext, t.last, ref.id);
+  t.last = ref.id;
+  t.dirty = true;
   return ref;
 }
 
@@ -876,7 +894,7 @@ Ref Engine::chain_insert_after(db_selector sel, Ref after, std::string_view term
   Db& d = impl_->db(sel);
   auto l = impl_->links(d, after);
   d.begin_write();
-  d.tail.valid = false;
+  d.drop_tails();
   Ref ref = d.alloc_ref();
   impl_->insert_term(d, ref, l.chain, after.id, l.next, term);
   impl_->set_link(d, kTermSetNext, after.id, ref.id);
@@ -895,7 +913,9 @@ std::optional<Ref> Engine::chain_first(db_selector sel, std::string_view chain) 
 }
 
 std::optional<Ref> Engine::chain_last(db_selector sel, std::string_view chain) {
-  Use u(impl_->db(sel), kChainByName);
+  Db& d = impl_->db(sel);
+  d.write_tails();
+  Use u(d, kChainByName);
   u.bind(1, chain);
   if (!u.step()) return std::nullopt;
   return Ref{static_cast<std::uint32_t>(u.i64(2))};
@@ -963,7 +983,7 @@ void Engine::term_delete(db_selector sel, Ref ref) {
   auto l = impl_->links(d, ref);
   d.begin_write();
   d.touch_terms();
-  d.tail.valid = false;
+  d.drop_tails();
   if (!l.prev && !l.next) {
     Use u(d, kChainDelete);
     u.bind(1, l.chain).run();
@@ -993,7 +1013,7 @@ void Engine::chain_delete(db_selector sel, std::string_view chain) {
   }
   d.begin_write();
   d.touch_terms();
-  d.tail.valid = false;
+  d.drop_tails();
   while (cur) {
     std::int64_t next = impl_->links(d, Ref{static_cast<std::uint32_t>(cur)}).next;
     Use u(d, kTermDelete);
