@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 
 namespace kq::termdb {
 namespace {
@@ -269,6 +270,56 @@ TEST_P(TermDb, RowsInMemoryMoveAsTheTableDoes) {
     }
   }
   EXPECT_EQ(db.bt_statistics(plain).no_of_keys, db.bt_statistics(kept).no_of_keys);
+}
+
+// Appends to several chains in turn, with deletions and insertions at the
+// ends between them: each chain keeps its order and its last term, in the
+// transaction and after it is committed and the database opened again.
+TEST_P(TermDb, InterleavedAppendsKeepEveryChainsEnd) {
+  std::map<std::string, std::vector<std::string>> want;
+  auto terms = [&](const std::string& chain) {
+    std::vector<std::string> out;
+    db.chain_terms(kb, chain, [&](Ref, const std::string& t) {
+      out.push_back(t);
+      return false;
+    });
+    return out;
+  };
+  auto check = [&] {
+    for (auto& [chain, ts] : want) {
+      EXPECT_EQ(terms(chain), ts) << chain;
+      auto last = db.chain_last(kb, chain);
+      ASSERT_EQ(last.has_value(), !ts.empty()) << chain;
+      if (last) {
+        EXPECT_EQ(db.ref_term(kb, *last), ts.back()) << chain;
+      }
+    }
+  };
+  const char* names[] = {"a", "b", "c"};
+  for (int i = 0; i < 60; ++i) {
+    std::string chain = names[i % 3], term = "t" + std::to_string(i);
+    Ref r = db.chain_insertz(kb, chain, term);
+    want[chain].push_back(term);
+    if (i % 7 == 6) {  // the new last term goes again
+      db.term_delete(kb, r);
+      want[chain].pop_back();
+    }
+    if (i % 11 == 10) {  // a term after the last one
+      db.chain_insert_after(kb, *db.chain_last(kb, chain), "x" + term);
+      want[chain].push_back("x" + term);
+    }
+    if (i == 30) {
+      db.chain_delete(kb, "b");
+      want["b"].clear();
+    }
+  }
+  check();
+  db.db_close(kb);
+  db.db_open(kb, name, GetParam());
+  check();
+  db.chain_insertz(kb, "a", "end");
+  want["a"].push_back("end");
+  check();
 }
 
 TEST_P(TermDb, VersionsChangeWithWhatTheyStandFor) {
