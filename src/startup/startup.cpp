@@ -14,6 +14,7 @@
 #include "reactions/relations.h"
 #include "reactions/services.h"
 #include "reactions/writers.h"
+#include "startup/wiring.h"
 
 namespace kq::startup {
 
@@ -94,6 +95,9 @@ struct Core::Neighbours {
   questions::SentenceText writer;
   CoreHooks hooks;
   reactions::ProverServices services;
+  Wiring wiring() {
+    return {&reactor, &neighbours, &channel, &writer, &hooks, &services};
+  }
 };
 
 Core::Core(ui::Ui& ui) {
@@ -141,12 +145,7 @@ void Core::open() {
   }
 
   n_ = std::make_unique<Neighbours>(c);
-  c.dialogue.reactor = &n_->reactor;
-  c.reactions.neighbours = &n_->neighbours;
-  c.answers.channel = &n_->channel;
-  c.answers.writer = &n_->writer;
-  c.inference.set_hooks(&n_->hooks);
-  c.prover.services = &n_->services;
+  install(c, n_->wiring());
 }
 
 void Core::close() {
@@ -160,12 +159,7 @@ void Core::close() {
     dic_open_ = false;
     lexicon::end_dic(c);
   }
-  c.dialogue.reactor = nullptr;
-  c.reactions.neighbours = nullptr;
-  c.answers.channel = nullptr;
-  c.answers.writer = nullptr;
-  c.inference.set_hooks(nullptr);
-  c.prover.services = nullptr;
+  uninstall(c);
   n_.reset();
 }
 

@@ -4,22 +4,15 @@
 // its blanks, and answers "\nAccepted." unless the test gives a reaction of
 // its own. The answer file goes to a work folder of the test's own.
 
-#include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "../lexicon/fixture.h"
-#include "context/context.h"
+#include "../support/pipeline.h"
 #include "dialogue/channels.h"
 #include "dialogue/dialogue.h"
 #include "parser/relations.h"
-#include "platform/fs/fs.h"
-#include "platform/ui/headless_ui.h"
 
 namespace kq::dialogue::testing {
 
@@ -30,12 +23,10 @@ using lexicon::part_v;
 
 inline std::vector<lexicon::testing::Word> dialogue_words() {
   return {
-      {"be", part_v{lexicon::testing::kBe},
-       {{2, "was"}, {3, "being"}, {4, "been"}, {5, "is"}, {6, "am"}, {7, "are"}, {8, "was"},
-        {9, "were"}}},
-      {"do", part_v{{258, 260, 261}}, {{2, "did"}, {4, "done"}, {5, "does"}}},
+      support::verb("be"),
+      support::verb("do"),
       {"like", part_v{}, {}},
-      {"come", part_v{{258, 260}}, {{2, "came"}, {4, "come"}}},
+      support::verb("come"),
       {"cost", part_v{{258, 260}}, {{2, "cost"}, {4, "cost"}}},
       {"dog", part_n{}, {}},
       {"cat", part_n{}, {}},
@@ -97,22 +88,9 @@ class RecordingPeer final : public Peer {
   }
 };
 
-class DialogueTest : public ::testing::Test {
+class DialogueTest : public support::PipelineTest {
  protected:
-  DialogueTest() {
-    ctx.ui = &ui;
-    ctx.dialogue.reactor = &reactor;
-    ctx.answers.channel = &channel;
-    static int counter = 0;
-    work = std::filesystem::temp_directory_path() /
-           ("kq_dialogue_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
-    std::filesystem::create_directories(work);
-    ctx.state.main.add(state::work_dir{work.string() + "/"});
-  }
-  ~DialogueTest() override {
-    std::error_code ec;
-    std::filesystem::remove_all(work, ec);
-  }
+  DialogueTest() : PipelineTest(dialogue_words()) {}
 
   // GO with the caret before byte `from` (0-based) of `text`; gives what the
   // message window received.
@@ -125,17 +103,12 @@ class DialogueTest : public ::testing::Test {
     return ui.message_text();
   }
 
-  std::string answer_file() const {
-    auto p = work / "answer.txt";
-    return std::filesystem::exists(p) ? fs::read_text(p.string()) : std::string("<none>");
-  }
+  std::string answer_file() const { return work.read("answer.txt", "<none>"); }
 
-  lexicon::testing::Fixture f{dialogue_words()};
-  Context& ctx = f.ctx;
-  ui::HeadlessUi ui;
   RecordingReactor reactor;
   DialogueChannel channel;
-  std::filesystem::path work;
+  support::WorkFolder work{ctx, "dialogue"};
+  support::Installed wiring{ctx, {.reactor = &reactor, .channel = &channel}};
 };
 
 }  // namespace kq::dialogue::testing

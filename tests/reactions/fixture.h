@@ -6,25 +6,15 @@
 // sentence writer into "answer.txt" of a work folder of its own. say()
 // gives what the sentence wrote to the message window.
 
-#include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "../lexicon/fixture.h"
-#include "context/context.h"
-#include "inference/prove.h"
+#include "../support/pipeline.h"
 #include "kb/answer_stream.h"
 #include "kb/kb.h"
-#include "lexicon/scanner.h"
-#include "parser/csynt.h"
-#include "parser/lexicon_words.h"
 #include "platform/facts/text_codec.h"
-#include "platform/fs/fs.h"
-#include "platform/ui/headless_ui.h"
 #include "questions/answer_writer.h"
 #include "reactions/reaction.h"
 #include "reactions/services.h"
@@ -44,24 +34,22 @@ using lexicon::part_v;
 using lexicon::testing::Word;
 
 inline std::vector<Word> reaction_words() {
-  const lexicon::intlist only1 = {2, 3, 4, 5};
+  using support::verb;
   return {
-      {"be", part_v{lexicon::testing::kBe},
-       {{2, "was"}, {3, "being"}, {4, "been"}, {5, "is"}, {6, "am"}, {7, "are"}, {8, "was"},
-        {9, "were"}}},
-      {"have", part_v{{258, 260, 261}}, {{2, "had"}, {4, "had"}, {5, "has"}}},
-      {"do", part_v{{258, 260, 261}}, {{2, "did"}, {4, "done"}, {5, "does"}}},
-      {"will", part_v{only1}, {}},
-      {"go", part_v{{258, 260}}, {{2, "went"}, {4, "gone"}}},
-      {"know", part_v{{258, 260}}, {{2, "knew"}, {4, "known"}}},
+      verb("be"),
+      verb("have"),
+      verb("do"),
+      verb("will"),
+      verb("go"),
+      verb("know"),
       {"mean", part_v{{258, 260}}, {{2, "meant"}, {4, "meant"}}},
       {"equal", part_v{}, {}},
       {"turn", part_v{}, {}},
       {"like", part_v{}, {}},
       {"live", part_v{}, {}},
       {"call", part_v{}, {}},
-      {"run", part_v{{258, 260, 512}}, {{2, "ran"}, {4, "run"}}},
-      {"write", part_v{{258, 260}}, {{2, "wrote"}, {4, "written"}}},
+      verb("run"),
+      verb("write"),
       {"variable", part_n{}, {}},
       {"behavior", part_n{}, {}},
       {"dog", part_n{}, {}},
@@ -94,44 +82,18 @@ inline std::vector<Word> reaction_words() {
   };
 }
 
-class ReactionTest : public ::testing::Test {
+class ReactionTest : public support::PipelineTest {
  protected:
-  ReactionTest() {
-    ctx.ui = &ui;
-    ctx.state.screencfg.add(state::indexing_flag{});
-    kb::open_kb1(ctx, db_selector::kb, "test.kbo", db_place::in_memory);
-    static int counter = 0;
-    work = std::filesystem::temp_directory_path() /
-           ("kq_reactions_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
-    std::filesystem::create_directories(work);
-    ctx.state.main.add(state::work_dir{work.string() + "/"});
+  ReactionTest() : PipelineTest(reaction_words()) {
+    support::open_kb(ctx);
     ctx.dialogue.facts.add(stream_type{"ansfile"});
-    ctx.answers.channel = &stream;
-    ctx.answers.writer = &text;
-    ctx.inference.set_hooks(&hooks);
-    ctx.prover.services = &services;
-  }
-  ~ReactionTest() override {
-    ctx.inference.set_hooks(nullptr);
-    ctx.prover.services = nullptr;
-    std::error_code ec;
-    std::filesystem::remove_all(work, ec);
   }
 
   std::optional<parser::sent> parse(std::string_view line) {
-    parser::RecordingReport report;
-    lexicon::ScanFacts scan;
-    scan.pos = 0;
-    ctx.words.clear_tw();
-    auto toks = lexicon::tokl(ctx, scan, 0, line);
-    EXPECT_TRUE(toks) << "scan: " << line;
-    if (!toks) return std::nullopt;
-    parser::TableWords words(ctx.words);
-    parser::DictionaryForms forms(ctx);
-    parser::Grammar g(words, ctx.reactions.relations, forms);
-    auto s = parser::parse(g, *toks, report);
-    EXPECT_TRUE(s) << "parse: " << line << " " << report.output;
-    return s;
+    auto r = support::read_line(ctx, line, ctx.reactions.relations);
+    if (!r.tokens) return std::nullopt;
+    EXPECT_TRUE(r.sent) << "parse: " << line << " " << r.report.output;
+    return r.sent;
   }
 
   // Runs one sentence through reaction1; gives what it wrote to the message
@@ -145,10 +107,7 @@ class ReactionTest : public ::testing::Test {
     return ui.message_text();
   }
 
-  std::string answer_file() {
-    auto p = work / "answer.txt";
-    return std::filesystem::exists(p) ? fs::read_text(p.string()) : std::string("<none>");
-  }
+  std::string answer_file() { return work.read("answer.txt", "<none>"); }
 
   // The heads of a chain in term text.
   std::vector<std::string> chain(std::string_view name) {
@@ -160,14 +119,13 @@ class ReactionTest : public ::testing::Test {
     return out;
   }
 
-  lexicon::testing::Fixture f{reaction_words()};
-  Context& ctx = f.ctx;
-  ui::HeadlessUi ui;
+  support::WorkFolder work{ctx, "reactions"};
   kb::AnswerStream stream;
-  questions::SentenceText text{f.ctx};
-  ReactionHooks hooks{f.ctx};
-  ProverServices services{f.ctx};
-  std::filesystem::path work;
+  questions::SentenceText text{ctx};
+  ReactionHooks hooks{ctx};
+  ProverServices services{ctx};
+  support::Installed wiring{
+      ctx, {.channel = &stream, .writer = &text, .hooks = &hooks, .services = &services}};
   bool last_result = false;
 };
 

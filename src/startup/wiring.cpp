@@ -1,0 +1,14 @@
+#include "startup/wiring.h"
+
+namespace kq::startup {
+
+void install(Context& ctx, const Wiring& w) {
+  ctx.dialogue.reactor = w.reactor;
+  ctx.reactions.neighbours = w.neighbours;
+  ctx.answers.channel = w.channel;
+  ctx.answers.writer = w.writer;
+  ctx.inference.set_hooks(w.hooks);
+  ctx.prover.services = w.services;
+}
+
+}  // namespace kq::startup

@@ -1,0 +1,28 @@
+#pragma once
+// The neighbours a Context's layers call upward, put in place together: the
+// core installs its full set at start, a test installs the few it needs.
+// A null member leaves its place empty: the reactions then use their
+// stand-in neighbours, the inference its own hooks; there is no reactor, no
+// answer channel, no sentence writer and there are no prover services.
+// REQUIRES: every object named outlives its installation (uninstall()
+// first).
+
+#include "context/context.h"
+
+namespace kq::startup {
+
+struct Wiring {
+  dialogue::Reactor* reactor = nullptr;         // under the dialogue loop
+  reactions::Neighbours* neighbours = nullptr;  // under the reactions
+  kb::AnswerChannel* channel = nullptr;         // under question answering
+  kb::SentenceWriter* writer = nullptr;
+  inference::Hooks* hooks = nullptr;        // under the inference
+  inference::Services* services = nullptr;  // under the prover
+};
+
+// Puts every member of `w` in its place in ctx, null ones included.
+void install(Context& ctx, const Wiring& w);
+// Takes every neighbour out again.
+inline void uninstall(Context& ctx) { install(ctx, Wiring{}); }
+
+}  // namespace kq::startup
