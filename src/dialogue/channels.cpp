@@ -3,6 +3,11 @@
 
 #include "dialogue/channels.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <limits>
+
 #include "context/context.h"
 #include "dialogue/dialogue.h"
 #include "lexicon/scanner.h"
@@ -29,20 +34,32 @@ void open_ansstream(Context& ctx) {
   Dialogue& d = ctx.dialogue;
   // A stream still open is closed first: the file is opened afresh.
   if (d.ansstream_open) close_ansstream(ctx);
+  // An answer file opened directly is replaced (and destroyed) by the
+  // opening: when it is the current output, the message window is what
+  // comes back at the close.
+  ui::Ui::Sink* before = ctx.ui->output();
+  if (ctx.answers.ansfil && before == ctx.answers.ansfil.get()) before = nullptr;
   kb::open_ansfil(ctx);
-  d.saved_output = ctx.ui->output();
   ctx.ui->set_output(ctx.answers.ansfil.get());
+  d.saved_output = before;
   d.ansstream_open = true;
 }
 
 void close_ansstream(Context& ctx) {
   Dialogue& d = ctx.dialogue;
-  if (!d.ansstream_open) return;
-  if (ctx.answers.ansfil && ctx.ui->output() == ctx.answers.ansfil.get())
-    ctx.ui->set_output(d.saved_output);
+  if (d.ansstream_open) {
+    if (ctx.answers.ansfil && ctx.ui->output() == ctx.answers.ansfil.get())
+      ctx.ui->set_output(d.saved_output);
+    ctx.answers.ansfil.reset();
+    d.ansstream_open = false;
+    d.saved_output = nullptr;
+    return;
+  }
+  // Opened directly by a caller while a typed dialogue runs: the message
+  // window again, then the file closed.
+  if (!stream_type_is(ctx.dialogue.facts, "ansfile")) return;
+  ctx.ui->set_output(nullptr);
   ctx.answers.ansfil.reset();
-  d.ansstream_open = false;
-  d.saved_output = nullptr;
 }
 
 void close_ansfil(Context& ctx) {
@@ -94,9 +111,44 @@ void write_file(Context& ctx, const terms::sterml& values) {
 double conv_rates(std::string_view text) {
   auto t = lexicon::fronttoken(text);
   if (!t || !lexicon::is_digit(t->token.front())) return 0.0;
-  if (auto i = lexicon::token_int(t->token)) return static_cast<double>(*i);
-  if (auto r = lexicon::token_real(t->token)) return *r;
-  return 0.0;
+  // The number at the token's start: digits, a fraction when a digit
+  // follows the point, an exponent when a digit (or "-" and a digit)
+  // follows "e"/"E". No other base: "0x1F" reads as 0.
+  const std::string_view s = text.substr(t->skipped);
+  auto digit_at = [&](std::size_t i) { return i < s.size() && lexicon::is_digit(s[i]); };
+  // The power of ten of the first significant digit, for a number beyond
+  // the range of a real.
+  std::int64_t magnitude = 0;
+  bool significant = false;
+  std::size_t n = 0;
+  for (; digit_at(n); ++n) {
+    if (s[n] != '0') significant = true;
+    if (significant) ++magnitude;
+  }
+  if (n < s.size() && s[n] == '.' && digit_at(n + 1)) {
+    for (++n; digit_at(n); ++n) {
+      if (significant) continue;
+      if (s[n] != '0') significant = true;
+      else --magnitude;
+    }
+  }
+  if (n < s.size() && (s[n] == 'e' || s[n] == 'E')) {
+    std::size_t e = n + 1;
+    const bool minus = e < s.size() && s[e] == '-';
+    if (minus) ++e;
+    if (digit_at(e)) {
+      std::int64_t exponent = 0;
+      for (n = e; digit_at(n); ++n)
+        exponent = std::min<std::int64_t>(exponent * 10 + (s[n] - '0'), 1'000'000'000);
+      magnitude += minus ? -exponent : exponent;
+    }
+  }
+  double value = 0.0;
+  const auto r = std::from_chars(s.data(), s.data() + n, value);
+  // Beyond the range: too small is 0, too large is infinite.
+  if (r.ec == std::errc::result_out_of_range)
+    return magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+  return value;
 }
 
 // ---- the channel of question answering ------------------------------------------
@@ -110,6 +162,7 @@ bool DialogueChannel::short_answers(const Context& ctx) const {
 bool DialogueChannel::get_tell_flag(const Context& ctx) const {
   return ctx.dialogue.facts.has<tell_flag>();
 }
+// Telling is not built yet: nothing to tell the sentence to.
 void DialogueChannel::tell_sent3(Context&, std::string_view) {}
 void DialogueChannel::open_ansstream(Context& ctx) { dialogue::open_ansstream(ctx); }
 void DialogueChannel::close_ansstream(Context& ctx) { dialogue::close_ansstream(ctx); }
@@ -124,12 +177,14 @@ void DialogueChannel::clear_txt(Context& ctx) {
 // ---- choices -------------------------------------------------------------------
 
 int yes_no(Context& ctx, int help, int preselect) {
+  // Only Yes or No is preselected; any other number preselects Yes.
+  const int item = preselect == 2 ? 1 : 0;
   if (help == 0) {
-    auto c = ctx.ui->choose(kChoose, {"Yes", "No"}, preselect - 1);
+    auto c = ctx.ui->choose(kChoose, {"Yes", "No"}, item);
     return c ? *c + 1 : 1;
   }
   for (;;) {
-    auto c = ctx.ui->choose(kChoose, {"Yes", "No", "Help"}, preselect - 1);
+    auto c = ctx.ui->choose(kChoose, {"Yes", "No", "Help"}, item);
     int answer = c ? *c + 1 : 1;
     if (answer == 1 || answer == 2) return answer;
     ctx.ui->note(kNoHelp);

@@ -9,7 +9,9 @@
 //                    (appended to while add_flag holds, else emptied) and
 //                    made the current output
 //   close_ansstream  the output before open_ansstream again, the file
-//                    closed; nothing when open_ansstream opened nothing
+//                    closed; when open_ansstream opened nothing and
+//                    "ansfile" is recorded, an answer file opened directly
+//                    is closed and the message window is the output again
 //   write_stream     to the peer while "inet" is recorded and a session
 //                    takes it; else to the current output, then the answer
 //                    text window emptied (unless add_flag) and given the
@@ -52,8 +54,10 @@ void close_ansfil(Context& ctx);
 // its text, r(R) the real's default text, i(N) decimal, anything else
 // nothing.
 void write_file(Context& ctx, const terms::sterml& values);
-// `conv_rates`: the number the text starts with (its first front token);
-// 0.0 when that token is no number or there is none.
+// `conv_rates`: the number the text starts with (its first front token:
+// digits, fraction, exponent; no other base), as a real at any size
+// (infinite beyond the range of a real, 0.0 below it); 0.0 when that token
+// is no number or there is none. Never raises.
 double conv_rates(std::string_view text);
 
 // The dialogue as the answer channel of question answering (kb/answer.h):
@@ -76,7 +80,8 @@ class DialogueChannel final : public kb::AnswerChannel {
 inline constexpr std::string_view kChoose = "Choose";
 inline constexpr std::string_view kNoHelp = "  Help file is not available.";
 
-// `yes_no`: 1 Yes, 2 No, with the item `preselect` (1 or 2) preselected;
+// `yes_no`: 1 Yes, 2 No, with the item `preselect` (1 or 2; anything else
+// preselects Yes) preselected;
 // with help != 0 a "Help" item shows kNoHelp and asks again. Closing the
 // list answers Yes.
 int yes_no(Context& ctx, int help, int preselect);

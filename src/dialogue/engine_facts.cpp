@@ -72,4 +72,14 @@ bool short_answers(const engine_facts& f) {
 double min(double a, double b) { return a < b ? a : b; }
 double max(double a, double b) { return a > b ? a : b; }
 
+void command_bar_opens(engine_facts& f) {
+  f.remove_all<noexit_flag>();
+  f.remove_all<call_flag>();
+  f.remove_all<end_cycle_flag>();
+  f.remove_all<block_flag>();
+  f.remove_all<end_if_flag>();
+  f.remove_all<sub_pos>();
+  f.remove_all<stream_type>();
+}
+
 }  // namespace kq::dialogue

@@ -299,4 +299,20 @@ bool short_answers(const engine_facts& f);
 double min(double a, double b);
 double max(double a, double b);
 
+// `member`: the list holds an element equal to `element` (texts, integers,
+// reals, window states; reals compare exactly). One answer, however often
+// the element occurs; false for the empty list.
+template <class E, class List>
+bool member(const E& element, const List& list) {
+  for (const auto& x : list)
+    if (x == element) return true;
+  return false;
+}
+
+// The facts the command bar drops when it opens: every noexit_flag,
+// call_flag, end_cycle_flag, block_flag, end_if_flag, sub_pos and
+// stream_type (what an earlier run left of its blocks, searches and
+// streams).
+void command_bar_opens(engine_facts& f);
+
 }  // namespace kq::dialogue

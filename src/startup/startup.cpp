@@ -165,6 +165,8 @@ void Core::close() {
 
 void Core::go(const std::string& text, std::int32_t from) {
   Context& c = ctx_;
+  // The command bar opening: what an earlier run left is dropped.
+  dialogue::command_bar_opens(c.dialogue.facts);
   c.ui->clear_break();
   c.state.main.remove_all<state::tmp_str1>();
   c.state.main.add(state::tmp_str1{text});

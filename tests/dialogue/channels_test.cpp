@@ -2,6 +2,7 @@
 // error-message file.
 
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,39 @@ TEST_F(ChannelTest, WithoutAStreamKindOpenAndCloseStillPair) {
   EXPECT_EQ(answer_file(), "two");
 }
 
+TEST_F(ChannelTest, AnAnswerFileOpenedDirectly) {
+  // A caller opened the answer file itself and writes into it.
+  kind("ansfile");
+  kb::open_ansfil(ctx);
+  ctx.ui->set_output(ctx.answers.ansfil.get());
+  ctx.ui->write("direct ");
+  // The stream replaces that file: the message window comes back at the
+  // close, not the replaced (destroyed) file.
+  answer("streamed");
+  EXPECT_EQ(ui.output(), nullptr);
+  EXPECT_FALSE(ctx.answers.ansfil);
+  ctx.ui->write("to the window");
+  EXPECT_EQ(ui.message_text(), "to the window");
+  EXPECT_EQ(answer_file(), "streamed");
+
+  // Opened directly and closed by close_ansstream while "ansfile" is
+  // recorded.
+  kb::open_ansfil(ctx);
+  ctx.ui->set_output(ctx.answers.ansfil.get());
+  ctx.ui->write("direct again");
+  close_ansstream(ctx);
+  EXPECT_FALSE(ctx.answers.ansfil);
+  EXPECT_EQ(ui.output(), nullptr);
+  EXPECT_EQ(answer_file(), "direct again");
+
+  // Without "ansfile" such a file is the caller's to close.
+  ctx.dialogue.facts.remove_all<stream_type>();
+  kb::open_ansfil(ctx);
+  close_ansstream(ctx);
+  EXPECT_TRUE(ctx.answers.ansfil);
+  close_ansfil(ctx);
+}
+
 TEST_F(ChannelTest, TheQuestionAnsweringChannelReadsTheDialogueSwitches) {
   auto& f = ctx.dialogue.facts;
   EXPECT_FALSE(channel.add_flag(ctx));
@@ -119,8 +153,30 @@ TEST(ConvRates, TheNumberATextStartsWith) {
   const Case cases[] = {
       {" 12.5 dollars", 12.5}, {"7", 7.0},   {"-3.2", 0.0}, {"1,5", 1.0},
       {"", 0.0},               {"five 5", 0.0}, {"2e3x", 2000.0},
+      // Integers beyond 32 bits are reals too; no other base is read.
+      {"2147483648", 2147483648.0}, {"4294967295 x", 4294967295.0},
+      {"12345678901234567890", 12345678901234567890.0},
+      {"0x1F", 0.0}, {"0o17", 0.0}, {"12.", 12.0}, {"3e-", 3.0},
+      {"1e-400", 0.0}, {"0.0001e-320", 0.0}, {"0.00e999", 0.0},
   };
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(conv_rates(c.text), c.value) << c.text;
+  // Beyond the range of a real: infinite, never an error.
+  for (const char* big : {"1e400", "1e99999999999999999999", "1000e308"})
+    EXPECT_EQ(conv_rates(big), std::numeric_limits<double>::infinity()) << big;
+}
+
+TEST(Member, EveryKindOfList) {
+  enum class WinState { maximized, minimized, normal };
+  EXPECT_TRUE(member(std::string("b"), Strings{"a", "b", "b"}));
+  EXPECT_FALSE(member(std::string("c"), Strings{"a", "b"}));
+  EXPECT_FALSE(member(std::string(), Strings{}));
+  EXPECT_TRUE(member(513, std::vector<int>{258, 513}));
+  EXPECT_FALSE(member(2, std::vector<int>{}));
+  EXPECT_TRUE(member(2.5, std::vector<double>{1.0, 2.5}));
+  EXPECT_FALSE(member(2.5000001, std::vector<double>{2.5}));
+  EXPECT_TRUE(member(WinState::maximized, std::vector<WinState>{WinState::normal,
+                                                                  WinState::maximized}));
+  EXPECT_FALSE(member(WinState::minimized, std::vector<WinState>{WinState::maximized}));
 }
 
 TEST_F(ChannelTest, YesNo) {
@@ -134,6 +190,15 @@ TEST_F(ChannelTest, YesNo) {
   EXPECT_EQ(ui.boxes()[1].text, kNoHelp);
   EXPECT_EQ(yes_no(ctx, 0, 1), 1);
   EXPECT_EQ(ui.boxes().back().items, (Strings{"Yes", "No"}));
+
+  // Only Yes or No is preselected: any other number preselects Yes, never
+  // "Help" or no item.
+  for (int help : {0, 1}) {
+    for (int preselect : {0, 3, -5, 1000}) {
+      EXPECT_EQ(yes_no(ctx, help, preselect), 1);
+      EXPECT_EQ(ui.boxes().back().preselected, (std::vector<int>{0})) << help << " " << preselect;
+    }
+  }
 }
 
 TEST_F(ChannelTest, YesNoComb) {
