@@ -104,6 +104,13 @@ bool handle(Context& ctx, std::string_view sentence, bool open_quote) {
   }
 
   if (auto name = talk_to_name(sentence)) {
+    if (ctx.dialogue.from_peer) {
+      // Only the local user chooses the partner.
+      ctx.ui->write("\n");
+      ctx.ui->write(kPeerTalkToRefused);
+      shift_pos(f, sentence.size());
+      return true;
+    }
     chk_talk_to(ctx, *name);
     put(f, talk_to{*name});
     ctx.ui->write("\nTalk to ");
@@ -176,6 +183,57 @@ void clear_loop_switches(engine_facts& f) {
   f.remove_all<not_shift_pos_flag>();
 }
 
+// What a loop puts back on every way out, an exception included (which
+// then goes on to the caller): noexit_flag gone (typed text) or the `pos`
+// facts from before (received text, so a typed-text loop it ran inside
+// keeps its position), the trace dialog's wait ended, the loop's stream
+// kind popped, the origin mark of the text restored. Left by an exception,
+// the answer file is closed and the output that was current at the start
+// comes back.
+// REQUIRES: made after the loop's stream kind is pushed (typed text) or
+// before its `pos` is set (received text).
+class LoopScope {
+ public:
+  LoopScope(Context& ctx, bool typed)
+      : ctx_(ctx),
+        typed_(typed),
+        from_peer_(ctx.dialogue.from_peer),
+        output_(ctx.ui->output()),
+        file_(ctx.answers.ansfil.get()) {
+    if (!typed) outer_ = ctx.dialogue.facts.all<pos>();
+    ctx.dialogue.from_peer = !typed;
+  }
+  LoopScope(const LoopScope&) = delete;
+  LoopScope& operator=(const LoopScope&) = delete;
+  void ended() { ended_ = true; }
+  ~LoopScope() {
+    auto& f = ctx_.dialogue.facts;
+    if (typed_) {
+      f.remove_all<noexit_flag>();
+    } else {
+      f.remove_all<pos>();
+      for (const pos& p : outer_) f.add(p);
+    }
+    ctx_.prover.continue_step();  // the trace dialog's wait ends with the loop
+    pop<stream_type>(f);
+    ctx_.dialogue.from_peer = from_peer_;
+    if (!ended_) {
+      close_ansfil(ctx_);
+      // An answer file current at the start is closed now.
+      ctx_.ui->set_output(file_ && output_ == file_ ? nullptr : output_);
+    }
+  }
+
+ private:
+  Context& ctx_;
+  bool typed_;
+  bool from_peer_;
+  ui::Ui::Sink* output_;
+  const ui::Ui::Sink* file_;
+  std::deque<pos> outer_;
+  bool ended_ = false;
+};
+
 // The loop's writes are one step of the term database: committed when the
 // loop ends.
 void commit(Context& ctx) {
@@ -235,30 +293,25 @@ void dialogue(Context& ctx) {
   f.add(noexit_flag{});
   clear_loop_switches(f);
   f.add_front(stream_type{"ansfile"});
+  LoopScope scope(ctx, true);
   kb::restore_ind_stack_level(ctx, kb::kFirstLevel);
   auto text = ctx.state.main.first<state::tmp_str1>();
   run_loop(ctx, text ? text->value : std::string(), true);
-  f.remove_all<noexit_flag>();
-  ctx.prover.continue_step();  // the trace dialog's wait ends with the loop
-  pop<stream_type>(f);
   commit(ctx);
+  scope.ended();
 }
 
 void inet_dialogue(Context& ctx, const std::string& text) {
   auto& f = ctx.dialogue.facts;
   ctx.state.main.remove_all<state::tmp_str2>();
   ctx.state.main.add(state::tmp_str2{text});
-  // A typed-text loop this one runs inside keeps its position.
-  const std::deque<pos> outer = f.all<pos>();
+  LoopScope scope(ctx, false);
   clear_loop_switches(f);
   put_pos(f, 0);
   f.add_front(stream_type{"inet"});
   run_loop(ctx, text, false);
-  f.remove_all<pos>();
-  for (const pos& p : outer) f.add(p);
-  ctx.prover.continue_step();
-  pop<stream_type>(f);
   commit(ctx);
+  scope.ended();
 }
 
 std::string get_errmsg(const Context& ctx, int code) {

@@ -40,13 +40,23 @@ namespace kq::dialogue {
 inline constexpr std::string_view kSetCursor = "Set cursor in front of the sentence.";
 inline constexpr std::string_view kBreak = " Break.";
 inline constexpr std::string_view kObjectTitle = "QUADEL OBJECT";
+// A received `#talk_to` sentence: passed over with this line.
+inline constexpr std::string_view kPeerTalkToRefused = "The partner is not changed from the remote side.";
 
 // `dialogue`: the typed text (tmp_str1 of ctx.state.main) from `pos`, with
 // the stream kind "ansfile" and the index-stack level reset to 101.
 void dialogue(Context& ctx);
 // `inet_dialogue`: a text received from the peer, from its start, with the
 // stream kind "inet"; at the end `pos` is what it was before (a typed-text
-// loop it ran inside goes on from its own position).
+// loop it ran inside goes on from its own position). The text runs with the
+// rights of the peer: ctx.dialogue.from_peer holds while it runs, and a
+// `#talk_to` sentence in it changes no partner (kPeerTalkToRefused is
+// written and the loop goes on).
+//
+// Both loops put back their facts, their stream kind and from_peer on every
+// way out; an exception other than kq::RunError goes on to the caller
+// after the answer file is closed and the output that was current at the
+// start is restored.
 void inet_dialogue(Context& ctx, const std::string& text);
 
 inline constexpr std::string_view kErrorFile = "quadel.err";

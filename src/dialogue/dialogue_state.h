@@ -3,6 +3,8 @@
 //   facts      `engine_facts`, the dialogue and execution state
 //   vm         `vm_facts`
 //   messages   the error messages of "quadel.err" by number (load_errmsgs)
+//   from_peer  the running loop's text came from the peer (inet_dialogue):
+//              what it runs has the rights of chat only
 //   reactor, peer, new_words: what the loop calls upward, installed by the
 //              start-up (or a test); not owned
 //
@@ -59,6 +61,9 @@ struct Dialogue {
   engine_facts facts;
   vm_facts vm;
   std::map<int, std::string> messages;
+  // True while the innermost running loop runs a text received from the
+  // peer; a typed-text loop inside it runs as the local user's.
+  bool from_peer = false;
   Reactor* reactor = nullptr;
   Peer* peer = nullptr;
   NewWords* new_words = nullptr;

@@ -1,6 +1,7 @@
 // The dialogue loop: cutting, comments, the partner switch and forwarding,
 // analysis, the ways it ends and the error trap.
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -223,6 +224,79 @@ TEST_F(DialogueTest, AReceivedTextInsideATypedOne) {
   EXPECT_EQ(reactor.texts(), (Strings{"John likes Mary.", "Mary likes John.", "John likes John."}));
   EXPECT_EQ(get_pos(ctx.dialogue.facts), static_cast<std::int32_t>(text.size()));
   EXPECT_FALSE(ctx.dialogue.facts.has<stream_type>());
+}
+
+TEST_F(DialogueTest, OtherExceptionsGoOnToTheCallerAfterTheLoopCleansUp) {
+  // A reaction fails with something that is no run-time error while its
+  // answer stream is open: in a typed text, or in a received one that runs
+  // inside it.
+  for (bool received : {false, true}) {
+    SCOPED_TRACE(received);
+    reactor.calls.clear();
+    reactor.react = [&](Context& c, const parser::sent&) -> bool {
+      if (c.dialogue.from_peer) throw std::logic_error("scripted");
+      open_ansstream(c);
+      c.ui->write("half");
+      if (received) inet_dialogue(c, "Mary likes John.");
+      throw std::logic_error("scripted");
+    };
+    put(ctx.dialogue.facts, talk_to{"me"});
+    EXPECT_THROW(go("John likes Mary. Mary likes John.", 0), std::logic_error);
+    const auto& f = ctx.dialogue.facts;
+    EXPECT_FALSE(f.has<noexit_flag>());
+    EXPECT_FALSE(f.has<stream_type>());
+    EXPECT_FALSE(ctx.answers.ansfil) << "the answer file is closed";
+    EXPECT_EQ(ui.output(), nullptr) << "the message window is the output again";
+    EXPECT_FALSE(ctx.dialogue.from_peer);
+    EXPECT_EQ(get_pos(f), 0) << "the typed text's own position";
+    EXPECT_EQ(answer_file(), "half");
+  }
+  // The next GO runs as usual.
+  reactor.react = nullptr;
+  EXPECT_EQ(go("John likes Mary."), "\nAccepted.\nSet cursor in front of the sentence.");
+}
+
+TEST_F(DialogueTest, AReceivedTextRunsWithThePeersRights) {
+  RecordingPeer peer;
+  ctx.dialogue.peer = &peer;
+  std::vector<bool> origins;
+  reactor.react = [&](Context& c, const parser::sent&) {
+    origins.push_back(c.dialogue.from_peer);
+    return true;
+  };
+  ui.message_clear();
+  inet_dialogue(ctx, "#talk_to(\"remote_machine\"). John likes Mary.");
+  EXPECT_EQ(ui.message_text(), std::string("\n") + std::string(kPeerTalkToRefused) +
+                                   "\nSet cursor in front of the sentence.");
+  EXPECT_FALSE(ctx.dialogue.facts.has<talk_to>()) << "the partner stays as it was";
+  EXPECT_TRUE(peer.sent.empty());
+  EXPECT_EQ(reactor.texts(), (Strings{"John likes Mary."})) << "analysed here, not forwarded";
+  EXPECT_FALSE(ctx.dialogue.from_peer);
+  // Typed text is the local user's.
+  go("John likes Mary.");
+  EXPECT_EQ(origins, (std::vector<bool>{true, false}));
+}
+
+TEST_F(DialogueTest, TheCommandBarOpeningDropsWhatAnEarlierRunLeft) {
+  auto& f = ctx.dialogue.facts;
+  f.add(noexit_flag{});
+  f.add(call_flag{"s"});
+  f.add(end_cycle_flag{"c"});
+  f.add_front(block_flag{"cyc c"});
+  f.add_front(end_if_flag{"1"});
+  f.add(sub_pos{"s", 4});
+  f.add_front(stream_type{"ansfile"});
+  put(f, talk_to{"Ann"});
+  put_pos(f, 7);
+  f.add(beep_flag{});
+  command_bar_opens(f);
+  EXPECT_FALSE(f.has<noexit_flag>() || f.has<call_flag>() || f.has<end_cycle_flag>() ||
+               f.has<block_flag>() || f.has<end_if_flag>() || f.has<sub_pos>() ||
+               f.has<stream_type>());
+  // The partner, the position and the user's switches stay.
+  EXPECT_TRUE(talk_to_is(f, "Ann"));
+  EXPECT_EQ(get_pos(f), 7);
+  EXPECT_TRUE(f.has<beep_flag>());
 }
 
 }  // namespace
