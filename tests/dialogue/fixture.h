@@ -16,17 +16,15 @@
 
 namespace kq::dialogue::testing {
 
-using lexicon::part_art;
-using lexicon::part_n;
-using lexicon::part_pro;
-using lexicon::part_v;
+using namespace support::words;
 
-inline std::vector<lexicon::testing::Word> dialogue_words() {
+inline std::vector<Word> dialogue_words() {
+  using support::verb;
   return {
-      support::verb("be"),
-      support::verb("do"),
+      verb("be"),
+      verb("do"),
       {"like", part_v{}, {}},
-      support::verb("come"),
+      verb("come"),
       {"cost", part_v{{258, 260}}, {{2, "cost"}, {4, "cost"}}},
       {"dog", part_n{}, {}},
       {"cat", part_n{}, {}},

@@ -23,15 +23,7 @@
 
 namespace kq::reactions::testing {
 
-using lexicon::part_adj;
-using lexicon::part_adv;
-using lexicon::part_art;
-using lexicon::part_c;
-using lexicon::part_n;
-using lexicon::part_pre;
-using lexicon::part_pro;
-using lexicon::part_v;
-using lexicon::testing::Word;
+using namespace support::words;
 
 inline std::vector<Word> reaction_words() {
   using support::verb;

@@ -30,6 +30,21 @@
 #include "platform/ui/headless_ui.h"
 #include "startup/wiring.h"
 
+// The word classes and the entry type of the fixture dictionaries, for a
+// fixture's `using namespace support::words;`.
+namespace kq::support::words {
+using lexicon::part_adj;
+using lexicon::part_adv;
+using lexicon::part_art;
+using lexicon::part_c;
+using lexicon::part_n;
+using lexicon::part_pre;
+using lexicon::part_pro;
+using lexicon::part_pt;
+using lexicon::part_v;
+using lexicon::testing::Word;
+}  // namespace kq::support::words
+
 namespace kq::support {
 
 using lexicon::testing::Word;
