@@ -34,13 +34,32 @@ std::optional<Trees> trees(const Context& ctx) {
 
 bool indexing_on(const Context& ctx) { return ctx.state.screencfg.has<state::indexing_flag>(); }
 
-std::shared_ptr<const kbentry> read_entry(Context& ctx, Ref ref) {
+namespace {
+// The cache, emptied when what it holds may have changed.
+EntryCache& cache(Context& ctx) {
   EntryCache& c = ctx.kb.cache;
   std::uint64_t epoch = db(ctx).term_epoch(db_selector::kb);
   if (c.epoch != epoch) {
     c.entries.clear();
+    c.dns.clear();
     c.epoch = epoch;
   }
+  return c;
+}
+}  // namespace
+
+std::int32_t read_dn(Context& ctx, Ref ref) {
+  EntryCache& c = cache(ctx);
+  auto it = c.dns.find(ref.id);
+  if (it != c.dns.end()) return it->second;
+  std::int32_t n = facts::from_binary<dn>(db(ctx).ref_term(db_selector::kb, ref)).n;
+  if (c.dns.size() >= EntryCache::kEntryCacheSize) c.dns.clear();
+  c.dns.emplace(ref.id, n);
+  return n;
+}
+
+std::shared_ptr<const kbentry> read_entry(Context& ctx, Ref ref) {
+  EntryCache& c = cache(ctx);
   auto it = c.entries.find(ref.id);
   if (it != c.entries.end()) return it->second;
   auto e = std::make_shared<const kbentry>(

@@ -27,6 +27,8 @@ bool indexing_on(const Context& ctx);
 // shared from the entry cache). Raises the engine's error for a ref not in
 // use.
 std::shared_ptr<const kbentry> read_entry(Context& ctx, Ref ref);
+// The number of the dn term at `ref`, through the same cache.
+std::int32_t read_dn(Context& ctx, Ref ref);
 // The entry at `ref`, nullopt when the ref is not in use or not an entry.
 std::optional<kbentry> try_read_entry(Context& ctx, Ref ref);
 

@@ -120,14 +120,15 @@ struct kb_facts
     : facts::FactTable<ind_name, curr_ref, kb_section, work_chain, probl_id0, probl_id,
                        find_solu_flag, chapt_w, bcktrck_ch_ptr1, bcktrck_ch_ptr, del_cntr> {};
 
-// Entries read from the knowledge base, decoded, by reference; they stand
-// while the engine's term epoch of the database is `epoch` (a term replaced
-// or deleted, or another database opened, empties the cache). At most
-// kEntryCacheSize are kept.
+// Entries and duplicate numbers (dn terms) read from the knowledge base,
+// decoded, by reference; they stand while the engine's term epoch of the
+// database is `epoch` (a term replaced or deleted, or another database
+// opened, empties the cache). At most kEntryCacheSize of each are kept.
 struct EntryCache {
   static constexpr std::size_t kEntryCacheSize = 1 << 16;
   std::uint64_t epoch = 0;
   std::unordered_map<std::uint32_t, std::shared_ptr<const terms::kbentry>> entries;
+  std::unordered_map<std::uint32_t, std::int32_t> dns;
 };
 
 // The store's member of kq::Context.

@@ -10,9 +10,15 @@
 // are those of the plain walk; when the run's tree or refs changes under the
 // run (a callback stores or deletes), the run goes on as the plain walk from
 // the candidate it gave last.
+//
+// Unification matches a stored word with a goal word through the semantic
+// lexicon (is_a), so the runs and the filters take, beside each word of the
+// goal, the words that is_a leads to it; the candidates stay a superset of
+// what the full scan would match.
 #include <algorithm>
 
 #include "kb/internal.h"
+#include "parser/tense_voice.h"
 #include "platform/ui/ui.h"
 
 namespace kq::kb {
@@ -136,10 +142,47 @@ bool walk_on(Context& ctx, btree_sel bt, std::string_view field, bool restored,
   return false;
 }
 
+// The words of the semantic lexicon from which is_a reaches `word`. The
+// unification matches a stored word with a goal word through is_a, so a
+// clause indexed under one of them may match; none for "@". Table order,
+// each once.
+std::vector<std::string> kinds_of(const Context& ctx, const std::string& word) {
+  std::vector<std::string> out;
+  if (word == kAt) return out;
+  const auto& rel = ctx.reactions.relations;
+  auto consider = [&](const std::string& s) {
+    if (s != word && std::find(out.begin(), out.end(), s) == out.end() &&
+        parser::is_a1(rel, s, word))
+      out.push_back(s);
+  };
+  for (const auto& f : rel.all<reactions::is0>()) consider(f.word);
+  for (const auto& f : rel.all<reactions::eq0>()) {
+    consider(f.word1);
+    consider(f.word2);
+  }
+  return out;
+}
+
+// The goal's subject and object nouns, each followed by its kinds: the
+// filter words.
+IndexWords with_kinds(const Context& ctx, const IndexWords& g) {
+  IndexWords w;
+  auto add = [&](const std::vector<std::string>& from, std::vector<std::string>& to) {
+    for (const std::string& x : from) {
+      to.push_back(x);
+      for (std::string& k : kinds_of(ctx, x)) to.push_back(std::move(k));
+    }
+  };
+  add(g.subjs, w.subjs);
+  add(g.objs, w.objs);
+  return w;
+}
+
 struct Search {
   Context& ctx;
   detail::Trees t;
-  const IndexWords& w;
+  const IndexWords& g;  // the goal's own words: the runs
+  const IndexWords& w;  // with their kinds: the filters
   ClauseFn each;
 
   // The subject and object filters: the candidate was indexed under one of
@@ -229,7 +272,7 @@ struct Search {
       }
       if (dns.empty() || !passes(r, from_preds, best_nouns)) continue;
       for (Ref d : dns) {
-        std::int32_t n = facts::from_binary<dn>(e.ref_term(db_selector::kb, d)).n;
+        std::int32_t n = detail::read_dn(ctx, d);
         if (e.key_search(bt, word_key(field, n), r)) plan.push_back({n, r});
       }
     }
@@ -277,12 +320,20 @@ struct Search {
     return all_keys(ctx, t.subjs, [&](const std::string&, Ref r) { return candidate(r, false); });
   }
 
+  // The runs of the word's kinds, after the word's own run.
+  bool kind_runs(btree_sel bt, const std::string& word, bool from_preds) {
+    for (const std::string& k : kinds_of(ctx, word))
+      if (run(bt, k, from_preds)) return true;
+    return false;
+  }
+
   bool subjects() {
-    if (w.subjs.empty()) return all_subjects();
-    for (const std::string& n : w.subjs) {
+    if (g.subjs.empty()) return all_subjects();
+    for (const std::string& n : g.subjs) {
       if (n == kAt) {
         if (all_subjects()) return true;
-      } else if (run(t.subjs, n, false) || run(t.subjs, kAt, false)) {
+      } else if (run(t.subjs, n, false) || kind_runs(t.subjs, n, false) ||
+                 run(t.subjs, kAt, false)) {
         return true;
       }
     }
@@ -290,11 +341,12 @@ struct Search {
   }
 
   bool predicates() {
-    if (w.preds.empty()) return subjects();
-    for (const std::string& p : w.preds) {
+    if (g.preds.empty()) return subjects();
+    for (const std::string& p : g.preds) {
       if (p == kAt) {
         if (subjects()) return true;
-      } else if (run(t.preds, p, true) || run(t.preds, kAt, true)) {
+      } else if (run(t.preds, p, true) || kind_runs(t.preds, p, true) ||
+                 run(t.preds, kAt, true)) {
         return true;
       }
     }
@@ -323,8 +375,9 @@ bool ind_clause(Context& ctx, const sent& goal, ClauseFn each) {
   pump(ctx);
   auto t = detail::trees(ctx);
   if (!t) return false;
-  IndexWords w = index_words(goal);
-  Search s{ctx, *t, w, each};
+  IndexWords g = index_words(goal);
+  IndexWords w = with_kinds(ctx, g);
+  Search s{ctx, *t, g, w, each};
   return s.predicates();
 }
 
