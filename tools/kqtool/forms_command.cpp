@@ -10,12 +10,10 @@
 #include <ostream>
 #include <string>
 
-#include "context/context.h"
 #include "kqtool.h"
 #include "lexicon/analysis.h"
-#include "lexicon/store.h"
 #include "platform/facts/text_codec.h"
-#include "platform/termdb/engine.h"
+#include "session.h"
 
 namespace {
 
@@ -23,16 +21,13 @@ using kq::facts::to_text;
 
 int run_forms(const kq::tool::Args& args, std::ostream& out) {
   if (args.size() != 1) return kq::tool::kUsage;
-  kq::termdb::Engine db;
-  kq::Context ctx;
-  ctx.db = &db;
-  kq::lexicon::begin_dic(ctx);
-  kq::lexicon::ddic(ctx, args[0],
+  kq::tool::DicSession dic;
+  kq::lexicon::ddic(dic.ctx, args[0],
                     [&](const std::string& base, const kq::lexicon::part& cls, int n) {
                       out << to_text(base) << "," << to_text(cls) << "," << n << "\n";
                       return false;
                     });
-  kq::lexicon::end_dic(ctx);
+  dic.close();
   return 0;
 }
 
@@ -40,17 +35,14 @@ int run_gen(const kq::tool::Args& args, std::ostream& out) {
   if (args.size() != 2) return kq::tool::kUsage;
   kq::lexicon::part cls;
   if (!kq::facts::from_text(args[1], cls)) return kq::tool::kUsage;
-  kq::termdb::Engine db;
-  kq::Context ctx;
-  ctx.db = &db;
-  kq::lexicon::begin_dic(ctx);
+  kq::tool::DicSession dic;
   bool any = false;
-  kq::lexicon::ddic(ctx, args[0], cls, [&](const std::string& form, int n) {
+  kq::lexicon::ddic(dic.ctx, args[0], cls, [&](const std::string& form, int n) {
     out << to_text(form) << "," << n << "\n";
     any = true;
     return false;
   });
-  kq::lexicon::end_dic(ctx);
+  dic.close();
   if (!any) std::cerr << "kqtool gen: no forms of " << to_text(args[0]) << " as " << args[1] << "\n";
   return any ? 0 : 1;
 }
