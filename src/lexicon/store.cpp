@@ -95,15 +95,19 @@ std::vector<Ref> key_refs(termdb::Engine& db, btree_sel tree, std::uint32_t key_
   return refs;
 }
 
+// Keys found absent (most candidate bases of a word form) are kept too, as
+// empty entries, while the memo of the tree holds fewer than this many keys;
+// found keys are always kept (they are bounded by the dictionary).
+constexpr std::size_t kMaxMemoKeys = 1 << 16;
+
 const std::vector<Ref>& memo_refs(Context& ctx, std::unordered_map<std::string, std::vector<Ref>>& m,
                                   btree_sel tree, std::uint32_t key_len, std::string_view key) {
-  auto it = m.find(std::string(key));
+  std::string k(key);
+  auto it = m.find(k);
   if (it != m.end()) return it->second;
   std::vector<Ref> refs = key_refs(engine(ctx), tree, key_len, key);
-  // Absent keys (most candidate bases) are not kept: one search finds them
-  // absent again as fast as a large memo would.
-  if (refs.empty()) return kNoRefs;
-  return m.emplace(std::string(key), std::move(refs)).first->second;
+  if (refs.empty() && m.size() >= kMaxMemoKeys) return kNoRefs;
+  return m.emplace(std::move(k), std::move(refs)).first->second;
 }
 
 }  // namespace

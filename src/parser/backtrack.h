@@ -31,7 +31,8 @@
 // Guard. One Parse holds the state of one sentence's parse: the word table,
 // the semantic relations, the sentence rules the phrase rules call, and the
 // work counters. Every rule opens with `Enter e(p);`. More nested rule calls
-// than Limits::max_depth, or more steps in all than Limits::max_steps, throw
+// than Limits::max_depth, more steps in all than Limits::max_steps, or a run
+// longer than Limits::max_time (looked at every 1024 steps) throw
 // ParseLimit. A step is a rule call, or one link of a list copied into a
 // reading (each reading of a list copies the chain after its item, so a long
 // list with many rejected readings costs steps, not only time); run() turns that into the ordinary failure of the whole
@@ -42,6 +43,7 @@
 // REQUIRES: the word table and the semantics given to Parse outlive it; a
 // Parse serves one sentence at a time (one thread).
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -82,6 +84,10 @@ struct SentenceRules {
 struct Limits {
   int max_depth = 2500;       // nested rule calls (each holds stack)
   long max_steps = 400000;    // rule calls for one sentence
+  // Time for one sentence. A step is not of fixed cost: a reading copies its
+  // tree, and a tree can be nested as deep as the sentence is long. Real
+  // sentences take well under a millisecond.
+  std::chrono::milliseconds max_time{250};
 };
 
 // Thrown by Enter when a limit is passed; caught by run().
@@ -111,6 +117,7 @@ class Parse {
   // Counts one rule call; throws ParseLimit past a limit.
   void enter() {
     if (++steps_ > limits_.max_steps || depth_ >= limits_.max_depth) throw ParseLimit{};
+    if ((steps_ & 1023) == 0) check_time();
     ++depth_;
     const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
     if (here < stack_low_) stack_low_ = here;
@@ -118,8 +125,10 @@ class Parse {
   void leave() { --depth_; }
   // Counts `n` steps of other work (the links a list reading copies).
   void charge(long n) {
+    const long before = steps_;
     steps_ += n;
     if (steps_ > limits_.max_steps) throw ParseLimit{};
+    if ((before >> 10) != (steps_ >> 10)) check_time();
   }
 
   // Runs the start of a parse (a call of a rule with its continuation) with
@@ -128,6 +137,11 @@ class Parse {
   bool run(FnRef<bool()> body);
 
  private:
+  // Throws ParseLimit once the run has taken more than Limits::max_time.
+  void check_time() const {
+    if (std::chrono::steady_clock::now() > deadline_) throw ParseLimit{};
+  }
+
   const lexicon::words_facts* words_;
   const Semantics* sem_;
   Limits limits_;
@@ -136,6 +150,7 @@ class Parse {
   bool limit_hit_ = false;
   bool running_ = false;
   std::uintptr_t stack_low_ = UINTPTR_MAX;
+  std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::time_point::max();
 };
 
 // Opens a rule: counts it for the guard while it is active.

@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -234,6 +235,14 @@ TEST_F(SentenceTest, GuardRejectsPathologicalInput) {
   std::string nested;
   for (int i = 0; i < 3000; ++i) nested += "( ";
   EXPECT_FALSE(parse_sent("X > " + nested + "1."));
+  // Few rule calls, but each reading copies a tree nested as deep as the
+  // sentence is long (a modal's infinitive object inside the next one's).
+  std::string modals;
+  for (int i = 0; i < 95; ++i) modals += "can ";
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(parse_sent(modals + "is @Y when was run when"));
+  EXPECT_EQ(report.edit_flags, 1);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
 // The cake is eaten by John: stored in active form, read back, and turned to
