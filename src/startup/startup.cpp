@@ -125,10 +125,10 @@ void Core::open() {
   Context& c = ctx_;
   c.state.main.add(state::exe_dir{folder_});
   c.state.main.add(state::work_dir{folder_});
+  // Without the file every setting is off; the shipped default file turns
+  // Indexing on.
   if (fs::file_exists(folder_ + kScreenCfg))
     read_if_there(c, c.state.screencfg, folder_ + kScreenCfg, kScreenCfg);
-  else
-    c.state.screencfg.add(state::indexing_flag{});
 
   lexicon::begin_dic(c);
   dic_open_ = true;

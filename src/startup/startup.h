@@ -4,8 +4,8 @@
 // every neighbour installed that the layers call through their interfaces.
 //
 // In this order: the current folder becomes the program folder and the work
-// folder; "screen.cfg" is read when it exists (without one, Indexing is
-// on); the dictionary ("alphab.dic", "fdic.prt", "fdic.dic") is copied into
+// folder; "screen.cfg" is read when it exists (without one, every setting
+// is off; the default file the program ships turns Indexing on); the dictionary ("alphab.dic", "fdic.prt", "fdic.dic") is copied into
 // memory and opened; the character conversion table "conv.dic" and the
 // error messages "quadel.err" are read when they exist; the knowledge base
 // "inf.kbo" is opened (created on first start); the semantics file

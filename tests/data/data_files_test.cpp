@@ -120,9 +120,17 @@ TEST(ConvDic, LoadsAndTurnsTypographicCharactersIntoAscii) {
             "\"Go\" - \"\xE4\xE0\"\x20it's.");
 }
 
+TEST(ScreenCfg, DefaultTurnsIndexingOnAndNothingElse) {
+  kq::state::State s;
+  kq::facts::consult_fact_file(s.screencfg, (kFiles / "screen.cfg").string());
+  EXPECT_TRUE(s.screencfg.has<kq::state::indexing_flag>());
+  EXPECT_FALSE(s.screencfg.has<kq::state::interr_flag>());
+  EXPECT_FALSE(s.screencfg.has<kq::state::remember_win_flag>());
+}
+
 TEST(DefaultData, BuildGathersEveryFileOfTheRunFolder) {
   const fsys::path out = fsys::path(KQ_BINARY_DIR) / "data" / "out";
-  for (const char* name : {"alphab.dic", "fdic.dic", "fdic.prt", "conv.dic", "quadel.err", "sem.kbo"})
+  for (const char* name : {"alphab.dic", "fdic.dic", "fdic.prt", "conv.dic", "quadel.err", "sem.kbo", "screen.cfg"})
     EXPECT_TRUE(fsys::is_regular_file(out / name)) << name;
   EXPECT_EQ(read_file(out / "quadel.err"), read_file(kFiles / "quadel.err"));
 }
