@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes corpus.txt: the sentence forms the grammar reads (statements,
-passives, yes/no and special questions, imperatives, "there is", compound
+passives, yes/no and wh-questions, imperatives, "there is", compound
 sentences, rule bodies, purpose forms, commands, assignments, expressions),
 each form varied with words of the default dictionary. Fixed seed."""
 import random

@@ -1,9 +1,9 @@
 // Throughput of the scanner and parser on whole sentences.
 //
 // Workload: bench/parser/corpus.txt, 1,128 sentences of every form the
-// grammar reads (statements, passives, yes/no and special questions,
+// grammar reads (statements, passives, yes/no and wh-questions,
 // imperatives, "there is", conditions, rule bodies, purpose forms, commands,
-// assignments, logical expressions), made by make_corpus.py from the Parts'
+// assignments, logical expressions), made by make_corpus.py from the grammar's
 // examples with words of the default dictionary.
 //   scan_parse  tokl + parse of every sentence, the dictionary open as at
 //               start-up (its look-up memo warm after the first pass)

@@ -38,14 +38,14 @@ std::string without_last(std::string_view s) { return std::string(s.substr(0, s.
 bool check_letts(std::string_view s) { return ends_with(s, "sh") || ends_with(s, "ch"); }
 
 // Cases 2.1 and 2.2 of form N >= 2: absent, irregular, or left to the rule.
-enum class Special { absent, irregular, regular };
+enum class FormKind { absent, irregular, regular };
 
-Special special_form(const FormRules& r, std::string_view base, FormClass cls, int n,
+FormKind form_kind_of(const FormRules& r, std::string_view base, FormClass cls, int n,
                      std::string& form) {
-  if (has_an(r.an, 0, n)) return Special::absent;
+  if (has_an(r.an, 0, n)) return FormKind::absent;
   if (has_an(r.an, 1, n) && r.irregular && r.irregular->irregular_form(base, cls, n, form))
-    return Special::irregular;
-  return Special::regular;
+    return FormKind::irregular;
+  return FormKind::regular;
 }
 
 std::optional<std::string> first_form(const FormRules& r, std::string_view base) {
@@ -113,10 +113,10 @@ std::optional<std::string> n_form(const FormRules& r, std::string_view base, int
   if (n == 1) return first_form(r, base);
   if (n != 2) return std::nullopt;
   std::string form;
-  switch (special_form(r, base, FormClass::n, 2, form)) {
-    case Special::absent: return std::nullopt;
-    case Special::irregular: return form;
-    case Special::regular: break;
+  switch (form_kind_of(r, base, FormClass::n, 2, form)) {
+    case FormKind::absent: return std::nullopt;
+    case FormKind::irregular: return form;
+    case FormKind::regular: break;
   }
   if (auto stem = check_n_end(r.alpha, base)) return *stem + "es";
   return std::string(base) + "s";
@@ -126,10 +126,10 @@ std::optional<std::string> v_form(const FormRules& r, std::string_view base, int
   if (n == 1) return first_form(r, base);
   if (n < 2 || n > 5) return std::nullopt;
   std::string form;
-  switch (special_form(r, base, FormClass::v, n, form)) {
-    case Special::absent: return std::nullopt;
-    case Special::irregular: return form;
-    case Special::regular: break;
+  switch (form_kind_of(r, base, FormClass::v, n, form)) {
+    case FormKind::absent: return std::nullopt;
+    case FormKind::irregular: return form;
+    case FormKind::regular: break;
   }
   switch (n) {
     case 2: return verb_past_regular(r, base);
@@ -145,10 +145,10 @@ std::optional<std::string> adj_form(const FormRules& r, std::string_view base, i
   if (n == 1) return first_form(r, base);
   if (n != 2 && n != 3) return std::nullopt;
   std::string form;
-  switch (special_form(r, base, FormClass::adj, n, form)) {
-    case Special::absent: return std::nullopt;
-    case Special::irregular: return form;
-    case Special::regular: break;
+  switch (form_kind_of(r, base, FormClass::adj, n, form)) {
+    case FormKind::absent: return std::nullopt;
+    case FormKind::irregular: return form;
+    case FormKind::regular: break;
   }
   return check_lett_v(r.alpha, base, doubles(r.an)) + (n == 2 ? "er" : "est");
 }
@@ -157,10 +157,10 @@ std::optional<std::string> adv_form(const FormRules& r, std::string_view base, i
   if (n == 1) return first_form(r, base);
   if (n != 2 && n != 3) return std::nullopt;
   std::string form;
-  switch (special_form(r, base, FormClass::adv, n, form)) {
-    case Special::absent: return std::nullopt;
-    case Special::irregular: return form;
-    case Special::regular: break;
+  switch (form_kind_of(r, base, FormClass::adv, n, form)) {
+    case FormKind::absent: return std::nullopt;
+    case FormKind::irregular: return form;
+    case FormKind::regular: break;
   }
   if (base.size() < 2 || ends_with(base, "ly")) return std::nullopt;
   return std::string(base) + (n == 2 ? "er" : "est");

@@ -1,4 +1,4 @@
-// The main sentence rule: calls, yes/no questions, the special questions,
+// The main sentence rule: calls, yes/no questions, the wh-questions,
 // the imperative, "there is" and the statement, in this fixed order. Each of
 // cases 1 to 20 commits once all its steps (the end test last) have passed;
 // case 21 passes on what the statement rule gives.

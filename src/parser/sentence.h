@@ -1,6 +1,6 @@
 #pragma once
 // The simple-sentence rules (module synt): statements, yes/no questions, the
-// main sentence rule with its special questions, one-word commands and
+// main sentence rule with its wh-questions, one-word commands and
 // assignments. Written in the mechanism of backtrack.h over the phrase rules
 // of phrase.h. The compound-sentence rules (csynt.h) read every clause
 // through synt::s_sentence1.

@@ -47,7 +47,7 @@ void ten_digits(double x, std::string& digits, int& exponent) {
   std::from_chars(t.data() + e + (t[e + 1] == '+' ? 2 : 1), t.data() + t.size(), exponent);
 }
 
-bool special_text(double x, std::string& out) {
+bool non_finite_text(double x, std::string& out) {
   if (std::isnan(x)) {
     out = "NAN";
     return true;
@@ -83,7 +83,7 @@ std::string int_to_text(std::int64_t v) {
 
 std::string real_to_text(double x) {
   std::string out;
-  if (special_text(x, out)) return out;
+  if (non_finite_text(x, out)) return out;
   if (x == 0) return "0";
   std::string digits;
   int e;
@@ -110,7 +110,7 @@ std::string real_to_text(double x) {
 
 std::string real_to_exp_text(double x) {
   std::string out;
-  if (special_text(x, out)) return out;
+  if (non_finite_text(x, out)) return out;
   if (x == 0) return "0.0E+00";
   std::string digits;
   int e;
