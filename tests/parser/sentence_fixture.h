@@ -11,51 +11,35 @@
 #include <string_view>
 #include <vector>
 
-#include "../lexicon/fixture.h"
-#include "lexicon/scanner.h"
-#include "parser/csynt.h"
-#include "parser/lexicon_words.h"
+#include "../support/pipeline.h"
 #include "parser/relations.h"
 #include "platform/facts/text_codec.h"
-#include "platform/ui/headless_ui.h"
 
 namespace kq::parser::testing {
 
 using lexicon::IrregularForms;
-using lexicon::part_adj;
-using lexicon::part_adv;
-using lexicon::part_art;
-using lexicon::part_c;
-using lexicon::part_n;
-using lexicon::part_pre;
-using lexicon::part_pro;
-using lexicon::part_pt;
-using lexicon::part_v;
-using lexicon::testing::Word;
+using namespace support::words;
 
 inline std::vector<Word> sentence_words() {
-  // A verb with only its infinitive (modals): forms 2 to 5 do not exist.
-  const lexicon::intlist only1 = {2, 3, 4, 5};
+  using support::verb;
   std::vector<Word> w = {
-      {"be", part_v{lexicon::testing::kBe},
-       {{2, "was"}, {3, "being"}, {4, "been"}, {5, "is"}, {6, "am"}, {7, "are"}, {8, "was"},
-        {9, "were"}}},
-      {"have", part_v{{258, 260, 261}}, {{2, "had"}, {4, "had"}, {5, "has"}}},
-      {"do", part_v{{258, 260, 261}}, {{2, "did"}, {4, "done"}, {5, "does"}}},
-      {"will", part_v{only1}, {}},
-      {"can", part_v{only1}, {}},
-      {"must", part_v{only1}, {}},
-      {"should", part_v{only1}, {}},
+      verb("be"),
+      verb("have"),
+      verb("do"),
+      verb("will"),
+      verb("can"),
+      verb("must"),
+      verb("should"),
       {"buy", part_v{{258, 260}}, {{2, "bought"}, {4, "bought"}}},
       {"see", part_v{{258, 260}}, {{2, "saw"}, {4, "seen"}}},
-      {"write", part_v{{258, 260}}, {{2, "wrote"}, {4, "written"}}},
+      verb("write"),
       {"eat", part_v{{258, 260}}, {{2, "ate"}, {4, "eaten"}}},
       {"give", part_v{{258, 260}}, {{2, "gave"}, {4, "given"}}},
-      {"go", part_v{{258, 260}}, {{2, "went"}, {4, "gone"}}},
-      {"come", part_v{{258, 260}}, {{2, "came"}, {4, "come"}}},
-      {"read", part_v{{258, 260}}, {{2, "read"}, {4, "read"}}},
+      verb("go"),
+      verb("come"),
+      verb("read"),
       {"swim", part_v{{258, 260, 512}}, {{2, "swam"}, {4, "swum"}}},
-      {"run", part_v{{258, 260, 512}}, {{2, "ran"}, {4, "run"}}},
+      verb("run"),
       {"sleep", part_v{{258, 260}}, {{2, "slept"}, {4, "slept"}}},
       {"like", part_v{}, {}},
       {"live", part_v{}, {}},
@@ -143,10 +127,9 @@ inline std::string show(const std::string& text) {
   return out + text.substr(last);
 }
 
-class SentenceTest : public ::testing::Test {
+class SentenceTest : public support::PipelineTest {
  public:
-  SentenceTest() {
-    f.ctx.ui = &ui;
+  SentenceTest() : PipelineTest(sentence_words()) {
     hooks.pos = 0;
     rel.means_facts = {{"yesterday", "time"}, {"tomorrow", "time"}, {"on", "place"},
                        {"in", "place"},       {"slowly", "manner"}, {"there", "place"}};
@@ -158,22 +141,14 @@ class SentenceTest : public ::testing::Test {
     return s ? show(facts::to_text(*s)) : "rejected: " + report.output;
   }
   std::optional<sent> parse_sent(std::string_view text) {
-    report = RecordingReport{};
-    hooks = lexicon::ScanFacts{};
-    hooks.pos = 0;
-    f.ctx.words.clear_tw();
-    auto toks = lexicon::tokl(f.ctx, hooks, 0, text);
-    EXPECT_TRUE(toks) << "scan: " << text;
-    if (!toks) return std::nullopt;
-    tokens = *toks;
-    TableWords words(f.ctx.words);
-    DictionaryForms forms(f.ctx);
-    Grammar g(words, rel, forms);
-    return parse(g, *toks, report);
+    auto r = support::read_line(f.ctx, text, rel);
+    report = std::move(r.report);
+    hooks = std::move(r.scan);
+    if (!r.tokens) return std::nullopt;
+    tokens = std::move(*r.tokens);
+    return std::move(r.sent);
   }
 
-  lexicon::testing::Fixture f{sentence_words()};
-  ui::HeadlessUi ui;
   lexicon::ScanFacts hooks;
   RelationFacts rel;
   RecordingReport report;

@@ -5,24 +5,17 @@
 // interpreter and written by the sentence writer down a simple answer
 // stream into "answer.txt" in a work folder of its own.
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "../lexicon/fixture.h"
-#include "context/context.h"
+#include "../support/pipeline.h"
 #include "kb/answer_stream.h"
 #include "kb/kb.h"
-#include "lexicon/scanner.h"
-#include "parser/csynt.h"
-#include "parser/lexicon_words.h"
 #include "parser/relations.h"
 #include "platform/facts/text_codec.h"
-#include "platform/fs/fs.h"
-#include "platform/ui/headless_ui.h"
 #include "questions/answer.h"
 #include "questions/answer_writer.h"
 #include "terms/convert.h"
@@ -37,35 +30,25 @@ using kb::get_ind_stack_level;
 using kb::insert_kb;
 using kb::num_a;
 using kb::open_kb1;
-using lexicon::part_adj;
-using lexicon::part_adv;
-using lexicon::part_art;
-using lexicon::part_c;
-using lexicon::part_n;
-using lexicon::part_pre;
-using lexicon::part_pro;
-using lexicon::part_v;
-using lexicon::testing::Word;
+using namespace support::words;
 
 inline std::vector<Word> answer_words() {
-  const lexicon::intlist only1 = {2, 3, 4, 5};
+  using support::verb;
   return {
-      {"be", part_v{lexicon::testing::kBe},
-       {{2, "was"}, {3, "being"}, {4, "been"}, {5, "is"}, {6, "am"}, {7, "are"}, {8, "was"},
-        {9, "were"}}},
-      {"have", part_v{{258, 260, 261}}, {{2, "had"}, {4, "had"}, {5, "has"}}},
-      {"do", part_v{{258, 260, 261}}, {{2, "did"}, {4, "done"}, {5, "does"}}},
-      {"will", part_v{only1}, {}},
-      {"go", part_v{{258, 260}}, {{2, "went"}, {4, "gone"}}},
-      {"come", part_v{{258, 260}}, {{2, "came"}, {4, "come"}}},
+      verb("be"),
+      verb("have"),
+      verb("do"),
+      verb("will"),
+      verb("go"),
+      verb("come"),
       {"drive", part_v{{258, 260}}, {{2, "drove"}, {4, "driven"}}},
-      {"run", part_v{{258, 260, 512}}, {{2, "ran"}, {4, "run"}}},
-      {"read", part_v{{258, 260}}, {{2, "read"}, {4, "read"}}},
+      verb("run"),
+      verb("read"),
       {"live", part_v{}, {}},
       {"like", part_v{}, {}},
       {"work", part_v{}, {}},
       {"calculate", part_v{}, {}},
-      {"know", part_v{{258, 260}}, {{2, "knew"}, {4, "known"}}},
+      verb("know"),
       {"apple", part_n{}, {}},
       {"book", part_n{}, {}},
       {"car", part_n{}, {}},
@@ -101,42 +84,20 @@ inline std::vector<Word> answer_words() {
   };
 }
 
-class AnswerTest : public ::testing::Test {
+class AnswerTest : public support::PipelineTest {
  protected:
-  AnswerTest() {
-    ctx.ui = &ui;
-    ctx.state.screencfg.add(state::indexing_flag{});
-    open_kb1(ctx, db_selector::kb, "test.kbo", db_place::in_memory);
+  AnswerTest() : PipelineTest(answer_words()) {
+    support::open_kb(ctx);
     rel.means_facts = {{"yesterday", "time"}, {"today", "time"}, {"in", "place"},
                        {"to", "direction"},   {"home", "place"}, {"slowly", "manner"},
                        {"fast", "manner"}};
-    static int counter = 0;
-    work = std::filesystem::temp_directory_path() /
-           ("kq_answer_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
-    std::filesystem::create_directories(work);
-    ctx.state.main.add(state::work_dir{work.string() + "/"});
-    ctx.answers.channel = &stream;
-    ctx.answers.writer = &text;
-  }
-  ~AnswerTest() override {
-    std::error_code ec;
-    std::filesystem::remove_all(work, ec);
   }
 
   std::optional<parser::sent> parse(std::string_view line) {
-    report = parser::RecordingReport{};
-    scan = lexicon::ScanFacts{};
-    scan.pos = 0;
-    ctx.words.clear_tw();
-    auto toks = lexicon::tokl(ctx, scan, 0, line);
-    EXPECT_TRUE(toks) << "scan: " << line;
-    if (!toks) return std::nullopt;
-    parser::TableWords words(ctx.words);
-    parser::DictionaryForms forms(ctx);
-    parser::Grammar g(words, rel, forms);
-    auto s = parser::parse(g, *toks, report);
-    EXPECT_TRUE(s) << "parse: " << line << " " << report.output;
-    return s;
+    auto r = support::read_line(ctx, line, rel);
+    if (!r.tokens) return std::nullopt;
+    EXPECT_TRUE(r.sent) << "parse: " << line << " " << r.report.output;
+    return r.sent;
   }
 
   // Stores each statement as a fact in the chain "general".
@@ -178,20 +139,13 @@ class AnswerTest : public ::testing::Test {
   std::string written(const parser::sent& s) { return text.write_sent(ctx, s).value_or("<none>"); }
 
   // The answer file's content, "" when there is none.
-  std::string answer_file() {
-    auto path = work / "answer.txt";
-    return std::filesystem::exists(path) ? fs::read_text(path.string()) : std::string();
-  }
+  std::string answer_file() { return work.read("answer.txt", ""); }
 
-  lexicon::testing::Fixture f{answer_words()};
-  Context& ctx = f.ctx;
-  ui::HeadlessUi ui;
   parser::RelationFacts rel;
-  parser::RecordingReport report;
-  lexicon::ScanFacts scan;
   AnswerStream stream;
-  SentenceText text{f.ctx};
-  std::filesystem::path work;
+  SentenceText text{ctx};
+  support::WorkFolder work{ctx, "answer"};
+  support::Installed wiring{ctx, {.channel = &stream, .writer = &text}};
 };
 
 }  // namespace kq::questions::testing

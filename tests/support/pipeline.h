@@ -50,8 +50,8 @@ namespace kq::support {
 using lexicon::testing::Word;
 
 // The dictionary entry of a verb several fixtures share: "be" with its
-// eight records, the auxiliaries, the modal "will" (its infinitive only)
-// and the irregular verbs. Throws std::out_of_range for another base.
+// eight records, the auxiliaries, the modals (their infinitive only) and
+// the irregular verbs. Throws std::out_of_range for another base.
 inline Word verb(std::string_view base) {
   using lexicon::part_v;
   // A verb with only its infinitive: forms 2 to 5 do not exist.

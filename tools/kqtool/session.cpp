@@ -7,6 +7,28 @@
 
 namespace kq::tool {
 
+std::vector<std::string_view> cut_sentences(std::string_view text) {
+  std::vector<std::string_view> out;
+  const char* start = text.data();
+  bool quoted = false, backslash = false;
+  std::string_view rest = text;
+  while (auto ft = kq::lexicon::fronttoken(rest)) {
+    const std::string_view tok = ft->token;
+    rest = ft->rest;
+    const bool escaped = backslash && ft->skipped == 0;
+    backslash = tok == "\\";
+    if (tok == "\"" && !(quoted && escaped)) quoted = !quoted;
+    if (!quoted && (tok == "." || tok == "?" || tok == "!")) {
+      const char* end = tok.data() + tok.size();
+      out.emplace_back(start, static_cast<std::size_t>(end - start));
+      start = end;
+    }
+  }
+  const std::string_view tail(start, static_cast<std::size_t>(text.data() + text.size() - start));
+  if (tail.find_first_not_of(" \t\r\n") != std::string_view::npos) out.push_back(tail);
+  return out;
+}
+
 std::string without_line_break(std::string m) {
   if (!m.empty() && m[0] == '\n') m.erase(0, 1);
   return m;

@@ -12,47 +12,30 @@
 #include <ostream>
 #include <string>
 
-#include "context/context.h"
 #include "kqtool.h"
-#include "lexicon/scanner.h"
-#include "lexicon/store.h"
 #include "platform/facts/text_codec.h"
-#include "platform/termdb/engine.h"
 #include "platform/text/run_error.h"
-#include "platform/ui/headless_ui.h"
+#include "session.h"
 
 namespace {
 
 int run_tokens(const kq::tool::Args& args, std::ostream& out) {
   if (args.size() != 1) return kq::tool::kUsage;
-  kq::termdb::Engine db;
-  kq::ui::HeadlessUi ui;
-  kq::Context ctx;
-  ctx.db = &db;
-  ctx.ui = &ui;
-  kq::lexicon::begin_dic(ctx);
-
-  kq::lexicon::ScanFacts hooks;
-  hooks.pos = 0;
-  // As the sentence runner: leading blanks removed and counted.
-  const kq::lexicon::Skipped sk = kq::lexicon::skipspaces(args[0]);
+  kq::tool::DicSession dic;
   int rc = 0;
   try {
-    const auto tokens = kq::lexicon::tokl(ctx, hooks, sk.count, sk.rest);
-    if (tokens) {
+    if (const auto tokens = dic.scan(args[0])) {
       out << kq::facts::to_text(*tokens) << "\n";
-      for (const kq::lexicon::tw& e : ctx.words.tws) out << kq::facts::to_text(e) << "\n";
+      for (const kq::lexicon::tw& e : dic.ctx.words.tws) out << kq::facts::to_text(e) << "\n";
     } else {
-      std::string messages = ui.message_text();
-      if (!messages.empty() && messages[0] == '\n') messages.erase(0, 1);
-      out << messages << "\n";
+      out << dic.messages() << "\n";
       rc = 1;
     }
   } catch (const kq::RunError& e) {
     std::cerr << e.what() << "\n";
     rc = 1;
   }
-  kq::lexicon::end_dic(ctx);
+  dic.close();
   return rc;
 }
 

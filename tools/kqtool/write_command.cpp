@@ -18,33 +18,15 @@
 #include <ostream>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "context/context.h"
 #include "kqtool.h"
-#include "lexicon/scanner.h"
-#include "lexicon/store.h"
-#include "parser/csynt.h"
-#include "parser/lexicon_words.h"
-#include "parser/relations.h"
-#include "platform/termdb/engine.h"
 #include "platform/text/run_error.h"
-#include "platform/ui/headless_ui.h"
+#include "session.h"
 #include "terms/convert.h"
 #include "writer/dictionary_forms.h"
 #include "writer/sentence_writer.h"
 
-namespace kq::tool {
-// The sentences of `text` as `kqtool parse` cuts them (parse_command.cpp).
-std::vector<std::string_view> cut_sentences(std::string_view text);
-}  // namespace kq::tool
-
 namespace {
-
-std::string without_line_break(std::string m) {
-  if (!m.empty() && m[0] == '\n') m.erase(0, 1);
-  return m;
-}
 
 class NoValues final : public kq::writer::WordValues {
  public:
@@ -63,37 +45,23 @@ kq::parser::sent as_stored(const kq::parser::sent& s) {
 
 int run_write(const kq::tool::Args& args, std::ostream& out) {
   if (args.size() != 1) return kq::tool::kUsage;
-  kq::termdb::Engine db;
-  kq::ui::HeadlessUi ui;
-  kq::Context ctx;
-  ctx.db = &db;
-  ctx.ui = &ui;
-  kq::lexicon::begin_dic(ctx);
-  kq::parser::RelationFacts relations;
-  kq::parser::DictionaryForms parser_forms(ctx);
-  kq::writer::DictionaryForms writer_forms(ctx);
+  kq::tool::DicSession dic;
+  kq::writer::DictionaryForms writer_forms(dic.ctx);
   NoValues values;
 
   int rc = 0;
   for (std::string_view text : kq::tool::cut_sentences(args[0])) {
-    kq::lexicon::ScanFacts hooks;
-    hooks.pos = 0;
-    ctx.words.clear_tw();
-    const kq::lexicon::Skipped sk = kq::lexicon::skipspaces(text);
     try {
-      const auto tokens = kq::lexicon::tokl(ctx, hooks, sk.count, sk.rest);
+      const auto tokens = dic.scan(text);
       if (!tokens) {
-        out << without_line_break(ui.message_text()) << "\n";
-        ui.message_clear();
+        out << dic.messages() << "\n";
         rc = 1;
         continue;
       }
-      kq::parser::TableWords words(ctx.words);
-      kq::parser::Grammar g(words, relations, parser_forms);
-      kq::parser::RecordingReport report;
-      const auto s = kq::parser::parse(g, *tokens, report);
+      std::string failed;
+      const auto s = dic.parse(*tokens, failed);
       if (!s) {
-        out << without_line_break(report.output) << "\n";
+        out << failed << "\n";
         rc = 1;
         continue;
       }
@@ -110,7 +78,7 @@ int run_write(const kq::tool::Args& args, std::ostream& out) {
       rc = 1;
     }
   }
-  kq::lexicon::end_dic(ctx);
+  dic.close();
   return rc;
 }
 
