@@ -10,14 +10,10 @@
 // "fdic.prt" and "fdic.dic" of the current folder. There is no new-word
 // entry and there are no semantic relations.
 
-#include <iostream>
 #include <ostream>
-#include <string>
-#include <string_view>
 
 #include "kqtool.h"
 #include "platform/facts/text_codec.h"
-#include "platform/text/run_error.h"
 #include "session.h"
 #include "terms/convert.h"
 
@@ -26,33 +22,15 @@ namespace {
 int run_parse(const kq::tool::Args& args, std::ostream& out) {
   if (args.size() != 1) return kq::tool::kUsage;
   kq::tool::DicSession dic;
-  int rc = 0;
-  for (std::string_view text : kq::tool::cut_sentences(args[0])) {
-    try {
-      const auto tokens = dic.scan(text);
-      if (!tokens) {
-        out << dic.messages() << "\n";
-        rc = 1;
-        continue;
-      }
-      std::string failed;
-      const auto s = dic.parse(*tokens, failed);
-      if (!s) {
-        out << failed << "\n";
-        rc = 1;
-        continue;
-      }
-      out << kq::facts::to_text(*s) << "\n";
-      kq::terms::NoStoredForm why;
-      if (auto stored = kq::terms::csent_list(*s, &why))
-        out << kq::facts::to_text(*stored) << "\n";
-      else
-        out << "no stored form: " << why.what << "\n";
-    } catch (const kq::RunError& e) {
-      std::cerr << e.what() << "\n";
-      rc = 1;
-    }
-  }
+  const int rc = dic.each_sentence(args[0], out, [&](const kq::parser::sent& s) {
+    out << kq::facts::to_text(s) << "\n";
+    kq::terms::NoStoredForm why;
+    if (auto stored = kq::terms::csent_list(s, &why))
+      out << kq::facts::to_text(*stored) << "\n";
+    else
+      out << "no stored form: " << why.what << "\n";
+    return true;
+  });
   dic.close();
   return rc;
 }

@@ -1,5 +1,8 @@
 #include "session.h"
 
+#include <iostream>
+#include <ostream>
+
 #include "lexicon/scanner.h"
 #include "lexicon/store.h"
 #include "parser/csynt.h"
@@ -76,6 +79,33 @@ std::string DicSession::messages() {
   std::string m = without_line_break(ui.message_text());
   ui.message_clear();
   return m;
+}
+
+int DicSession::each_sentence(std::string_view text, std::ostream& out,
+                              const std::function<bool(const parser::sent&)>& fn) {
+  int rc = 0;
+  for (std::string_view sentence : cut_sentences(text)) {
+    try {
+      const auto tokens = scan(sentence);
+      if (!tokens) {
+        out << messages() << "\n";
+        rc = 1;
+        continue;
+      }
+      std::string failed;
+      const auto s = parse(*tokens, failed);
+      if (!s) {
+        out << failed << "\n";
+        rc = 1;
+        continue;
+      }
+      if (!fn(*s)) rc = 1;
+    } catch (const RunError& e) {
+      std::cerr << e.what() << "\n";
+      rc = 1;
+    }
+  }
+  return rc;
 }
 
 }  // namespace kq::tool

@@ -10,6 +10,8 @@
 // run-time errors. The destructor closes the dictionary if close() was not
 // called, saying nothing of an error then.
 
+#include <functional>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,6 +53,13 @@ class DicSession {
   // What the message window received since the last call, without its
   // leading line break; the window is cleared.
   std::string messages();
+  // Each sentence of `text` (cut_sentences) scanned and parsed and handed
+  // to `fn`, which returns false when it fails the sentence. A sentence that
+  // does not scan or parse prints the scanner's or the parser's message on
+  // `out`, a run-time error prints its text on standard error; the next
+  // sentence follows. Returns 1 when any sentence failed, else 0.
+  int each_sentence(std::string_view text, std::ostream& out,
+                    const std::function<bool(const parser::sent&)>& fn);
   // Closes the dictionary.
   void close();
 

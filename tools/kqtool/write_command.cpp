@@ -13,14 +13,12 @@
 // entry, there are no semantic relations and no program variables, and an
 // expression word is written "_Expression".
 
-#include <iostream>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
 
 #include "kqtool.h"
-#include "platform/text/run_error.h"
 #include "session.h"
 #include "terms/convert.h"
 #include "writer/dictionary_forms.h"
@@ -49,35 +47,16 @@ int run_write(const kq::tool::Args& args, std::ostream& out) {
   kq::writer::DictionaryForms writer_forms(dic.ctx);
   NoValues values;
 
-  int rc = 0;
-  for (std::string_view text : kq::tool::cut_sentences(args[0])) {
-    try {
-      const auto tokens = dic.scan(text);
-      if (!tokens) {
-        out << dic.messages() << "\n";
-        rc = 1;
-        continue;
-      }
-      std::string failed;
-      const auto s = dic.parse(*tokens, failed);
-      if (!s) {
-        out << failed << "\n";
-        rc = 1;
-        continue;
-      }
-      kq::writer::SentenceFlagCounts flags;
-      kq::writer::SentenceServices services(flags, writer_forms, values);
-      if (auto line = kq::writer::write_sent(services, "", as_stored(*s))) {
-        out << *line << "\n";
-      } else {
-        out << "no written form\n";
-        rc = 1;
-      }
-    } catch (const kq::RunError& e) {
-      std::cerr << e.what() << "\n";
-      rc = 1;
+  const int rc = dic.each_sentence(args[0], out, [&](const kq::parser::sent& s) {
+    kq::writer::SentenceFlagCounts flags;
+    kq::writer::SentenceServices services(flags, writer_forms, values);
+    if (auto line = kq::writer::write_sent(services, "", as_stored(s))) {
+      out << *line << "\n";
+      return true;
     }
-  }
+    out << "no written form\n";
+    return false;
+  });
   dic.close();
   return rc;
 }
