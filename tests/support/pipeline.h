@@ -8,6 +8,7 @@
 //
 // A line that does not scan is a test failure (recorded, not thrown); one
 // that does not parse is the caller's to judge.
+// A test program that uses Installed links kq_startup.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
