@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "inference/engine.h"
+#include "lexicon/word_tests.h"
 #include "platform/text/run_error.h"
 
 namespace kq::inference {
@@ -52,6 +53,6 @@ struct Converter {
   std::optional<std::vector<std::string>> stored_texts(cell l);
 };
 
-inline bool is_and(std::string_view sep) { return sep.empty() || sep == "and" || sep == "but"; }
+using lexicon::is_and;
 
 }  // namespace kq::inference
