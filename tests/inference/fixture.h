@@ -12,6 +12,7 @@
 #include "inference/engine.h"
 #include "platform/facts/text_codec.h"
 #include "platform/text/run_error.h"
+#include "../support/errors.h"
 
 namespace kq::inference::testing {
 
@@ -96,15 +97,6 @@ struct EngineTest : ::testing::Test {
   }
 };
 
-// The error number a call raises, or -1.
-template <class F>
-int error_of(F&& f) {
-  try {
-    f();
-  } catch (const RunError& e) {
-    return e.code();
-  }
-  return -1;
-}
+using kq::test_support::error_of;
 
 }  // namespace kq::inference::testing

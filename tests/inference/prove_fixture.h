@@ -17,6 +17,7 @@
 #include "platform/facts/text_codec.h"
 #include "platform/termdb/engine.h"
 #include "platform/text/run_error.h"
+#include "../support/errors.h"
 #include "platform/ui/headless_ui.h"
 #include "terms/convert.h"
 
@@ -211,14 +212,6 @@ struct ProveTest : ::testing::Test {
   }
 };
 
-template <class F>
-int error_of(F&& f) {
-  try {
-    f();
-  } catch (const RunError& e) {
-    return e.code();
-  }
-  return -1;
-}
+using kq::test_support::error_of;
 
 }  // namespace kq::inference::testing

@@ -5,13 +5,15 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <functional>
 
 #include "platform/text/run_error.h"
 #include "platform/ui/headless_ui.h"
+#include "../../support/errors.h"
 
 namespace kq::fs {
 namespace {
+
+using test_support::error_of;
 
 class FsTest : public ::testing::Test {
  protected:
@@ -25,14 +27,6 @@ class FsTest : public ::testing::Test {
   std::string dir_;
 };
 
-int error_of(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const RunError& e) {
-    return e.code();
-  }
-  return -1;
-}
 
 TEST_F(FsTest, TextModeWritesCrLfAndReadingDropsCr) {
   write_text(path("a.txt"), "one\ntwo\n");

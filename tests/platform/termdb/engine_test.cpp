@@ -12,6 +12,8 @@
 #include <functional>
 #include <map>
 
+#include "../../support/errors.h"
+
 namespace kq::termdb {
 namespace {
 
@@ -24,16 +26,7 @@ std::string show(const std::optional<Entry>& e) {
 
 std::uint32_t id_of(const std::optional<Ref>& r) { return r ? r->id : 0; }
 
-// Runs `f` and gives the number of the RunError it raises (0 for none).
-template <class F>
-int error_of(F&& f) {
-  try {
-    f();
-  } catch (const RunError& e) {
-    return e.code();
-  }
-  return 0;
-}
+using test_support::error_of;
 
 // A fresh folder per test.
 class TempDir {
