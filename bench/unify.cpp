@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "inference/engine.h"
-#include "terms/sterm.h"
+#include "syntax/sterm.h"
 
 namespace {
 

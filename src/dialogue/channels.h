@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "kb/answer.h"
-#include "terms/sterm.h"
+#include "syntax/sterm.h"
 
 namespace kq {
 struct Context;

@@ -29,7 +29,7 @@
 
 #include "dialogue/dialogue_state.h"
 #include "dialogue/engine_facts.h"
-#include "parser/tree.h"
+#include "syntax/tree.h"
 
 namespace kq {
 struct Context;

@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "dialogue/engine_facts.h"
-#include "parser/tree.h"
+#include "syntax/tree.h"
 #include "platform/ui/ui.h"
 
 namespace kq {

@@ -34,7 +34,7 @@
 #include "platform/facts/fact_table.h"
 #include "platform/fn_ref.h"
 #include "platform/ref.h"
-#include "terms/sterm.h"
+#include "syntax/sterm.h"
 
 namespace kq::dialogue {
 

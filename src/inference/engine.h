@@ -36,7 +36,7 @@
 #include "inference/store.h"
 #include "platform/fn_ref.h"
 #include "platform/text/run_error.h"
-#include "terms/sterm.h"
+#include "syntax/sterm.h"
 
 namespace kq::inference {
 

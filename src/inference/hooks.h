@@ -15,7 +15,7 @@
 
 #include "inference/store.h"
 #include "platform/fn_ref.h"
-#include "terms/sterm.h"
+#include "syntax/sterm.h"
 
 namespace kq::inference {
 

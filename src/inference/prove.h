@@ -41,9 +41,9 @@
 
 #include "inference/hooks.h"
 #include "inference/store.h"
-#include "parser/tree.h"
+#include "syntax/tree.h"
 #include "platform/fn_ref.h"
-#include "terms/sterm.h"
+#include "syntax/sterm.h"
 
 namespace kq {
 struct Context;

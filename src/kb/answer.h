@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "kb/answer_facts.h"
-#include "parser/tree.h"
+#include "syntax/tree.h"
 #include "terms/convert.h"
 
 namespace kq {

@@ -42,12 +42,12 @@
 #include <vector>
 
 #include "kb/kb_facts.h"
-#include "parser/tree.h"
+#include "syntax/tree.h"
 #include "platform/fn_ref.h"
 #include "platform/ref.h"
 #include "platform/termdb/selectors.h"
 #include "terms/kbentry.h"
-#include "terms/sterm.h"
+#include "syntax/sterm.h"
 
 namespace kq {
 struct Context;

@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "context/context.h"
-#include "lexicon/part.h"
+#include "syntax/part.h"
 #include "platform/facts/describe.h"
 #include "platform/fn_ref.h"
 

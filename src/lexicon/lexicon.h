@@ -20,7 +20,7 @@
 
 #include "lexicon/alphabet.h"
 #include "lexicon/morphology.h"
-#include "lexicon/part.h"
+#include "syntax/part.h"
 #include "platform/facts/describe.h"
 #include "platform/facts/fact_table.h"
 #include "platform/ref.h"

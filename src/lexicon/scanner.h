@@ -52,7 +52,7 @@
 #include <vector>
 
 #include "context/context.h"
-#include "lexicon/token.h"
+#include "syntax/token.h"
 
 namespace kq::lexicon {
 

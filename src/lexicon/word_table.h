@@ -21,8 +21,8 @@
 #include <string_view>
 #include <vector>
 
-#include "lexicon/part.h"
-#include "lexicon/token.h"
+#include "syntax/part.h"
+#include "syntax/token.h"
 #include "platform/facts/describe.h"
 #include "platform/fn_ref.h"
 

@@ -18,9 +18,9 @@
 #include <utility>
 
 #include "inference/store.h"
-#include "lexicon/token.h"
+#include "syntax/token.h"
 #include "lexicon/word_table.h"
-#include "parser/tree.h"
+#include "syntax/tree.h"
 #include "platform/fn_ref.h"
 
 namespace kq::lexicon {

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "inference/store.h"
-#include "parser/tree.h"
+#include "syntax/tree.h"
 #include "platform/fn_ref.h"
-#include "terms/sterm.h"
+#include "syntax/sterm.h"
 
 namespace kq::lexicon {
 

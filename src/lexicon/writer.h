@@ -14,7 +14,7 @@
 #include <unordered_map>
 
 #include "context/context.h"
-#include "lexicon/part.h"
+#include "syntax/part.h"
 #include "platform/termdb/selectors.h"
 
 namespace kq::termdb {

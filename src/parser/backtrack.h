@@ -51,9 +51,9 @@
 #include <string_view>
 #include <utility>
 
-#include "lexicon/token.h"
+#include "syntax/token.h"
 #include "lexicon/word_table.h"
-#include "parser/tree.h"
+#include "syntax/tree.h"
 #include "platform/fn_ref.h"
 
 namespace kq::parser {

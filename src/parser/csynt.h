@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "lexicon/token.h"
+#include "syntax/token.h"
 #include "parser/sentence.h"
-#include "parser/tree.h"
+#include "syntax/tree.h"
 
 namespace kq::parser {
 

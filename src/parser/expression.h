@@ -17,7 +17,7 @@
 #include <optional>
 
 #include "parser/backtrack.h"
-#include "terms/sterm.h"
+#include "syntax/sterm.h"
 
 namespace kq::parser {
 

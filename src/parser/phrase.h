@@ -24,7 +24,7 @@
 #include <string_view>
 
 #include "parser/backtrack.h"
-#include "parser/tree.h"
+#include "syntax/tree.h"
 #include "parser/words.h"
 
 namespace kq::parser {

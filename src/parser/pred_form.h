@@ -20,7 +20,7 @@
 #include <utility>
 
 #include "parser/backtrack.h"
-#include "parser/tree.h"
+#include "syntax/tree.h"
 
 namespace kq::parser {
 

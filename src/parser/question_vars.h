@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "parser/tree.h"
+#include "syntax/tree.h"
 
 namespace kq::parser {
 

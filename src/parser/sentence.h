@@ -20,9 +20,9 @@
 #include <string>
 #include <string_view>
 
-#include "lexicon/part.h"
+#include "syntax/part.h"
 #include "parser/backtrack.h"
-#include "parser/tree.h"
+#include "syntax/tree.h"
 #include "parser/words.h"
 #include "platform/fn_ref.h"
 

@@ -15,7 +15,7 @@
 #include <utility>
 
 #include "parser/relations.h"
-#include "parser/tree.h"
+#include "syntax/tree.h"
 
 namespace kq::parser {
 

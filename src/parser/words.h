@@ -17,13 +17,13 @@
 #include <utility>
 #include <vector>
 
-#include "lexicon/part.h"
-#include "lexicon/token.h"
+#include "syntax/part.h"
+#include "syntax/token.h"
 #include "lexicon/word_table.h"
 #include "lexicon/word_tests.h"
 #include "lexicon/word_text.h"
 #include "parser/backtrack.h"
-#include "parser/tree.h"
+#include "syntax/tree.h"
 
 namespace kq::parser {
 

@@ -25,10 +25,10 @@
 
 #include "inference/store.h"
 #include "kb/answer.h"
-#include "parser/tree.h"
+#include "syntax/tree.h"
 #include "platform/fn_ref.h"
 #include "terms/convert.h"
-#include "terms/sterm.h"
+#include "syntax/sterm.h"
 
 namespace kq {
 struct Context;

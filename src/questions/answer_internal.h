@@ -7,7 +7,7 @@
 
 #include "context/context.h"
 #include "inference/store.h"
-#include "parser/tree.h"
+#include "syntax/tree.h"
 #include "questions/answer.h"
 
 namespace kq::questions::detail {

@@ -31,7 +31,7 @@
 #include <string>
 #include <string_view>
 
-#include "parser/tree.h"
+#include "syntax/tree.h"
 
 namespace kq {
 struct Context;

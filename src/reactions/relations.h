@@ -22,11 +22,11 @@
 #include <string_view>
 
 #include "parser/relations.h"
-#include "parser/tree.h"
+#include "syntax/tree.h"
 #include "platform/facts/describe.h"
 #include "platform/facts/fact_table.h"
 #include "platform/fn_ref.h"
-#include "terms/sterm.h"
+#include "syntax/sterm.h"
 
 namespace kq {
 struct Context;

@@ -23,9 +23,9 @@
 #include <string>
 #include <string_view>
 
-#include "lexicon/token.h"
-#include "parser/tree.h"
-#include "terms/sterm.h"
+#include "syntax/token.h"
+#include "syntax/tree.h"
+#include "syntax/sterm.h"
 
 namespace kq {
 struct Context;

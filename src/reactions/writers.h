@@ -17,7 +17,7 @@
 #include <string_view>
 
 #include "inference/prove.h"
-#include "parser/tree.h"
+#include "syntax/tree.h"
 #include "terms/convert.h"
 
 namespace kq {

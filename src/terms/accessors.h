@@ -18,7 +18,7 @@
 #include <optional>
 #include <string>
 
-#include "parser/tree.h"
+#include "syntax/tree.h"
 #include "platform/fn_ref.h"
 
 namespace kq::terms {

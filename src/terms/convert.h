@@ -1,5 +1,5 @@
 #pragma once
-// Converters between parse trees (parser/tree.h) and stored terms (sterm).
+// Converters between parse trees (syntax/tree.h) and stored terms (sterm).
 //
 // Each `X_list` is one relation used in two directions, given as two
 // overloads:
@@ -22,10 +22,10 @@
 #include <optional>
 #include <string>
 
-#include "lexicon/token.h"
-#include "parser/tree.h"
+#include "syntax/token.h"
+#include "syntax/tree.h"
 #include "platform/facts/describe.h"
-#include "terms/sterm.h"
+#include "syntax/sterm.h"
 
 namespace kq::terms {
 
@@ -188,7 +188,7 @@ struct stkind_stword {
 struct stkind : facts::Variant<stkind_stsent, stkind_stsubjp, stkind_stpredp, stkind_stdirobj,
                                stkind_stindirobj, stkind_stadv_m, stkind_stnounp,
                                stkind_stdeterm, stkind_stword> {
-  using Variant::Variant;
+  KQ_DOMAIN(stkind);
 };
 
 // The kind of a stored term and its part as a tree: tags "s", "sp", "pp",
@@ -197,3 +197,5 @@ struct stkind : facts::Variant<stkind_stsent, stkind_stsubjp, stkind_stpredp, st
 std::optional<stkind> term_list(const sterm& t);
 
 }  // namespace kq::terms
+
+KQ_DOMAIN_EXTERN(kq::terms, stkind)

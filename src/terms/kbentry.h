@@ -4,9 +4,9 @@
 // conditions, a("true") for a fact) | s(Sentence) a sentence kept in parsed
 // form, run in chain order.
 
-#include "parser/tree.h"
+#include "syntax/tree.h"
 #include "platform/facts/describe.h"
-#include "terms/sterm.h"
+#include "syntax/sterm.h"
 
 namespace kq::terms {
 
@@ -20,7 +20,9 @@ struct kbentry_s {
   KQ_TERM(kbentry_s, "s", sentence);
 };
 struct kbentry : facts::Variant<kbentry_c, kbentry_s> {
-  using Variant::Variant;
+  KQ_DOMAIN(kbentry);
 };
 
 }  // namespace kq::terms
+
+KQ_DOMAIN_EXTERN(kq::terms, kbentry)

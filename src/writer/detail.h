@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "parser/tree.h"
+#include "syntax/tree.h"
 #include "writer/services.h"
 
 namespace kq::writer::detail {

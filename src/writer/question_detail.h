@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "parser/tree.h"
+#include "syntax/tree.h"
 
 namespace kq::writer::qdetail {
 

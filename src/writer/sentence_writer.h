@@ -26,10 +26,10 @@
 #include <string>
 #include <string_view>
 
-#include "lexicon/token.h"
-#include "parser/tree.h"
+#include "syntax/token.h"
+#include "syntax/tree.h"
 #include "terms/convert.h"
-#include "terms/sterm.h"
+#include "syntax/sterm.h"
 #include "writer/services.h"
 #include "writer/writer.h"
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <string_view>
 
-#include "lexicon/part.h"
-#include "terms/sterm.h"
+#include "syntax/part.h"
+#include "syntax/sterm.h"
 
 namespace kq::writer {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "platform/fn_ref.h"
-#include "terms/sterm.h"
+#include "syntax/sterm.h"
 #include "writer/services.h"
 
 namespace kq::writer {

@@ -37,7 +37,7 @@
 
 #include "lexicon/word_tests.h"
 #include "lexicon/word_text.h"
-#include "parser/tree.h"
+#include "syntax/tree.h"
 #include "writer/services.h"
 
 namespace kq::writer {

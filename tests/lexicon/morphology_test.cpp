@@ -1,6 +1,6 @@
 // Regular forms and the candidates of their recognition, as pure rules.
 #include "lexicon/morphology.h"
-#include "lexicon/part.h"
+#include "syntax/part.h"
 
 #include <gtest/gtest.h>
 

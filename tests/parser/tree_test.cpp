@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "parser/tree.h"
+#include "syntax/tree.h"
 
 namespace kq::parser {
 namespace {

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "parser/tree.h"
+#include "syntax/tree.h"
 #include "terms/convert.h"
-#include "terms/sterm.h"
+#include "syntax/sterm.h"
 
 namespace kq::terms::testing {
 

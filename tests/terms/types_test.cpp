@@ -1,11 +1,11 @@
 // The declared term types: defaults end, copies are deep, equality is by value.
 #include <gtest/gtest.h>
 
-#include "lexicon/part.h"
-#include "lexicon/token.h"
-#include "parser/tree.h"
+#include "syntax/part.h"
+#include "syntax/token.h"
+#include "syntax/tree.h"
 #include "terms/kbentry.h"
-#include "terms/sterm.h"
+#include "syntax/sterm.h"
 
 namespace kq {
 namespace {

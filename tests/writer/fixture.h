@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "parser/tree.h"
+#include "syntax/tree.h"
 #include "platform/text/run_error.h"
 #include "writer/services.h"
 #include "writer/writer.h"

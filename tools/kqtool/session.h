@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "context/context.h"
-#include "lexicon/token.h"
+#include "syntax/token.h"
 #include "parser/lexicon_words.h"
 #include "parser/relations.h"
-#include "parser/tree.h"
+#include "syntax/tree.h"
 #include "platform/termdb/engine.h"
 #include "platform/ui/headless_ui.h"
 

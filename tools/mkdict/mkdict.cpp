@@ -31,7 +31,7 @@
 #include "lexicon/alphabet.h"
 #include "lexicon/lexicon.h"
 #include "lexicon/morphology.h"
-#include "lexicon/part.h"
+#include "syntax/part.h"
 #include "lexicon/store.h"
 #include "lexicon/writer.h"
 #include "platform/facts/binary_codec.h"

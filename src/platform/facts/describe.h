@@ -109,6 +109,65 @@ struct Variant : std::variant<Alts...> {
 
 }  // namespace kq::facts
 
+// Forward declarations of the codecs (text_codec.h, binary_codec.h), so that a
+// domain header can declare its instantiations without including them.
+namespace kq::facts {
+class Reader;
+class BinaryReader;
+template <class T>
+void write_term(std::string& out, const T& v);
+template <class T>
+void read_term(Reader& r, T& v);
+template <class T>
+void write_binary_term(std::string& out, const T& v);
+template <class T>
+void read_binary_term(BinaryReader& r, T& v);
+}  // namespace kq::facts
+
+// A domain type whose copy, move, destruction, equality and codecs are
+// compiled once, in the domain's own .cpp, not in every file that uses it:
+//   struct sterm : facts::Variant<...> { KQ_DOMAIN(sterm); };   // in the class
+//   KQ_DOMAIN_EXTERN(kq::terms, sterm)      // header, global scope
+//   KQ_DOMAIN_DEFINE(kq::terms, sterm)      // the .cpp (with the codecs)
+#define KQ_DOMAIN(Type)                          \
+  using Variant::Variant;                        \
+  Type();                                        \
+  Type(const Type&);                             \
+  Type(Type&&) noexcept;                         \
+  Type& operator=(const Type&);                  \
+  Type& operator=(Type&&) noexcept;              \
+  ~Type();                                       \
+  friend bool operator==(const Type&, const Type&)
+
+#define KQ_DOMAIN_EXTERN(NS, Type)                                                           \
+  extern template void kq::facts::write_term<NS::Type>(std::string&, const NS::Type&);       \
+  extern template void kq::facts::read_term<NS::Type>(kq::facts::Reader&, NS::Type&);        \
+  extern template void kq::facts::write_binary_term<NS::Type>(std::string&, const NS::Type&); \
+  extern template void kq::facts::read_binary_term<NS::Type>(kq::facts::BinaryReader&, NS::Type&);
+
+// The three parts of KQ_DOMAIN_DEFINE, for a domain large enough to be
+// compiled in several files.
+#define KQ_DOMAIN_DEFINE_MEMBERS(NS, Type)                                       \
+  namespace NS {                                                                 \
+  Type::Type() = default;                                                        \
+  Type::Type(const Type&) = default;                                             \
+  Type::Type(Type&&) noexcept = default;                                         \
+  Type& Type::operator=(const Type&) = default;                                  \
+  Type& Type::operator=(Type&&) noexcept = default;                              \
+  Type::~Type() = default;                                                       \
+  bool operator==(const Type& a, const Type& b) { return a.base() == b.base(); } \
+  }
+#define KQ_DOMAIN_DEFINE_TEXT(NS, Type)                                    \
+  template void kq::facts::write_term<NS::Type>(std::string&, const NS::Type&); \
+  template void kq::facts::read_term<NS::Type>(kq::facts::Reader&, NS::Type&);
+#define KQ_DOMAIN_DEFINE_BINARY(NS, Type)                                                 \
+  template void kq::facts::write_binary_term<NS::Type>(std::string&, const NS::Type&); \
+  template void kq::facts::read_binary_term<NS::Type>(kq::facts::BinaryReader&, NS::Type&);
+#define KQ_DOMAIN_DEFINE(NS, Type)     \
+  KQ_DOMAIN_DEFINE_MEMBERS(NS, Type) \
+  KQ_DOMAIN_DEFINE_TEXT(NS, Type)    \
+  KQ_DOMAIN_DEFINE_BINARY(NS, Type)
+
 // Declares a compound alternative: its functor name and its arguments in order.
 #define KQ_TERM(Type, Name, ...)                                     \
   static constexpr std::string_view kq_name = Name;                  \

@@ -29,10 +29,10 @@
 #include <utility>
 #include <vector>
 
-#include "lexicon/part.h"
-#include "lexicon/token.h"
+#include "syntax/part.h"
+#include "syntax/token.h"
 #include "platform/facts/describe.h"
-#include "terms/sterm.h"
+#include "syntax/sterm.h"
 
 namespace kq::parser {
 
@@ -146,7 +146,7 @@ struct senttype_o {
   KQ_TERM(senttype_o, "o");
 };
 struct senttype : facts::Variant<senttype_s, senttype_q, senttype_o> {
-  using Variant::Variant;
+  KQ_DOMAIN(senttype);
 };
 
 // ---- word slots -------------------------------------------------------------
@@ -203,10 +203,10 @@ struct words1_no {
 struct words1 : facts::Variant<words1_n, words1_n1, words1_f, words1_w, words1_i, words1_r,
                                words1_s, words1_e, words1_p, words1_v, words1_fun, words1_pred,
                                words1_no> {
-  using Variant::Variant;
+  KQ_DOMAIN(words1);
 };
 struct llwords : facts::Variant<ll<words1, llwords>, nil> {
-  using Variant::Variant;
+  KQ_DOMAIN(llwords);
 };
 
 // ---- shared phrase shapes ---------------------------------------------------
@@ -243,7 +243,7 @@ struct subjp_s {
   KQ_TERM(subjp_s, "s", np);
 };
 struct subjp : facts::Variant<subjp_n, subjp_f, subjp_fs, subjp_s> {
-  using Variant::Variant;
+  KQ_DOMAIN(subjp);
 };
 
 using predp_n = nil;
@@ -258,7 +258,7 @@ struct predp_p {
   KQ_TERM(predp_p, "p", vp);
 };
 struct predp : facts::Variant<predp_n, predp_f, predp_fp, predp_p> {
-  using Variant::Variant;
+  KQ_DOMAIN(predp);
 };
 
 // The optional logical expression: n | le(sterm).
@@ -268,7 +268,7 @@ struct logexp_le {
   KQ_TERM(logexp_le, "le", exp);
 };
 struct logexp : facts::Variant<logexp_n, logexp_le> {
-  using Variant::Variant;
+  KQ_DOMAIN(logexp);
 };
 
 // ---- noun phrases, determiners, attributes ----------------------------------
@@ -284,10 +284,10 @@ struct nounp_n {
   KQ_TERM(nounp_n, "n", list);
 };
 struct nounp : facts::Variant<nounp_f, nounp_fn, nounp_n> {
-  using Variant::Variant;
+  KQ_DOMAIN(nounp);
 };
 struct llnounps : facts::Variant<ll<nounp1, llnounps>, nil, nil1> {
-  using Variant::Variant;
+  KQ_DOMAIN(llnounps);
 };
 
 using nounp1_f = named;
@@ -313,7 +313,7 @@ struct nounp1_no {
   KQ_TERM(nounp1_no, "no", text, np);
 };
 struct nounp1 : facts::Variant<nounp1_f, nounp1_fn, nounp1_n, nounp1_vp, nounp1_cn, nounp1_no> {
-  using Variant::Variant;
+  KQ_DOMAIN(nounp1);
 };
 
 using determ_n = nil;
@@ -328,10 +328,10 @@ struct determ_fd {
   KQ_TERM(determ_fd, "fd", name, list);
 };
 struct determ : facts::Variant<determ_n, determ_f, determ_d, determ_fd> {
-  using Variant::Variant;
+  KQ_DOMAIN(determ);
 };
 struct lldeterms : facts::Variant<ll<determ1, lldeterms>, nil> {
-  using Variant::Variant;
+  KQ_DOMAIN(lldeterms);
 };
 
 using determ1_f = named;
@@ -346,7 +346,7 @@ struct determ1_no {
   KQ_TERM(determ1_no, "no", text, det);
 };
 struct determ1 : facts::Variant<determ1_f, determ1_d1, determ1_no> {
-  using Variant::Variant;
+  KQ_DOMAIN(determ1);
 };
 
 using relcl_n = nil;
@@ -361,7 +361,7 @@ struct relcl_r {
   KQ_TERM(relcl_r, "r", word, vp);
 };
 struct relcl : facts::Variant<relcl_n, relcl_cd, relcl_p, relcl_r> {
-  using Variant::Variant;
+  KQ_DOMAIN(relcl);
 };
 
 // ---- verb phrases -----------------------------------------------------------
@@ -377,10 +377,10 @@ struct verbp_vp {
   KQ_TERM(verbp_vp, "vp", list);
 };
 struct verbp : facts::Variant<verbp_f, verbp_fvp, verbp_vp> {
-  using Variant::Variant;
+  KQ_DOMAIN(verbp);
 };
 struct llverbps : facts::Variant<ll<verbp1, llverbps>, nil> {
-  using Variant::Variant;
+  KQ_DOMAIN(llverbps);
 };
 
 using verbp1_f = named;
@@ -396,7 +396,7 @@ struct verbp1_no {
   KQ_TERM(verbp1_no, "no", text, vp);
 };
 struct verbp1 : facts::Variant<verbp1_f, verbp1_fvp, verbp1_vp, verbp1_no> {
-  using Variant::Variant;
+  KQ_DOMAIN(verbp1);
 };
 
 // ---- objects and prepositional phrases --------------------------------------
@@ -414,7 +414,7 @@ struct dirobj_d {
   KQ_TERM(dirobj_d, "d", np);
 };
 struct dirobj : facts::Variant<dirobj_n, dirobj_n1, dirobj_f, dirobj_fd, dirobj_d> {
-  using Variant::Variant;
+  KQ_DOMAIN(dirobj);
 };
 
 using indirobj_n = nil;
@@ -429,10 +429,10 @@ struct indirobj_i {
   KQ_TERM(indirobj_i, "i", list);
 };
 struct indirobj : facts::Variant<indirobj_n, indirobj_f, indirobj_fi, indirobj_i> {
-  using Variant::Variant;
+  KQ_DOMAIN(indirobj);
 };
 struct llprepp : facts::Variant<ll<prepp1, llprepp>, nil> {
-  using Variant::Variant;
+  KQ_DOMAIN(llprepp);
 };
 
 using prepp1_f = named;
@@ -448,7 +448,7 @@ struct prepp1_no {
   KQ_TERM(prepp1_no, "no", text, pp);
 };
 struct prepp1 : facts::Variant<prepp1_f, prepp1_fp, prepp1_p, prepp1_no> {
-  using Variant::Variant;
+  KQ_DOMAIN(prepp1);
 };
 
 // ---- adverbial modifiers ----------------------------------------------------
@@ -465,10 +465,10 @@ struct adv_m_a {
   KQ_TERM(adv_m_a, "a", list);
 };
 struct adv_m : facts::Variant<adv_m_n, adv_m_f, adv_m_fa, adv_m_a> {
-  using Variant::Variant;
+  KQ_DOMAIN(adv_m);
 };
 struct lladv_ms : facts::Variant<ll<adv_m1, lladv_ms>, nil> {
-  using Variant::Variant;
+  KQ_DOMAIN(lladv_ms);
 };
 
 // Kind: "t", "p", "m", "c", "prp", "r", "cnc", "unknown", "u", "d".
@@ -491,7 +491,7 @@ struct adv_m1_no {
 };
 using adv_m1_n = nil;
 struct adv_m1 : facts::Variant<adv_m1_f, adv_m1_fa, adv_m1_a, adv_m1_no, adv_m1_n> {
-  using Variant::Variant;
+  KQ_DOMAIN(adv_m1);
 };
 
 using a_m_f = named;
@@ -514,7 +514,7 @@ struct a_m_v {
   KQ_TERM(a_m_v, "v", name);
 };
 struct a_m : facts::Variant<a_m_f, a_m_p, a_m_vp, a_m_ca, a_m_a, a_m_ap, a_m_v> {
-  using Variant::Variant;
+  KQ_DOMAIN(a_m);
 };
 
 // ---- subordinate clauses ----------------------------------------------------
@@ -525,7 +525,7 @@ struct subcla {
   KQ_TERM(subcla, "sc", list);
 };
 struct llsubclas : facts::Variant<ll<subcla1, llsubclas>, nil, nil1> {
-  using Variant::Variant;
+  KQ_DOMAIN(llsubclas);
 };
 
 struct subcla1_sc {
@@ -544,7 +544,7 @@ struct subcla1_sc1 {
   KQ_TERM(subcla1_sc1, "sc1", word, adv, subj, pred);
 };
 struct subcla1 : facts::Variant<subcla1_sc, subcla1_sc1> {
-  using Variant::Variant;
+  KQ_DOMAIN(subcla1);
 };
 
 // ---- sentences and clauses --------------------------------------------------
@@ -599,7 +599,7 @@ struct sent_pred {
 };
 struct sent : facts::Variant<sent_n, sent_s, sent_l, sent_c, sent_b, sent_comm, sent_comm1,
                              sent_comm2, sent_fun, sent_pred> {
-  using Variant::Variant;
+  KQ_DOMAIN(sent);
 };
 
 using cla_s = sent_s;
@@ -610,7 +610,36 @@ using cla_comm1 = sent_comm1;
 using cla_comm2 = sent_comm2;
 using cla_pred = sent_pred;
 struct cla : facts::Variant<cla_s, cla_l, cla_fun, cla_comm, cla_comm1, cla_comm2, cla_pred> {
-  using Variant::Variant;
+  KQ_DOMAIN(cla);
 };
 
 }  // namespace kq::parser
+
+KQ_DOMAIN_EXTERN(kq::parser, senttype)
+KQ_DOMAIN_EXTERN(kq::parser, words1)
+KQ_DOMAIN_EXTERN(kq::parser, llwords)
+KQ_DOMAIN_EXTERN(kq::parser, subjp)
+KQ_DOMAIN_EXTERN(kq::parser, predp)
+KQ_DOMAIN_EXTERN(kq::parser, logexp)
+KQ_DOMAIN_EXTERN(kq::parser, nounp)
+KQ_DOMAIN_EXTERN(kq::parser, llnounps)
+KQ_DOMAIN_EXTERN(kq::parser, nounp1)
+KQ_DOMAIN_EXTERN(kq::parser, determ)
+KQ_DOMAIN_EXTERN(kq::parser, lldeterms)
+KQ_DOMAIN_EXTERN(kq::parser, determ1)
+KQ_DOMAIN_EXTERN(kq::parser, relcl)
+KQ_DOMAIN_EXTERN(kq::parser, verbp)
+KQ_DOMAIN_EXTERN(kq::parser, llverbps)
+KQ_DOMAIN_EXTERN(kq::parser, verbp1)
+KQ_DOMAIN_EXTERN(kq::parser, dirobj)
+KQ_DOMAIN_EXTERN(kq::parser, indirobj)
+KQ_DOMAIN_EXTERN(kq::parser, llprepp)
+KQ_DOMAIN_EXTERN(kq::parser, prepp1)
+KQ_DOMAIN_EXTERN(kq::parser, adv_m)
+KQ_DOMAIN_EXTERN(kq::parser, lladv_ms)
+KQ_DOMAIN_EXTERN(kq::parser, adv_m1)
+KQ_DOMAIN_EXTERN(kq::parser, a_m)
+KQ_DOMAIN_EXTERN(kq::parser, llsubclas)
+KQ_DOMAIN_EXTERN(kq::parser, subcla1)
+KQ_DOMAIN_EXTERN(kq::parser, sent)
+KQ_DOMAIN_EXTERN(kq::parser, cla)

@@ -61,7 +61,7 @@ struct part_unknown {
 
 struct part : facts::Variant<part_v, part_n, part_adj, part_art, part_pro, part_adv, part_pre,
                              part_c, part_pt, part_unknown> {
-  using Variant::Variant;
+  KQ_DOMAIN(part);
 };
 
 // a(Base, Part, FormNo, Form): form number FormNo of the base word Base with
@@ -75,3 +75,5 @@ struct anom {
 };
 
 }  // namespace kq::lexicon
+
+KQ_DOMAIN_EXTERN(kq::lexicon, part)

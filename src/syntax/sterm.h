@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "lexicon/part.h"
+#include "syntax/part.h"
 #include "platform/facts/describe.h"
 
 namespace kq::terms {
@@ -133,41 +133,35 @@ struct sterm
     : facts::Variant<sterm_v, sterm_c, sterm_l, sterm_n, sterm_n1, sterm_ml, sterm_ll, sterm_a,
                      sterm_i, sterm_r, sterm_s, sterm_ch, sterm_w, sterm_e, sterm_le, sterm_p,
                      sterm_fun, sterm_pred, sterm_comm, sterm_no, sterm_sck, sterm_col> {
-  using Variant::Variant;
+  KQ_DOMAIN(sterm);
 };
 
 // Builders: one per alternative, each giving a whole sterm.
 namespace st {
-inline sterm v(std::string name) { return sterm_v{std::move(name)}; }
-inline sterm c(std::string tag, sterml elems) { return sterm_c{std::move(tag), std::move(elems)}; }
-inline sterm l(sterm a, sterm b) { return sterm_l{std::move(a), std::move(b)}; }
-inline sterm n() { return sterm_n{}; }
-inline sterm n1() { return sterm_n1{}; }
-inline sterm ml(std::int32_t or_flag, sterm chain) { return sterm_ml{or_flag, std::move(chain)}; }
-inline sterm ll(std::string sep, sterm item, sterm rest) {
-  return sterm_ll{std::move(sep), std::move(item), std::move(rest)};
-}
-inline sterm a(std::string text) { return sterm_a{std::move(text)}; }
-inline sterm i(std::int32_t value) { return sterm_i{value}; }
-inline sterm r(double value) { return sterm_r{value}; }
-inline sterm s(std::string text) { return sterm_s{std::move(text)}; }
-inline sterm ch(char value) { return sterm_ch{value}; }
-inline sterm w(std::string form, std::string base, lexicon::part cls, std::int32_t form_no) {
-  return sterm_w{std::move(form), std::move(base), std::move(cls), form_no};
-}
-inline sterm e(sterm exp) { return sterm_e{std::move(exp)}; }
-inline sterm le(sterm exp) { return sterm_le{std::move(exp)}; }
-inline sterm p(stringlist words) { return sterm_p{std::move(words)}; }
-inline sterm fun(std::string name, sterml args) { return sterm_fun{std::move(name), std::move(args)}; }
-inline sterm pred(std::string name, sterml args) {
-  return sterm_pred{std::move(name), std::move(args)};
-}
-inline sterm comm(std::string word, sterml args) {
-  return sterm_comm{std::move(word), std::move(args)};
-}
-inline sterm no(std::string text, sterm term) { return sterm_no{std::move(text), std::move(term)}; }
-inline sterm sck(std::uint32_t handle) { return sterm_sck{handle}; }
-inline sterm col(std::int32_t colour) { return sterm_col{colour}; }
+sterm v(std::string name);
+sterm c(std::string tag, sterml elems);
+sterm l(sterm a, sterm b);
+sterm n();
+sterm n1();
+sterm ml(std::int32_t or_flag, sterm chain);
+sterm ll(std::string sep, sterm item, sterm rest);
+sterm a(std::string text);
+sterm i(std::int32_t value);
+sterm r(double value);
+sterm s(std::string text);
+sterm ch(char value);
+sterm w(std::string form, std::string base, lexicon::part cls, std::int32_t form_no);
+sterm e(sterm exp);
+sterm le(sterm exp);
+sterm p(stringlist words);
+sterm fun(std::string name, sterml args);
+sterm pred(std::string name, sterml args);
+sterm comm(std::string word, sterml args);
+sterm no(std::string text, sterm term);
+sterm sck(std::uint32_t handle);
+sterm col(std::int32_t colour);
 }  // namespace st
 
 }  // namespace kq::terms
+
+KQ_DOMAIN_EXTERN(kq::terms, sterm)

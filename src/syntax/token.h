@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/facts/describe.h"
-#include "terms/sterm.h"
+#include "syntax/sterm.h"
 
 namespace kq::lexicon {
 
@@ -128,9 +128,11 @@ struct onetok
                      onetok_minus, onetok_mult, onetok_div, onetok_greater, onetok_ge, onetok_less,
                      onetok_le, onetok_equal, onetok_no, onetok_nt, onetok_eol, onetok_i,
                      onetok_r, onetok_s, onetok_p, onetok_v, onetok_f, onetok_fun, onetok_pred> {
-  using Variant::Variant;
+  KQ_DOMAIN(onetok);
 };
 
 using onetokl = std::vector<onetok>;
 
 }  // namespace kq::lexicon
+
+KQ_DOMAIN_EXTERN(kq::lexicon, onetok)

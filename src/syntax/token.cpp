@@ -1,0 +1,7 @@
+// The token compiled once: special members, equality, codecs.
+#include "syntax/token.h"
+
+#include "platform/facts/binary_codec.h"
+#include "platform/facts/text_codec.h"
+
+KQ_DOMAIN_DEFINE(kq::lexicon, onetok)
