@@ -14,10 +14,12 @@
 #include <string>
 
 #include "context/context.h"
+#include "inference/engine.h"
 #include "inference/prove.h"
 #include "kb/kb.h"
 #include "platform/termdb/engine.h"
 #include "platform/ui/headless_ui.h"
+#include "state/state.h"
 #include "terms/convert.h"
 
 namespace {

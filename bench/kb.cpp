@@ -29,6 +29,7 @@
 #include "kb/kb.h"
 #include "platform/termdb/engine.h"
 #include "platform/ui/headless_ui.h"
+#include "state/state.h"
 #include "terms/convert.h"
 
 namespace {

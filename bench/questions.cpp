@@ -32,11 +32,14 @@
 #include <vector>
 
 #include "context/context.h"
+#include "inference/engine.h"
 #include "kb/answer.h"
+#include "kb/answer_facts.h"
 #include "kb/kb.h"
 #include "lexicon/analysis.h"
 #include "lexicon/scanner.h"
 #include "lexicon/store.h"
+#include "lexicon/word_table.h"
 #include "parser/csynt.h"
 #include "parser/lexicon_words.h"
 #include "parser/relations.h"
@@ -44,6 +47,7 @@
 #include "platform/ui/headless_ui.h"
 #include "questions/answer.h"
 #include "questions/answer_writer.h"
+#include "state/state.h"
 #include "terms/convert.h"
 
 namespace {

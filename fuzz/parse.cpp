@@ -14,8 +14,10 @@
 #include <string_view>
 
 #include "context/context.h"
+#include "lexicon/lexicon.h"
 #include "lexicon/scanner.h"
 #include "lexicon/store.h"
+#include "lexicon/word_table.h"
 #include "lexicon/writer.h"
 #include "parser/csynt.h"
 #include "parser/lexicon_words.h"

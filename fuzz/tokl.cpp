@@ -13,8 +13,10 @@
 #include <string_view>
 
 #include "context/context.h"
+#include "lexicon/lexicon.h"
 #include "lexicon/scanner.h"
 #include "lexicon/store.h"
+#include "lexicon/word_table.h"
 #include "lexicon/writer.h"
 #include "platform/facts/text_codec.h"
 #include "platform/termdb/engine.h"

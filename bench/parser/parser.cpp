@@ -30,6 +30,7 @@
 #include "context/context.h"
 #include "lexicon/scanner.h"
 #include "lexicon/store.h"
+#include "lexicon/word_table.h"
 #include "parser/csynt.h"
 #include "parser/lexicon_words.h"
 #include "parser/relations.h"

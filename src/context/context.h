@@ -4,16 +4,13 @@
 // adds one member here; functions take Context& or the narrower parts they
 // need. There are no mutable globals: a test builds a fresh Context with
 // in-memory databases and a scripted UI.
+//
+// This header only names the member structs, so including it costs nothing:
+// a file that uses a member includes that subsystem's state header (e.g.
+// "kb/kb_facts.h" for ctx.kb). The members are built together with the
+// Context (src/startup/context.cpp, which sees them all).
 
-#include "dialogue/dialogue_state.h"
-#include "inference/engine.h"
-#include "inference/prove.h"
-#include "kb/answer_facts.h"
-#include "kb/kb_facts.h"
-#include "lexicon/lexicon.h"
-#include "lexicon/word_table.h"
-#include "reactions/reactions_state.h"
-#include "state/state.h"
+#include <memory>
 
 namespace kq {
 
@@ -23,23 +20,54 @@ class Ui;
 namespace termdb {
 class Engine;
 }
+namespace lexicon {
+struct Lexicon;      // lexicon/lexicon.h
+struct words_facts;  // lexicon/word_table.h
+}  // namespace lexicon
+namespace state {
+struct State;  // state/state.h
+}
+namespace inference {
+class Engine;   // inference/engine.h
+struct Prover;  // inference/prove.h
+}  // namespace inference
+namespace kb {
+struct Kb;       // kb/kb_facts.h
+struct Answers;  // kb/answer_facts.h
+}  // namespace kb
+namespace reactions {
+struct Reactions;  // reactions/reactions_state.h
+}
+namespace dialogue {
+struct Dialogue;  // dialogue/dialogue_state.h
+}
 
 struct Context {
+  Context();
+  ~Context();
+  Context(const Context&) = delete;
+  Context& operator=(const Context&) = delete;
+
   // Platform services, owned by whoever builds the Context (the program's
   // start-up or a test fixture).
   ui::Ui* ui = nullptr;
   termdb::Engine* db = nullptr;
 
+ private:
+  struct Members;
+  std::unique_ptr<Members> members_;  // owns what the references below name
+
+ public:
   // Subsystem state follows, one member per subsystem.
-  lexicon::Lexicon lexicon;  // the dictionary
-  lexicon::words_facts words;  // the word table of the current sentence
-  state::State state;        // the shared state: windows, folders, settings, registry
-  inference::Engine inference;  // engine terms, trail, variable generator
-  inference::Prover prover;     // the running proof and the services it calls
-  kb::Kb kb;                    // the knowledge-base store: its facts and the index stack
-  kb::Answers answers;          // question answering: amounts, answer file, its neighbours
-  reactions::Reactions reactions;
-  dialogue::Dialogue dialogue;  // engine_facts, vm_facts, error messages, upward interfaces  // semantic relations, reaction switches, neighbours
+  lexicon::Lexicon& lexicon;     // the dictionary
+  lexicon::words_facts& words;   // the word table of the current sentence
+  state::State& state;           // the shared state: windows, folders, settings, registry
+  inference::Engine& inference;  // engine terms, trail, variable generator
+  inference::Prover& prover;     // the running proof and the services it calls
+  kb::Kb& kb;                    // the knowledge-base store: its facts and the index stack
+  kb::Answers& answers;          // question answering: amounts, answer file, its neighbours
+  reactions::Reactions& reactions;  // semantic relations, reaction switches, neighbours
+  dialogue::Dialogue& dialogue;  // engine_facts, vm_facts, error messages, upward interfaces
 };
 
 }  // namespace kq

@@ -10,11 +10,14 @@
 
 #include "context/context.h"
 #include "dialogue/dialogue.h"
+#include "dialogue/dialogue_state.h"
+#include "kb/answer_facts.h"
 #include "lexicon/scanner.h"
 #include "lexicon/store.h"
 #include "platform/fs/fs.h"
 #include "platform/text/numbers.h"
 #include "platform/ui/ui.h"
+#include "state/state.h"
 
 namespace kq::dialogue {
 

@@ -5,14 +5,19 @@
 
 #include "context/context.h"
 #include "dialogue/channels.h"
+#include "dialogue/dialogue_state.h"
+#include "inference/prove.h"
+#include "kb/answer_facts.h"
 #include "kb/kb.h"
 #include "lexicon/scanner.h"
+#include "lexicon/word_table.h"
 #include "parser/csynt.h"
 #include "parser/lexicon_words.h"
 #include "platform/facts/text_codec.h"
 #include "platform/termdb/engine.h"
 #include "platform/text/run_error.h"
 #include "platform/ui/ui.h"
+#include "state/state.h"
 
 namespace kq::dialogue {
 

@@ -1,7 +1,9 @@
 // Rule-body matching (`unify_bodies`) and deleting the stored clauses that
 // match a goal (`del_kb`, `del_kb1`).
+#include "inference/engine.h"
 #include "inference/prove_internal.h"
 #include "kb/kb.h"
+#include "kb/kb_facts.h"
 #include "terms/convert.h"
 
 namespace kq::inference {

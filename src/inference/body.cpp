@@ -2,8 +2,11 @@
 // `unify_body1` and `run_goal`, and the proof's depth and stack guards.
 #include <pthread.h>
 
+#include "inference/engine.h"
+#include "inference/prove.h"
 #include "inference/prove_internal.h"
 #include "kb/kb.h"
+#include "kb/kb_facts.h"
 
 namespace kq::inference {
 

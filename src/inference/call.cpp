@@ -1,8 +1,10 @@
 // The goal entry `trace_call` and the dispatch `call`: commands, built-in
 // functions, logical expressions, and inference for every other goal.
+#include "inference/engine.h"
 #include "inference/prove_internal.h"
 #include "platform/ui/ui.h"
 #include "state/loops.h"
+#include "state/state.h"
 #include "terms/convert.h"
 
 namespace kq::inference {

@@ -33,7 +33,7 @@
 #include <string_view>
 
 #include "inference/hooks.h"
-#include "inference/store.h"
+#include "syntax/store.h"
 #include "platform/fn_ref.h"
 #include "platform/text/run_error.h"
 #include "syntax/sterm.h"

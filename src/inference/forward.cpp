@@ -1,5 +1,6 @@
 // Forward inference: every stored rule's head, filled by each proof of its
 // body.
+#include "inference/engine.h"
 #include "inference/prove_internal.h"
 #include "kb/kb.h"
 

@@ -13,7 +13,7 @@
 #include <optional>
 #include <string_view>
 
-#include "inference/store.h"
+#include "syntax/store.h"
 #include "platform/fn_ref.h"
 #include "syntax/sterm.h"
 

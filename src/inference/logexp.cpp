@@ -3,9 +3,11 @@
 // function calls used as conditions.
 #include <cctype>
 
+#include "inference/engine.h"
 #include "inference/prove_internal.h"
 #include "kb/kb.h"
 #include "platform/ui/ui.h"
+#include "state/state.h"
 #include "state/strings.h"
 
 namespace kq::inference {

@@ -1,8 +1,10 @@
 // The inference modes: a goal proved from the stored clauses by resolution,
 // by plan steps while a problem is solved, or by showing action rules while
 // a chain runs.
+#include "inference/engine.h"
 #include "inference/prove_internal.h"
 #include "kb/kb.h"
+#include "kb/kb_facts.h"
 #include "platform/ui/ui.h"
 #include "terms/convert.h"
 

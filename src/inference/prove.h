@@ -40,7 +40,7 @@
 #include <vector>
 
 #include "inference/hooks.h"
-#include "inference/store.h"
+#include "syntax/store.h"
 #include "syntax/tree.h"
 #include "platform/fn_ref.h"
 #include "syntax/sterm.h"

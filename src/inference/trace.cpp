@@ -1,5 +1,7 @@
 // Tracing: the traced dispatch of the goal entry, its lines in the message
 // window and the step wait.
+#include "inference/engine.h"
+#include "inference/prove.h"
 #include "inference/prove_internal.h"
 #include "platform/ui/ui.h"
 

@@ -1,3 +1,4 @@
+#include "kb/answer_facts.h"
 #include "kb/answer_stream.h"
 
 #include <memory>

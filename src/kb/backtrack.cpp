@@ -6,6 +6,7 @@
 // being the chain's last statement when the point was pushed. The undo
 // deletes what came after it.
 #include "kb/internal.h"
+#include "kb/kb_facts.h"
 
 namespace kq::kb {
 

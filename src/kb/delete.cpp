@@ -1,6 +1,7 @@
 // Deleting clauses by pattern, whole chains, chapter trees and the rules of
 // a chain, with the deletion counter.
 #include "kb/internal.h"
+#include "kb/kb_facts.h"
 #include "platform/ui/ui.h"
 #include "terms/accessors.h"
 #include "terms/convert.h"

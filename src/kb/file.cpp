@@ -3,9 +3,12 @@
 #include <filesystem>
 
 #include "kb/internal.h"
+#include "kb/kb_facts.h"
+#include "lexicon/lexicon.h"
 #include "lexicon/store.h"
 #include "platform/facts/text_codec.h"
 #include "platform/ui/ui.h"
+#include "state/state.h"
 
 namespace kq::kb {
 

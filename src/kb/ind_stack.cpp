@@ -1,6 +1,7 @@
 // The index stack: where every live word run on preds and subjs stands, the
 // marks of goal runs, and the level counter.
 #include "kb/internal.h"
+#include "kb/kb_facts.h"
 
 namespace kq::kb {
 

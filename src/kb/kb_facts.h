@@ -30,6 +30,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "parser/relations.h"
 #include "platform/facts/describe.h"
 #include "platform/facts/fact_table.h"
 #include "platform/ref.h"
@@ -136,6 +137,9 @@ struct Kb {
   kb_facts facts;
   indstack_facts indstack;
   EntryCache cache;
+  // The semantic relations the indexed search follows: the reactions' table
+  // (set when the Context is built), or none.
+  const parser::Relations* relations = &parser::no_relations();
 };
 
 }  // namespace kq::kb

@@ -1,6 +1,7 @@
 // Removing index entries: the word keys with their refs keys and dn terms,
 // and chain records, keeping the place of running word runs.
 #include "kb/internal.h"
+#include "kb/kb_facts.h"
 #include "platform/ui/ui.h"
 
 namespace kq::kb {

@@ -18,6 +18,7 @@
 #include <algorithm>
 
 #include "kb/internal.h"
+#include "kb/kb_facts.h"
 #include "parser/tense_voice.h"
 #include "platform/ui/ui.h"
 
@@ -149,17 +150,13 @@ bool walk_on(Context& ctx, btree_sel bt, std::string_view field, bool restored,
 std::vector<std::string> kinds_of(const Context& ctx, const std::string& word) {
   std::vector<std::string> out;
   if (word == kAt) return out;
-  const auto& rel = ctx.reactions.relations;
-  auto consider = [&](const std::string& s) {
+  const parser::Relations& rel = *ctx.kb.relations;
+  rel.each_word([&](const std::string& s) {
     if (s != word && std::find(out.begin(), out.end(), s) == out.end() &&
         parser::is_a1(rel, s, word))
       out.push_back(s);
-  };
-  for (const auto& f : rel.all<reactions::is0>()) consider(f.word);
-  for (const auto& f : rel.all<reactions::eq0>()) {
-    consider(f.word1);
-    consider(f.word2);
-  }
+    return false;
+  });
   return out;
 }
 

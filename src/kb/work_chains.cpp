@@ -1,5 +1,6 @@
 // Work chains and sections: where new statements go.
 #include "kb/internal.h"
+#include "kb/kb_facts.h"
 
 namespace kq::kb {
 

@@ -1,5 +1,6 @@
 #include "lexicon/analysis.h"
 
+#include "lexicon/lexicon.h"
 #include "lexicon/morphology.h"
 #include "lexicon/store.h"
 

@@ -1,3 +1,4 @@
+#include "lexicon/lexicon.h"
 #include "lexicon/scanner.h"
 
 #include <cstdint>
@@ -6,6 +7,7 @@
 #include <utility>
 
 #include "lexicon/analysis.h"
+#include "lexicon/word_table.h"
 #include "platform/text/case_map.h"
 #include "platform/text/numbers.h"
 #include "platform/text/run_error.h"

@@ -1,3 +1,4 @@
+#include "lexicon/lexicon.h"
 #include "lexicon/store.h"
 
 #include "platform/facts/binary_codec.h"
@@ -5,6 +6,7 @@
 #include "state/record_services.h"
 #include "state/main_facts.h"
 #include "state/registry.h"
+#include "state/state.h"
 
 namespace kq::lexicon {
 

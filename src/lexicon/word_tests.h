@@ -17,7 +17,7 @@
 #include <string_view>
 #include <utility>
 
-#include "inference/store.h"
+#include "syntax/store.h"
 #include "syntax/token.h"
 #include "lexicon/word_table.h"
 #include "syntax/tree.h"

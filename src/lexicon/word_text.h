@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "inference/store.h"
+#include "syntax/store.h"
 #include "syntax/tree.h"
 #include "platform/fn_ref.h"
 #include "syntax/sterm.h"

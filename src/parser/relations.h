@@ -34,6 +34,9 @@ class Relations : public Semantics {
   virtual bool eq0_after(std::string_view word, WordFn each) const = 0;
   // Each X of eq0(X, word), in table order.
   virtual bool eq0_before(std::string_view word, WordFn each) const = 0;
+  // The Word of each is0 fact, then Word1 and Word2 of each eq0 fact, in
+  // table order.
+  virtual bool each_word(WordFn each) const = 0;
 };
 
 class RelationFacts final : public Relations {
@@ -62,6 +65,13 @@ class RelationFacts final : public Relations {
   bool eq0_before(std::string_view word, WordFn each) const override {
     for (const auto& [a, b] : eq0_facts)
       if (b == word && each(a)) return true;
+    return false;
+  }
+  bool each_word(WordFn each) const override {
+    for (const auto& [w, c] : is0_facts)
+      if (each(w)) return true;
+    for (const auto& [a, b] : eq0_facts)
+      if (each(a) || each(b)) return true;
     return false;
   }
   bool means(std::string_view word, std::string_view kind) const override {

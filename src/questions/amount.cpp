@@ -1,6 +1,8 @@
 // Amount questions and the calculate command: numbers read from the bindings
 // of every proof, folded into amount / num_a, answered in one line.
 #include "context/context.h"
+#include "inference/engine.h"
+#include "kb/answer_facts.h"
 #include "parser/question_vars.h"
 #include "platform/text/run_error.h"
 #include "questions/answer.h"

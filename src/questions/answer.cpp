@@ -2,7 +2,9 @@
 #include <stdexcept>
 
 #include "context/context.h"
+#include "inference/engine.h"
 #include "inference/prove.h"
+#include "kb/answer_facts.h"
 #include "kb/kb.h"
 #include "lexicon/store.h"
 #include "parser/question_vars.h"

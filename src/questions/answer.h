@@ -23,7 +23,7 @@
 #include <string>
 #include <string_view>
 
-#include "inference/store.h"
+#include "syntax/store.h"
 #include "kb/answer.h"
 #include "syntax/tree.h"
 #include "platform/fn_ref.h"

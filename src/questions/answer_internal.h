@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "context/context.h"
-#include "inference/store.h"
+#include "syntax/store.h"
 #include "syntax/tree.h"
 #include "questions/answer.h"
 

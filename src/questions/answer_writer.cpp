@@ -1,3 +1,4 @@
+#include "inference/engine.h"
 #include "questions/answer_writer.h"
 
 #include "context/context.h"

@@ -1,6 +1,8 @@
 // Answers of the wh-questions: every answer one line, and for where, when
 // and how only the answers whose modifiers hold one of the asked kind.
 #include "context/context.h"
+#include "inference/engine.h"
+#include "kb/answer_facts.h"
 #include "questions/answer.h"
 #include "questions/answer_internal.h"
 #include "terms/convert.h"

@@ -1,5 +1,7 @@
 // Reply forming: full or short answers, and the verb agreed with the subject.
 #include "context/context.h"
+#include "inference/engine.h"
+#include "kb/answer_facts.h"
 #include "lexicon/analysis.h"
 #include "questions/answer.h"
 #include "questions/answer_internal.h"

@@ -1,10 +1,13 @@
 // The answer text window, put_stop and command tracing.
 
 #include "context/context.h"
+#include "dialogue/dialogue_state.h"
 #include "inference/prove.h"
 #include "platform/ui/ui.h"
 #include "reactions/reaction.h"
+#include "reactions/reactions_state.h"
 #include "reactions/services.h"
+#include "state/state.h"
 
 namespace kq::reactions {
 

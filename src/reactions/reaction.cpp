@@ -1,5 +1,6 @@
 // reaction1 and reaction: the cases in their fixed order.
 
+#include "dialogue/dialogue_state.h"
 #include "reactions/reaction.h"
 
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/text/case_map.h"
 #include "platform/ui/ui.h"
 #include "questions/answer.h"
+#include "reactions/reactions_state.h"
 #include "reactions/services.h"
 #include "terms/accessors.h"
 #include "terms/convert.h"

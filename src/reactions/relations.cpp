@@ -1,3 +1,4 @@
+#include "reactions/reactions_state.h"
 #include "reactions/relations.h"
 
 #include <utility>

@@ -101,6 +101,16 @@ class relations_facts : public facts::FactTable<reactions::is0, reactions::is, r
     return false;
   }
 
+  bool each_word(WordFn each) const override {
+    auto is0s = all<reactions::is0>();
+    auto eq0s = all<reactions::eq0>();
+    for (const auto& f : is0s)
+      if (each(f.word)) return true;
+    for (const auto& f : eq0s)
+      if (each(f.word1) || each(f.word2)) return true;
+    return false;
+  }
+
   // `is_a`: equal texts, or word2 reached from word1 along eq0 (either
   // order) and is0 steps; ends on cycles.
   bool is_a(std::string_view word1, std::string_view word2) const;

@@ -1,3 +1,6 @@
+#include "dialogue/dialogue_state.h"
+#include "kb/answer_facts.h"
+#include "reactions/reactions_state.h"
 #include "reactions/services.h"
 
 #include "context/context.h"

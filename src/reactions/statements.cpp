@@ -1,10 +1,13 @@
 // Storing statements, semantic definitions and the conscience step.
 
 #include "context/context.h"
+#include "dialogue/dialogue_state.h"
 #include "inference/prove.h"
 #include "kb/kb.h"
+#include "kb/kb_facts.h"
 #include "platform/ui/ui.h"
 #include "reactions/reaction.h"
+#include "reactions/reactions_state.h"
 #include "reactions/relations.h"
 #include "reactions/services.h"
 #include "terms/convert.h"

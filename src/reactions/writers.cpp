@@ -1,3 +1,5 @@
+#include "dialogue/dialogue_state.h"
+#include "reactions/reactions_state.h"
 #include "reactions/writers.h"
 
 #include "context/context.h"

@@ -1,3 +1,5 @@
+#include "dialogue/dialogue_state.h"
+#include "reactions/reactions_state.h"
 #include "startup/startup.h"
 
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include "reactions/services.h"
 #include "reactions/writers.h"
 #include "startup/wiring.h"
+#include "state/state.h"
 
 namespace kq::startup {
 

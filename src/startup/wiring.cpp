@@ -1,3 +1,8 @@
+#include "dialogue/dialogue_state.h"
+#include "inference/engine.h"
+#include "inference/prove.h"
+#include "kb/answer_facts.h"
+#include "reactions/reactions_state.h"
 #include "startup/wiring.h"
 
 namespace kq::startup {

@@ -9,6 +9,23 @@
 
 #include "context/context.h"
 
+namespace kq {
+namespace dialogue {
+class Reactor;
+}
+namespace reactions {
+class Neighbours;
+}
+namespace kb {
+class AnswerChannel;
+class SentenceWriter;
+}  // namespace kb
+namespace inference {
+class Hooks;
+class Services;
+}  // namespace inference
+}  // namespace kq
+
 namespace kq::startup {
 
 struct Wiring {

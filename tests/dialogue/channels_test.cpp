@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "fixture.h"
+#include "dialogue/dialogue_state.h"
+#include "kb/answer_facts.h"
+#include "state/state.h"
 
 namespace kq::dialogue::testing {
 namespace {

@@ -12,7 +12,9 @@
 #include "../support/pipeline.h"
 #include "dialogue/channels.h"
 #include "dialogue/dialogue.h"
+#include "dialogue/dialogue_state.h"
 #include "parser/relations.h"
+#include "state/state.h"
 
 namespace kq::dialogue::testing {
 

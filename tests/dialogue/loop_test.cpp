@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "fixture.h"
+#include "dialogue/dialogue_state.h"
+#include "kb/answer_facts.h"
 #include "platform/text/run_error.h"
+#include "state/state.h"
 
 namespace kq::dialogue::testing {
 namespace {

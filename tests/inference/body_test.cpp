@@ -2,6 +2,8 @@
 // cut, ";", "not", "call", variable and atom goals, rules, and the index
 // stack after every run (solve() checks it).
 #include "prove_fixture.h"
+#include "inference/engine.h"
+#include "inference/prove.h"
 
 namespace kq::inference::testing {
 namespace {

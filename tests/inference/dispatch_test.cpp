@@ -1,6 +1,8 @@
 // Call dispatch, inference modes (plan steps, shown action rules), forward
 // inference, rule-body matching and deleting by pattern.
 #include "prove_fixture.h"
+#include "inference/engine.h"
+#include "kb/kb_facts.h"
 
 namespace kq::inference::testing {
 namespace {

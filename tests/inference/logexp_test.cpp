@@ -1,6 +1,8 @@
 // Logical expressions: equality that binds or compares, order comparisons,
 // connectives, property membership and conditions that run goals.
 #include "prove_fixture.h"
+#include "inference/engine.h"
+#include "kb/kb_facts.h"
 
 namespace kq::inference::testing {
 namespace {

@@ -11,14 +11,17 @@
 #include <vector>
 
 #include "context/context.h"
+#include "inference/engine.h"
 #include "inference/prove.h"
 #include "kb/kb.h"
+#include "kb/kb_facts.h"
 #include "platform/facts/binary_codec.h"
 #include "platform/facts/text_codec.h"
 #include "platform/termdb/engine.h"
 #include "platform/text/run_error.h"
 #include "../support/errors.h"
 #include "platform/ui/headless_ui.h"
+#include "state/state.h"
 #include "terms/convert.h"
 
 namespace kq::inference::testing {

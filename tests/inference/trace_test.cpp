@@ -1,6 +1,7 @@
 // Tracing: the exact line sequences in the message window, the step waits
 // and how a closed step dialog ends a wait.
 #include "prove_fixture.h"
+#include "inference/prove.h"
 
 namespace kq::inference::testing {
 namespace {

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "fixture.h"
+#include "kb/kb_facts.h"
 
 namespace kq::kb::testing {
 namespace {

@@ -1,5 +1,6 @@
 // Deleting rules, chains and chapter trees; undo points of problem solving.
 #include "fixture.h"
+#include "kb/kb_facts.h"
 
 namespace kq::kb::testing {
 namespace {

@@ -4,7 +4,9 @@
 #include <filesystem>
 
 #include "fixture.h"
+#include "kb/kb_facts.h"
 #include "lexicon/store.h"
+#include "state/state.h"
 
 namespace kq::kb::testing {
 namespace {

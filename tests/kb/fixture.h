@@ -11,6 +11,7 @@
 #include "platform/facts/binary_codec.h"
 #include "platform/termdb/engine.h"
 #include "platform/ui/headless_ui.h"
+#include "state/state.h"
 #include "terms/convert.h"
 
 namespace kq::kb::testing {

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "fixture.h"
+#include "kb/kb_facts.h"
 
 namespace kq::kb::testing {
 namespace {

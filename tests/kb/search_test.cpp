@@ -1,6 +1,7 @@
 // The candidate search: its order, the full scan, nested searches and
 // deletions under a running search.
 #include "fixture.h"
+#include "kb/kb_facts.h"
 
 namespace kq::kb::testing {
 namespace {

@@ -2,7 +2,7 @@
 // leads to the goal's word is a candidate, as the full scan has it.
 #include "fixture.h"
 
-#include "reactions/relations.h"
+#include "parser/relations.h"
 
 namespace kq::kb::testing {
 namespace {
@@ -10,16 +10,15 @@ namespace {
 class SemanticSearch : public KbTest {
  protected:
   SemanticSearch() {
-    auto& rel = ctx.reactions.relations;
-    rel.add(reactions::is0{"dog", "mammal"});
-    rel.add(reactions::is0{"mammal", "animal"});
-    rel.add(reactions::eq0{"own", "have"});
-    rel.add(reactions::eq0{"cat", "puss"});
+    rel.is0_facts = {{"dog", "mammal"}, {"mammal", "animal"}};
+    rel.eq0_facts = {{"own", "have"}, {"cat", "puss"}};
+    ctx.kb.relations = &rel;
     dog = fact("general", {"john"}, "have", {"dog"});
     owns = fact("general", {"mary"}, "own", {"cat"});
     bark = fact("general", {"dog"}, "bark");
     animal = fact("general", {"bill"}, "have", {"animal"});
   }
+  parser::RelationFacts rel;
   Ref dog, owns, bark, animal;
 };
 
@@ -45,17 +44,14 @@ TEST_F(SemanticSearch, WordsThatIsALeadsToTheGoalWordAreSearched) {
 }
 
 TEST_F(SemanticSearch, WithoutRelationsOnlyTheGoalWordsCount) {
-  ctx.reactions.relations.remove_all<reactions::is0>();
-  ctx.reactions.relations.remove_all<reactions::eq0>();
+  rel.is0_facts.clear();
+  rel.eq0_facts.clear();
   EXPECT_TRUE(candidates(statement({"john"}, "have", {"animal"})).empty());
   EXPECT_EQ(candidates(statement({"?S"}, "have", {"animal"})), std::vector<Ref>{animal});
 }
 
 TEST_F(SemanticSearch, EndsOnACycleOfKinds) {
-  auto& rel = ctx.reactions.relations;
-  rel.add(reactions::is0{"a", "b"});
-  rel.add(reactions::is0{"b", "c"});
-  rel.add(reactions::is0{"c", "a"});
+  rel.is0_facts.insert(rel.is0_facts.end(), {{"a", "b"}, {"b", "c"}, {"c", "a"}});
   Ref r = fact("general", {"b"}, "run");
   EXPECT_EQ(candidates(statement({"a"}, "run")), std::vector<Ref>{r});
   EXPECT_TRUE(candidates(statement({"z"}, "run")).empty());

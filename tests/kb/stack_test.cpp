@@ -1,5 +1,6 @@
 // The index stack and the work chains.
 #include "fixture.h"
+#include "kb/kb_facts.h"
 
 namespace kq::kb::testing {
 namespace {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
+#include "lexicon/lexicon.h"
 #include "platform/facts/text_codec.h"
 
 namespace kq::lexicon {

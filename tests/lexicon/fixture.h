@@ -7,6 +7,7 @@
 
 #include "context/context.h"
 #include "lexicon/analysis.h"
+#include "lexicon/lexicon.h"
 #include "lexicon/store.h"
 #include "lexicon/writer.h"
 #include "platform/termdb/engine.h"

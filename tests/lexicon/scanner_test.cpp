@@ -1,5 +1,6 @@
 // The word scanner: token lists, positions, the word table it fills and its
 // messages, over the fixture dictionary.
+#include "lexicon/lexicon.h"
 #include "lexicon/scanner.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "fixture.h"
+#include "lexicon/word_table.h"
 #include "lexicon/writer.h"
 #include "platform/facts/text_codec.h"
 #include "platform/text/case_map.h"

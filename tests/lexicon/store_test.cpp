@@ -12,6 +12,7 @@
 #include "platform/facts/fact_table.h"
 #include "platform/termdb/engine.h"
 #include "state/main_facts.h"
+#include "state/state.h"
 
 namespace kq::lexicon {
 namespace {

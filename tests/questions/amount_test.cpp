@@ -2,6 +2,8 @@
 // the kind named by the function, over the clauses after the first, as the
 // reactions call it; and the folds of add_amount.
 #include "answer_fixture.h"
+#include "inference/engine.h"
+#include "kb/answer_facts.h"
 #include "parser/csynt.h"
 #include "terms/accessors.h"
 

@@ -2,6 +2,8 @@
 // noun phrase, verb agreement, the answer file and window, the tell flag,
 // and a channel that refuses lines.
 #include "answer_fixture.h"
+#include "inference/engine.h"
+#include "kb/answer_facts.h"
 #include "terms/accessors.h"
 
 namespace kq::questions::testing {

@@ -1,6 +1,8 @@
 // Question answering through parse, store and answer: the replies in the
 // answer file, line by line (CR LF, as text files are written).
 #include "answer_fixture.h"
+#include "kb/answer_facts.h"
+#include "kb/kb_facts.h"
 
 namespace kq::questions::testing {
 namespace {

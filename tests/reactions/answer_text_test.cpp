@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "context/context.h"
+#include "dialogue/dialogue_state.h"
 #include "platform/ui/headless_ui.h"
 #include "reactions/reaction.h"
+#include "reactions/reactions_state.h"
 #include "reactions/services.h"
+#include "state/state.h"
 
 namespace kq::reactions::testing {
 namespace {

@@ -6,6 +6,11 @@
 #include <vector>
 
 #include "fixture.h"
+#include "dialogue/dialogue_state.h"
+#include "kb/answer_facts.h"
+#include "kb/kb_facts.h"
+#include "reactions/reactions_state.h"
+#include "state/state.h"
 
 namespace kq::reactions::testing {
 namespace {

@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "../support/pipeline.h"
+#include "dialogue/dialogue_state.h"
 #include "kb/answer_stream.h"
 #include "kb/kb.h"
 #include "platform/facts/text_codec.h"
 #include "questions/answer_writer.h"
 #include "reactions/reaction.h"
+#include "reactions/reactions_state.h"
 #include "reactions/services.h"
 #include "reactions/writers.h"
 #include "terms/convert.h"

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "fixture.h"
+#include "dialogue/dialogue_state.h"
+#include "reactions/reactions_state.h"
 
 namespace kq::reactions::testing {
 namespace {

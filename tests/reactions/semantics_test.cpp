@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "fixture.h"
+#include "dialogue/dialogue_state.h"
 #include "platform/text/run_error.h"
+#include "reactions/reactions_state.h"
 #include "reactions/relations.h"
 
 namespace kq::reactions::testing {

@@ -25,11 +25,13 @@
 #include "context/context.h"
 #include "kb/kb.h"
 #include "lexicon/scanner.h"
+#include "lexicon/word_table.h"
 #include "parser/csynt.h"
 #include "parser/lexicon_words.h"
 #include "platform/fs/fs.h"
 #include "platform/ui/headless_ui.h"
 #include "startup/wiring.h"
+#include "state/state.h"
 
 // The word classes and the entry type of the fixture dictionaries, for a
 // fixture's `using namespace support::words;`.

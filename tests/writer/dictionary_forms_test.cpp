@@ -1,5 +1,6 @@
 // The word writer over a real dictionary held in memory.
 
+#include "lexicon/lexicon.h"
 #include "writer/dictionary_forms.h"
 
 #include "fixture.h"

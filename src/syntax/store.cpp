@@ -1,4 +1,4 @@
-#include "inference/store.h"
+#include "syntax/store.h"
 
 #include <cstring>
 
