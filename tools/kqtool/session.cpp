@@ -5,6 +5,7 @@
 
 #include "lexicon/scanner.h"
 #include "lexicon/store.h"
+#include "lexicon/word_table.h"
 #include "parser/csynt.h"
 #include "platform/text/run_error.h"
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "kqtool.h"
+#include "lexicon/word_table.h"
 #include "platform/facts/text_codec.h"
 #include "platform/text/run_error.h"
 #include "session.h"
