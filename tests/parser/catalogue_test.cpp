@@ -6,10 +6,8 @@
 #include <gmock/gmock.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <fstream>
-#include <iostream>
 
+#include "lexicon/word_table.h"
 #include "parser/pred_form.h"
 #include "terms/convert.h"
 
@@ -309,14 +307,6 @@ TEST_F(SentenceTest, StoredFormsReadBackToAStableForm) {
   auto s = parse_sent("whom did John give the book to?");
   auto again = terms::csent_list(*terms::csent_list(*terms::csent_list(*s)));
   EXPECT_THAT(facts::to_text(*again), ::testing::HasSubstr("v(\"@Nounp1\")"));
-}
-
-TEST_F(SentenceTest, Dump) {
-  const char* file = std::getenv("KQ_DUMP");
-  if (!file) GTEST_SKIP();
-  std::ifstream in(file);
-  std::string line;
-  while (std::getline(in, line)) std::cout << line << "\n  " << parsed(line) << "\n";
 }
 
 }  // namespace
