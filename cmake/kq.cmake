@@ -31,6 +31,9 @@ function(kq_test name)
   endif()
   add_executable(test_${name} ${srcs})
   target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  # Test code is mostly large hand-built term trees: optimising it costs most
+  # of its compile time and buys nothing; the libraries under test stay -O2.
+  target_compile_options(test_${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-Og>)
   target_compile_definitions(test_${name} PRIVATE
     KQ_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KQ_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(test_${name}
