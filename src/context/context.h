@@ -38,6 +38,13 @@ struct Answers;  // kb/answer_facts.h
 namespace reactions {
 struct Reactions;  // reactions/reactions_state.h
 }
+namespace graphics {
+struct draw_facts;   // graphics/draw_facts.h
+struct graph_facts;  // graphics/draw_facts.h
+}  // namespace graphics
+namespace functions {
+class Drawing;  // functions/drawing.h
+}
 namespace dialogue {
 struct Dialogue;  // dialogue/dialogue_state.h
 }
@@ -68,6 +75,11 @@ struct Context {
   kb::Answers& answers;          // question answering: amounts, answer file, its neighbours
   reactions::Reactions& reactions;  // semantic relations, reaction switches, neighbours
   dialogue::Dialogue& dialogue;  // engine_facts, vm_facts, error messages, upward interfaces
+  // The drawing: settings, scale, polylines, plot data; its side of the
+  // function table (nullptr: the stand-in that fails every call).
+  graphics::draw_facts& draw;
+  graphics::graph_facts& graph;
+  functions::Drawing* drawing = nullptr;
 };
 
 }  // namespace kq

@@ -23,15 +23,15 @@
 #include <string>
 
 #include "dialogue/channels.h"
+#include "headless_run.h"
 #include "kqtool.h"
 #include "platform/fs/fs.h"
 #include "platform/text/run_error.h"
 #include "platform/ui/headless_ui.h"
 #include "startup/startup.h"
 
-namespace {
+namespace kq::tool {
 
-namespace fsys = std::filesystem;
 using kq::ui::HeadlessUi;
 
 bool read_all(const std::string& name, std::string& out) {
@@ -104,6 +104,16 @@ void print_boxes(const HeadlessUi& ui, std::ostream& out) {
     }
   }
 }
+
+}  // namespace kq::tool
+
+namespace {
+
+namespace fsys = std::filesystem;
+using kq::ui::HeadlessUi;
+using kq::tool::print_boxes;
+using kq::tool::read_all;
+using kq::tool::script;
 
 std::optional<fsys::file_time_type> stamp(const fsys::path& p) {
   std::error_code ec;

@@ -200,7 +200,10 @@ bool HeadlessUi::set_utc_date(const Date& d) {
 
 winhandle HeadlessUi::add_window(const rct& outer, const rct& client) {
   const std::uint32_t id = next_window_++;
-  windows_[id] = Window{outer, client, kArrowCursor};
+  Window w;
+  w.outer = outer;
+  w.client = client;
+  windows_[id] = std::move(w);
   return winhandle{id};
 }
 
@@ -241,6 +244,81 @@ int HeadlessUi::cursor(winhandle w) const {
 void HeadlessUi::set_cursor(winhandle w, int code) {
   auto it = windows_.find(w.id);
   if (it != windows_.end()) it->second.cursor = code;
+}
+
+}  // namespace kq::ui
+
+namespace kq::ui {
+
+namespace {
+constexpr int kFrame = 4;
+constexpr int kTitle = 23;
+}  // namespace
+
+std::vector<int> HeadlessUi::window_state(winhandle w) const {
+  auto it = windows_.find(w.id);
+  return it == windows_.end() ? std::vector<int>{} : it->second.state;
+}
+
+void HeadlessUi::set_window_state(winhandle w, std::vector<int> state) {
+  auto it = windows_.find(w.id);
+  if (it != windows_.end()) it->second.state = std::move(state);
+}
+
+rct HeadlessUi::outer_to_client(const rct& o) const {
+  return rct{o.left + kFrame, o.top + kTitle, o.right - kFrame, o.bottom - kFrame};
+}
+
+winhandle HeadlessUi::create_document(winhandle parent, std::string_view title, const rct& client,
+                                      WinEventFn on_event) {
+  const rct outer{client.left - kFrame, client.top - kTitle, client.right + kFrame,
+                  client.bottom + kFrame};
+  const winhandle w = add_window(outer, client);
+  Window& win = windows_[w.id];
+  win.parent = parent;
+  win.title = std::string(title);
+  win.on_event = std::move(on_event);
+  send(w, WinEvent::create);
+  return w;
+}
+
+winhandle HeadlessUi::parent_of(winhandle w) const {
+  auto it = windows_.find(w.id);
+  return it == windows_.end() ? winhandle{} : it->second.parent;
+}
+
+bool HeadlessUi::send(winhandle w, WinEvent::Kind k, int menu_id) {
+  auto it = windows_.find(w.id);
+  if (it == windows_.end() || !it->second.on_event) return false;
+  // A copy: the handler may close the window.
+  WinEventFn f = it->second.on_event;
+  return f(w, WinEvent{k, menu_id});
+}
+
+void HeadlessUi::send_menu(winhandle to, int menu_id) {
+  menus_.push_back({to, menu_id});
+  send(to, WinEvent::menu, menu_id);
+}
+
+bool HeadlessUi::resize(winhandle w, const rct& client) {
+  if (!move_window(w, client)) return false;
+  send(w, WinEvent::size);
+  return true;
+}
+
+bool HeadlessUi::close(winhandle w) {
+  if (!windows_.count(w.id)) return false;
+  send(w, WinEvent::destroy);
+  windows_.erase(w.id);
+  if (focus_ == w) focus_ = winhandle{};
+  return true;
+}
+
+bool HeadlessUi::repaint(winhandle w) { return send(w, WinEvent::update); }
+
+RecordingCanvas* HeadlessUi::recording(winhandle w) {
+  auto it = windows_.find(w.id);
+  return it == windows_.end() ? nullptr : it->second.canvas.get();
 }
 
 }  // namespace kq::ui

@@ -21,15 +21,20 @@
 // - Windows exist only when added with add_window(outer, client), both in
 //   the parent's coordinates; the first one added is the task window. A move
 //   keeps the frame's thickness.
+// - Every window has a RecordingCanvas (canvas.h). A document window gets
+//   a frame of 4 pixels, 23 above (outer_to_client takes it off); resize()
+//   and close() send its size and destroy events, menus sent are recorded.
 
 #include <cstddef>
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/ui/canvas.h"
 #include "platform/ui/ui.h"
 
 namespace kq::ui {
@@ -79,6 +84,18 @@ class HeadlessUi final : public Ui {
   std::size_t running_timers() const { return timers_.size(); }
 
   winhandle add_window(const rct& outer, const rct& client);
+  // Document windows, driven as a user would.
+  void set_window_state(winhandle w, std::vector<int> state);
+  bool resize(winhandle w, const rct& client);  // moves, then the size event
+  bool close(winhandle w);                      // the destroy event, then gone
+  bool repaint(winhandle w);                    // the update event
+  RecordingCanvas* recording(winhandle w);
+  winhandle focused() const { return focus_; }
+  struct SentMenu {
+    winhandle to;
+    int id = 0;
+  };
+  const std::vector<SentMenu>& menus_sent() const { return menus_; }
 
   // ---- Ui.
   void message_append(std::string_view text) override { message_.append(text); }
@@ -117,6 +134,15 @@ class HeadlessUi final : public Ui {
   int cursor(winhandle w) const override;
   void set_cursor(winhandle w, int code) override;
 
+  Canvas* canvas(winhandle w) override { return recording(w); }
+  std::vector<int> window_state(winhandle w) const override;
+  rct outer_to_client(const rct& outer) const override;
+  winhandle create_document(winhandle parent, std::string_view title, const rct& client,
+                            WinEventFn on_event) override;
+  winhandle parent_of(winhandle w) const override;
+  void set_focus(winhandle w) override { focus_ = w; }
+  void send_menu(winhandle to, int menu_id) override;
+
  private:
   struct Timer {
     std::int64_t interval = 1;
@@ -127,7 +153,13 @@ class HeadlessUi final : public Ui {
     rct outer;
     rct client;
     int cursor = kArrowCursor;
+    std::shared_ptr<RecordingCanvas> canvas = std::make_shared<RecordingCanvas>();
+    std::vector<int> state;
+    winhandle parent;
+    std::string title;
+    WinEventFn on_event;
   };
+  bool send(winhandle w, WinEvent::Kind k, int menu_id = 0);
 
   // Ticks every timer due at or before `until`, then sets the clock there.
   void run_timers_until(std::int64_t until);
@@ -149,6 +181,8 @@ class HeadlessUi final : public Ui {
   std::int64_t wall_at_zero_ = 0;
   std::map<std::uint32_t, Window> windows_;
   std::uint32_t next_window_ = 1;
+  winhandle focus_;
+  std::vector<SentMenu> menus_;
 };
 
 }  // namespace kq::ui

@@ -93,6 +93,18 @@ enum class Answer { yes, no, cancel };
 
 using TimerHandler = std::function<void(std::int32_t id)>;
 
+class Canvas;  // canvas.h
+// Window state codes; a window's state is a list of them.
+inline constexpr int kStateMaximised = 3;
+inline constexpr int kStateMinimised = 2;
+// The events of a document window's handler, which returns true when it
+// treats one (false leaves it to the toolkit's default).
+struct WinEvent {
+  enum Kind { create, destroy, update, size, menu } kind = create;
+  int menu_id = 0;
+};
+using WinEventFn = std::function<bool(winhandle w, const WinEvent& e)>;
+
 class Ui {
  public:
   // Where write() sends its text while set with set_output (an open file
@@ -187,6 +199,27 @@ class Ui {
   // Nested wait cursor (see the contracts above). Neither pumps events.
   virtual void begin_wait_cursor(winhandle w);
   virtual void end_wait_cursor(winhandle w);
+
+  // ---- Drawing and document windows (defaults: no canvas, no windows).
+  // The canvas of a window; nullptr: nothing is painted there.
+  virtual Canvas* canvas(winhandle w) { (void)w; return nullptr; }
+  // The window's state codes (kStateMaximised, ...); empty when unknown.
+  virtual std::vector<int> window_state(winhandle w) const { (void)w; return {}; }
+  // The client rectangle of a document window (sizing border, title, no
+  // menu) whose outer rectangle is `outer`, in the same coordinates.
+  virtual rct outer_to_client(const rct& outer) const { return outer; }
+  // A document window of `parent` with its client area at `client` (the
+  // parent's client coordinates) and a white background; its create event
+  // reaches on_event before this returns. Ref{0} when none can be made.
+  virtual winhandle create_document(winhandle parent, std::string_view title, const rct& client,
+                                    WinEventFn on_event) {
+    (void)parent, (void)title, (void)client, (void)on_event;
+    return winhandle{};
+  }
+  virtual winhandle parent_of(winhandle w) const { (void)w; return winhandle{}; }
+  virtual void set_focus(winhandle w) { (void)w; }
+  // Sends a menu command event to a window (the parent's handler runs it).
+  virtual void send_menu(winhandle to, int menu_id) { (void)to, (void)menu_id; }
 
   // ---- User break.
   void request_break() { break_ = true; }

@@ -1,0 +1,78 @@
+#include "graphics/qt/graphics_window.h"
+
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QResizeEvent>
+
+namespace kq::graphics::qt {
+
+class GraphicsWindow::Client final : public QWidget {
+ public:
+  explicit Client(GraphicsWindow& owner) : owner_(owner) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::NoFocus);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    QPainter p(this);
+    p.fillRect(e->rect(), Qt::white);
+    p.drawImage(e->rect().topLeft(), owner_.canvas_.image(), e->rect());
+    owner_.send(ui::WinEvent::update);
+  }
+  void resizeEvent(QResizeEvent* e) override { owner_.client_resized(e->size()); }
+
+ private:
+  GraphicsWindow& owner_;
+};
+
+GraphicsWindow::GraphicsWindow(const QString& title, QSize client, ui::winhandle handle,
+                               ui::WinEventFn on_event, QWidget* parent)
+    : QMdiSubWindow(parent), canvas_(client), handle_(handle), on_event_(std::move(on_event)) {
+  setWindowTitle(title);
+  client_ = new Client(*this);
+  setWidget(client_);
+  client_->setMinimumSize(1, 1);
+  resize(size() - client_->size() + client);
+}
+
+QWidget* GraphicsWindow::client() const { return client_; }
+
+GraphicsWindow::~GraphicsWindow() { send(ui::WinEvent::destroy); }
+
+void GraphicsWindow::show_created() { send(ui::WinEvent::create); }
+
+void GraphicsWindow::closeEvent(QCloseEvent* e) {
+  send(ui::WinEvent::destroy);
+  QMdiSubWindow::closeEvent(e);
+}
+
+void GraphicsWindow::client_resized(QSize size) {
+  canvas_.resize(size);
+  send(ui::WinEvent::size);
+}
+
+void GraphicsWindow::send(ui::WinEvent::Kind k) {
+  if (destroyed_ || !on_event_) return;
+  if (k == ui::WinEvent::destroy) destroyed_ = true;
+  on_event_(handle_, ui::WinEvent{k, 0});
+}
+
+GraphicsWindow* create_graphics_window(QMdiArea* area, const QString& title,
+                                       const ui::rct& client, ui::winhandle handle,
+                                       ui::WinEventFn on_event) {
+  const QSize size(client.right - client.left, client.bottom - client.top);
+  auto* w = new GraphicsWindow(title, size, handle, std::move(on_event));
+  w->setAttribute(Qt::WA_DeleteOnClose);
+  area->addSubWindow(w);
+  // Place the frame so that the client area lands on `client`.
+  const QPoint offset = w->client()->mapTo(w, QPoint(0, 0));
+  w->move(client.left - offset.x(), client.top - offset.y());
+  w->show();
+  w->show_created();
+  return w;
+}
+
+}  // namespace kq::graphics::qt
