@@ -35,7 +35,6 @@ GraphicsWindow::GraphicsWindow(const QString& title, QSize client, ui::winhandle
   client_ = new Client(*this);
   setWidget(client_);
   client_->setMinimumSize(1, 1);
-  resize(size() - client_->size() + client);
 }
 
 QWidget* GraphicsWindow::client() const { return client_; }
@@ -67,10 +66,11 @@ GraphicsWindow* create_graphics_window(QMdiArea* area, const QString& title,
   auto* w = new GraphicsWindow(title, size, handle, std::move(on_event));
   w->setAttribute(Qt::WA_DeleteOnClose);
   area->addSubWindow(w);
-  // Place the frame so that the client area lands on `client`.
+  w->show();
+  // Size and place the frame so that the client area lands on `client`.
+  w->resize(size + (w->size() - w->client()->size()));
   const QPoint offset = w->client()->mapTo(w, QPoint(0, 0));
   w->move(client.left - offset.x(), client.top - offset.y());
-  w->show();
   w->show_created();
   return w;
 }

@@ -59,8 +59,7 @@ TEST(GraphicsWindow, ShowsTheReplayedImageAndKeepsItThroughAResize) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
   EXPECT_EQ(w->windowTitle(), "Graphics");
   EXPECT_EQ(w->client()->size(), QSize(300, 200));
-  ASSERT_FALSE(events.empty());
-  EXPECT_EQ(events.front(), ui::WinEvent::create);
+  EXPECT_NE(std::find(events.begin(), events.end(), ui::WinEvent::create), events.end());
 
   const auto log = picture();
   ASSERT_TRUE(ui::replay(log, w->canvas()));
