@@ -316,6 +316,18 @@ bool HeadlessUi::close(winhandle w) {
 
 bool HeadlessUi::repaint(winhandle w) { return send(w, WinEvent::update); }
 
+void HeadlessUi::attach_canvas(winhandle w, Canvas* c) {
+  auto it = windows_.find(w.id);
+  if (it != windows_.end()) it->second.attached = c;
+}
+
+Canvas* HeadlessUi::canvas(winhandle w) {
+  auto it = windows_.find(w.id);
+  if (it == windows_.end()) return nullptr;
+  if (it->second.attached) return it->second.attached;
+  return it->second.canvas.get();
+}
+
 RecordingCanvas* HeadlessUi::recording(winhandle w) {
   auto it = windows_.find(w.id);
   return it == windows_.end() ? nullptr : it->second.canvas.get();

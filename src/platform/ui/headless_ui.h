@@ -90,6 +90,9 @@ class HeadlessUi final : public Ui {
   bool close(winhandle w);                      // the destroy event, then gone
   bool repaint(winhandle w);                    // the update event
   RecordingCanvas* recording(winhandle w);
+  // Paints a window's drawing onto `c` instead of its recording canvas
+  // (nullptr: back to recording). REQUIRES: c outlives the attachment.
+  void attach_canvas(winhandle w, Canvas* c);
   winhandle focused() const { return focus_; }
   struct SentMenu {
     winhandle to;
@@ -134,7 +137,7 @@ class HeadlessUi final : public Ui {
   int cursor(winhandle w) const override;
   void set_cursor(winhandle w, int code) override;
 
-  Canvas* canvas(winhandle w) override { return recording(w); }
+  Canvas* canvas(winhandle w) override;
   std::vector<int> window_state(winhandle w) const override;
   rct outer_to_client(const rct& outer) const override;
   winhandle create_document(winhandle parent, std::string_view title, const rct& client,
@@ -154,6 +157,7 @@ class HeadlessUi final : public Ui {
     rct client;
     int cursor = kArrowCursor;
     std::shared_ptr<RecordingCanvas> canvas = std::make_shared<RecordingCanvas>();
+    Canvas* attached = nullptr;
     std::vector<int> state;
     winhandle parent;
     std::string title;
