@@ -5,6 +5,8 @@
 // room is white) and reports the size event; closing reports destroy.
 // The shell creates it for Ui::create_document and gives the core its
 // canvas for Ui::canvas.
+// REQUIRES: what on_event refers to outlives the window (destroy is sent
+// from the destructor when closing did not send it).
 
 #include <QMdiSubWindow>
 #include <QWidget>
