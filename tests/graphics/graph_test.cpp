@@ -96,6 +96,13 @@ TEST_F(DrawTest, NothingToPlot) {
   EXPECT_TRUE(plot(*this, "1\n2\n").empty());
 }
 
+TEST_F(DrawTest, APointBeyondTheDeviceRangeEndsThePlotQuietly) {
+  std::vector<std::string> c;
+  EXPECT_NO_THROW(c = plot(*this, "1\n-1e12\n"));
+  EXPECT_FALSE(c.empty());
+  EXPECT_EQ(std::count_if(c.begin(), c.end(), [](auto& l) { return l.rfind("polyline", 0) == 0; }), 0);
+}
+
 TEST_F(DrawTest, LineCounter) {
   EXPECT_EQ(get_obj_n(ctx), 0);
   EXPECT_EQ(inc_obj_n(ctx), 1);
