@@ -29,7 +29,8 @@ questions
 dialogue
 reactions
 startup
-functions graphics records import_report
+functions
+graphics records import_report
 shell record_ui
 app
 '

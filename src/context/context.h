@@ -39,8 +39,8 @@ namespace reactions {
 struct Reactions;  // reactions/reactions_state.h
 }
 namespace graphics {
-struct draw_facts;   // graphics/draw_facts.h
-struct graph_facts;  // graphics/draw_facts.h
+struct draw_facts;   // state/draw_facts.h
+struct graph_facts;  // state/draw_facts.h
 }  // namespace graphics
 namespace functions {
 class Drawing;  // functions/drawing.h

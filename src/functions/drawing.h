@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "inference/store.h"
+#include "syntax/store.h"
 
 namespace kq {
 struct Context;

@@ -4,6 +4,8 @@
 #include <array>
 
 #include "context/context.h"
+#include "inference/engine.h"
+#include "state/state.h"
 #include "graphics/graphics.h"
 #include "kb/kb.h"
 #include "platform/text/run_error.h"

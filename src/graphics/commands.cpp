@@ -2,6 +2,8 @@
 // them, over the store's insert and the prover's delete, and goals run to
 // their first or every solution.
 #include "context/context.h"
+#include "inference/engine.h"
+#include "state/state.h"
 #include "graphics/graphics.h"
 #include "inference/prove.h"
 #include "kb/kb.h"

@@ -3,6 +3,8 @@
 #include <cstdlib>
 
 #include "context/context.h"
+#include "inference/engine.h"
+#include "state/state.h"
 #include "graphics/graphics.h"
 #include "platform/text/numbers.h"
 #include "platform/text/run_error.h"

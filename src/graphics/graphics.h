@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "functions/drawing.h"
-#include "graphics/draw_facts.h"
+#include "state/draw_facts.h"
 #include "graphics/objects.h"
-#include "inference/store.h"
+#include "syntax/store.h"
 #include "platform/fn_ref.h"
 #include "platform/ui/canvas.h"
 

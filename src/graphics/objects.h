@@ -24,7 +24,7 @@
 #include <string>
 #include <string_view>
 
-#include "terms/sterm.h"
+#include "syntax/sterm.h"
 
 namespace kq::graphics {
 

@@ -2,6 +2,8 @@
 #include <cmath>
 
 #include "context/context.h"
+#include "inference/engine.h"
+#include "state/state.h"
 #include "graphics/graphics.h"
 
 namespace kq::graphics {

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "context/context.h"
+#include "inference/engine.h"
+#include "state/state.h"
 #include "graphics/graphics.h"
 #include "kb/kb.h"
 

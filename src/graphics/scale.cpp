@@ -1,5 +1,7 @@
 // The user scale and the mapping of user points to the object window.
 #include "context/context.h"
+#include "inference/engine.h"
+#include "state/state.h"
 #include "graphics/graphics.h"
 #include "platform/text/format.h"
 

@@ -3,6 +3,10 @@
 #include <array>
 
 #include "context/context.h"
+#include "inference/engine.h"
+#include "state/state.h"
+#include "dialogue/dialogue_state.h"
+#include "dialogue/engine_facts.h"
 #include "graphics/graphics.h"
 
 namespace kq::graphics {

@@ -2,6 +2,8 @@
 #include <algorithm>
 
 #include "context/context.h"
+#include "inference/engine.h"
+#include "state/state.h"
 #include "graphics/graphics.h"
 #include "state/windows.h"
 

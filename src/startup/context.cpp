@@ -2,6 +2,7 @@
 #include "context/context.h"
 
 #include "dialogue/dialogue_state.h"
+#include "state/draw_facts.h"
 #include "inference/engine.h"
 #include "inference/prove.h"
 #include "kb/answer_facts.h"
@@ -25,6 +26,8 @@ struct Context::Members {
   kb::Answers answers;
   reactions::Reactions reactions;
   dialogue::Dialogue dialogue;
+  graphics::draw_facts draw;
+  graphics::graph_facts graph;
 };
 
 Context::Context()
@@ -37,7 +40,9 @@ Context::Context()
       kb(members_->kb),
       answers(members_->answers),
       reactions(members_->reactions),
-      dialogue(members_->dialogue) {
+      dialogue(members_->dialogue),
+      draw(members_->draw),
+      graph(members_->graph) {
   kb.relations = &reactions.relations;
 }
 

@@ -6,7 +6,6 @@
 
 #include "dialogue/channels.h"
 #include "dialogue/dialogue.h"
-#include "graphics/graphics.h"
 #include "kb/kb.h"
 #include "lexicon/store.h"
 #include "platform/facts/fact_table.h"
@@ -69,28 +68,6 @@ class CoreHooks final : public reactions::ReactionHooks {
     });
     return found;
   }
-  // Until the built-in function table comes: #draw reaches the drawing's
-  // object clauses and #str_color(Name, Colour) its colour names.
-  std::optional<inference::term> func(inference::Engine& e, std::string_view name,
-                                      inference::terml args) override {
-    if (!ctx_.drawing) return std::nullopt;
-    inference::Store& s = e.store();
-    if (name == "draw") {
-      if (!ctx_.drawing->draw_objects(ctx_, args)) return std::nullopt;
-      return s.s("");
-    }
-    if (name != "str_color") return std::nullopt;
-    inference::cell l = args;
-    if (!s.becomes_cons(l) || !s.becomes(s.head(l), inference::talt::s)) return std::nullopt;
-    const inference::cell n = s.arg(s.head(l), 0);
-    l = s.tail(l);
-    if (!s.becomes_cons(l) || !s.becomes(s.head(l), inference::talt::col)) return std::nullopt;
-    const inference::cell c = s.arg(s.head(l), 0);
-    if (!s.becomes_nil(s.tail(l))) return std::nullopt;
-    auto r = ctx_.drawing->str_color1(ctx_, n, c);
-    if (!r) return std::nullopt;
-    return s.i(*r);
-  }
 };
 
 void report(Context& ctx, const std::string& file, const RunError& e) {
@@ -121,9 +98,8 @@ struct Core::Neighbours {
   questions::SentenceText writer;
   CoreHooks hooks;
   reactions::ProverServices services;
-  graphics::GraphicsDrawing drawing;
   Wiring wiring() {
-    return {&reactor, &neighbours, &channel, &writer, &hooks, &services, &drawing};
+    return {&reactor, &neighbours, &channel, &writer, &hooks, &services};
   }
 };
 

@@ -14,7 +14,6 @@ void install(Context& ctx, const Wiring& w) {
   ctx.answers.writer = w.writer;
   ctx.inference.set_hooks(w.hooks);
   ctx.prover.services = w.services;
-  ctx.drawing = w.drawing;
 }
 
 }  // namespace kq::startup

@@ -35,7 +35,6 @@ struct Wiring {
   kb::SentenceWriter* writer = nullptr;
   inference::Hooks* hooks = nullptr;        // under the inference
   inference::Services* services = nullptr;  // under the prover
-  functions::Drawing* drawing = nullptr;    // under the function table
 };
 
 // Puts every member of `w` in its place in ctx, null ones included.

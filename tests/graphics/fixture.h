@@ -10,7 +10,9 @@
 
 #include "context/context.h"
 #include "graphics/graphics.h"
+#include "inference/engine.h"
 #include "inference/prove.h"
+#include "state/state.h"
 #include "kb/kb.h"
 #include "platform/termdb/engine.h"
 #include "platform/text/run_error.h"

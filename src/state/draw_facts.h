@@ -2,7 +2,8 @@
 // The drawing's memory state (not saved): `draw_facts` with the pen, the
 // text alignment, the user scale, the polylines being drawn and the polygon
 // scratch tables; `graph_facts` with the plot data and the working state of
-// the last plot. Both are members of kq::Context.
+// the last plot. Both are members of kq::Context; they keep the drawing's
+// namespace (src/graphics works on them).
 
 #include <cstdint>
 #include <optional>
