@@ -28,9 +28,12 @@ inference
 questions
 dialogue
 reactions
-startup
+programs
+records
+import_report
 functions
-graphics records import_report
+graphics
+startup
 shell record_ui
 app
 '
