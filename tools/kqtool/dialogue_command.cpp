@@ -361,7 +361,10 @@ int run_dialogue(const kq::tool::Args& args, std::ostream& out) {
   }
   out << ui.message_text() << "\n";
   print_boxes(ui, out);
-  for (const std::string& h : helps) out << "--- Help: " << h << "\n";
+  // The help file of the program folder, named from the current folder.
+  const std::string here = fsys::current_path().string() + "/";
+  for (const std::string& h : helps)
+    out << "--- Help: " << (h.rfind(here, 0) == 0 ? h.substr(here.size()) : h) << "\n";
   if (with_bar) {
     out << "--- caret: " << *final_caret << "\n";
     out << "--- bar: " << (bar_open ? "open" : "closed") << "\n";
