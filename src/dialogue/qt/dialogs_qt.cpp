@@ -162,11 +162,17 @@ TraceDialog::TraceDialog(Context& ctx, QWidget* parent) : QDialog(parent), ctx_(
   connect(cont, &QPushButton::clicked, this, [this] { trace_continue(ctx_); });
   connect(brk, &QPushButton::clicked, this, [this] {
     trace_break(ctx_);
+    // Closed at once: the next trace line opens a new dialog, even before
+    // this one is deleted.
+    broken_ = true;
+    trace_destroyed(ctx_);
     close();
   });
 }
 
-TraceDialog::~TraceDialog() { trace_destroyed(ctx_); }
+TraceDialog::~TraceDialog() {
+  if (!broken_) trace_destroyed(ctx_);
+}
 
 void place_trace(Context& ctx, QWidget* dialog) {
   ui::QtUi* q = qt_ui(ctx);
@@ -191,6 +197,8 @@ void place_trace(Context& ctx, QWidget* dialog) {
   dialog->setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
 
+bool QtDialogs::trace_open() const { return trace_ && !trace_->broken(); }
+
 bool QtDialogs::open_trace(Context& ctx, ui::winhandle parent) {
   auto* dlg = new TraceDialog(ctx, widget_of(ctx, parent));
   trace_ = dlg;
@@ -202,7 +210,7 @@ bool QtDialogs::open_trace(Context& ctx, ui::winhandle parent) {
 }
 
 void QtDialogs::close_trace(Context&) {
-  if (trace_) delete trace_.data();  // its destructor clears the flag
+  if (trace_ && !trace_->broken()) delete trace_.data();  // its destructor clears the flag
 }
 
 }  // namespace kq::dialogue::qt

@@ -34,9 +34,12 @@ class TraceDialog final : public QDialog {
  public:
   TraceDialog(Context& ctx, QWidget* parent);
   ~TraceDialog() override;
+  // Closed by its Break button (deleted later).
+  bool broken() const { return broken_; }
 
  private:
   Context& ctx_;
+  bool broken_ = false;
 };
 
 class QtDialogs final : public Dialogs {
@@ -48,7 +51,7 @@ class QtDialogs final : public Dialogs {
                          std::string_view prompt, std::string_view initial) override;
   bool open_trace(Context& ctx, ui::winhandle parent) override;
   void close_trace(Context& ctx) override;
-  bool trace_open() const override { return !trace_.isNull(); }
+  bool trace_open() const override;
   TraceDialog* trace() const { return trace_; }
 
  private:

@@ -204,11 +204,16 @@ TEST_F(QtDialogsTest, TraceDialogContinueAndBreak) {
   EXPECT_TRUE(t->isVisible());
   ctx.prover.wait_click_flag = 1;
   button(t, 2)->click();
-  QApplication::processEvents();
   EXPECT_EQ(ctx.prover.wait_click_flag, 0);
   EXPECT_TRUE(qt.break_requested());
   EXPECT_FALSE(dialogs.trace_open());
   EXPECT_FALSE(ctx.dialogue.facts.has<dlg_continue_flag>());
+  // The next trace line opens a new dialog before the old one is deleted.
+  ASSERT_TRUE(dlg_continue_Create1(ctx));
+  EXPECT_NE(dialogs.trace(), t);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(ctx.dialogue.facts.has<dlg_continue_flag>());
+  rmv_continue_dlog(ctx);
   // The loop's end closes a dialog that is open.
   ASSERT_TRUE(dlg_continue_Create1(ctx));
   rmv_continue_dlog(ctx);
