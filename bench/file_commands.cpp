@@ -21,6 +21,9 @@
 #include <vector>
 
 #include "context/context.h"
+#include "lexicon/lexicon.h"
+#include "state/state.h"
+#include "kb/kb_facts.h"
 #include "dialogue/file_commands.h"
 #include "kb/kb.h"
 #include "lexicon/store.h"

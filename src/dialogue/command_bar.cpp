@@ -1,4 +1,6 @@
 #include "dialogue/command_bar.h"
+#include "dialogue/dialogue_state.h"
+#include "state/state.h"
 
 #include "context/context.h"
 #include "dialogue/dialogue.h"

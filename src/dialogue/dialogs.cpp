@@ -1,4 +1,7 @@
 #include "dialogue/dialogs.h"
+#include "dialogue/dialogue_state.h"
+#include "inference/prove.h"
+#include "state/state.h"
 
 #include "context/context.h"
 #include "state/windows.h"

@@ -2,6 +2,7 @@
 // and for strings that come from the peer.
 
 #include "context/context.h"
+#include "inference/engine.h"
 #include "dialogue/command_bar.h"
 #include "inference/prove.h"
 #include "kb/kb.h"

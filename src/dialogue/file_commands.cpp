@@ -1,4 +1,8 @@
 #include "dialogue/file_commands.h"
+#include "dialogue/dialogue_state.h"
+#include "kb/kb_facts.h"
+#include "lexicon/lexicon.h"
+#include "state/state.h"
 
 #include "context/context.h"
 #include "dialogue/dialogue.h"

@@ -1,4 +1,8 @@
 #include "dialogue/new_words.h"
+#include "dialogue/dialogue_state.h"
+#include "lexicon/lexicon.h"
+#include "lexicon/word_table.h"
+#include "state/state.h"
 
 #include <algorithm>
 

@@ -7,6 +7,10 @@
 #include <set>
 
 #include "dialogue/command_bar.h"
+#include "dialogue/dialogue_state.h"
+#include "inference/prove.h"
+#include "state/state.h"
+#include "kb/kb.h"
 #include "dialogue/dialogs.h"
 #include "dialogue/placement.h"
 #include "fixture.h"

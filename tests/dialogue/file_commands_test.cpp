@@ -6,6 +6,10 @@
 #include <filesystem>
 
 #include "dialogue/file_commands.h"
+#include "dialogue/dialogue_state.h"
+#include "kb/kb_facts.h"
+#include "lexicon/lexicon.h"
+#include "state/state.h"
 #include "fixture.h"
 #include "kb/kb.h"
 #include "lexicon/analysis.h"

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "dialogue/dialogs.h"
+#include "dialogue/dialogue_state.h"
+#include "lexicon/lexicon.h"
+#include "lexicon/word_table.h"
+#include "state/state.h"
 #include "dialogue/new_words.h"
 #include "fixture.h"
 #include "lexicon/analysis.h"

@@ -38,6 +38,9 @@
 #include <string>
 
 #include "dialogue/channels.h"
+#include "dialogue/dialogue_state.h"
+#include "reactions/reactions_state.h"
+#include "state/state.h"
 #include "dialogue/command_bar.h"
 #include "dialogue/dialogs.h"
 #include "dialogue/file_commands.h"

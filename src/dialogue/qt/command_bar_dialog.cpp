@@ -1,4 +1,5 @@
 #include "dialogue/qt/command_bar_dialog.h"
+#include "state/state.h"
 
 #include <QApplication>
 #include <algorithm>

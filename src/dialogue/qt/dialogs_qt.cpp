@@ -1,4 +1,7 @@
 #include "dialogue/qt/dialogs_qt.h"
+#include "dialogue/dialogue_state.h"
+#include "inference/prove.h"
+#include "state/state.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

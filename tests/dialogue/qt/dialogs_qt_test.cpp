@@ -21,6 +21,9 @@
 #include <functional>
 
 #include "../fixture.h"
+#include "dialogue/dialogue_state.h"
+#include "inference/prove.h"
+#include "state/state.h"
 #include "dialogue/new_words.h"
 #include "dialogue/qt/command_bar_dialog.h"
 #include "dialogue/qt/dialogs_qt.h"
