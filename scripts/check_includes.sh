@@ -7,8 +7,7 @@ root=${1:-$(dirname "$0")/..}
 cd "$root"
 
 # The layers, lowest first; folders on one line are one layer and may not
-# include each other. A folder not listed takes the layer of its parent
-# (dialogue/qt is dialogue's).
+# include each other. A folder not listed takes the layer of its parent.
 layers='
 platform
 platform/text
@@ -34,6 +33,7 @@ import_report
 functions
 graphics
 startup
+dialogue/qt
 shell record_ui
 app
 '

@@ -5,6 +5,7 @@
 
 #include "context/context.h"
 #include "dialogue/channels.h"
+#include "dialogue/dialogs.h"
 #include "dialogue/dialogue_state.h"
 #include "inference/prove.h"
 #include "kb/answer_facts.h"
@@ -220,6 +221,7 @@ class LoopScope {
       for (const pos& p : outer_) f.add(p);
     }
     ctx_.prover.continue_step();  // the trace dialog's wait ends with the loop
+    rmv_continue_dlog(ctx_);
     pop<stream_type>(f);
     ctx_.dialogue.from_peer = from_peer_;
     if (!ended_) {

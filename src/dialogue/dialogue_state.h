@@ -15,6 +15,8 @@
 #include <string_view>
 
 #include "dialogue/engine_facts.h"
+#include "syntax/part.h"
+#include "platform/facts/fact_table.h"
 #include "syntax/tree.h"
 #include "platform/ui/ui.h"
 
@@ -26,6 +28,17 @@ class Semantics;
 }
 
 namespace kq::dialogue {
+
+class Dialogs;  // dialogs.h
+
+// The word and part the Check forms dialog shows (`chkfrmdlg_data`, the
+// one fact of its table; replaced each time the dialog is prepared).
+struct chkfrmdlg_data {
+  std::string word;
+  lexicon::part cls;
+  KQ_TERM(chkfrmdlg_data, "chkfrmdlg_data", word, cls);
+};
+struct chkfrmdlg_facts : facts::FactTable<chkfrmdlg_data> {};
 
 // The reactions, as the loop and the answer channels call them.
 class Reactor {
@@ -40,6 +53,18 @@ class Reactor {
   // no such window.
   virtual bool clear_txt(Context& ctx) = 0;
   virtual bool add_txt(Context& ctx, std::string_view text) = 0;
+  // The semantic relations and their file: replaced by the facts of `path`
+  // (false, unchanged, when it is missing or no semantics file), written to
+  // `path`, all removed. The defaults do nothing and fail.
+  virtual bool load_semantics(Context& ctx, const std::string& path) {
+    (void)ctx, (void)path;
+    return false;
+  }
+  virtual bool save_semantics(Context& ctx, const std::string& path) {
+    (void)ctx, (void)path;
+    return false;
+  }
+  virtual void clear_semantics(Context& ctx) { (void)ctx; }
 };
 
 // The peer session (`inetmsg_write`): false when no connection is open.
@@ -67,6 +92,9 @@ struct Dialogue {
   Reactor* reactor = nullptr;
   Peer* peer = nullptr;
   NewWords* new_words = nullptr;
+  // The dialogs of the dialogue; nullptr: the defaults over ctx.ui.
+  Dialogs* dialogs = nullptr;
+  chkfrmdlg_facts chkfrm;
   // The answer stream opened by open_ansstream, and the output it replaced.
   bool ansstream_open = false;
   ui::Ui::Sink* saved_output = nullptr;

@@ -5,6 +5,9 @@
 #include <filesystem>
 
 #include "dialogue/channels.h"
+#include "dialogue/command_bar.h"
+#include "dialogue/dialogs.h"
+#include "dialogue/new_words.h"
 #include "dialogue/dialogue.h"
 #include "kb/kb.h"
 #include "lexicon/store.h"
@@ -35,6 +38,22 @@ class ReactionsReactor final : public dialogue::Reactor {
   bool add_txt(Context& ctx, std::string_view text) override {
     return reactions::add_txt(ctx, text);
   }
+  bool load_semantics(Context& ctx, const std::string& path) override {
+    return reactions::load_relations(ctx.reactions.relations, path);
+  }
+  bool save_semantics(Context& ctx, const std::string& path) override {
+    reactions::save_relations(ctx.reactions.relations, path);
+    return true;
+  }
+  void clear_semantics(Context& ctx) override { ctx.reactions.relations.clear(); }
+};
+
+// The prover's services with the dialogue's trace dialog.
+class CoreServices final : public reactions::ProverServices {
+ public:
+  using ProverServices::ProverServices;
+  bool open_step_dialog(Context& ctx) override { return dialogue::open_step_dialog(ctx); }
+  bool step_dialog_open() override { return dialogue::step_dialog_open(ctx_); }
 };
 
 // The dialogue's answer stream and peer line under the reactions; the Trace
@@ -97,7 +116,8 @@ struct Core::Neighbours {
   dialogue::DialogueChannel channel;
   questions::SentenceText writer;
   CoreHooks hooks;
-  reactions::ProverServices services;
+  CoreServices services;
+  dialogue::WordEntry new_words;
   Wiring wiring() {
     return {&reactor, &neighbours, &channel, &writer, &hooks, &services};
   }
@@ -149,6 +169,7 @@ void Core::open() {
 
   n_ = std::make_unique<Neighbours>(c);
   install(c, n_->wiring());
+  c.dialogue.new_words = &n_->new_words;
 }
 
 void Core::close() {
@@ -163,18 +184,19 @@ void Core::close() {
     lexicon::end_dic(c);
   }
   uninstall(c);
+  c.dialogue.new_words = nullptr;
   n_.reset();
 }
 
 void Core::go(const std::string& text, std::int32_t from) {
   Context& c = ctx_;
+  if (c.dialogue.facts.has<dialogue::noexit_flag>()) {
+    dialogue::run_go(c, text, from + 1);  // "Please wait..."
+    return;
+  }
   // The command bar opening: what an earlier run left is dropped.
   dialogue::command_bar_opens(c.dialogue.facts);
-  c.ui->clear_break();
-  c.state.main.remove_all<state::tmp_str1>();
-  c.state.main.add(state::tmp_str1{text});
-  dialogue::put_pos(c.dialogue.facts, from);
-  dialogue::dialogue(c);
+  dialogue::run_go(c, text, from + 1);
 }
 
 }  // namespace kq::startup

@@ -44,6 +44,10 @@ while(NOT rest STREQUAL "")
   if(ANSWERS)
     list(APPEND args --answers ${ANSWERS})
   endif()
+  if(ARGS_FILE)
+    file(STRINGS ${ARGS_FILE} extra_args)
+    list(APPEND args ${extra_args})
+  endif()
   execute_process(COMMAND ${KQTOOL} ${args}
     ${input}
     WORKING_DIRECTORY ${WORK}
@@ -55,6 +59,22 @@ while(NOT rest STREQUAL "")
   endif()
   string(APPEND actual "${out}")
 endwhile()
+
+if(AFTER)
+  file(STRINGS ${AFTER} after_commands)
+  foreach(command ${after_commands})
+    separate_arguments(command_args UNIX_COMMAND "${command}")
+    execute_process(COMMAND ${KQTOOL} ${command_args}
+      WORKING_DIRECTORY ${WORK}
+      OUTPUT_VARIABLE out
+      ERROR_VARIABLE errors
+      RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "kqtool ${command} exited with ${rc}: ${errors}")
+    endif()
+    string(APPEND actual "${out}")
+  endforeach()
+endif()
 
 file(READ ${EXPECTED} expected)
 if(NOT actual STREQUAL expected)

@@ -1,20 +1,35 @@
-// kqtool dialogue FILE|- [--answers FILE]: starts the core in the current
+// kqtool dialogue FILE|- [--answers FILE] [--menu process:N|misc:N]...
+//   [--caret N] [--press K:go|exit|break|help]...: starts the core in the current
 // folder as the program starts it (its dictionary, "conv.dic", "quadel.err",
 // "inf.kbo", created when missing, and "sem.kbo"), runs the text of FILE
 // (standard input for "-") through the dialogue loop from its start with the
-// headless UI, and prints:
+// headless UI over a task window of 1024x720 at (0,0) (its "task", "screen"
+// and "toolbar" rectangles remembered as the shell remembers them), then
+// the menu commands of --menu in order, and prints:
 //   what the message window received, ended by a line feed;
 //   one line per box shown, in order: "--- Error: TEXT", "--- Note (TITLE):
-//   TEXT", "--- Choose: ITEM|ITEM|...", "--- Ask: TEXT", "--- Input: PROMPT";
+//   TEXT", "--- Choose: ITEM|ITEM|...", "--- Ask: TEXT", "--- Input: PROMPT",
+//   "--- Open file: TITLE", "--- Save file: TITLE";
+//   with --caret or --press: "--- caret: N" (the command editor's caret
+//   after the run) and "--- bar: open" or "--- bar: closed";
 //   when the run wrote "answer.txt": "--- answer.txt" and its content.
 // The answers file scripts the boxes, one answer a line, taken in order per
 // kind of box: "choose N" (N from 1; "choose -" closes the list), "ask N"
-// (a button from 1), "input TEXT" ("input -" cancels). Without answers a
-// list is closed, a question box closed and an input cancelled.
+// (a button from 1), "input TEXT" ("input -" cancels), "file PATH" ("file -"
+// cancels), "trace 1|2" (Continue or Break of the next waiting trace step).
+// Without answers a list is closed, a question box closed, an input and a
+// file dialog cancelled, and a trace step continued.
+// With --caret or --press the text runs through the command bar, opened
+// first (a headless bar with its three editors; the command editor holds
+// the text with the caret before byte N, 1 by default); --press K:BUTTON
+// presses that button of the bar at the K-th event pump of the run (after
+// the text and the menus, events are pumped until every press is done).
 // The exit code is 1 when the text or the answers cannot be read or the
 // core cannot start.
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -24,11 +39,19 @@
 
 #include "dialogue/channels.h"
 #include "headless_run.h"
+#include "dialogue/dialogue_state.h"
+#include "reactions/reactions_state.h"
+#include "state/state.h"
+#include "dialogue/command_bar.h"
+#include "dialogue/dialogs.h"
+#include "dialogue/file_commands.h"
 #include "kqtool.h"
 #include "platform/fs/fs.h"
 #include "platform/text/run_error.h"
 #include "platform/ui/headless_ui.h"
+#include "reactions/services.h"
 #include "startup/startup.h"
+#include "state/windows.h"
 
 namespace kq::tool {
 
@@ -46,7 +69,7 @@ bool read_all(const std::string& name, std::string& out) {
 }
 
 // The scripted answers; false (saying why) for a line of another form.
-bool script(HeadlessUi& ui, const std::string& text) {
+bool script(HeadlessUi& ui, kq::dialogue::UiDialogs& dialogs, const std::string& text) {
   std::istringstream in(text);
   std::string line;
   int n = 0;
@@ -64,6 +87,10 @@ bool script(HeadlessUi& ui, const std::string& text) {
         ui.answer_ask(std::stoi(arg) - 1);
       } else if (kind == "input") {
         ui.answer_input(arg == "-" ? std::nullopt : std::optional<std::string>(arg));
+      } else if (kind == "file") {
+        ui.answer_file(arg == "-" ? std::string() : arg);
+      } else if (kind == "trace" && (arg == "1" || arg == "2")) {
+        dialogs.answer_trace(std::stoi(arg));
       } else {
         throw std::invalid_argument(kind);
       }
@@ -101,6 +128,13 @@ void print_boxes(const HeadlessUi& ui, std::ostream& out) {
       case HeadlessUi::BoxKind::input:
         out << "--- Input: " << b.text << "\n";
         break;
+      case HeadlessUi::BoxKind::file_open:
+      case HeadlessUi::BoxKind::file_open_many:
+        out << "--- Open file: " << b.title << "\n";
+        break;
+      case HeadlessUi::BoxKind::file_save:
+        out << "--- Save file: " << b.title << "\n";
+        break;
     }
   }
 }
@@ -122,11 +156,138 @@ std::optional<fsys::file_time_type> stamp(const fsys::path& p) {
   return t;
 }
 
+// The task window as the shell has it at start: maximised to 1024x720 at
+// (0,0) with frame metrics 0, its rectangles remembered.
+constexpr kq::ui::rct kTask{0, 0, 1024, 720};
+constexpr kq::ui::rct kToolbar{0, 0, 1024, 28};
+constexpr kq::ui::rct kMessages{0, 540, 1024, 692};
+
+void remember_task(kq::Context& ctx, kq::ui::winhandle task) {
+  auto& cfg = ctx.state.screencfg;
+  cfg.add(kq::state::rect{"screen", task, kTask});
+  cfg.add(kq::state::rect{"task", task, kTask});
+  cfg.add(kq::state::rect{"toolbar", task, kToolbar});
+}
+
+// A headless command bar's windows: editors in memory, the answer window
+// registered as the reactions' editor.
+class ToolHost final : public kq::dialogue::BarHost {
+ public:
+  ToolHost(kq::Context& ctx, HeadlessUi& ui) : ctx_(ctx), ui_(ui) {}
+  std::string command_text;
+  std::int64_t command_caret = 1;
+  std::int64_t last_caret = 1;
+  std::vector<std::string> helps;
+
+  void maximise_task() override { maximised_ = true; }
+  void restore_task() override { maximised_ = false; }
+  bool task_maximised() const override { return maximised_; }
+  void enable_menu(std::string_view, bool) override {}
+  void create_obj(kq::Context& ctx, std::string_view) override {
+    ctx.state.main.add(kq::state::obj_flag{editor("")});
+  }
+  void win_editor_Create(kq::Context& ctx, const std::string& text) override {
+    auto w = editor(text);
+    ctx.state.main.add(kq::state::txt_flag{w});
+    ctx.reactions.editors[w] = &editors_[w.id];
+  }
+  void win_command_Create(kq::Context& ctx) override {
+    auto w = editor(command_text);
+    editors_[w.id].set_caret(command_caret);
+    ctx.state.main.add(kq::state::comm_flag{w});
+  }
+  void destroy_window(kq::ui::winhandle w) override {
+    ctx_.reactions.editors.erase(w);
+    editors_.erase(w.id);
+  }
+  std::optional<std::string> editor_text(kq::ui::winhandle w) override {
+    auto it = editors_.find(w.id);
+    if (it == editors_.end()) return std::nullopt;
+    return it->second.text;
+  }
+  std::int64_t caret(kq::ui::winhandle w) override {
+    auto it = editors_.find(w.id);
+    return it == editors_.end() ? 1 : it->second.caret();
+  }
+  void set_caret(kq::ui::winhandle w, std::int64_t pos) override {
+    auto it = editors_.find(w.id);
+    if (it == editors_.end()) return;
+    it->second.set_caret(pos);
+    last_caret = it->second.caret();
+  }
+  void focus(kq::ui::winhandle) override {}
+  kq::ui::rct message_rect() override { return kMessages; }
+  kq::ui::rct client_on_screen(kq::ui::winhandle w) override {
+    return ui_.outer_rect(w).value_or(kq::ui::rct{});
+  }
+  void show_help(const std::string& path) override { helps.push_back(path); }
+
+ private:
+  kq::ui::winhandle editor(const std::string& text) {
+    auto w = ui_.add_window({10, 10, 410, 310}, {10, 10, 410, 310});
+    editors_[w.id].text = text;
+    return w;
+  }
+  kq::Context& ctx_;
+  HeadlessUi& ui_;
+  bool maximised_ = false;
+  std::map<std::uint32_t, kq::reactions::TextEditor> editors_;
+};
+
+struct Press {
+  long pump = 0;
+  std::string button;
+};
+
+bool parse_menu(const std::string& arg, std::pair<bool, int>& out) {
+  const auto colon = arg.find(':');
+  if (colon == std::string::npos) return false;
+  const std::string kind = arg.substr(0, colon);
+  if (kind != "process" && kind != "misc") return false;
+  try {
+    out = {kind == "process", std::stoi(arg.substr(colon + 1))};
+  } catch (const std::exception&) {
+    return false;
+  }
+  return true;
+}
+
+bool parse_press(const std::string& arg, Press& out) {
+  const auto colon = arg.find(':');
+  if (colon == std::string::npos) return false;
+  out.button = arg.substr(colon + 1);
+  if (out.button != "go" && out.button != "exit" && out.button != "break" && out.button != "help")
+    return false;
+  try {
+    out.pump = std::stol(arg.substr(0, colon));
+  } catch (const std::exception&) {
+    return false;
+  }
+  return out.pump > 0;
+}
+
 int run_dialogue(const kq::tool::Args& args, std::ostream& out) {
   std::string file, answers_file;
+  std::vector<std::pair<bool, int>> menus;
+  std::vector<Press> presses;
+  std::optional<std::int64_t> caret;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--answers" && i + 1 < args.size()) {
       answers_file = args[++i];
+    } else if (args[i] == "--menu" && i + 1 < args.size()) {
+      std::pair<bool, int> m;
+      if (!parse_menu(args[++i], m)) return kq::tool::kUsage;
+      menus.push_back(m);
+    } else if (args[i] == "--press" && i + 1 < args.size()) {
+      Press p;
+      if (!parse_press(args[++i], p)) return kq::tool::kUsage;
+      presses.push_back(p);
+    } else if (args[i] == "--caret" && i + 1 < args.size()) {
+      try {
+        caret = std::stoll(args[++i]);
+      } catch (const std::exception&) {
+        return kq::tool::kUsage;
+      }
     } else if (file.empty()) {
       file = args[i];
     } else {
@@ -141,20 +302,71 @@ int run_dialogue(const kq::tool::Args& args, std::ostream& out) {
     return 1;
   }
   HeadlessUi ui;
+  kq::dialogue::UiDialogs dialogs;
   if (!answers_file.empty()) {
     std::string answers;
     if (!read_all(answers_file, answers)) {
       std::cerr << "dialogue: cannot read " << answers_file << "\n";
       return 1;
     }
-    if (!script(ui, answers)) return 1;
+    if (!script(ui, dialogs, answers)) return 1;
   }
+  const auto task = ui.add_window(kTask, kTask);
+  const bool with_bar = caret.has_value() || !presses.empty();
 
   const fsys::path answer = fsys::current_path() / std::string(kq::dialogue::kAnswerFile);
   const auto before = stamp(answer);
+  std::optional<std::int64_t> final_caret;
+  bool bar_open = false;
+  std::vector<std::string> helps;
   try {
     kq::startup::Core core(ui);
-    core.go(text);
+    kq::Context& ctx = core.ctx();
+    remember_task(ctx, task);
+    ctx.dialogue.dialogs = &dialogs;
+    if (with_bar) {
+      ToolHost host(ctx, ui);
+      host.command_text = text;
+      host.command_caret = caret.value_or(1);
+      kq::dialogue::CommandBar bar(ctx, host);
+      long pump = 0;
+      std::size_t done = 0;
+      std::function<void()> tick = [&] {
+        ++pump;
+        for (const Press& p : presses) {
+          if (p.pump != pump) continue;
+          ++done;
+          if (!bar.is_open()) continue;
+          if (p.button == "go") {
+            if (!bar.go()) bar.destroyed();
+          } else if (p.button == "exit") {
+            if (!bar.exit()) bar.destroyed();
+          } else if (p.button == "break") {
+            bar.break_pressed();
+          } else {
+            bar.help();
+          }
+        }
+        if (done < presses.size()) ui.post(tick);
+      };
+      if (!presses.empty()) ui.post(tick);
+      bar.open(ui.add_window({0, 600, 248, 640}, {0, 600, 248, 640}));
+      host.last_caret = host.command_caret;
+      if (!bar.go()) bar.destroyed();
+      for (const auto& [is_process, n] : menus)
+        is_process ? kq::dialogue::process(ctx, n) : kq::dialogue::misc(ctx, n);
+      while (done < presses.size()) ui.process_events();
+      final_caret = host.last_caret;
+      bar_open = bar.is_open();
+      helps = host.helps;
+      ctx.dialogue.dialogs = nullptr;
+      if (bar.is_open()) bar.destroyed();
+    } else {
+      core.go(text);
+      for (const auto& [is_process, n] : menus)
+        is_process ? kq::dialogue::process(ctx, n) : kq::dialogue::misc(ctx, n);
+      ctx.dialogue.dialogs = nullptr;
+    }
   } catch (const kq::RunError& e) {
     out << ui.message_text() << "\n";
     std::cerr << "dialogue: the core did not start: " << e.what() << "\n";
@@ -162,11 +374,22 @@ int run_dialogue(const kq::tool::Args& args, std::ostream& out) {
   }
   out << ui.message_text() << "\n";
   print_boxes(ui, out);
+  // The help file of the program folder, named from the current folder.
+  const std::string here = fsys::current_path().string() + "/";
+  for (const std::string& h : helps)
+    out << "--- Help: " << (h.rfind(here, 0) == 0 ? h.substr(here.size()) : h) << "\n";
+  if (with_bar) {
+    out << "--- caret: " << *final_caret << "\n";
+    out << "--- bar: " << (bar_open ? "open" : "closed") << "\n";
+  }
   const auto after = stamp(answer);
   if (after && after != before) out << "--- answer.txt\n" << kq::fs::read_text(answer.string());
   return 0;
 }
 
-KQTOOL_COMMAND(dialogue, "dialogue FILE|- [--answers FILE]", run_dialogue);
+KQTOOL_COMMAND(dialogue,
+               "dialogue FILE|- [--answers FILE] [--menu process:N|misc:N]... [--caret N] "
+               "[--press K:go|exit|break|help]...",
+               run_dialogue);
 
 }  // namespace

@@ -163,13 +163,14 @@ int run_draw(const kq::tool::Args& args, std::ostream& out) {
     return 1;
   }
   HeadlessUi ui;
+  kq::dialogue::UiDialogs dialogs;
   if (!o.answers.empty()) {
     std::string answers;
     if (!kq::tool::read_all(o.answers, answers)) {
       std::cerr << "draw: cannot read " << o.answers << "\n";
       return 1;
     }
-    if (!kq::tool::script(ui, answers)) return 1;
+    if (!kq::tool::script(ui, dialogs, answers)) return 1;
   }
 
   // The task window first: HeadlessUi takes the first window for it.
@@ -186,6 +187,7 @@ int run_draw(const kq::tool::Args& args, std::ostream& out) {
   try {
     kq::startup::Core core(ui);
     kq::Context& ctx = core.ctx();
+    ctx.dialogue.dialogs = &dialogs;
     auto& main = ctx.state.main;
     kq::inference::Hooks& next = ctx.inference.hooks();
     DrawingHooks hooks(ctx, next);

@@ -5,15 +5,16 @@
 #include <ostream>
 #include <string>
 
+#include "dialogue/dialogs.h"
 #include "platform/ui/headless_ui.h"
 
 namespace kq::tool {
 
 // The whole file (standard input for "-"); false when it cannot be read.
 bool read_all(const std::string& name, std::string& out);
-// The answers file's lines queued on the UI; false (saying why on std::cerr)
-// for a line of another form.
-bool script(ui::HeadlessUi& ui, const std::string& text);
+// The answers file's lines queued on the UI and, for trace steps, on the
+// dialogs; false (saying why on std::cerr) for a line of another form.
+bool script(ui::HeadlessUi& ui, dialogue::UiDialogs& dialogs, const std::string& text);
 // One line per box shown, in order.
 void print_boxes(const ui::HeadlessUi& ui, std::ostream& out);
 

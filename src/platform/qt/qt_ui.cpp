@@ -8,6 +8,8 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
 #include <QListWidget>
@@ -219,6 +221,61 @@ std::optional<std::string> QtUi::input(std::string_view title, std::string_view 
   dlg.setTextValue(from_cp1251(initial));
   if (dlg.exec() != QDialog::Accepted) return std::nullopt;
   return to_cp1251(dlg.textValue());
+}
+
+namespace {
+
+QStringList name_filters(std::string_view mask, const std::vector<FileFilter>& filters,
+                         QString* selected) {
+  QStringList out;
+  for (const FileFilter& f : filters) {
+    QString entry = from_cp1251(f.label) + " (" + from_cp1251(f.mask) + ")";
+    if (f.mask == mask) *selected = entry;
+    out << entry;
+  }
+  if (out.isEmpty()) out << from_cp1251(mask);
+  return out;
+}
+
+}  // namespace
+
+static QStringList run_file_dialog(QWidget* parent, QFileDialog::FileMode mode, bool save,
+                                   std::string_view title, std::string_view mask,
+                                   const std::vector<FileFilter>& filters,
+                                   std::string_view start_dir) {
+  QFileDialog dlg(parent, from_cp1251(title), QFile::decodeName(QByteArray(start_dir.data(),
+                                                                           static_cast<int>(start_dir.size()))));
+  dlg.setFileMode(mode);
+  dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  QString selected;
+  dlg.setNameFilters(name_filters(mask, filters, &selected));
+  if (!selected.isEmpty()) dlg.selectNameFilter(selected);
+  if (dlg.exec() != QDialog::Accepted) return {};
+  return dlg.selectedFiles();
+}
+
+std::string QtUi::file_open(std::string_view title, std::string_view mask,
+                            const std::vector<FileFilter>& filters, std::string_view start_dir) {
+  QStringList f = run_file_dialog(parent(), QFileDialog::AnyFile, false, title, mask, filters,
+                                  start_dir);
+  return f.isEmpty() ? std::string() : QFile::encodeName(f.front()).toStdString();
+}
+
+std::vector<std::string> QtUi::file_open_many(std::string_view title, std::string_view mask,
+                                              const std::vector<FileFilter>& filters,
+                                              std::string_view start_dir) {
+  std::vector<std::string> out;
+  for (const QString& p : run_file_dialog(parent(), QFileDialog::ExistingFiles, false, title,
+                                          mask, filters, start_dir))
+    out.push_back(QFile::encodeName(p).toStdString());
+  return out;
+}
+
+std::string QtUi::file_save(std::string_view title, std::string_view mask,
+                            const std::vector<FileFilter>& filters, std::string_view start_dir) {
+  QStringList f = run_file_dialog(parent(), QFileDialog::AnyFile, true, title, mask, filters,
+                                  start_dir);
+  return f.isEmpty() ? std::string() : QFile::encodeName(f.front()).toStdString();
 }
 
 void QtUi::process_events() { QCoreApplication::processEvents(QEventLoop::AllEvents); }

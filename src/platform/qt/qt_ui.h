@@ -31,6 +31,8 @@ class QTimer;
 
 namespace kq::ui {
 
+class ShellWindows;
+
 class QtUi final : public Ui {
  public:
   QtUi();
@@ -44,6 +46,10 @@ class QtUi final : public Ui {
   winhandle register_window(QWidget* w);
   // The widget of a handle; nullptr for an unknown or destroyed one.
   QWidget* window(winhandle w) const;
+  // The windows of the application shell; nullptr until the shell sets them.
+  // REQUIRES: `w` outlives its setting.
+  void set_shell_windows(ShellWindows* w) { shell_windows_ = w; }
+  ShellWindows* shell_windows() const { return shell_windows_; }
 
   void message_append(std::string_view text) override;
   void message_clear() override;
@@ -60,6 +66,15 @@ class QtUi final : public Ui {
                                               const std::vector<int>& preselected) override;
   std::optional<std::string> input(std::string_view title, std::string_view prompt,
                                    std::string_view initial) override;
+
+  // QFileDialog; paths cross in the file system's own encoding.
+  std::string file_open(std::string_view title, std::string_view mask,
+                        const std::vector<FileFilter>& filters, std::string_view start_dir) override;
+  std::vector<std::string> file_open_many(std::string_view title, std::string_view mask,
+                                          const std::vector<FileFilter>& filters,
+                                          std::string_view start_dir) override;
+  std::string file_save(std::string_view title, std::string_view mask,
+                        const std::vector<FileFilter>& filters, std::string_view start_dir) override;
 
   void process_events() override;
   std::int32_t start_timer(std::int32_t interval_ms, TimerHandler on_tick) override;
@@ -98,6 +113,7 @@ class QtUi final : public Ui {
   std::int32_t next_timer_ = 1;
   int overrides_ = 0;
   QElapsedTimer clock_;
+  ShellWindows* shell_windows_ = nullptr;
 };
 
 }  // namespace kq::ui

@@ -40,7 +40,42 @@ std::chrono::year_month_day to_ymd(const Date& d) {
 HeadlessUi::HeadlessUi() { set_clock(Date{2000, 1, 1}, TimeOfDay{}); }
 
 std::size_t HeadlessUi::pending_answers() const {
-  return asks_.size() + chooses_.size() + choose_manys_.size() + inputs_.size();
+  return asks_.size() + chooses_.size() + choose_manys_.size() + inputs_.size() + files_.size();
+}
+
+std::vector<std::string> HeadlessUi::file_box(BoxKind kind, std::string_view title,
+                                              std::string_view mask,
+                                              const std::vector<FileFilter>& filters,
+                                              std::string_view start_dir) {
+  std::vector<std::string> items;
+  for (const FileFilter& f : filters) items.push_back(f.label + "|" + f.mask);
+  boxes_.push_back({kind, std::string(title), std::string(mask), std::move(items), {},
+                    std::string(start_dir)});
+  if (files_.empty()) return {};
+  std::vector<std::string> answer = std::move(files_.front());
+  files_.pop_front();
+  if (answer.size() == 1 && answer[0].empty()) answer.clear();
+  return answer;
+}
+
+std::string HeadlessUi::file_open(std::string_view title, std::string_view mask,
+                                  const std::vector<FileFilter>& filters,
+                                  std::string_view start_dir) {
+  auto paths = file_box(BoxKind::file_open, title, mask, filters, start_dir);
+  return paths.empty() ? std::string() : paths.front();
+}
+
+std::vector<std::string> HeadlessUi::file_open_many(std::string_view title, std::string_view mask,
+                                                    const std::vector<FileFilter>& filters,
+                                                    std::string_view start_dir) {
+  return file_box(BoxKind::file_open_many, title, mask, filters, start_dir);
+}
+
+std::string HeadlessUi::file_save(std::string_view title, std::string_view mask,
+                                  const std::vector<FileFilter>& filters,
+                                  std::string_view start_dir) {
+  auto paths = file_box(BoxKind::file_save, title, mask, filters, start_dir);
+  return paths.empty() ? std::string() : paths.front();
 }
 
 void HeadlessUi::note(std::string_view text, std::string_view title) {

@@ -8,7 +8,10 @@
 // - Answers are queued per kind of box and taken in order. A box with no
 //   queued answer takes the default: ask closes the box (the last button:
 //   No, Cancel), choose and choose_many close it without a choice (nullopt),
-//   input is cancelled (nullopt). Note and error boxes need no answer.
+//   input is cancelled (nullopt), a file dialog is cancelled (""). Note and
+//   error boxes need no answer. A file dialog is recorded with its title,
+//   its mask as text, its filters as items ("label|mask") and its start
+//   folder as initial.
 // - The clock is virtual: it stands still until advance() moves it, or
 //   process_events() moves it by the pump step (0 by default), or wait_ms()
 //   jumps it to the wait's end. Timers tick when the clock passes their time,
@@ -41,7 +44,7 @@ namespace kq::ui {
 
 class HeadlessUi final : public Ui {
  public:
-  enum class BoxKind { note, error, ask, choose, choose_many, input };
+  enum class BoxKind { note, error, ask, choose, choose_many, input, file_open, file_open_many, file_save };
 
   struct Box {
     BoxKind kind = BoxKind::note;
@@ -67,6 +70,10 @@ class HeadlessUi final : public Ui {
     choose_manys_.push_back(std::move(items));
   }
   void answer_input(std::optional<std::string> line) { inputs_.push_back(std::move(line)); }
+  // The next file dialog's answer: a path ("" cancels); file_open_many
+  // takes the paths of one answer_files.
+  void answer_file(std::string path) { files_.push_back({std::move(path)}); }
+  void answer_files(std::vector<std::string> paths) { files_.push_back(std::move(paths)); }
   // Answers queued but not taken yet, of every kind.
   std::size_t pending_answers() const;
 
@@ -116,6 +123,14 @@ class HeadlessUi final : public Ui {
                                               const std::vector<int>& preselected) override;
   std::optional<std::string> input(std::string_view title, std::string_view prompt,
                                    std::string_view initial) override;
+
+  std::string file_open(std::string_view title, std::string_view mask,
+                        const std::vector<FileFilter>& filters, std::string_view start_dir) override;
+  std::vector<std::string> file_open_many(std::string_view title, std::string_view mask,
+                                          const std::vector<FileFilter>& filters,
+                                          std::string_view start_dir) override;
+  std::string file_save(std::string_view title, std::string_view mask,
+                        const std::vector<FileFilter>& filters, std::string_view start_dir) override;
 
   void process_events() override;
   std::int32_t start_timer(std::int32_t interval_ms, TimerHandler on_tick) override;
@@ -174,6 +189,10 @@ class HeadlessUi final : public Ui {
   std::deque<std::optional<int>> chooses_;
   std::deque<std::optional<std::vector<int>>> choose_manys_;
   std::deque<std::optional<std::string>> inputs_;
+  std::deque<std::vector<std::string>> files_;
+  std::vector<std::string> file_box(BoxKind kind, std::string_view title, std::string_view mask,
+                                    const std::vector<FileFilter>& filters,
+                                    std::string_view start_dir);
   std::vector<Sound> sounds_;
   std::deque<std::function<void()>> posted_;
   std::map<std::int32_t, Timer> timers_;

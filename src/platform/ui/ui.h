@@ -19,6 +19,10 @@
 //   choice. `preselected` out of range preselects nothing.
 // - input: the edited line, or nullopt on Cancel (also when `initial` was
 //   not empty).
+// - File dialogs (file_open, file_open_many, file_save): `mask` is the
+//   initial filter, `filters` the (label, mask) pairs offered, `start_dir`
+//   the folder shown first ("" the current one). The result is the chosen
+//   path, or "" (an empty list) on Cancel.
 // - Timers: ids are positive and unique for the life of the Ui. A tick calls
 //   the handler with the id from inside the event pump (process_events,
 //   wait_ms, a box or the main loop), never from inside start_timer.
@@ -88,6 +92,12 @@ struct Date {
   friend bool operator==(const Date&, const Date&) = default;
 };
 
+// One filter of a file dialog: its label and its mask ("kbo", "*.kbo").
+struct FileFilter {
+  std::string label;
+  std::string mask;
+};
+
 // The answer of yes_no_cancel.
 enum class Answer { yes, no, cancel };
 
@@ -155,6 +165,17 @@ class Ui {
                                                       const std::vector<int>& preselected) = 0;
   virtual std::optional<std::string> input(std::string_view title, std::string_view prompt,
                                            std::string_view initial) = 0;
+
+  // ---- File dialogs. See the contracts above.
+  virtual std::string file_open(std::string_view title, std::string_view mask,
+                                const std::vector<FileFilter>& filters,
+                                std::string_view start_dir) = 0;
+  virtual std::vector<std::string> file_open_many(std::string_view title, std::string_view mask,
+                                                  const std::vector<FileFilter>& filters,
+                                                  std::string_view start_dir) = 0;
+  virtual std::string file_save(std::string_view title, std::string_view mask,
+                                const std::vector<FileFilter>& filters,
+                                std::string_view start_dir) = 0;
 
   // ---- Events, timers, sound.
   // Handles the pending events without waiting for new ones.

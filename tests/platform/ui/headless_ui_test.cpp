@@ -292,3 +292,30 @@ TEST(UiBreak, CheckBreakRaisesTheUserBreakOnce) {
 
 }  // namespace
 }  // namespace kq::ui
+
+namespace kq::ui {
+namespace {
+
+TEST(HeadlessUiBoxes, FileDialogsTakeTheirAnswersOrCancel) {
+  HeadlessUi ui;
+  const std::vector<FileFilter> kbo = {{"kbo", "*.kbo"}};
+  EXPECT_EQ(ui.file_open("Source file name", "*.kbo", kbo, "/start/"), "");
+  ui.answer_file("/a/b.kbo");
+  ui.answer_file("");
+  ui.answer_files({"/x", "/y"});
+  EXPECT_EQ(ui.file_save("Target", "*.kbo", kbo, ""), "/a/b.kbo");
+  EXPECT_EQ(ui.file_open("Source", "*.kbo", kbo, ""), "");
+  EXPECT_EQ(ui.file_open_many("Many", "*.*", {}, ""), (std::vector<std::string>{"/x", "/y"}));
+  EXPECT_TRUE(ui.file_open_many("Many", "*.*", {}, "").empty());
+  ASSERT_EQ(ui.boxes().size(), 5u);
+  const HeadlessUi::Box& first = ui.boxes()[0];
+  EXPECT_EQ(first.kind, HeadlessUi::BoxKind::file_open);
+  EXPECT_EQ(first.title, "Source file name");
+  EXPECT_EQ(first.text, "*.kbo");
+  EXPECT_EQ(first.items, std::vector<std::string>{"kbo|*.kbo"});
+  EXPECT_EQ(first.initial, "/start/");
+  EXPECT_EQ(ui.boxes()[1].kind, HeadlessUi::BoxKind::file_save);
+}
+
+}  // namespace
+}  // namespace kq::ui
