@@ -8,6 +8,9 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLabel>
 #include <QListWidget>
@@ -219,6 +222,63 @@ std::optional<std::string> QtUi::input(std::string_view title, std::string_view 
   dlg.setTextValue(from_cp1251(initial));
   if (dlg.exec() != QDialog::Accepted) return std::nullopt;
   return to_cp1251(dlg.textValue());
+}
+
+namespace {
+
+// File names are bytes in the system's own encoding; titles and patterns
+// are texts of the program.
+std::string file_name_bytes(const QString& name) { return QFile::encodeName(name).toStdString(); }
+
+QString filter_of(const std::vector<FileType>& types) {
+  QStringList parts;
+  for (const FileType& t : types)
+    parts << from_cp1251(t.description) + " (" + from_cp1251(t.pattern) + ")";
+  return parts.join(";;");
+}
+
+void prepare(QFileDialog& dlg, std::string_view title, std::string_view initial,
+             const std::vector<FileType>& types) {
+  dlg.setWindowTitle(from_cp1251(title));
+  dlg.setNameFilter(filter_of(types));
+  const QString first = QFile::decodeName(QByteArray(initial.data(), static_cast<int>(initial.size())));
+  const QFileInfo info(first);
+  if (!info.path().isEmpty() && info.path() != ".") dlg.setDirectory(info.path());
+  if (!first.contains('*') && !first.contains('?')) dlg.selectFile(info.fileName());
+}
+
+}  // namespace
+
+std::string QtUi::file_open(std::string_view title, std::string_view initial,
+                            const std::vector<FileType>& types) {
+  QFileDialog dlg(parent());
+  prepare(dlg, title, initial, types);
+  dlg.setAcceptMode(QFileDialog::AcceptOpen);
+  dlg.setFileMode(QFileDialog::AnyFile);
+  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
+  return file_name_bytes(dlg.selectedFiles().front());
+}
+
+std::vector<std::string> QtUi::file_open_many(std::string_view title, std::string_view initial,
+                                              const std::vector<FileType>& types) {
+  QFileDialog dlg(parent());
+  prepare(dlg, title, initial, types);
+  dlg.setAcceptMode(QFileDialog::AcceptOpen);
+  dlg.setFileMode(QFileDialog::ExistingFiles);
+  std::vector<std::string> names;
+  if (dlg.exec() != QDialog::Accepted) return names;
+  for (const QString& f : dlg.selectedFiles()) names.push_back(file_name_bytes(f));
+  return names;
+}
+
+std::string QtUi::file_save(std::string_view title, std::string_view initial,
+                            const std::vector<FileType>& types) {
+  QFileDialog dlg(parent());
+  prepare(dlg, title, initial, types);
+  dlg.setAcceptMode(QFileDialog::AcceptSave);
+  dlg.setFileMode(QFileDialog::AnyFile);
+  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
+  return file_name_bytes(dlg.selectedFiles().front());
 }
 
 void QtUi::process_events() { QCoreApplication::processEvents(QEventLoop::AllEvents); }

@@ -24,6 +24,7 @@
 #include <map>
 #include <string>
 
+#include "platform/qt/shell_windows.h"
 #include "platform/ui/ui.h"
 
 class QPlainTextEdit;
@@ -44,6 +45,9 @@ class QtUi final : public Ui {
   winhandle register_window(QWidget* w);
   // The widget of a handle; nullptr for an unknown or destroyed one.
   QWidget* window(winhandle w) const;
+  // The shell's windows; nullptr before the shell has installed them.
+  ShellWindows* shell_windows() const { return shell_windows_; }
+  void set_shell_windows(ShellWindows* w) { shell_windows_ = w; }
 
   void message_append(std::string_view text) override;
   void message_clear() override;
@@ -60,6 +64,13 @@ class QtUi final : public Ui {
                                               const std::vector<int>& preselected) override;
   std::optional<std::string> input(std::string_view title, std::string_view prompt,
                                    std::string_view initial) override;
+
+  std::string file_open(std::string_view title, std::string_view initial,
+                        const std::vector<FileType>& types) override;
+  std::vector<std::string> file_open_many(std::string_view title, std::string_view initial,
+                                          const std::vector<FileType>& types) override;
+  std::string file_save(std::string_view title, std::string_view initial,
+                        const std::vector<FileType>& types) override;
 
   void process_events() override;
   std::int32_t start_timer(std::int32_t interval_ms, TimerHandler on_tick) override;
@@ -98,6 +109,7 @@ class QtUi final : public Ui {
   std::int32_t next_timer_ = 1;
   int overrides_ = 0;
   QElapsedTimer clock_;
+  ShellWindows* shell_windows_ = nullptr;
 };
 
 }  // namespace kq::ui

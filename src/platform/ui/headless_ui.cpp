@@ -40,7 +40,35 @@ std::chrono::year_month_day to_ymd(const Date& d) {
 HeadlessUi::HeadlessUi() { set_clock(Date{2000, 1, 1}, TimeOfDay{}); }
 
 std::size_t HeadlessUi::pending_answers() const {
-  return asks_.size() + chooses_.size() + choose_manys_.size() + inputs_.size();
+  return asks_.size() + chooses_.size() + choose_manys_.size() + inputs_.size() + files_.size();
+}
+
+std::vector<std::string> HeadlessUi::take_files(std::string kind, std::string_view title,
+                                                std::string_view initial,
+                                                const std::vector<FileType>& types) {
+  file_dialogs_.push_back({std::move(kind), std::string(title), std::string(initial), types});
+  if (files_.empty()) return {};
+  std::vector<std::string> names = std::move(files_.front());
+  files_.pop_front();
+  return names;
+}
+
+std::string HeadlessUi::file_open(std::string_view title, std::string_view initial,
+                                  const std::vector<FileType>& types) {
+  auto names = take_files("open", title, initial, types);
+  return names.empty() ? std::string() : names.front();
+}
+
+std::vector<std::string> HeadlessUi::file_open_many(std::string_view title,
+                                                    std::string_view initial,
+                                                    const std::vector<FileType>& types) {
+  return take_files("open_many", title, initial, types);
+}
+
+std::string HeadlessUi::file_save(std::string_view title, std::string_view initial,
+                                  const std::vector<FileType>& types) {
+  auto names = take_files("save", title, initial, types);
+  return names.empty() ? std::string() : names.front();
 }
 
 void HeadlessUi::note(std::string_view text, std::string_view title) {

@@ -62,6 +62,17 @@ class HeadlessUi final : public Ui {
     choose_manys_.push_back(std::move(items));
   }
   void answer_input(std::optional<std::string> line) { inputs_.push_back(std::move(line)); }
+  // File dialogs take the next queued list: one name for file_open and
+  // file_save, every name for file_open_many; an empty list cancels, and so
+  // does a dialog with nothing queued.
+  void answer_file(std::vector<std::string> names) { files_.push_back(std::move(names)); }
+  struct FileDialog {
+    std::string kind;  // "open", "open_many", "save"
+    std::string title;
+    std::string initial;
+    std::vector<FileType> types;
+  };
+  const std::vector<FileDialog>& file_dialogs() const { return file_dialogs_; }
   // Answers queued but not taken yet, of every kind.
   std::size_t pending_answers() const;
 
@@ -96,6 +107,13 @@ class HeadlessUi final : public Ui {
                                               const std::vector<int>& preselected) override;
   std::optional<std::string> input(std::string_view title, std::string_view prompt,
                                    std::string_view initial) override;
+
+  std::string file_open(std::string_view title, std::string_view initial,
+                        const std::vector<FileType>& types) override;
+  std::vector<std::string> file_open_many(std::string_view title, std::string_view initial,
+                                          const std::vector<FileType>& types) override;
+  std::string file_save(std::string_view title, std::string_view initial,
+                        const std::vector<FileType>& types) override;
 
   void process_events() override;
   std::int32_t start_timer(std::int32_t interval_ms, TimerHandler on_tick) override;
@@ -138,6 +156,11 @@ class HeadlessUi final : public Ui {
   std::deque<std::optional<int>> chooses_;
   std::deque<std::optional<std::vector<int>>> choose_manys_;
   std::deque<std::optional<std::string>> inputs_;
+  std::deque<std::vector<std::string>> files_;
+  std::vector<FileDialog> file_dialogs_;
+  std::vector<std::string> take_files(std::string kind, std::string_view title,
+                                      std::string_view initial,
+                                      const std::vector<FileType>& types);
   std::vector<Sound> sounds_;
   std::deque<std::function<void()>> posted_;
   std::map<std::int32_t, Timer> timers_;

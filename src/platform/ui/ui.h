@@ -91,6 +91,13 @@ struct Date {
 // The answer of yes_no_cancel.
 enum class Answer { yes, no, cancel };
 
+// One entry of a file dialog's list of types: its description and pattern.
+struct FileType {
+  std::string description;
+  std::string pattern;
+  friend bool operator==(const FileType&, const FileType&) = default;
+};
+
 using TimerHandler = std::function<void(std::int32_t id)>;
 
 class Ui {
@@ -143,6 +150,18 @@ class Ui {
                                                       const std::vector<int>& preselected) = 0;
   virtual std::optional<std::string> input(std::string_view title, std::string_view prompt,
                                            std::string_view initial) = 0;
+
+  // ---- File dialogs: `initial` is the first file name or pattern shown,
+  // `types` the list of file types. The full file name chosen, or "" (an
+  // empty list) on Cancel. file_open accepts names of files that do not
+  // exist; file_save asks before an existing file is replaced.
+  virtual std::string file_open(std::string_view title, std::string_view initial,
+                                const std::vector<FileType>& types) = 0;
+  virtual std::vector<std::string> file_open_many(std::string_view title,
+                                                  std::string_view initial,
+                                                  const std::vector<FileType>& types) = 0;
+  virtual std::string file_save(std::string_view title, std::string_view initial,
+                                const std::vector<FileType>& types) = 0;
 
   // ---- Events, timers, sound.
   // Handles the pending events without waiting for new ones.
