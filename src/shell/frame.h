@@ -96,7 +96,7 @@ class Frame {
   virtual winhandle create_message_window() = 0;
   virtual winhandle message_window() const = 0;
   // The size event: the bars laid out again and the message window fitted.
-  virtual void layout() = 0;
+  virtual void relayout() = 0;
 
   // ---- Editor windows. create_editor gives the new window; its create
   // event has run when it returns.

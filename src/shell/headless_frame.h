@@ -94,7 +94,7 @@ class HeadlessFrame final : public Frame {
   winhandle create_help_line() override { return winhandle{3}; }
   winhandle create_message_window() override { return winhandle{4}; }
   winhandle message_window() const override { return winhandle{4}; }
-  void layout() override {}
+  void relayout() override {}
   winhandle create_editor(const EditorSpec& spec) override;
   EditorControl* editor(winhandle w) override;
   void destroy_editor(winhandle w) override;

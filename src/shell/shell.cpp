@@ -133,7 +133,7 @@ Outcome Shell::task_win_eh(const TaskEvent& e) {
       destroy();
       return Outcome::not_handled;
     case TaskEvent::size:
-      frame_.layout();
+      frame_.relayout();
       return Outcome::consumed;
     case TaskEvent::menu: {
       Outcome out = Outcome::consumed;
