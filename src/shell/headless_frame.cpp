@@ -7,6 +7,11 @@ namespace kq::shell {
 namespace {
 constexpr std::int32_t kToolbarHeight = 28;
 constexpr std::int32_t kHelpHeight = 24;
+// The outer rectangle whose conversion (convert(), metrics 0) gives `client`.
+rct outer_of(const rct& client) {
+  return rct{client.left, client.top - 1, client.right, client.bottom};
+}
+
 }  // namespace
 
 void HeadlessEditor::replace_all(std::string_view t) {
@@ -79,7 +84,7 @@ void HeadlessFrame::move(winhandle w, const rct& client) {
   }
   auto it = editors_.find(w.id);
   if (it == editors_.end()) return;
-  it->second.outer = client;
+  it->second.outer = outer_of(client);
   it->second.spec.client = client;
 }
 
@@ -108,7 +113,7 @@ winhandle HeadlessFrame::create_editor(const EditorSpec& spec) {
   const winhandle w{next_++};
   EditorWindow& win = editors_[w.id];
   win.spec = spec;
-  win.outer = spec.client;
+  win.outer = outer_of(spec.client);
   win.control = std::make_unique<HeadlessEditor>();
   win.control->replace_all(spec.text);
   win.control->caret_pos = 1;

@@ -1,7 +1,8 @@
 #pragma once
 // HeadlessFrame: a Frame without a display, for tests and kqtool. The task
 // window's maximised client area is width x height at (0, 0); the frame
-// metrics are 0, so a window's outer rectangle is its client rectangle.
+// metrics are 0, so an editor's outer rectangle is its client rectangle
+// with the one line convert() takes off the top.
 // The toolbar is 28 high at the top of the client area, the help line 24
 // high at its bottom, the message window fills what lies between. Check
 // marks, enabled items, the title, the help file and the About box shown

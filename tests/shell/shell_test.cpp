@@ -261,6 +261,7 @@ TEST_F(ShellTest, ThesaurusAndListSeparator) {
 }
 
 TEST_F(ShellTest, HelpContentsShowsTheFileOrSaysItIsMissing) {
+  fsys::remove(path("vormak.hlp"));
   make();
   start();
   menu(id::contents);

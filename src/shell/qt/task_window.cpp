@@ -352,7 +352,7 @@ void TaskWindow::resizeEvent(QResizeEvent* e) {
 
 winhandle TaskWindow::create_editor(const EditorSpec& spec) {
   auto* w = new EditorWindow(*shell_, spec, nullptr);
-  mdi_->addSubWindow(w);
+  mdi_->addSubWindow(w, w->windowFlags());
   const winhandle h = ui_.register_window(w->edit());
   w->set_handle(h);
   editors_[h.id] = w;

@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QToolBar>
 #include <filesystem>
@@ -232,7 +233,12 @@ TEST_F(TaskWindowTest, DialogueTypedAndAnswered) {
   EXPECT_TRUE(messages.contains(" Yes.")) << messages.toStdString();
   // A picture of the task window with the command bar and editors.
   QApplication::processEvents();
-  task->grab().save(QString::fromStdString((old / "task_window.png").string()));
+  // On a display the whole screen, with the command bar; offscreen the
+  // task window.
+  QPixmap shot;
+  if (QGuiApplication::platformName() == "xcb") shot = task->screen()->grabWindow(0);
+  if (shot.isNull()) shot = task->grab();
+  shot.save(QString::fromStdString((old / "task_window.png").string()));
 }
 
 }  // namespace
