@@ -198,6 +198,7 @@ TEST_F(TaskWindowTest, EditorOpenAndSaveKeepBytes) {
 
 TEST_F(TaskWindowTest, MessagesKeepTheLastHundredLines) {
   for (int i = 0; i < 150; ++i) qt_ui->write("\nline " + std::to_string(i));
+  QApplication::processEvents();
   EXPECT_LE(task->messages()->document()->blockCount(), 100);
   EXPECT_TRUE(task->messages()->toPlainText().endsWith("line 149"));
 }
