@@ -315,6 +315,12 @@ TEST_F(ShellTest, EditorFileCommands) {
   EXPECT_EQ(fname(), path("out.txt"));
   EXPECT_EQ(ui.boxes().back().title, "Text conversion");
 
+  // A file that cannot be written: the error box; the name stays.
+  ui.answer_file({path("gone/out.txt")});
+  eh(id::ed_save_as);
+  EXPECT_EQ(errors().size(), 2u);
+  EXPECT_EQ(fname(), path("out.txt"));
+
   ui.answer_file({path("new.txt")});
   eh(id::ed_new);
   EXPECT_EQ(ed->text(), "");
