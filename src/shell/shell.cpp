@@ -173,6 +173,7 @@ void Shell::create() {
   core_.install_neighbours();
   cfg.remove_all<state::rect>();
   read_screen_cfg(cfg, kScreenCfg);
+  cfg_read_ = true;
   n_.read_imp_cfg(c);
   check_marks(cfg, frame_);
   const winhandle toolbar = frame_.create_toolbar();
@@ -238,7 +239,10 @@ void Shell::destroy() {
   Context& c = ctx();
   // Every step under its own trap: each needs nothing of the ones before.
   trap([&] { state::remember_templates(c.state); });
-  trap([&] { save_screen_cfg(c.state.screencfg, state::get_exe_dir(c.state) + kScreenCfg); });
+  // A file that could not be read at start is left as it is, not replaced
+  // by the part of it that was read.
+  if (cfg_read_)
+    trap([&] { save_screen_cfg(c.state.screencfg, state::get_exe_dir(c.state) + kScreenCfg); });
   trap([&] { core_.close_kb(); });
   trap([&] { core_.end_dic(); });
   c.reactions.relations.clear();

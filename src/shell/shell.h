@@ -144,6 +144,7 @@ class Shell {
   CommandBar& bar_;
   Neighbours& n_;
   bool importing_ = false;
+  bool cfg_read_ = false;  // "screen.cfg" read (or absent) at start-up
   fs::TextFile logfil_;
   std::set<int> disabled_;
 };

@@ -66,6 +66,8 @@ TEST_F(ShellTest, BadScreenCfgStopsTheStartUpWithAnErrorBox) {
   EXPECT_FALSE(ctx().state.main.has<state::exe_dir>());  // the steps after it not done
   EXPECT_EQ(menu(id::about), Outcome::consumed);         // the program runs on
   EXPECT_EQ(frame->about_boxes, 1);
+  frame->destroy();  // the file is kept as it was
+  EXPECT_EQ(read("screen.cfg"), "remember_win_flag\r\nnot a fact(\r\n");
 }
 
 TEST_F(ShellTest, MissingSemanticsIsAnErrorAfterTheStoresOpened) {
