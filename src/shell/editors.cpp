@@ -66,8 +66,8 @@ state::edit_font Shell::editor_font() {
   return font.value_or(state::edit_font{"Times", 0, 10});
 }
 
-bool Shell::create_window(const EditorSpec& spec, winhandle& out) {
-  out = frame_.create_editor(spec);
+bool Shell::create_window(const EditorParams& params, winhandle& out) {
+  out = frame_.create_editor(params);
   if (EditorControl* ed = frame_.editor(out)) ctx().reactions.editors[out] = ed;
   return out.id != 0;
 }

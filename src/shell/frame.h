@@ -57,7 +57,7 @@ class EditorControl : public reactions::Editor {
   virtual void set_clipboard(std::string_view text) = 0;
 };
 
-struct EditorSpec {
+struct EditorParams {
   winhandle parent;
   std::string title;
   rct client;
@@ -100,7 +100,7 @@ class Frame {
 
   // ---- Editor windows. create_editor gives the new window; its create
   // event has run when it returns.
-  virtual winhandle create_editor(const EditorSpec& spec) = 0;
+  virtual winhandle create_editor(const EditorParams& params) = 0;
   virtual EditorControl* editor(winhandle w) = 0;
   // Destroys an editor window; its destroy event runs first.
   virtual void destroy_editor(winhandle w) = 0;

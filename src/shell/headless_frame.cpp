@@ -54,7 +54,7 @@ std::optional<rct> HeadlessFrame::client_rect(winhandle w) const {
   }
   auto it = editors_.find(w.id);
   if (it == editors_.end()) return std::nullopt;
-  const rct& c = it->second.spec.client;
+  const rct& c = it->second.params.client;
   return rct{0, 0, c.right - c.left, c.bottom - c.top};
 }
 
@@ -85,7 +85,7 @@ void HeadlessFrame::move(winhandle w, const rct& client) {
   auto it = editors_.find(w.id);
   if (it == editors_.end()) return;
   it->second.outer = outer_of(client);
-  it->second.spec.client = client;
+  it->second.params.client = client;
 }
 
 void HeadlessFrame::check(int id, bool on) {
@@ -109,13 +109,13 @@ void HeadlessFrame::destroy() {
   destroyed = true;
 }
 
-winhandle HeadlessFrame::create_editor(const EditorSpec& spec) {
+winhandle HeadlessFrame::create_editor(const EditorParams& params) {
   const winhandle w{next_++};
   EditorWindow& win = editors_[w.id];
-  win.spec = spec;
-  win.outer = outer_of(spec.client);
+  win.params = params;
+  win.outer = outer_of(params.client);
   win.control = std::make_unique<HeadlessEditor>();
-  win.control->replace_all(spec.text);
+  win.control->replace_all(params.text);
   win.control->caret_pos = 1;
   win.control->modified = false;
   if (shell_) shell_->win_editor_eh(w, EditorEvent{EditorEvent::create});

@@ -69,7 +69,7 @@ class HeadlessFrame final : public Frame {
   int about_boxes = 0;
   bool destroyed = false;
   struct EditorWindow {
-    EditorSpec spec;
+    EditorParams params;
     rct outer;
     std::unique_ptr<HeadlessEditor> control;
   };
@@ -96,7 +96,7 @@ class HeadlessFrame final : public Frame {
   winhandle create_message_window() override { return winhandle{4}; }
   winhandle message_window() const override { return winhandle{4}; }
   void relayout() override {}
-  winhandle create_editor(const EditorSpec& spec) override;
+  winhandle create_editor(const EditorParams& params) override;
   EditorControl* editor(winhandle w) override;
   void destroy_editor(winhandle w) override;
   // A dialog window of its own (the command bar's).

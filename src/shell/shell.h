@@ -136,7 +136,7 @@ class Shell {
   void editor_file_open(winhandle w, EditorControl& ed, bool convert);
   void editor_save_as(winhandle w, EditorControl& ed);
   void editor_destroyed(winhandle w);
-  bool create_window(const EditorSpec& spec, winhandle& out);
+  bool create_window(const EditorParams& params, winhandle& out);
   state::edit_font editor_font();
 
   startup::Core& core_;

@@ -284,7 +284,7 @@ TEST_F(ShellTest, EditorFileCommands) {
   const winhandle w = frame->last_editor();
   auto* ed = static_cast<HeadlessEditor*>(frame->editor(w));
   ASSERT_NE(ed, nullptr);
-  EXPECT_EQ(frame->editors().at(w.id).spec.title, "Editor");
+  EXPECT_EQ(frame->editors().at(w.id).params.title, "Editor");
   EXPECT_FALSE(ctx().state.main.has<state::txt_flag>());
   auto fname = [&]() -> std::string {
     auto f = ctx().state.main.first<state::edit_fname>();

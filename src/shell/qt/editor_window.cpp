@@ -167,15 +167,15 @@ void QtEditorControl::append(std::string_view text) {
 
 // ---- The window ---------------------------------------------------------------
 
-EditorWindow::EditorWindow(Shell& shell, const EditorSpec& spec, QWidget* parent)
+EditorWindow::EditorWindow(Shell& shell, const EditorParams& params, QWidget* parent)
     : QMdiSubWindow(parent), shell_(shell), edit_(new QPlainTextEdit), menu_(new QMenuBar),
       control_(edit_) {
   setObjectName("editor_window");
   setAttribute(Qt::WA_DeleteOnClose);
-  setWindowTitle(from_cp1251(spec.title));
+  setWindowTitle(from_cp1251(params.title));
   Qt::WindowFlags flags = Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowMinMaxButtonsHint;
-  if (spec.close_box) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  if (params.close_box) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
   setWindowFlags(flags);
 
   auto* body = new QWidget;
@@ -202,7 +202,7 @@ EditorWindow::EditorWindow(Shell& shell, const EditorSpec& spec, QWidget* parent
     }
     QAction* a = open.empty() ? menu_->addAction(caption) : open.back()->addAction(caption);
     a->setData(row.id);
-    a->setEnabled(row.enabled || (row.id == 10080 && spec.close_box));
+    a->setEnabled(row.enabled || (row.id == 10080 && params.close_box));
     actions_[row.id] = a;
     const int id = row.id;
     connect(a, &QAction::triggered, this, [this, id] {
@@ -212,12 +212,12 @@ EditorWindow::EditorWindow(Shell& shell, const EditorSpec& spec, QWidget* parent
 
   edit_->setObjectName("editor");
   edit_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  QFont font(from_cp1251(spec.font.family), spec.font.points > 0 ? spec.font.points : 10);
-  font.setBold(spec.font.style & 1);
-  font.setItalic(spec.font.style & 2);
-  font.setUnderline(spec.font.style & 4);
+  QFont font(from_cp1251(params.font.family), params.font.points > 0 ? params.font.points : 10);
+  font.setBold(params.font.style & 1);
+  font.setItalic(params.font.style & 2);
+  font.setUnderline(params.font.style & 4);
   edit_->setFont(font);
-  edit_->setPlainText(from_cp1251(spec.text));
+  edit_->setPlainText(from_cp1251(params.text));
   edit_->moveCursor(QTextCursor::Start);
   edit_->installEventFilter(this);
 }

@@ -48,7 +48,7 @@ class EditorWindow final : public QMdiSubWindow {
   Q_OBJECT
 
  public:
-  EditorWindow(Shell& shell, const EditorSpec& spec, QWidget* parent);
+  EditorWindow(Shell& shell, const EditorParams& params, QWidget* parent);
   void set_handle(winhandle w) { handle_ = w; }
   winhandle handle() const { return handle_; }
   QPlainTextEdit* edit() const { return edit_; }

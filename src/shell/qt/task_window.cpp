@@ -350,14 +350,14 @@ void TaskWindow::resizeEvent(QResizeEvent* e) {
   if (shell_ && message_sub_) shell_->task_win_eh(TaskEvent{TaskEvent::size});
 }
 
-winhandle TaskWindow::create_editor(const EditorSpec& spec) {
-  auto* w = new EditorWindow(*shell_, spec, nullptr);
+winhandle TaskWindow::create_editor(const EditorParams& params) {
+  auto* w = new EditorWindow(*shell_, params, nullptr);
   mdi_->addSubWindow(w, w->windowFlags());
   const winhandle h = ui_.register_window(w->edit());
   w->set_handle(h);
   editors_[h.id] = w;
   connect(w, &QObject::destroyed, this, [this, h] { editors_.erase(h.id); });
-  w->setGeometry(outer_of(spec.client));
+  w->setGeometry(outer_of(params.client));
   w->show();
   shell_->win_editor_eh(h, EditorEvent{EditorEvent::create});
   return h;

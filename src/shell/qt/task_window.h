@@ -74,7 +74,7 @@ class TaskWindow final : public QMainWindow, public Frame, public ui::ShellWindo
   winhandle create_message_window() override;
   winhandle message_window() const override { return message_handle_; }
   void relayout() override;
-  winhandle create_editor(const EditorSpec& spec) override;
+  winhandle create_editor(const EditorParams& params) override;
   EditorControl* editor(winhandle w) override;
   void destroy_editor(winhandle w) override;
 
