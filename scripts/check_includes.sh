@@ -31,6 +31,7 @@ reactions
 startup
 functions graphics records import_report
 shell record_ui
+shell/qt
 app
 '
 
