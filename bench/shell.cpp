@@ -17,6 +17,7 @@
 #include "shell/qt/task_window.h"
 #include "shell/shell.h"
 #include "startup/startup.h"
+#include "state/state.h"
 
 namespace {
 

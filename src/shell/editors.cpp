@@ -9,6 +9,8 @@
 #include "state/loops.h"
 #include "state/record_services.h"
 #include "state/windows.h"
+#include "reactions/reactions_state.h"
+#include "state/state.h"
 
 namespace kq::shell {
 

@@ -1,6 +1,7 @@
 #include "shell/headless_frame.h"
 
 #include "shell/shell.h"
+#include "state/state.h"
 
 namespace kq::shell {
 

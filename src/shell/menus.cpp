@@ -3,6 +3,7 @@
 #include "shell/ids.h"
 #include "shell/shell.h"
 #include "state/windows.h"
+#include "state/state.h"
 
 namespace kq::shell {
 

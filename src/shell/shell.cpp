@@ -15,6 +15,10 @@
 #include "state/settings.h"
 #include "state/strings.h"
 #include "state/windows.h"
+#include "kb/kb_facts.h"
+#include "lexicon/lexicon.h"
+#include "reactions/reactions_state.h"
+#include "state/state.h"
 
 namespace kq::shell {
 

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "state/main_facts.h"
+#include "state/state.h"
 
 namespace kq::shell::test {
 

@@ -6,6 +6,9 @@
 #include "platform/facts/fact_table.h"
 #include "shell/ids.h"
 #include "state/record_services.h"
+#include "kb/kb_facts.h"
+#include "reactions/reactions_state.h"
+#include "state/state.h"
 
 namespace kq::shell::test {
 namespace {

@@ -32,6 +32,7 @@
 #include "shell/menus.h"
 #include "shell/shell.h"
 #include "startup/startup.h"
+#include "state/state.h"
 
 namespace {
 

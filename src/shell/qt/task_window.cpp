@@ -27,6 +27,7 @@
 #include "shell/menus.h"
 #include "shell/qt/editor_window.h"
 #include "shell/shell.h"
+#include "state/state.h"
 
 namespace kq::shell::qt {
 
