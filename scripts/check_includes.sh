@@ -35,6 +35,7 @@ graphics
 startup
 dialogue/qt
 shell record_ui
+shell/qt
 app
 '
 

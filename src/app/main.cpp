@@ -1,50 +1,33 @@
-// The desktop program: the task window titled "WinKQ" with its message
-// window, the UI services over Qt and the core opened as the program opens
-// it (src/startup): the current folder at start is the program folder and
-// the work folder, with the dictionary, "inf.kbo" and the other data files.
+// The desktop program: the task window "WinKQ" of the application "vormak"
+// over the core shell. The current folder at start is the program folder
+// and the work folder, holding the dictionary, "inf.kbo" and the other data
+// files; the create event opens them in its order.
 #include <QApplication>
-#include <QDockWidget>
-#include <QMainWindow>
-#include <QMdiArea>
 
-#include <memory>
-#include <string>
-
-#include "platform/qt/message_window.h"
+#include "dialogue/dialogue_state.h"
+#include "dialogue/qt/dialogs_qt.h"
 #include "platform/qt/qt_ui.h"
-#include "platform/text/run_error.h"
+#include "shell/neighbours.h"
+#include "shell/qt/task_window.h"
+#include "shell/shell.h"
 #include "startup/startup.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("vormak");
 
-  QMainWindow task;
-  task.setObjectName("task_window");
-  task.setWindowTitle("WinKQ");
-  auto* mdi = new QMdiArea(&task);
-  mdi->setObjectName("mdi_area");
-  task.setCentralWidget(mdi);
-
-  auto* dock = new QDockWidget("Messages", &task);
-  dock->setObjectName("message_dock");
-  dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
-  auto* messages = new kq::ui::MessageWindow(dock);
-  dock->setWidget(messages);
-  task.addDockWidget(Qt::BottomDockWidgetArea, dock);
-
   kq::ui::QtUi ui;
-  ui.set_task_window(&task);
-  ui.set_message_window(messages);
+  kq::startup::Core core(ui, kq::startup::Core::Deferred{});
+  kq::shell::qt::TaskWindow task(ui);
+  kq::dialogue::qt::QtDialogs dialogs;
+  core.ctx().dialogue.dialogs = &dialogs;
+  kq::shell::qt::DialogueCommandBar bar(ui, task, core.ctx());
+  kq::shell::StandInNeighbours neighbours;
+  kq::shell::Shell shell(core, task, bar, neighbours);
+  task.attach(&shell);
 
   task.resize(1024, 720);
   task.show();
-  std::unique_ptr<kq::startup::Core> core;
-  try {
-    core = std::make_unique<kq::startup::Core>(ui);
-  } catch (const kq::RunError& e) {
-    ui.error(std::string("The data files of the program folder could not be opened: ") + e.what());
-    return 1;
-  }
+  task.start();
   return app.exec();
 }

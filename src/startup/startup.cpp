@@ -144,47 +144,88 @@ Core::~Core() {
   }
 }
 
+Core::Core(ui::Ui& ui, Deferred) {
+  ctx_.ui = &ui;
+  ctx_.db = &db_;
+  folder_ = std::filesystem::current_path().string();
+  if (folder_.empty() || folder_.back() != '/') folder_ += '/';
+}
+
 void Core::open() {
-  Context& c = ctx_;
-  c.state.main.add(state::exe_dir{folder_});
-  c.state.main.add(state::work_dir{folder_});
+  set_folders();
+  read_screen_cfg();
+  begin_dic();
+  load_conv_dic();
+  load_errmsgs();
+  open_kb();
+  load_sem();
+  install_neighbours();
+}
+
+void Core::set_folders() {
+  ctx_.state.main.add(state::exe_dir{folder_});
+  ctx_.state.main.add(state::work_dir{folder_});
+}
+
+void Core::read_screen_cfg() {
   // Without the file every setting is off; the shipped default file turns
   // Indexing on.
-  if (fs::file_exists(folder_ + kScreenCfg))
-    read_if_there(c, c.state.screencfg, folder_ + kScreenCfg, kScreenCfg);
+  read_if_there(ctx_, ctx_.state.screencfg, folder_ + kScreenCfg, kScreenCfg);
+}
 
-  lexicon::begin_dic(c);
+void Core::begin_dic() {
+  lexicon::begin_dic(ctx_);
   dic_open_ = true;
-  read_if_there(c, c.state.convdic, folder_ + kConvDic, kConvDic);
-  dialogue::load_errmsgs(c, folder_ + std::string(dialogue::kErrorFile));
+}
 
-  kb::open_kb(c, db_selector::kb, folder_ + std::string(kb::kKbFile), db_place::in_file);
+void Core::load_conv_dic() {
+  read_if_there(ctx_, ctx_.state.convdic, folder_ + kConvDic, kConvDic);
+}
+
+void Core::load_errmsgs() {
+  dialogue::load_errmsgs(ctx_, folder_ + std::string(dialogue::kErrorFile));
+}
+
+void Core::open_kb() {
+  kb::open_kb(ctx_, db_selector::kb, folder_ + std::string(kb::kKbFile), db_place::in_file);
   kb_open_ = true;
+}
+
+void Core::load_sem() {
+  Context& c = ctx_;
   const std::string sem = folder_ + std::string(reactions::kSemFile);
   if (fs::file_exists(sem) && !reactions::load_relations(c.reactions.relations, sem)) {
     c.ui->write("\n");
     c.ui->write(reactions::kSemFile);
     c.ui->write(": not a semantics file.");
   }
+}
 
-  n_ = std::make_unique<Neighbours>(c);
-  install(c, n_->wiring());
-  c.dialogue.new_words = &n_->new_words;
+void Core::install_neighbours() {
+  if (n_) return;
+  n_ = std::make_unique<Neighbours>(ctx_);
+  install(ctx_, n_->wiring());
+  ctx_.dialogue.new_words = &n_->new_words;
+}
+
+void Core::close_kb() {
+  if (!kb_open_) return;
+  kb_open_ = false;
+  kb::close_kb(ctx_);
+}
+
+void Core::end_dic() {
+  if (!dic_open_) return;
+  dic_open_ = false;
+  lexicon::end_dic(ctx_);
 }
 
 void Core::close() {
-  Context& c = ctx_;
-  dialogue::close_ansfil(c);
-  if (kb_open_) {
-    kb_open_ = false;
-    kb::close_kb(c);
-  }
-  if (dic_open_) {
-    dic_open_ = false;
-    lexicon::end_dic(c);
-  }
-  uninstall(c);
-  c.dialogue.new_words = nullptr;
+  dialogue::close_ansfil(ctx_);
+  close_kb();
+  end_dic();
+  uninstall(ctx_);
+  ctx_.dialogue.new_words = nullptr;
   n_.reset();
 }
 

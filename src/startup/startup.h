@@ -42,6 +42,10 @@ inline constexpr const char* kConvDic = "conv.dic";
 class Core {
  public:
   explicit Core(ui::Ui& ui);
+  // Opens nothing: the caller runs the steps below in its own order (the
+  // task window's create event). The destructor closes what they opened.
+  struct Deferred {};
+  Core(ui::Ui& ui, Deferred);
   ~Core();
   Core(const Core&) = delete;
   Core& operator=(const Core&) = delete;
@@ -53,6 +57,20 @@ class Core {
   // GO: the text handed to the dialogue loop with the caret before byte
   // `from` (0-based), as the command bar does (break flag cleared first).
   void go(const std::string& text, std::int32_t from = 0);
+
+  // The steps of the constructor, in its order. Each raises what the
+  // constructor raises for it.
+  void set_folders();      // exe_dir and work_dir: the current folder
+  void read_screen_cfg();  // "screen.cfg" when it exists
+  void begin_dic();
+  void load_conv_dic();    // "conv.dic" when it exists
+  void load_errmsgs();     // "quadel.err"
+  void open_kb();          // "inf.kbo", created when missing
+  void load_sem();         // "sem.kbo" when it exists
+  void install_neighbours();
+  // The shut-down steps of the destructor; each does nothing the second time.
+  void close_kb();
+  void end_dic();
 
  private:
   struct Neighbours;

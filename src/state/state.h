@@ -9,6 +9,7 @@
 #include "state/convdic_facts.h"
 #include "state/currec_facts.h"
 #include "state/dbcfg_facts.h"
+#include "state/fieldsyn_facts.h"
 #include "state/main_facts.h"
 #include "state/screencfg_facts.h"
 #include "state/tml_facts.h"
@@ -22,6 +23,7 @@ struct State {
   currec_facts currec;
   screencfg_facts screencfg;
   convdic_facts convdic;
+  fieldsyn_facts fieldsyn;
 };
 
 }  // namespace kq::state

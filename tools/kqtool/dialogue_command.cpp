@@ -16,7 +16,8 @@
 // The answers file scripts the boxes, one answer a line, taken in order per
 // kind of box: "choose N" (N from 1; "choose -" closes the list), "ask N"
 // (a button from 1), "input TEXT" ("input -" cancels), "file PATH" ("file -"
-// cancels), "trace 1|2" (Continue or Break of the next waiting trace step).
+// cancels), "files P1|P2|..." (the names of a many-file dialog), "trace
+// 1|2" (Continue or Break of the next waiting trace step).
 // Without answers a list is closed, a question box closed, an input and a
 // file dialog cancelled, and a trace step continued.
 // With --caret or --press the text runs through the command bar, opened
@@ -89,6 +90,15 @@ bool script(HeadlessUi& ui, kq::dialogue::UiDialogs& dialogs, const std::string&
         ui.answer_input(arg == "-" ? std::nullopt : std::optional<std::string>(arg));
       } else if (kind == "file") {
         ui.answer_file(arg == "-" ? std::string() : arg);
+      } else if (kind == "files") {
+        std::vector<std::string> names;
+        for (std::size_t from = 0;;) {
+          const auto bar = arg.find('|', from);
+          names.push_back(arg.substr(from, bar == std::string::npos ? std::string::npos : bar - from));
+          if (bar == std::string::npos) break;
+          from = bar + 1;
+        }
+        ui.answer_files(std::move(names));
       } else if (kind == "trace" && (arg == "1" || arg == "2")) {
         dialogs.answer_trace(std::stoi(arg));
       } else {

@@ -24,6 +24,7 @@
 
 #include "context/context.h"
 #include "graphics/graphics.h"
+#include "dialogue/dialogue_state.h"
 #include "headless_run.h"
 #include "inference/engine.h"
 #include "kb/kb.h"

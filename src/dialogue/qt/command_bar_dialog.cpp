@@ -66,24 +66,17 @@ void QtBarHost::enable_menu(std::string_view title, bool enabled) {
     if (menu_title(a->text()) == want) a->setEnabled(enabled);
 }
 
-void QtBarHost::create_obj(Context& ctx, std::string_view) {
-  if (!shell_) return;
-  ui::winhandle w = shell_->win_objeditor_Create(ui_.task_window());
-  if (w.id != 0 && !ctx.state.main.first<state::obj_flag>([&](const state::obj_flag& f) { return f.win == w; }))
-    ctx.state.main.add(state::obj_flag{w});
+// The shell's creators record their windows (obj_flag, txt_flag, comm_flag).
+void QtBarHost::create_obj(Context&, std::string_view) {
+  if (shell_) shell_->win_objeditor_Create(ui_.task_window());
 }
 
-void QtBarHost::win_editor_Create(Context& ctx, const std::string& text) {
-  if (!shell_) return;
-  (void)ctx;  // the shell records txt_flag in record mode
-  shell_->win_editor_Create(ui_.task_window(), text);
+void QtBarHost::win_editor_Create(Context&, const std::string& text) {
+  if (shell_) shell_->win_editor_Create(ui_.task_window(), text);
 }
 
-void QtBarHost::win_command_Create(Context& ctx) {
-  if (!shell_) return;
-  ui::winhandle w = shell_->win_command_Create(ui_.task_window());
-  if (w.id != 0 && !ctx.state.main.first<state::comm_flag>([&](const state::comm_flag& f) { return f.win == w; }))
-    ctx.state.main.add(state::comm_flag{w});
+void QtBarHost::win_command_Create(Context&) {
+  if (shell_) shell_->win_command_Create(ui_.task_window());
 }
 
 void QtBarHost::destroy_window(ui::winhandle w) {

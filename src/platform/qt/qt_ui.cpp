@@ -70,9 +70,16 @@ bool set_system_clock(const QDateTime& utc) {
 
 }  // namespace
 
-QtUi::QtUi() { clock_.start(); }
+QtUi::QtUi() {
+  clock_.start();
+  flush_timer_ = new QTimer;
+  flush_timer_->setSingleShot(true);
+  flush_timer_->setInterval(0);
+  QObject::connect(flush_timer_, &QTimer::timeout, [this] { flush_messages(); });
+}
 
 QtUi::~QtUi() {
+  delete flush_timer_;
   for (auto& [id, t] : timers_) delete t;
   while (overrides_ > 0) {
     QGuiApplication::restoreOverrideCursor();
@@ -115,6 +122,16 @@ void QtUi::message_append(std::string_view text) {
     pending_message_.append(text);
     return;
   }
+  // Shown at the next turn of the event loop (or when the text is asked
+  // for), so that many small writes cost one insertion.
+  unshown_.append(text);
+  if (!flush_timer_->isActive()) flush_timer_->start();
+}
+
+void QtUi::flush_messages() const {
+  if (unshown_.empty() || message_ == nullptr) return;
+  std::string text;
+  text.swap(unshown_);
   QTextCursor c(message_->document());
   c.movePosition(QTextCursor::End);
   c.insertText(from_cp1251(text));
@@ -123,11 +140,13 @@ void QtUi::message_append(std::string_view text) {
 
 void QtUi::message_clear() {
   pending_message_.clear();
+  unshown_.clear();
   if (message_ != nullptr) message_->clear();
 }
 
 std::string QtUi::message_text() const {
   if (message_ == nullptr) return pending_message_;
+  flush_messages();
   return to_cp1251(message_->toPlainText());
 }
 
@@ -278,7 +297,10 @@ std::string QtUi::file_save(std::string_view title, std::string_view mask,
   return f.isEmpty() ? std::string() : QFile::encodeName(f.front()).toStdString();
 }
 
-void QtUi::process_events() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void QtUi::process_events() {
+  flush_messages();
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
 
 std::int32_t QtUi::start_timer(std::int32_t interval_ms, TimerHandler on_tick) {
   const std::int32_t id = next_timer_++;

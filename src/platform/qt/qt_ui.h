@@ -12,7 +12,9 @@
 // handle (register_window); a handle whose widget has been destroyed is an
 // unknown window. The task window is the parent of every box.
 // Before a message window is set, message text is kept and shown when one
-// is set.
+// is set. Text written to the message window shows at the next turn of the
+// event loop (process_events, a box, the main loop) or when message_text()
+// is read.
 //
 // Object names of the list dialog, for tests: the dialog "kq_choose", its
 // QListWidget "kq_choose_list".
@@ -24,6 +26,7 @@
 #include <map>
 #include <string>
 
+#include "platform/qt/shell_windows.h"
 #include "platform/ui/ui.h"
 
 class QPlainTextEdit;
@@ -104,8 +107,12 @@ class QtUi final : public Ui {
                                               const std::vector<int>& preselected, bool many);
   QWidget* parent() const;
 
+  void flush_messages() const;
+
   QPointer<QPlainTextEdit> message_;
   std::string pending_message_;
+  mutable std::string unshown_;  // appended, not yet in the window
+  QTimer* flush_timer_ = nullptr;
   std::map<std::uint32_t, QPointer<QWidget>> windows_;
   std::uint32_t next_window_ = 1;
   winhandle task_;

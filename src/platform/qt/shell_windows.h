@@ -1,14 +1,17 @@
 #pragma once
-// ShellWindows: what the application shell lends the dialogs of the other
-// subsystems (the command bar, the record dialogs): its MDI area, its editor
-// windows and its remembered rectangles. The shell implements it and sets it
-// on the QtUi (QtUi::set_shell_windows); the others reach it through
-// QtUi::shell_windows(). Header only.
+// ShellWindows: what the application shell gives the windows of other
+// subsystems (the command bar, the record dialogs) without their linking to
+// it: the task window's document area, the editor windows' creators and the
+// remembering of a window's rectangle. The shell installs its implementation
+// with QtUi::set_shell_windows; QtUi::shell_windows() reaches it.
 //
-// Editors are QPlainTextEdit widgets reached through QtUi::window(handle).
-// Each creator records its window as the shell records it (txt_flag in
-// record mode, obj_flag, comm_flag) and remembers its rectangle.
-// REQUIRES: the shell outlives every caller.
+// Editor windows are QPlainTextEdit widgets reached through
+// QtUi::window(handle); the handles are those the creators record in
+// `txt_flag`, `obj_flag` and `comm_flag`.
+//
+// Errors: win_command_Create raises kq::RunError{7000 + errno} when the
+// simplified-start script cannot be read (no window is made then). The
+// creators give false when the placement fails (no window is made).
 
 #include <string>
 
@@ -21,19 +24,16 @@ namespace kq::ui {
 class ShellWindows {
  public:
   virtual ~ShellWindows() = default;
-
-  // The task window's MDI area.
+  // The task window's multiple-document area.
   virtual QMdiArea* mdi_area() = 0;
-  // The editor titled "Description" with `text`; its handle.
-  virtual winhandle win_editor_Create(winhandle parent, const std::string& text) = 0;
-  // The object-text editor titled "Text" with the current record's text.
-  virtual winhandle win_objeditor_Create(winhandle parent) = 0;
-  // The command editor titled "Command" (the simplified-start script as its
-  // text when one is set). Raises kq::RunError 7000 + errno for a script
-  // that cannot be read.
-  virtual winhandle win_command_Create(winhandle parent) = 0;
-  // Remembers `rect` of `win` under `key`: commrect while `parent` is
-  // maximised, rect otherwise (the entries of that key replaced).
+  // The "Description" window (the record-text editor in record mode).
+  virtual bool win_editor_Create(winhandle parent, const std::string& text) = 0;
+  // The "Text" window of the current record's object text.
+  virtual bool win_objeditor_Create(winhandle parent) = 0;
+  // The "Command" window of the dialogue.
+  virtual bool win_command_Create(winhandle parent) = 0;
+  // Remembers `rect` under `key`: `commrect` while `parent` is maximised,
+  // `rect` otherwise, replacing the record of that key.
   virtual void put_rect(winhandle parent, const std::string& key, winhandle win,
                         const rct& rect) = 0;
 };

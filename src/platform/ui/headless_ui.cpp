@@ -58,6 +58,15 @@ std::vector<std::string> HeadlessUi::file_box(BoxKind kind, std::string_view tit
   return answer;
 }
 
+std::vector<HeadlessUi::Box> HeadlessUi::file_dialogs() const {
+  std::vector<Box> out;
+  for (const Box& b : boxes_)
+    if (b.kind == BoxKind::file_open || b.kind == BoxKind::file_open_many ||
+        b.kind == BoxKind::file_save)
+      out.push_back(b);
+  return out;
+}
+
 std::string HeadlessUi::file_open(std::string_view title, std::string_view mask,
                                   const std::vector<FileFilter>& filters,
                                   std::string_view start_dir) {

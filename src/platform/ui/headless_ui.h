@@ -78,6 +78,9 @@ class HeadlessUi final : public Ui {
   std::size_t pending_answers() const;
 
   const std::vector<Box>& boxes() const { return boxes_; }
+  // The file dialogs among them (their mask in `text`, start folder in
+  // `initial`).
+  std::vector<Box> file_dialogs() const;
   const std::vector<Sound>& sounds() const { return sounds_; }
   // How many times events were pumped (process_events, and wait_ms once).
   std::int64_t pumps() const { return pumps_; }

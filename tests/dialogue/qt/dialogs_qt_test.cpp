@@ -66,16 +66,17 @@ class StandInShell final : public ui::ShellWindows {
   StandInShell(Context& ctx, ui::QtUi& ui, QMdiArea* area) : ctx_(ctx), ui_(ui), area_(area) {}
   QString command_text;
   QMdiArea* mdi_area() override { return area_; }
-  ui::winhandle win_editor_Create(ui::winhandle, const std::string& text) override {
-    auto w = make("Description", QString::fromStdString(text));
-    ctx_.state.main.add(state::txt_flag{w});
-    return w;
+  bool win_editor_Create(ui::winhandle, const std::string& text) override {
+    ctx_.state.main.add(state::txt_flag{make("Description", QString::fromStdString(text))});
+    return true;
   }
-  ui::winhandle win_objeditor_Create(ui::winhandle) override { return make("Text", ""); }
-  ui::winhandle win_command_Create(ui::winhandle) override {
-    auto w = make("Command", command_text);
-    ctx_.state.main.add(state::comm_flag{w});
-    return w;
+  bool win_objeditor_Create(ui::winhandle) override {
+    ctx_.state.main.add(state::obj_flag{make("Text", "")});
+    return true;
+  }
+  bool win_command_Create(ui::winhandle) override {
+    ctx_.state.main.add(state::comm_flag{make("Command", command_text)});
+    return true;
   }
   void put_rect(ui::winhandle, const std::string& key, ui::winhandle w,
                 const ui::rct& r) override {
@@ -240,6 +241,7 @@ TEST_F(QtDialogsTest, CommandBarOpensRunsAndCloses) {
   EXPECT_EQ(area->subWindowList().size(), 3);
   qt::press_go(bar);
   EXPECT_EQ(reactor.texts(), std::vector<std::string>{"the dog likes the cat."});
+  QApplication::processEvents();  // the message window shows its text at the next turn
   EXPECT_TRUE(messages->toPlainText().contains("Accepted."));
   // Exit while a dialogue runs keeps the bar.
   ctx.dialogue.facts.add(noexit_flag{});

@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QEnterEvent>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QToolBar>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "qt_test_app.h"
+#include "shell/ids.h"
+#include "shell/menus.h"
+#include "shell/qt/editor_window.h"
+#include "dialogue/qt/dialogs_qt.h"
+#include "dialogue/dialogue_state.h"
+#include "shell/qt/task_window.h"
+#include "shell/shell.h"
+#include "startup/startup.h"
+#include "state/state.h"
+
+namespace kq::shell::qt {
+namespace {
+
+namespace fsys = std::filesystem;
+using ui::testing::on_next_modal;
+
+class TaskWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ui::testing::app();
+    old = fsys::current_path();
+    dir = fsys::temp_directory_path() /
+          ("kq_shell_qt_" + std::to_string(::getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fsys::remove_all(dir);
+    fsys::create_directories(dir);
+    for (const auto& e : fsys::directory_iterator(KQ_DATA_OUT)) {
+      const std::string name = e.path().filename().string();
+      if (name.find("-wal") != std::string::npos || name.find("-shm") != std::string::npos) continue;
+      fsys::copy_file(e.path(), dir / name);
+    }
+    fsys::current_path(dir);
+    qt_ui = std::make_unique<ui::QtUi>();
+    core = std::make_unique<startup::Core>(*qt_ui, startup::Core::Deferred{});
+    task = std::make_unique<TaskWindow>(*qt_ui);
+    bar = std::make_unique<DialogueCommandBar>(*qt_ui, *task, core->ctx());
+    core->ctx().dialogue.dialogs = &dialogs;
+    shell = std::make_unique<Shell>(*core, *task, *bar, neighbours);
+    task->attach(shell.get());
+    task->resize(1024, 720);
+    task->show();
+    task->start();
+  }
+  void TearDown() override {
+    task->close();
+    shell.reset();
+    bar.reset();
+    task.reset();
+    core.reset();
+    qt_ui.reset();
+    fsys::current_path(old);
+    std::error_code ec;
+    fsys::remove_all(dir, ec);
+  }
+  std::string path(const std::string& name) const { return (dir / name).string(); }
+  std::string read(const std::string& name) const {
+    std::ifstream in(path(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  EditorWindow* open_editor() {
+    task->action(id::editor)->trigger();
+    return task->editor_window(task->active_editor());
+  }
+  // Answers the next file dialog with `file` ("" cancels) and gives its title.
+  void answer_file(const std::string& file, QString* title) {
+    on_next_modal([file, title](QWidget* w) {
+      auto* dlg = qobject_cast<QFileDialog*>(w);
+      if (title) *title = w->windowTitle();
+      if (dlg == nullptr || file.empty()) {
+        static_cast<QDialog*>(w)->reject();
+        return;
+      }
+      dlg->selectFile(QString::fromStdString(file));
+      static_cast<QDialog*>(dlg)->accept();
+    });
+  }
+
+  fsys::path dir, old;
+  std::unique_ptr<ui::QtUi> qt_ui;
+  std::unique_ptr<startup::Core> core;
+  std::unique_ptr<TaskWindow> task;
+  dialogue::qt::QtDialogs dialogs;
+  std::unique_ptr<DialogueCommandBar> bar;
+  StandInNeighbours neighbours;
+  std::unique_ptr<Shell> shell;
+};
+
+TEST_F(TaskWindowTest, MenuItemsCaptionsAndCheckMarks) {
+  EXPECT_EQ(task->windowTitle(), "WinKQ");
+  for (const MenuRow& row : task_menu()) {
+    if (row.kind != MenuRow::item) continue;
+    QAction* a = task->action(row.id);
+    ASSERT_NE(a, nullptr) << row.id;
+    EXPECT_TRUE(a->isEnabled()) << row.id;
+  }
+  EXPECT_EQ(task->action(id::new_database)->text(), "&New database\tF7");
+  EXPECT_EQ(task->menuBar()->actions().size(), 6);
+  // The shipped screen.cfg turns Indexing on: its item starts checked.
+  EXPECT_TRUE(task->action(id::indexing)->isChecked());
+  EXPECT_FALSE(task->action(id::remember_windows)->isChecked());
+  task->action(id::indexing)->trigger();
+  EXPECT_FALSE(task->action(id::indexing)->isChecked());
+  EXPECT_FALSE(shell->ctx().state.screencfg.has<state::indexing_flag>());
+  // A cancelled script dialog leaves Simplified start unchecked.
+  answer_file("", nullptr);
+  task->action(id::simplified_start)->trigger();
+  EXPECT_FALSE(task->action(id::simplified_start)->isChecked());
+  task->action(id::packed)->trigger();
+  EXPECT_TRUE(task->action(id::packed)->isChecked());
+  task->action(id::unpacked)->trigger();
+  EXPECT_FALSE(task->action(id::packed)->isChecked());
+  EXPECT_TRUE(task->action(id::unpacked)->isChecked());
+}
+
+TEST_F(TaskWindowTest, ToolbarTooltipsAndHelpLine) {
+  QToolBar* tb = task->tool_bar();
+  std::vector<QAction*> buttons;
+  for (QAction* a : tb->actions())
+    if (!a->isSeparator()) buttons.push_back(a);
+  ASSERT_EQ(buttons.size(), 9u);
+  EXPECT_EQ(buttons.front()->toolTip(), "New");
+  EXPECT_EQ(buttons.back()->toolTip(), "Help");
+  QLabel* help = task->help_field();
+  EXPECT_EQ(help->width(), 452);
+  EXPECT_EQ(help->font().pointSize(), 10);
+  QWidget* first = tb->widgetForAction(buttons.front());
+  QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+  QApplication::sendEvent(first, &enter);
+  EXPECT_EQ(help->text(), "New file");
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(first, &leave);
+  EXPECT_EQ(help->text(), "");
+  QApplication::sendEvent(tb->widgetForAction(buttons.back()), &enter);
+  EXPECT_EQ(help->text(), "Help");
+}
+
+TEST_F(TaskWindowTest, AcceleratorsGoToTheActiveEditorFirst) {
+  QString title;
+  answer_file("", &title);
+  shell->accelerator("F7", task->active_editor());
+  EXPECT_EQ(title, "New database");
+  EditorWindow* ed = open_editor();
+  ASSERT_NE(ed, nullptr);
+  EXPECT_EQ(ed->windowTitle(), "Editor");
+  answer_file("", &title);
+  shell->accelerator("F7", task->active_editor());
+  EXPECT_EQ(title, "New text");
+  // Help > About from the editor's menu goes to the task window... (ids it lacks)
+  EXPECT_EQ(shell->win_editor_eh(ed->handle(), EditorEvent{EditorEvent::menu, 10147, {}}),
+            Outcome::passed_on);
+  // Exit is enabled in the separate editor only, Close never.
+  EXPECT_TRUE(ed->action(id::ed_exit)->isEnabled());
+  EXPECT_FALSE(ed->action(id::ed_close)->isEnabled());
+}
+
+TEST_F(TaskWindowTest, EditorOpenAndSaveKeepBytes) {
+  EditorWindow* ed = open_editor();
+  ASSERT_NE(ed, nullptr);
+  {
+    std::ofstream(path("in.txt"), std::ios::binary) << "caf\xe9 line\n";
+  }
+  answer_file(path("in.txt"), nullptr);
+  ed->action(id::ed_open)->trigger();
+  // Files are Windows-1251 bytes: 0xE9 is the Cyrillic short i.
+  EXPECT_EQ(ed->edit()->toPlainText(), QString::fromUtf8("caf\u0439 line\n"));
+  ed->edit()->moveCursor(QTextCursor::End);
+  ed->edit()->insertPlainText(QString::fromUtf8("\u0436"));
+  ed->action(id::ed_save)->trigger();
+  EXPECT_EQ(read("in.txt"), "caf\xe9 line\n\xe6");
+  EXPECT_FALSE(ed->edit()->document()->isModified());
+  // Exit closes it; its rectangle is remembered under "editor".
+  shell->ctx().state.screencfg.remove_all<state::rect>();
+  shell->ctx().state.screencfg.add(state::rect{"editor", ed->handle(), {}});
+  ed->action(id::ed_exit)->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(task->active_editor().id, 0u);
+  auto r = shell->ctx().state.screencfg.first<state::rect>();
+  ASSERT_TRUE(r);
+  EXPECT_GT(r->area.right - r->area.left, 100);
+}
+
+TEST_F(TaskWindowTest, MessagesKeepTheLastHundredLines) {
+  for (int i = 0; i < 150; ++i) qt_ui->write("\nline " + std::to_string(i));
+  QApplication::processEvents();
+  EXPECT_LE(task->messages()->document()->blockCount(), 100);
+  EXPECT_TRUE(task->messages()->toPlainText().endsWith("line 149"));
+}
+
+TEST_F(TaskWindowTest, AboutBoxClosesOnOkOnly) {
+  bool help_left_open = false;
+  on_next_modal([&](QWidget* w) {
+    auto* help = w->findChild<QPushButton*>("about_help");
+    help->click();
+    help_left_open = w->isVisible();
+    w->findChild<QPushButton*>("about_ok")->click();
+  });
+  task->action(id::about)->trigger();
+  EXPECT_TRUE(help_left_open);
+}
+
+TEST_F(TaskWindowTest, DialogueTypedAndAnswered) {
+  task->action(id::dialogue)->trigger();
+  auto comm = shell->ctx().state.main.first<state::comm_flag>();
+  auto txt = shell->ctx().state.main.first<state::txt_flag>();
+  ASSERT_TRUE(comm && txt);
+  EditorWindow* command = task->editor_window(comm->win);
+  ASSERT_NE(command, nullptr);
+  EXPECT_EQ(command->windowTitle(), "Command");
+  QTest::keyClicks(command->edit(), "John likes Mary. does John like Mary?");
+  command->edit()->moveCursor(QTextCursor::Start);
+  auto* go = task->findChild<QPushButton*>("kq_bar_go");
+  ASSERT_NE(go, nullptr);
+  go->click();
+  QApplication::processEvents();
+  const QString messages = task->messages()->toPlainText();
+  EXPECT_TRUE(messages.contains("Accepted.")) << messages.toStdString();
+  EXPECT_TRUE(messages.contains(" Yes.")) << messages.toStdString();
+  // A picture of the task window with the command bar and editors.
+  QApplication::processEvents();
+  // On a display the whole screen, with the command bar; offscreen the
+  // task window.
+  QPixmap shot;
+  if (QGuiApplication::platformName() == "xcb") shot = task->screen()->grabWindow(0);
+  if (shot.isNull()) shot = task->grab();
+  shot.save(QString::fromStdString((old / "task_window.png").string()));
+}
+
+}  // namespace
+}  // namespace kq::shell::qt
