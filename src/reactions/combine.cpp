@@ -2,7 +2,9 @@
 // searched depth first over the stored clauses, each combination listed and
 // the user asked whether to go on.
 
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "context/context.h"
@@ -46,9 +48,28 @@ sent offer_pattern(const nounp1& item) {
 
 using CombFn = FnRef<bool(const std::vector<std::string>& latest_first, double rest)>;
 
+// The text of an offer's head as bound, written once per stored clause and
+// bound form: the same clause serves every level and partial combination.
+struct OfferTexts {
+  struct Written {
+    terms::sterm head;
+    std::optional<std::string> text;
+  };
+  std::unordered_map<std::uint32_t, Written> by_ref;
+
+  std::optional<std::string> text(Context& ctx, Ref ref, const terms::sterm& filled) {
+    auto it = by_ref.find(ref.id);
+    if (it != by_ref.end() && it->second.head == filled) return it->second.text;
+    auto s = terms::sent_list(filled);
+    auto t = s ? neighbours(ctx).write_sent(ctx, *s) : std::nullopt;
+    by_ref.insert_or_assign(ref.id, Written{filled, t});
+    return t;
+  }
+};
+
 // The combinations of the items from `items` on, depth first.
 bool combine(Context& ctx, const llnounps& items, double amount, std::vector<std::string>& texts,
-             CombFn each) {
+             OfferTexts& written, CombFn each) {
   if (items.is<nil>()) {
     std::vector<std::string> latest_first(texts.rbegin(), texts.rend());
     return each(latest_first, amount);
@@ -62,7 +83,7 @@ bool combine(Context& ctx, const llnounps& items, double amount, std::vector<std
   auto pattern = e.unify_term1(*stored, penv);
   if (!pattern) return false;
   const inference::cutmark m = inference::current_mark(ctx);
-  return kb::clause(ctx, [&](const terms::sterm& head, const terms::sterm& body, Ref) {
+  return kb::clause(ctx, [&](const terms::sterm& head, const terms::sterm& body, Ref ref) {
     inference::Attempt a(e.store());
     el env = e.new_env();
     if (!e.unify_term1(*pattern, head, env)) return false;
@@ -73,10 +94,9 @@ bool combine(Context& ctx, const llnounps& items, double amount, std::vector<std
       if (!price || *price > amount) return false;
       auto h = e.unify_term1(head, env);
       auto filled = h ? e.unify_term1(*h, env) : std::nullopt;
-      auto head_sent = filled ? terms::sent_list(*filled) : std::nullopt;
-      auto text = head_sent ? neighbours(ctx).write_sent(ctx, *head_sent) : std::nullopt;
+      auto text = filled ? written.text(ctx, ref, *filled) : std::nullopt;
       texts.push_back(text ? *text : std::string());
-      bool stop = combine(ctx, *link->rest, amount - *price, texts, each);
+      bool stop = combine(ctx, *link->rest, amount - *price, texts, written, each);
       texts.pop_back();
       return stop;
     });
@@ -115,11 +135,12 @@ std::string find_comb(Context& ctx, const sent& s) {
   auto budget = get_price(s);
   if (!budget) return std::string(kOK);
   std::vector<std::string> texts;
+  OfferTexts written;
   terms::get_dirobj(s, [&](const dirobj& d) {
     const auto* dd = d.get_if<dirobj_d>();
     const auto* np = dd ? dd->np->get_if<nounp_n>() : nullptr;
     if (!np) return false;
-    return combine(ctx, *np->list->chain, *budget, texts,
+    return combine(ctx, *np->list->chain, *budget, texts, written,
                    [&](const std::vector<std::string>& comb, double rest) {
                      dialogue::write_comb(ctx, comb);
                      ctx.ui->write("\n");
