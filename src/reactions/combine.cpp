@@ -8,6 +8,10 @@
 #include <vector>
 
 #include "context/context.h"
+#include "dialogue/dialogue_state.h"
+#include "inference/engine.h"
+#include "kb/kb_facts.h"
+#include "reactions/reactions_state.h"
 #include "dialogue/channels.h"
 #include "inference/prove.h"
 #include "kb/kb.h"

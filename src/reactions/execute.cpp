@@ -10,6 +10,10 @@
 #include <string_view>
 
 #include "context/context.h"
+#include "dialogue/dialogue_state.h"
+#include "inference/engine.h"
+#include "kb/kb_facts.h"
+#include "reactions/reactions_state.h"
 #include "dialogue/dialogue.h"
 #include "inference/prove.h"
 #include "kb/kb.h"

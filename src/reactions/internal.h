@@ -6,7 +6,11 @@
 #include <string_view>
 
 #include "context/context.h"
-#include "parser/tree.h"
+#include "dialogue/dialogue_state.h"
+#include "inference/engine.h"
+#include "kb/kb_facts.h"
+#include "reactions/reactions_state.h"
+#include "syntax/tree.h"
 #include "platform/ui/ui.h"
 #include "reactions/reaction.h"
 

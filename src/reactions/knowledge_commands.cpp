@@ -5,6 +5,10 @@
 #include <string>
 
 #include "context/context.h"
+#include "dialogue/dialogue_state.h"
+#include "inference/engine.h"
+#include "kb/kb_facts.h"
+#include "reactions/reactions_state.h"
 #include "dialogue/dialogue.h"
 #include "inference/prove.h"
 #include "kb/kb.h"

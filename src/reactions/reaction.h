@@ -29,10 +29,9 @@
 // questions.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
-
-#include <optional>
 
 #include "syntax/sterm.h"
 #include "syntax/tree.h"
