@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstdint>
 #include <limits>
+#include <memory>
 
 #include "context/context.h"
 #include "dialogue/dialogue.h"
@@ -202,22 +203,33 @@ void write_comb(Context& ctx, const std::vector<std::string>& combination) {
 }
 
 bool yes_no_comb(Context& ctx, const std::vector<std::string>& combination, double rest) {
-  auto c = ctx.ui->choose(kChoose, {"Yes", "No", "Save"}, 0);
-  int answer = c ? *c + 1 : 1;
+  // The dialog shows what it asks about; closing it ends the listing.
+  std::string text;
+  for (const std::string& t : combination) text += t + "\n";
+  text += "        Rest: " + text::real_to_text(rest) + "\n     Next combination?";
+  auto c = ctx.ui->choose_with_text(kChoose, text, {"Yes", "No", "Save"}, 0);
+  if (!c) return true;
+  int answer = *c + 1;
   if (answer == 2) return true;
   if (answer != 3) return false;
-  // Save: into the answer file (opened here when the command has not), then
-  // the output the command had.
+  // Save: into the answer file (opened here for appending when the command
+  // has not opened it), then the output the command had.
   ui::Ui::Sink* before = ctx.ui->output();
-  const bool opened_here = !ctx.answers.ansfil;
-  if (opened_here) kb::open_ansfil(ctx);
-  ctx.ui->set_output(ctx.answers.ansfil.get());
+  std::unique_ptr<fs::TextFile> own;
+  ui::Ui::Sink* file = ctx.answers.ansfil.get();
+  if (!file) {
+    auto name = make_wf_name(ctx, kAnswerFile);
+    if (!name) return false;
+    own = std::make_unique<fs::TextFile>();
+    own->open(*name, fs::TextFile::Mode::append);
+    file = own.get();
+  }
+  ctx.ui->set_output(file);
   write_comb(ctx, combination);
   ctx.ui->write("\n        Rest: ");
   ctx.ui->write(text::real_to_text(rest));
   ctx.ui->write("\n******************");
   ctx.ui->set_output(before);
-  if (opened_here) ctx.answers.ansfil.reset();
   return false;
 }
 

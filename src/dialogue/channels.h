@@ -85,9 +85,11 @@ inline constexpr std::string_view kNoHelp = "  Help file is not available.";
 // with help != 0 a "Help" item shows kNoHelp and asks again. Closing the
 // list answers Yes.
 int yes_no(Context& ctx, int help, int preselect);
-// `yes_no_comb`: true for No (stop); false for Yes (also a closed list) and
-// for Save, which writes the combination, its rest and the separator into
-// the answer file and then restores the output.
+// `yes_no_comb`: the list "Choose" with the combination, its rest and
+// "Next combination?" as its text. True for No and for a closed list
+// (stop); false for Yes and for Save, which writes the combination, its
+// rest and the separator into the answer file (appending to "answer.txt"
+// when the command has no answer file open) and then restores the output.
 bool yes_no_comb(Context& ctx, const std::vector<std::string>& combination, double rest);
 // Each text after a line break.
 void write_comb(Context& ctx, const std::vector<std::string>& combination);

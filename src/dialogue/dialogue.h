@@ -42,6 +42,9 @@ inline constexpr std::string_view kBreak = " Break.";
 inline constexpr std::string_view kObjectTitle = "QUADEL OBJECT";
 // A received `#talk_to` sentence: passed over with this line.
 inline constexpr std::string_view kPeerTalkToRefused = "The partner is not changed from the remote side.";
+// A command that deletes knowledge, in a text received from the peer.
+inline constexpr std::string_view kPeerCommandRefused =
+    "This command is not allowed from the remote side.";
 
 // `dialogue`: the typed text (tmp_str1 of ctx.state.main) from `pos`, with
 // the stream kind "ansfile" and the index-stack level reset to 101.

@@ -93,15 +93,15 @@ std::int32_t del_kb(Context& ctx, const goal_clause& goal, el env) {
   });
 }
 
-void del_kb1(Context& ctx, const goal_clause& goal, el env) {
+bool del_kb1(Context& ctx, const goal_clause& goal, el env) {
   Engine& e = ctx.inference;
   auto s = head_sentence(e, goal, env);
   if (!s) {
     ctx.kb.facts.remove_all<kb::del_cntr>();
     ctx.kb.facts.add(kb::del_cntr{0});
-    return;
+    return false;
   }
-  kb::del_kb1_sent(ctx, *s, [&](const sterm& head, const sterm& body) {
+  return kb::del_kb1_sent(ctx, *s, [&](const sterm& head, const sterm& body) {
     Attempt a(e.store());
     return e.unify_term1(goal.head, head, env) && unify_bodies(e, goal.body, body, env);
   });

@@ -215,7 +215,7 @@ struct goal_clause {
 // unify_term1, body by unify_bodies, in env; each candidate's bindings
 // undone) and gives their number; 0 when the head has no sentence form.
 std::int32_t del_kb(Context& ctx, const goal_clause& goal, el env);
-// `del_kb1`: the first match only.
-void del_kb1(Context& ctx, const goal_clause& goal, el env);
+// `del_kb1`: the first match only; whether one was deleted.
+bool del_kb1(Context& ctx, const goal_clause& goal, el env);
 
 }  // namespace kq::inference

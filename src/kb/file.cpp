@@ -130,6 +130,12 @@ std::optional<btree_sel> tree_handle(const Context& ctx, std::string_view name) 
 
 namespace {
 
+// The trees every search and insertion reads are kept in memory; `chains`
+// is only written and read when an entry goes.
+void keep_trees(Context& ctx, const btree_sel (&h)[6]) {
+  for (int i : {0, 1, 2, 3, 5}) db(ctx).bt_keep_in_memory(h[i]);
+}
+
 void register_trees(Context& ctx, const btree_sel (&handles)[6]) {
   ctx.kb.facts.remove_all<ind_name>();
   for (int i = 0; i < 6; ++i) ctx.kb.facts.add(ind_name{handles[i], std::string(kTreeNames[i])});
@@ -152,13 +158,37 @@ void open_kb1(Context& ctx, db_selector sel, const std::string& file, db_place p
     db(ctx).key_first(h[1]);
   } else {
     db(ctx).db_create(sel, file, place);
-    for (int i = 0; i < 6; ++i)
-      h[i] = db(ctx).bt_create(sel, kTreeNames[i], kTreeKeyLen[i], kTreeOrder, kTreeDuplicates[i]);
+    create_trees(ctx, sel);
+    return;
   }
-  // The trees every search and insertion reads are kept in memory; `chains`
-  // is only written and read when an entry goes.
-  for (int i : {0, 1, 2, 3, 5}) db(ctx).bt_keep_in_memory(h[i]);
+  keep_trees(ctx, h);
   register_trees(ctx, h);
+}
+
+void create_trees(Context& ctx, db_selector sel) {
+  btree_sel h[6];
+  for (int i = 0; i < 6; ++i)
+    h[i] = db(ctx).bt_create(sel, kTreeNames[i], kTreeKeyLen[i], kTreeOrder, kTreeDuplicates[i]);
+  keep_trees(ctx, h);
+  register_trees(ctx, h);
+}
+
+void erase_kb(Context& ctx) {
+  const lexicon::kb_name k = lexicon::get_kb_name(ctx);
+  if (auto t = detail::trees(ctx))
+    for (btree_sel bt : {t->preds, t->subjs, t->objs, t->refs, t->chains, t->chainn})
+      db(ctx).bt_close(bt);
+  ctx.kb.facts.remove_all<ind_name>();
+  db(ctx).db_close(k.selector);
+  db(ctx).db_delete(k.file_name, k.place);
+  db(ctx).db_create(k.selector, k.file_name, k.place);
+  // Nothing read from the old file may be taken for the new one.
+  ctx.kb.cache.entries.clear();
+  ctx.kb.cache.dns.clear();
+  ctx.kb.facts.remove_all<curr_ref>();
+  ctx.kb.facts.remove_all<bcktrck_ch_ptr>();
+  ctx.kb.facts.remove_all<bcktrck_ch_ptr1>();
+  create_trees(ctx, k.selector);
 }
 
 void save_kb(Context& ctx) {

@@ -107,6 +107,14 @@ void open_kb(Context& ctx, db_selector sel, const std::string& file, db_place pl
 // with the six trees; registers the six handles in ind_name. Right after it
 // the cursors of preds and subjs stand on their first keys.
 void open_kb1(Context& ctx, db_selector sel, const std::string& file, db_place place);
+// The six trees of a new knowledge base created in the open database `sel`
+// (kTreeNames order, key lengths, order 4, duplicates) and registered in
+// ind_name.
+void create_trees(Context& ctx, db_selector sel);
+// The knowledge base named in kb_name closed, deleted and created again
+// empty with its six trees, under the same selector, name and place. Errors
+// of the engine pass on (the step that failed is the last one done).
+void erase_kb(Context& ctx);
 // Flushes, copies a memory knowledge base back to its file (save_kb), and
 // closes the six trees and the database. False, after the flush and the
 // save, when one of the six is not registered (nothing is closed then).

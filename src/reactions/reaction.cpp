@@ -12,6 +12,7 @@
 #include "platform/text/case_map.h"
 #include "platform/ui/ui.h"
 #include "questions/answer.h"
+#include "reactions/internal.h"
 #include "reactions/reactions_state.h"
 #include "reactions/services.h"
 #include "terms/accessors.h"
@@ -41,34 +42,12 @@ bool os_switch(const sent& s, std::string_view prep) {
   });
 }
 
-// ---- the command frame ----------------------------------------------------------
-
-// Runs the steps of a command-word case between trace_comm and trace_comm1.
-// A trace line that cannot be shown does not undo the command: it says so
-// and the case still applies.
-template <class Steps>
-bool traced(Context& ctx, const sent& s, Steps steps) {
-  std::string text = trace_comm(ctx, s);
-  if (!steps()) return false;
-  if (!trace_comm1(ctx, "Success: ", text)) {
-    ui::Ui::Sink* saved = ctx.ui->output();
-    ctx.ui->set_output(nullptr);
-    ctx.ui->write("\n");
-    ctx.ui->write(kTraceError);
-    ctx.ui->set_output(saved);
-  }
-  return true;
-}
+using detail::first_quoted;
+using detail::traced;
 
 template <class K>
 std::vector<K> snapshot(const dialogue::engine_facts& f) {
   return {f.all<K>().begin(), f.all<K>().end()};
-}
-
-const std::string* first_quoted(const onetokl& toks) {
-  if (toks.empty()) return nullptr;
-  const auto* q = toks.front().get_if<lexicon::onetok_s>();
-  return q ? &q->text : nullptr;
 }
 
 // Cases 7 to 19.
@@ -278,9 +257,11 @@ void reaction(Context& ctx, int blanks, const std::string& text, const sent& s) 
   // Case 6.
   if (ins_statem(ctx, s)) return;
 
-  // Cases 7 to 19. (The knowledge commands, cases 20 to 26, are not here
-  // yet: their sentences reach case 37.)
+  // Cases 7 to 19.
   if (program_command(ctx, blanks, text, s)) return;
+
+  // Cases 20 to 26.
+  if (detail::knowledge_command(ctx, s)) return;
 
   // Cases 27 to 30.
   const auto* simple = s.get_if<sent_s>();
@@ -317,6 +298,14 @@ void reaction(Context& ctx, int blanks, const std::string& text, const sent& s) 
   f.add(edit_flag{});
 }
 
-std::string execute(Context&, const sent&) { return std::string(kCantExecute); }
+namespace detail {
+
+const std::string* first_quoted(const onetokl& toks) {
+  if (toks.empty()) return nullptr;
+  const auto* q = toks.front().get_if<lexicon::onetok_s>();
+  return q ? &q->text : nullptr;
+}
+
+}  // namespace detail
 
 }  // namespace kq::reactions

@@ -10,7 +10,8 @@
 //    7-19 program commands ("call:", ":=", "variables:", "behavior:",
 //         "solve problem:", "end problem:", "start block:", "block:",
 //         "end block:", "write:", "use chapter:", "run:"), each traced
-//   20-26 knowledge commands (not here yet: their sentences pass on)
+//   20-26 knowledge commands: "remember:", "forget sentence:", "forget:",
+//         "erase:", "forecast:" and "contents:"
 //   27-30 built-in calls, pred sentences, compound sentences and
 //         imperatives go to execute, whose reply is written
 //    31   rules, stored in the work chain of "misc"
@@ -28,9 +29,11 @@
 // questions.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "syntax/sterm.h"
 #include "syntax/tree.h"
 
 namespace kq {
@@ -74,8 +77,63 @@ void put_got_consc_flag(Context& ctx);
 
 // ---- commands ----------------------------------------------------------------
 
-// Carries out a command sentence and gives its reply ("" writes nothing).
+inline constexpr std::string_view kDeleted = "Deleted %.";
+inline constexpr std::string_view kStop = "Stop.";
+inline constexpr std::string_view kPause = "Pause.";
+inline constexpr std::string_view kContinue = "Continue.";
+inline constexpr std::string_view kShortAlready = "I already turned on short answers.";
+inline constexpr std::string_view kFullAlready = "I already turned on full answers.";
+inline constexpr std::string_view kVmRunning = "Virtual machine 1.0 is already running.";
+inline constexpr std::string_view kVmStarting = "Starting virtual machine 1.0.";
+inline constexpr std::string_view kVmStopped = "Virtual machine 1.0 is stopped.";
+inline constexpr std::string_view kEraseAsk = "Erase %s?";
+inline constexpr std::string_view kErased = "Knowledge base was erased.";
+inline constexpr std::string_view kNotErased = "Knowledge base was not erased.";
+
+// Carries out a command sentence and gives its reply ("" writes nothing):
+// the first of its 29 cases that applies (execute.cpp), the last being
+// kCantExecute. Run-time errors pass on.
 std::string execute(Context& ctx, const parser::sent& s);
+// Proves an action in stored form through the stored rules (index stack
+// marked and cut back at level 2 on every outcome); "" on the first proof,
+// nullopt when there is none.
+std::optional<std::string> execute1(Context& ctx, const terms::sterm& action);
+
+// ---- forecasts ---------------------------------------------------------------
+
+inline constexpr std::string_view kForecastBreak = "Break.";
+inline constexpr std::string_view kForecastError = "Error code = %";
+inline constexpr std::string_view kNoForecastInProblem = "No forecast while a problem is open.";
+
+// One step: the conclusions of the stored rules drawn (commands carried
+// out, future-tense statements announced and, with forecast memory,
+// remembered in the future chain), the present chain dropped and the work
+// chains swapped. A run-time error while drawing is written ("Break." /
+// "Error code = N") and the step goes on; a user break also ends a
+// repeating forecast. While a problem is open nothing changes and
+// kNoForecastInProblem is written. The reply is "".
+std::string forecast(Context& ctx);
+// The repeating forecast: "on" runs steps with `period` seconds between
+// them until modell_flag is gone; "off" removes it. nullopt for another
+// mode (or a period the wait time refuses).
+std::optional<std::string> forecast(Context& ctx, std::string_view mode, double period);
+// Handles one predicted sentence.
+void forecast2(Context& ctx, const parser::sent& s);
+void forec_err(Context& ctx, int code);
+void remem_forec(Context& ctx, const terms::sterm& t);
+// The conscience chain run's hook before each sentence: no effect.
+inline void forecast_results(Context&, const parser::sent&) {}
+
+// ---- combinations ------------------------------------------------------------
+
+inline constexpr std::string_view kRest = "        Rest: ";
+inline constexpr std::string_view kCombSeparator = "\n******************";
+inline constexpr std::string_view kNextCombination = "     Next combination?";
+
+// The price of the sentence's first "for N dollars" phrase.
+std::optional<double> get_price(const parser::sent& s);
+// Lists the combinations of the command (asking after each); "OK.".
+std::string find_comb(Context& ctx, const parser::sent& s);
 
 // ---- the answer text window, stopping, tracing ------------------------------
 

@@ -9,8 +9,9 @@
 //               phrase writers
 //   Editor      the editor control of the answer text window
 // Each has a stand-in here that is used while none is installed:
-// StandInPrograms refuses every program operation (the sentence passes on)
-// and hands every sentence the command processor gets to `reaction`;
+// StandInPrograms refuses every program operation (the sentence passes on),
+// hands every sentence the command processor gets to `reaction` and runs
+// no pass of the virtual machine;
 // StandInNeighbours works over ctx alone (see below). TextEditor is an
 // editor control in memory.
 //
@@ -61,6 +62,9 @@ class Programs {
   virtual bool exe_end_block1(Context& ctx, const lexicon::onetokl& tokens) = 0;
   virtual bool run_chapt(Context& ctx, const parser::sent& s) = 0;
   virtual bool run_chain(Context& ctx, const std::string& chain) = 0;
+  // The virtual machine: passes over the goals of the chain "goals" until
+  // stop_vm_flag is present at the end of a pass (vm_flag meanwhile).
+  virtual void run_vm(Context& ctx) = 0;
   // The type a sentence of an open problem is stored under; nullopt when it
   // is not stored.
   virtual std::optional<parser::senttype> chk_get_probl(Context& ctx,
@@ -94,6 +98,8 @@ class StandInPrograms : public Programs {
   bool exe_end_block1(Context&, const lexicon::onetokl&) override { return false; }
   bool run_chapt(Context&, const parser::sent&) override { return false; }
   bool run_chain(Context&, const std::string&) override { return false; }
+  // Runs no pass: every stop_vm_flag goes, vm_flag is added and removed.
+  void run_vm(Context& ctx) override;
   std::optional<parser::senttype> chk_get_probl(Context& ctx, const parser::senttype& type) override;
 };
 
@@ -123,6 +129,25 @@ class Neighbours {
   // One noun phrase as the phrase writer writes it after "" (with its
   // leading blank); nullopt when it cannot be written.
   virtual std::optional<std::string> write_nounp1(Context& ctx, const parser::nounp1& np) = 0;
+
+  // The built-in functions the commands use.
+  // `gen_contents`: the table of contents of a chain through the answer
+  // stream, its first line after `indent` blanks.
+  virtual void gen_contents(Context& ctx, const std::string& chain, int indent) = 0;
+  // `sel_forec_args`: the forecast switch from a command's tokens ("off"
+  // first, or a quoted mode and a number); nullopt for other tokens. Gives
+  // the forecast's reply.
+  virtual std::optional<std::string> sel_forec_args(Context& ctx,
+                                                    const lexicon::onetokl& tokens) = 0;
+  // `set_wait_t`: wait_t becomes the number of seconds times 100, rounded
+  // half away from zero. False, nothing changed, for a negative or NaN
+  // value; RunError 1040 for a term without a number, 1031 above
+  // 4294967295 hundredths.
+  virtual bool set_wait_t(Context& ctx, const terms::sterm& seconds) = 0;
+  // `wait_tim`: while a wait_t fact exists, pumps events until that many
+  // hundredths have passed (wait_flag added, wait_flag1 meanwhile); else
+  // every wait_flag goes.
+  virtual void wait_tim(Context& ctx) = 0;
 };
 
 // Over ctx alone: the answer stream is the kb's answer channel
@@ -142,6 +167,11 @@ class StandInNeighbours : public Neighbours {
   void cond_write(Context& ctx, std::string_view text) override;
   std::optional<std::string> write_sent(Context& ctx, const parser::sent& s) override;
   std::optional<std::string> write_nounp1(Context& ctx, const parser::nounp1& np) override;
+  // Stand-in until the built-in functions are installed: writes nothing.
+  void gen_contents(Context& ctx, const std::string& chain, int indent) override;
+  std::optional<std::string> sel_forec_args(Context& ctx, const lexicon::onetokl& tokens) override;
+  bool set_wait_t(Context& ctx, const terms::sterm& seconds) override;
+  void wait_tim(Context& ctx) override;
 };
 
 // The editor control of the answer text window. Positions count from 1;

@@ -205,12 +205,20 @@ TEST_F(ChannelTest, YesNo) {
 }
 
 TEST_F(ChannelTest, YesNoComb) {
-  EXPECT_FALSE(yes_no_comb(ctx, {"a"}, 1.0)) << "closed: Yes, go on";
+  EXPECT_TRUE(yes_no_comb(ctx, {"a"}, 1.0)) << "closed: the listing ends";
+  ui.answer_choose(0);
+  EXPECT_FALSE(yes_no_comb(ctx, {"a"}, 1.0)) << "Yes: go on";
   ui.answer_choose(1);
   EXPECT_TRUE(yes_no_comb(ctx, {"a"}, 1.0)) << "No: stop";
+  // The list shows the combination it asks about.
+  ASSERT_EQ(ui.boxes().size(), 3u);
+  EXPECT_EQ(ui.boxes()[2].title, "Choose");
+  EXPECT_EQ(ui.boxes()[2].text, "a\n        Rest: 1\n     Next combination?");
+  // Save without an open answer file appends to "answer.txt".
+  std::ofstream((work / "answer.txt").string()) << "before";
   ui.answer_choose(2);
   EXPECT_FALSE(yes_no_comb(ctx, {"x", "y"}, 0.5));
-  EXPECT_EQ(answer_file(), "\nx\ny\n        Rest: 0.5\n******************");
+  EXPECT_EQ(answer_file(), "before\nx\ny\n        Rest: 0.5\n******************");
   EXPECT_EQ(ui.output(), nullptr);
   EXPECT_FALSE(ctx.answers.ansfil);
 }

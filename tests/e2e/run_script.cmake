@@ -3,7 +3,9 @@
 # A line "--- restart" in the script ends one run of the program and starts
 # the next in the same folder; the outputs follow one another. A script
 # named stdin_* is piped in (`kqtool dialogue -`). On a difference the
-# output is kept in WORK/actual.out.
+# output is kept in WORK/actual.out. In ARGS_FILE's arguments "@DIR@"
+# stands for the script's folder; the work folder's path is written
+# "<work>/" in the output.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 file(GLOB data_files ${DATA}/*)
@@ -46,7 +48,11 @@ while(NOT rest STREQUAL "")
   endif()
   if(ARGS_FILE)
     file(STRINGS ${ARGS_FILE} extra_args)
-    list(APPEND args ${extra_args})
+    get_filename_component(dir ${SCRIPT} DIRECTORY)
+    foreach(a ${extra_args})
+      string(REPLACE "@DIR@" "${dir}" a "${a}")
+      list(APPEND args "${a}")
+    endforeach()
   endif()
   execute_process(COMMAND ${KQTOOL} ${args}
     ${input}
@@ -57,6 +63,7 @@ while(NOT rest STREQUAL "")
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "kqtool dialogue exited with ${rc}: ${errors}")
   endif()
+  string(REPLACE "${WORK}/" "<work>/" out "${out}")
   string(APPEND actual "${out}")
 endwhile()
 

@@ -1,5 +1,6 @@
 // kqtool dialogue FILE|- [--answers FILE] [--menu process:N|misc:N]...
-//   [--caret N] [--press K:go|exit|break|help]...: starts the core in the current
+//   [--caret N] [--press K:go|exit|break|help]... [--facts] [--go N FILE]:
+//   starts the core in the current
 // folder as the program starts it (its dictionary, "conv.dic", "quadel.err",
 // "inf.kbo", created when missing, and "sem.kbo"), runs the text of FILE
 // (standard input for "-") through the dialogue loop from its start with the
@@ -12,7 +13,13 @@
 //   "--- Open file: TITLE", "--- Save file: TITLE";
 //   with --caret or --press: "--- caret: N" (the command editor's caret
 //   after the run) and "--- bar: open" or "--- bar: closed";
+//   with --facts: "--- facts" and every fact of engine_facts, then of
+//   vm_facts, one a line in term text, in table order;
 //   when the run wrote "answer.txt": "--- answer.txt" and its content.
+// --go N FILE (without the bar): at the N-th event pump of the run, FILE's
+// text runs through the typed-text dialogue loop nested, with its own text
+// and position (as GO does while a long command pumps); the outer loop then
+// goes on from its own position.
 // The answers file scripts the boxes, one answer a line, taken in order per
 // kind of box: "choose N" (N from 1; "choose -" closes the list), "ask N"
 // (a button from 1), "input TEXT" ("input -" cancels), "file PATH" ("file -"
@@ -39,6 +46,10 @@
 #include <string>
 
 #include "dialogue/channels.h"
+#include "dialogue/dialogue.h"
+#include "dialogue/dialogue_state.h"
+#include "platform/facts/text_codec.h"
+#include "state/state.h"
 #include "headless_run.h"
 #include "dialogue/dialogue_state.h"
 #include "reactions/reactions_state.h"
@@ -130,6 +141,9 @@ void print_boxes(const HeadlessUi& ui, std::ostream& out) {
           sep = "|";
         }
         out << "\n";
+        // The list's text, when it has one, a line each after "    ".
+        std::istringstream lines(b.text);
+        for (std::string l; std::getline(lines, l);) out << "    " << l << "\n";
         break;
       }
       case HeadlessUi::BoxKind::ask:
@@ -276,8 +290,41 @@ bool parse_press(const std::string& arg, Press& out) {
   return out.pump > 0;
 }
 
+void print_facts(kq::Context& ctx, std::ostream& out) {
+  out << "--- facts\n";
+  auto line = [&](const auto& fact) { out << kq::facts::to_text(fact) << "\n"; };
+  ctx.dialogue.facts.for_each(line);
+  ctx.dialogue.vm.for_each(line);
+}
+
+// A text run nested, as GO does while a command pumps: the outer loop's
+// text, position and loop switches are put back afterwards.
+void run_nested(kq::Context& ctx, const std::string& text) {
+  namespace d = kq::dialogue;
+  auto& f = ctx.dialogue.facts;
+  const auto outer_text = ctx.state.main.first<kq::state::tmp_str1>();
+  const auto outer_pos = f.all<d::pos>();
+  const bool edit = f.has<d::edit_flag>(), stop = f.has<d::stop_flag>();
+  const bool noexit = f.has<d::noexit_flag>();
+  ctx.state.main.remove_all<kq::state::tmp_str1>();
+  ctx.state.main.add(kq::state::tmp_str1{text});
+  d::put_pos(f, 0);
+  d::dialogue(ctx);
+  ctx.state.main.remove_all<kq::state::tmp_str1>();
+  if (outer_text) ctx.state.main.add(*outer_text);
+  f.remove_all<d::pos>();
+  for (const d::pos& p : outer_pos) f.add(p);
+  f.remove_all<d::edit_flag>();
+  f.remove_all<d::stop_flag>();
+  if (edit) f.add(d::edit_flag{});
+  if (stop) f.add(d::stop_flag{});
+  if (noexit && !f.has<d::noexit_flag>()) f.add(d::noexit_flag{});
+}
+
 int run_dialogue(const kq::tool::Args& args, std::ostream& out) {
-  std::string file, answers_file;
+  std::string file, answers_file, go_file;
+  bool show_facts = false;
+  long go_at = 0;
   std::vector<std::pair<bool, int>> menus;
   std::vector<Press> presses;
   std::optional<std::int64_t> caret;
@@ -298,6 +345,16 @@ int run_dialogue(const kq::tool::Args& args, std::ostream& out) {
       } catch (const std::exception&) {
         return kq::tool::kUsage;
       }
+    } else if (args[i] == "--facts") {
+      show_facts = true;
+    } else if (args[i] == "--go" && i + 2 < args.size()) {
+      try {
+        go_at = std::stol(args[++i]);
+      } catch (const std::exception&) {
+        return kq::tool::kUsage;
+      }
+      if (go_at < 1) return kq::tool::kUsage;
+      go_file = args[++i];
     } else if (file.empty()) {
       file = args[i];
     } else {
@@ -321,6 +378,12 @@ int run_dialogue(const kq::tool::Args& args, std::ostream& out) {
     }
     if (!script(ui, dialogs, answers)) return 1;
   }
+  std::string go_text;
+  if (!go_file.empty() && !read_all(go_file, go_text)) {
+    std::cerr << "dialogue: cannot read " << go_file << "\n";
+    return 1;
+  }
+  std::ostringstream facts;
   const auto task = ui.add_window(kTask, kTask);
   const bool with_bar = caret.has_value() || !presses.empty();
 
@@ -372,11 +435,25 @@ int run_dialogue(const kq::tool::Args& args, std::ostream& out) {
       ctx.dialogue.dialogs = nullptr;
       if (bar.is_open()) bar.destroyed();
     } else {
+      std::function<void()> go_tick;
+      if (go_at > 0) {
+        // Posted work runs at the next pump; it posts itself again until
+        // the N-th.
+        go_tick = [&] {
+          if (ui.pumps() >= go_at) {
+            run_nested(ctx, go_text);
+          } else {
+            ui.post(go_tick);
+          }
+        };
+        ui.post(go_tick);
+      }
       core.go(text);
       for (const auto& [is_process, n] : menus)
         is_process ? kq::dialogue::process(ctx, n) : kq::dialogue::misc(ctx, n);
       ctx.dialogue.dialogs = nullptr;
     }
+    if (show_facts) print_facts(ctx, facts);
   } catch (const kq::RunError& e) {
     out << ui.message_text() << "\n";
     std::cerr << "dialogue: the core did not start: " << e.what() << "\n";
@@ -392,6 +469,7 @@ int run_dialogue(const kq::tool::Args& args, std::ostream& out) {
     out << "--- caret: " << *final_caret << "\n";
     out << "--- bar: " << (bar_open ? "open" : "closed") << "\n";
   }
+  out << facts.str();
   const auto after = stamp(answer);
   if (after && after != before) out << "--- answer.txt\n" << kq::fs::read_text(answer.string());
   return 0;
@@ -399,7 +477,7 @@ int run_dialogue(const kq::tool::Args& args, std::ostream& out) {
 
 KQTOOL_COMMAND(dialogue,
                "dialogue FILE|- [--answers FILE] [--menu process:N|misc:N]... [--caret N] "
-               "[--press K:go|exit|break|help]...",
+               "[--press K:go|exit|break|help]... [--facts] [--go N FILE]",
                run_dialogue);
 
 }  // namespace

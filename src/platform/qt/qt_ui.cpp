@@ -183,7 +183,7 @@ int QtUi::ask(std::string_view title, std::string_view text,
 std::optional<std::vector<int>> QtUi::list_dialog(std::string_view title,
                                                   const std::vector<std::string>& items,
                                                   const std::vector<int>& preselected,
-                                                  bool many) {
+                                                  bool many, std::string_view text) {
   QDialog dlg(parent());
   dlg.setObjectName("kq_choose");
   dlg.setWindowTitle(from_cp1251(title));
@@ -207,6 +207,11 @@ std::optional<std::vector<int>> QtUi::list_dialog(std::string_view title,
     });
   }
   auto* layout = new QVBoxLayout(&dlg);
+  if (!text.empty()) {
+    auto* label = new QLabel(from_cp1251(text), &dlg);
+    label->setObjectName("kq_choose_text");
+    layout->addWidget(label);
+  }
   layout->addWidget(list);
   layout->addWidget(bb);
   if (dlg.exec() != QDialog::Accepted) return std::nullopt;
@@ -221,6 +226,13 @@ std::optional<std::vector<int>> QtUi::list_dialog(std::string_view title,
 std::optional<int> QtUi::choose(std::string_view title, const std::vector<std::string>& items,
                                 int preselected) {
   auto chosen = list_dialog(title, items, {preselected}, false);
+  if (!chosen) return std::nullopt;
+  return chosen->front();
+}
+
+std::optional<int> QtUi::choose_with_text(std::string_view title, std::string_view text,
+                                          const std::vector<std::string>& items, int preselected) {
+  auto chosen = list_dialog(title, items, {preselected}, false, text);
   if (!chosen) return std::nullopt;
   return chosen->front();
 }

@@ -64,6 +64,9 @@ class QtUi final : public Ui {
           const std::vector<std::string>& buttons) override;
   std::optional<int> choose(std::string_view title, const std::vector<std::string>& items,
                             int preselected) override;
+  std::optional<int> choose_with_text(std::string_view title, std::string_view text,
+                                      const std::vector<std::string>& items,
+                                      int preselected) override;
   std::optional<std::vector<int>> choose_many(std::string_view title,
                                               const std::vector<std::string>& items,
                                               const std::vector<int>& preselected) override;
@@ -104,7 +107,8 @@ class QtUi final : public Ui {
  private:
   std::optional<std::vector<int>> list_dialog(std::string_view title,
                                               const std::vector<std::string>& items,
-                                              const std::vector<int>& preselected, bool many);
+                                              const std::vector<int>& preselected, bool many,
+                                              std::string_view text = {});
   QWidget* parent() const;
 
   void flush_messages() const;

@@ -125,6 +125,14 @@ std::optional<int> HeadlessUi::choose(std::string_view title,
   return answer;
 }
 
+std::optional<int> HeadlessUi::choose_with_text(std::string_view title, std::string_view text,
+                                                const std::vector<std::string>& items,
+                                                int preselected) {
+  auto answer = choose(title, items, preselected);
+  boxes_.back().text = std::string(text);
+  return answer;
+}
+
 std::optional<std::vector<int>> HeadlessUi::choose_many(std::string_view title,
                                                         const std::vector<std::string>& items,
                                                         const std::vector<int>& preselected) {

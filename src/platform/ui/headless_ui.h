@@ -49,7 +49,7 @@ class HeadlessUi final : public Ui {
   struct Box {
     BoxKind kind = BoxKind::note;
     std::string title;
-    std::string text;                // note/error/ask text, input prompt
+    std::string text;                // note/error/ask/choose text, input prompt
     std::vector<std::string> items;  // ask buttons, choose items
     std::vector<int> preselected;    // choose, choose_many
     std::string initial;             // input
@@ -121,6 +121,9 @@ class HeadlessUi final : public Ui {
           const std::vector<std::string>& buttons) override;
   std::optional<int> choose(std::string_view title, const std::vector<std::string>& items,
                             int preselected) override;
+  std::optional<int> choose_with_text(std::string_view title, std::string_view text,
+                                      const std::vector<std::string>& items,
+                                      int preselected) override;
   std::optional<std::vector<int>> choose_many(std::string_view title,
                                               const std::vector<std::string>& items,
                                               const std::vector<int>& preselected) override;

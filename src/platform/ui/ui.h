@@ -160,6 +160,14 @@ class Ui {
   virtual std::optional<int> choose(std::string_view title,
                                     const std::vector<std::string>& items,
                                     int preselected) = 0;
+  // choose with a text shown above the list (what the choice is about);
+  // without an implementation of its own, the text is not shown.
+  virtual std::optional<int> choose_with_text(std::string_view title, std::string_view text,
+                                              const std::vector<std::string>& items,
+                                              int preselected) {
+    (void)text;
+    return choose(title, items, preselected);
+  }
   virtual std::optional<std::vector<int>> choose_many(std::string_view title,
                                                       const std::vector<std::string>& items,
                                                       const std::vector<int>& preselected) = 0;

@@ -1,0 +1,158 @@
+// The knowledge commands and the commands of execute where the dialogue
+// scripts cannot reach: text from the peer, an erase while the knowledge
+// base is in use, forecasts while a problem is open or after a break, and
+// the wait time.
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "context/context.h"
+#include "dialogue/dialogue.h"
+#include "fixture.h"
+#include "lexicon/store.h"
+#include "platform/text/run_error.h"
+
+namespace kq::reactions::testing {
+namespace {
+
+class CommandsTest : public ReactionTest {
+ protected:
+  CommandsTest() {
+    lexicon::set_kb_name(ctx, lexicon::kb_name{db_selector::kb, "test.kbo", db_place::in_memory});
+  }
+  std::size_t facts_in_general() { return chain("general").size(); }
+};
+
+TEST_F(CommandsTest, DeletionsFromThePeerAreRefused) {
+  say("John likes Mary.");
+  say("Mary likes John if John likes Mary.");
+  const std::size_t before = facts_in_general();
+  const std::string refused = "\n" + std::string(dialogue::kPeerCommandRefused);
+  ctx.dialogue.from_peer = true;
+  for (const char* command :
+       {"forget: John likes Mary.", "erase: John likes Mary.",
+        "forget sentence: Mary likes John if John likes Mary.", "forget the rule.",
+        "erase knowledge."}) {
+    EXPECT_EQ(say(command), refused) << command;
+  }
+  EXPECT_TRUE(ui.boxes().empty()) << "nothing may be asked for the peer";
+  EXPECT_EQ(facts_in_general(), before);
+  // Storing is chat: the peer may still remember.
+  EXPECT_EQ(say("remember: Ann likes Mary."), "\nAccepted.");
+  ctx.dialogue.from_peer = false;
+  EXPECT_EQ(say("erase: John likes Mary."), "\nDeleted 1.");
+}
+
+TEST_F(CommandsTest, EraseKnowledgeWhileTheKnowledgeBaseIsInUseAsksNothing) {
+  say("John likes Mary.");
+  auto& f = ctx.dialogue.facts;
+  struct InUse {
+    const char* what;
+    void (*set)(Context&);
+  };
+  const InUse cases[] = {
+      {"chain run", [](Context& c) { c.dialogue.facts.add(run_chain_flag{}); }},
+      {"telling", [](Context& c) { c.dialogue.facts.add(tell_flag{}); }},
+      {"virtual machine", [](Context& c) { c.dialogue.vm.add(dialogue::vm_flag{}); }},
+      {"chapter", [](Context& c) { c.dialogue.facts.add(block_flag1{"chapt", "one"}); }},
+      {"compile block", [](Context& c) { c.dialogue.facts.add(block_flag{"comp"}); }},
+  };
+  ui.answer_ask(0);  // OK, were it asked
+  for (const InUse& u : cases) {
+    u.set(ctx);
+    EXPECT_EQ(say("erase knowledge."), "\n" + std::string(kNotErased)) << u.what;
+    EXPECT_TRUE(ui.boxes().empty()) << u.what;
+    EXPECT_TRUE(f.has<edit_flag>()) << u.what;
+    EXPECT_EQ(facts_in_general(), 1u) << u.what;
+    f.clear();
+    ctx.dialogue.vm.clear();
+    f.add(stream_type{"ansfile"});
+  }
+}
+
+TEST_F(CommandsTest, EraseKnowledgeMakesAnEmptyKnowledgeBaseWithItsSixTrees) {
+  say("John likes Mary.");
+  say("Mary likes John if John likes Mary.");
+  ui.answer_ask(0);
+  EXPECT_EQ(say("erase knowledge."), "\n" + std::string(kErased));
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  EXPECT_EQ(ui.boxes()[0].title, "Warning");
+  EXPECT_EQ(ui.boxes()[0].text, "Erase test.kbo?");
+  std::vector<std::string> names;
+  for (const kb::ind_name& n : ctx.kb.facts.all<kb::ind_name>()) names.push_back(n.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"preds", "subjs", "objs", "refs", "chains", "chainn"}));
+  EXPECT_TRUE(chain("general").empty());
+  EXPECT_TRUE(kb::check_kb(ctx).empty());
+  ctx.dialogue.facts.remove_all<edit_flag>();
+  EXPECT_EQ(say("does Mary like John?"), "\n No.");
+  say("Ann likes Mary.");
+  EXPECT_EQ(say("does Ann like Mary?"), "\n Yes.");
+  EXPECT_TRUE(kb::check_kb(ctx).empty());
+}
+
+TEST_F(CommandsTest, NoForecastWhileAProblemIsOpen) {
+  say("John likes Mary.");
+  ctx.kb.facts.add(kb::probl_id0{"plan", "1"});
+  const std::string chain_name = kb::get_work_chain(ctx, "present");
+  kb::insert_kb(ctx, 1, chain_name, terms::kbentry{terms::kbentry_c{
+                                        terms::sterm_s{"x"}, terms::sterm_a{"true"}}});
+  EXPECT_EQ(say("forecast:."), "\n" + std::string(kNoForecastInProblem) + "\n");
+  EXPECT_EQ(chain(chain_name).size(), 1u) << "the problem's chain stays";
+}
+
+TEST_F(CommandsTest, ABreakEndsTheStepAndTheRepeatingForecast) {
+  say("John likes Mary.");
+  say("Mary likes John if John likes Mary.");
+  ui.request_break();
+  std::string out = say("forecast: \"on\" 1.");
+  EXPECT_EQ(out, "\nBreak.\n");
+  EXPECT_FALSE(ctx.dialogue.facts.has<dialogue::modell_flag>());
+  auto wait = ctx.dialogue.facts.first<dialogue::wait_t>();
+  ASSERT_TRUE(wait);
+  EXPECT_EQ(wait->mark, 100u);
+}
+
+TEST_F(CommandsTest, WaitTimeInHundredths) {
+  Neighbours& nb = neighbours(ctx);
+  struct Case {
+    double seconds;
+    std::uint32_t hundredths;
+  };
+  for (const Case& c : {Case{2, 200}, Case{0, 0}, Case{0.005, 1}, Case{0.0149, 1},
+                        Case{42949672.95, 4294967295u}}) {
+    EXPECT_TRUE(nb.set_wait_t(ctx, terms::sterm_r{c.seconds})) << c.seconds;
+    EXPECT_EQ(ctx.dialogue.facts.first<dialogue::wait_t>()->mark, c.hundredths) << c.seconds;
+  }
+  // Refused, and the wait time stays.
+  EXPECT_FALSE(nb.set_wait_t(ctx, terms::sterm_r{-1}));
+  EXPECT_FALSE(nb.set_wait_t(ctx, terms::sterm_r{std::numeric_limits<double>::quiet_NaN()}));
+  EXPECT_EQ(ctx.dialogue.facts.all<dialogue::wait_t>().size(), 1u);
+  try {
+    nb.set_wait_t(ctx, terms::sterm_r{42949673});
+    ADD_FAILURE() << "no error above the largest wait";
+  } catch (const RunError& e) {
+    EXPECT_EQ(e.code(), 1031);
+  }
+  try {
+    nb.set_wait_t(ctx, terms::sterm_s{"soon"});
+    ADD_FAILURE() << "no error for a text";
+  } catch (const RunError& e) {
+    EXPECT_EQ(e.code(), 1040);
+  }
+  // The wait pumps events until the time has passed.
+  nb.set_wait_t(ctx, terms::sterm_r{2});
+  const auto start = ui.monotonic_ms();
+  nb.wait_tim(ctx);
+  EXPECT_GE(ui.monotonic_ms() - start, 2000);
+  EXPECT_TRUE(ctx.dialogue.facts.has<dialogue::wait_flag>());
+  EXPECT_FALSE(ctx.dialogue.facts.has<dialogue::wait_flag1>());
+}
+
+TEST_F(CommandsTest, AddAnswersWithoutAnAnswerWindow) {
+  EXPECT_EQ(say("add answer."), "\nOK.");
+  EXPECT_TRUE(ctx.dialogue.facts.has<add_flag>());
+}
+
+}  // namespace
+}  // namespace kq::reactions::testing
