@@ -145,16 +145,30 @@ void open_kb(Context& ctx, db_selector sel, const std::string& file, db_place pl
 void open_kb1(Context& ctx, db_selector sel, const std::string& file, db_place place) {
   btree_sel h[6];
   std::error_code ec;
+  bool created = false;
   if (std::filesystem::exists(file, ec)) {
     db(ctx).db_open(sel, file, place);
-    for (int i = 0; i < 6; ++i) h[i] = db(ctx).bt_open(sel, kTreeNames[i]);
+    // A file whose first start was cut short lacks trees: they are made now.
+    for (int i = 0; i < 6; ++i) {
+      try {
+        h[i] = db(ctx).bt_open(sel, kTreeNames[i]);
+      } catch (const RunError& e) {
+        if (e.code() != termdb::kErrNoTree) throw;
+        h[i] = db(ctx).bt_create(sel, kTreeNames[i], kTreeKeyLen[i], kTreeOrder,
+                                 kTreeDuplicates[i]);
+        created = true;
+      }
+    }
     db(ctx).key_first(h[0]);
     db(ctx).key_first(h[1]);
   } else {
     db(ctx).db_create(sel, file, place);
     for (int i = 0; i < 6; ++i)
       h[i] = db(ctx).bt_create(sel, kTreeNames[i], kTreeKeyLen[i], kTreeOrder, kTreeDuplicates[i]);
+    created = true;
   }
+  // The file and its trees are stored before anything else is written.
+  if (created) db(ctx).db_flush(sel);
   // The trees every search and insertion reads are kept in memory; `chains`
   // is only written and read when an entry goes.
   for (int i : {0, 1, 2, 3, 5}) db(ctx).bt_keep_in_memory(h[i]);

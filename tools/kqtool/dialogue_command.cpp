@@ -1,9 +1,10 @@
-// kqtool dialogue FILE|- [--answers FILE]: starts the core in the current
+// kqtool dialogue FILE|- [--answers FILE] [--commit-at-end]: starts the core in the current
 // folder as the program starts it (its dictionary, "conv.dic", "quadel.err",
 // "inf.kbo", created when missing, and "sem.kbo"), runs the text of FILE
 // (standard input for "-") through the dialogue loop from its start with the
 // headless UI, and prints:
-//   what the message window received, ended by a line feed;
+//   what the message window received, ended by a line feed (written as the
+//   run goes, each sentence's text once its work is stored);
 //   one line per box shown, in order: "--- Error: TEXT", "--- Note (TITLE):
 //   TEXT", "--- Choose: ITEM|ITEM|...", "--- Ask: TEXT", "--- Input: PROMPT";
 //   when the run wrote "answer.txt": "--- answer.txt" and its content.
@@ -11,6 +12,8 @@
 // kind of box: "choose N" (N from 1; "choose -" closes the list), "ask N"
 // (a button from 1), "input TEXT" ("input -" cancels). Without answers a
 // list is closed, a question box closed and an input cancelled.
+// --commit-at-end commits when the text ends instead of after each sentence
+// (for benchmarks that compare the two).
 // The exit code is 1 when the text or the answers cannot be read or the
 // core cannot start.
 
@@ -114,9 +117,12 @@ std::optional<fsys::file_time_type> stamp(const fsys::path& p) {
 
 int run_dialogue(const kq::tool::Args& args, std::ostream& out) {
   std::string file, answers_file;
+  bool commit_at_end = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--answers" && i + 1 < args.size()) {
       answers_file = args[++i];
+    } else if (args[i] == "--commit-at-end") {
+      commit_at_end = true;
     } else if (file.empty()) {
       file = args[i];
     } else {
@@ -142,21 +148,26 @@ int run_dialogue(const kq::tool::Args& args, std::ostream& out) {
 
   const fsys::path answer = fsys::current_path() / std::string(kq::dialogue::kAnswerFile);
   const auto before = stamp(answer);
+  ui.echo_to(&out);
   try {
     kq::startup::Core core(ui);
+    core.ctx().dialogue.commit_at_end = commit_at_end;
     core.go(text);
   } catch (const kq::RunError& e) {
-    out << ui.message_text() << "\n";
+    ui.output_stored();
+    out << "\n";
     std::cerr << "dialogue: the core did not start: " << e.what() << "\n";
     return 1;
   }
-  out << ui.message_text() << "\n";
+  ui.output_stored();
+  ui.echo_to(nullptr);
+  out << "\n";
   print_boxes(ui, out);
   const auto after = stamp(answer);
   if (after && after != before) out << "--- answer.txt\n" << kq::fs::read_text(answer.string());
   return 0;
 }
 
-KQTOOL_COMMAND(dialogue, "dialogue FILE|- [--answers FILE]", run_dialogue);
+KQTOOL_COMMAND(dialogue, "dialogue FILE|- [--answers FILE] [--commit-at-end]", run_dialogue);
 
 }  // namespace
