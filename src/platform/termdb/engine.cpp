@@ -386,8 +386,11 @@ std::shared_ptr<Db> make_db(sqlite3* h, bool memory, std::string name, std::uint
 void set_file_pragmas(Db& db) {
   db.exec("PRAGMA locking_mode = EXCLUSIVE");
   db.exec("PRAGMA journal_mode = WAL");
-  // A commit appends to the log; a checkpoint syncs it into the file.
+  // A commit appends to the log; a checkpoint syncs it into the file. The
+  // log is checkpointed by itself only past 40 MB (each such checkpoint
+  // costs two syncs), else at checkpoint() and close.
   db.exec("PRAGMA synchronous = NORMAL");
+  db.exec("PRAGMA wal_autocheckpoint = 10000");
   db.exec("PRAGMA cache_size = -65536");  // KiB: keeps a large index in memory
 }
 
