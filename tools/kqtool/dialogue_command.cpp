@@ -26,6 +26,7 @@
 #include <string>
 
 #include "dialogue/channels.h"
+#include "dialogue/dialogue_state.h"
 #include "kqtool.h"
 #include "platform/fs/fs.h"
 #include "platform/text/run_error.h"
