@@ -1,7 +1,8 @@
 #!/bin/sh
 # Times `kqtool dialogue` on the texts of make_texts.py: 1,000 and 5,000
 # statements into a new knowledge base, and the same followed by 1,000
-# questions. Each run starts in a fresh work folder holding the default data
+# questions; the statements also with one commit at the end of the text
+# (--commit-at-end) beside the commit after every sentence. Each run starts in a fresh work folder holding the default data
 # files; every figure is the median of REPETITIONS runs. An empty text gives
 # the start-up time, which the rates leave out.
 #   bench/dialogue/run.sh [BUILD_DIR] [REPETITIONS]
@@ -19,7 +20,7 @@ trap 'rm -rf "$work"' EXIT
 python3 "$here/make_texts.py" "$work/texts"
 : >"$work/texts/empty.txt"
 
-# run TEXT: "WALL CPU" seconds of one run in a fresh work folder (CPU is
+# run TEXT [OPTION]: "WALL CPU" seconds of one run in a fresh work folder (CPU is
 # user + system time, steadier on a loaded machine); its output is kept in
 # $work/last.out.
 run() {
@@ -29,20 +30,20 @@ run() {
 import resource, subprocess, sys, time
 r0 = resource.getrusage(resource.RUSAGE_CHILDREN)
 t = time.perf_counter()
-with open(sys.argv[4], "wb") as out:
-    subprocess.run(sys.argv[1:4], stdout=out, stderr=subprocess.STDOUT)
+with open(sys.argv[-1], "wb") as out:
+    subprocess.run(sys.argv[1:-1], stdout=out, stderr=subprocess.STDOUT)
 wall = time.perf_counter() - t
 r = resource.getrusage(resource.RUSAGE_CHILDREN)
 cpu = r.ru_utime + r.ru_stime - r0.ru_utime - r0.ru_stime
-print("%.4f %.4f" % (wall, cpu))' "$tool" dialogue "$1" "$work/last.out")
+print("%.4f %.4f" % (wall, cpu))' "$tool" dialogue "$@" "$work/last.out")
 }
 
-# median TEXT: the median wall seconds of $reps runs; the median CPU
+# median TEXT [OPTION]: the median wall seconds of $reps runs; the median CPU
 # seconds go to $work/cpu.
 median() {
   i=0
   : >"$work/times"
-  while [ "$i" -lt "$reps" ]; do run "$1" >>"$work/times"; i=$((i + 1)); done
+  while [ "$i" -lt "$reps" ]; do run "$@" >>"$work/times"; i=$((i + 1)); done
   cut -d' ' -f2 "$work/times" | sort -n | awk '{t[NR] = $1} END {print t[int((NR + 1) / 2)]}' >"$work/cpu"
   cut -d' ' -f1 "$work/times" | sort -n | awk '{t[NR] = $1} END {print t[int((NR + 1) / 2)]}'
 }
@@ -70,6 +71,17 @@ for n in 1000 5000; do
       "$(echo "$t $t0 $sentences" | awk '{d = $1 - $2; if (d > 0) printf "%.0f", $3 / d; else print "-"}')"
   done
 done
+for n in 1000 5000; do
+  t=$(median "$work/texts/statements_$n.txt" --commit-at-end)
+  c=$(cat "$work/cpu")
+  check "statements_$n (commit at end)"
+  eval "t_end_$n=$t"
+  printf "%-16s %10s %10s %12s\n" "at_end_$n" "$t" "$c" \
+    "$(echo "$t $t0 $n" | awk '{d = $1 - $2; if (d > 0) printf "%.0f", $3 / d; else print "-"}')"
+done
+echo "$t_statements_1000 $t_end_1000 $t_statements_5000 $t_end_5000 $t0" | awk '{
+  printf "commit per sentence / commit at end: 1,000 statements x%.2f, 5,000 x%.2f (start-up left out)\n",
+    ($1 - $5) / ($2 - $5), ($3 - $5) / ($4 - $5) }'
 echo "$t_statements_1000 $t_statements_5000 $t_questions_1000 $t_questions_5000 $t0" | awk '{
   printf "growth 1,000 -> 5,000 statements: x%.2f (linear: x5)\n", ($2 - $5) / ($1 - $5);
   printf "1,000 questions after 1,000 statements: %.4f s; after 5,000: %.4f s\n", $3 - $1, $4 - $2 }'

@@ -60,6 +60,22 @@ class LoopReport final : public parser::ParseReport {
   Context& ctx_;
 };
 
+// Stores the work of a sentence (a commit writes the log, no sync).
+void commit(Context& ctx) {
+  if (ctx.db && !ctx.dialogue.commit_at_end) ctx.db->commit();
+}
+
+// The end of a text: its work synced into the files. A failure is shown;
+// what was committed stays in the log.
+void checkpoint(Context& ctx) {
+  if (!ctx.db) return;
+  try {
+    ctx.db->checkpoint();
+  } catch (const RunError& e) {
+    proc_err(ctx, e.code());
+  }
+}
+
 // Space, tab and line feed, as skipspaces counts them.
 std::string_view after_leading_blanks(std::string_view s) { return lexicon::skipspaces(s).rest; }
 
@@ -74,9 +90,17 @@ bool analyse(Context& ctx, std::string_view sentence) {
   ctx.words.clear_tw();
   put_err_pos(f, get_pos(f) + 1 + sk.count);
   bee_beep(ctx);
+  auto too_long = [&] {
+    ctx.ui->write("\n");
+    ctx.ui->write(kSentenceTooLong);
+    f.add(edit_flag{});
+    return false;
+  };
+  if (sk.rest.size() > kMaxSentenceBytes) return too_long();
   LoopScanHooks hooks(ctx);
   auto tokens = lexicon::tokl(ctx, hooks, sk.count, sk.rest);
   if (!tokens) return false;
+  if (tokens->size() > kMaxSentenceTokens) return too_long();
   bee_beep(ctx);
   parser::TableWords words(ctx.words);
   parser::DictionaryForms forms(ctx);
@@ -144,7 +168,11 @@ bool handle(Context& ctx, std::string_view sentence, bool open_quote) {
   }
   bool done = false;
   try {
-    done = analyse(ctx, sentence);
+    const bool analysed = analyse(ctx, sentence);
+    // What the sentence changed is stored before the next one is read; a
+    // failed commit is the error of this sentence.
+    commit(ctx);
+    done = analysed;
   } catch (const RunError& e) {
     proc_err(ctx, e.code());
   }
@@ -177,7 +205,9 @@ void run_loop(Context& ctx, const std::string& text, bool typed) {
       ctx.ui->write(kSetCursor);
       return;
     }
-    if (!handle(ctx, std::string_view(text).substr(p, length), open_quote)) return;
+    const bool go_on = handle(ctx, std::string_view(text).substr(p, length), open_quote);
+    ctx.ui->output_stored();
+    if (!go_on) return;
     if (f.has<tell_flag>() || f.has<run_chain_flag>()) f.add(edit_flag{});
   }
 }
@@ -241,12 +271,6 @@ class LoopScope {
   bool ended_ = false;
 };
 
-// The loop's writes are one step of the term database: committed when the
-// loop ends.
-void commit(Context& ctx) {
-  if (ctx.db) ctx.db->commit();
-}
-
 }  // namespace
 
 std::optional<std::string> talk_to_name(std::string_view sentence) {
@@ -304,7 +328,8 @@ void dialogue(Context& ctx) {
   kb::restore_ind_stack_level(ctx, kb::kFirstLevel);
   auto text = ctx.state.main.first<state::tmp_str1>();
   run_loop(ctx, text ? text->value : std::string(), true);
-  commit(ctx);
+  checkpoint(ctx);
+  ctx.ui->output_stored();
   scope.ended();
 }
 
@@ -317,7 +342,8 @@ void inet_dialogue(Context& ctx, const std::string& text) {
   put_pos(f, 0);
   f.add_front(stream_type{"inet"});
   run_loop(ctx, text, false);
-  commit(ctx);
+  checkpoint(ctx);
+  ctx.ui->output_stored();
   scope.ended();
 }
 

@@ -10,6 +10,10 @@
 // `edit_flag`, when no sentence is left ("Set cursor in front of the
 // sentence."), or when a sentence cannot be forwarded. A sentence whose
 // analysis fails always ends the loop: it is never analysed twice in a row.
+// What a sentence changed in the store is committed before the next one is
+// read (a failed commit is that sentence's run-time error); at the end of
+// the text the files are checkpointed. Ui::output_stored is called after
+// each sentence's commit.
 //
 // Run-time errors (kq::RunError) of a sentence are caught here (proc_err):
 // the beep, `edit_flag`, the message of the number from the error-message
@@ -22,6 +26,7 @@
 // REQUIRES: ctx.ui is set, the dictionary is open, ctx.dialogue.reactor is
 // installed.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -40,6 +45,13 @@ namespace kq::dialogue {
 inline constexpr std::string_view kSetCursor = "Set cursor in front of the sentence.";
 inline constexpr std::string_view kBreak = " Break.";
 inline constexpr std::string_view kObjectTitle = "QUADEL OBJECT";
+// A sentence beyond these bounds is not analysed: the loop writes
+// kSentenceTooLong after a line break and stops there, as for a sentence
+// it does not understand.
+inline constexpr std::size_t kMaxSentenceBytes = 65536;
+inline constexpr std::size_t kMaxSentenceTokens = 10000;
+inline constexpr std::string_view kSentenceTooLong =
+    "The sentence is too long: a sentence may hold 65536 characters and 10000 words and signs.";
 // A received `#talk_to` sentence: passed over with this line.
 inline constexpr std::string_view kPeerTalkToRefused = "The partner is not changed from the remote side.";
 // A command that deletes knowledge, in a text received from the peer.

@@ -5,6 +5,9 @@
 //   messages   the error messages of "quadel.err" by number (load_errmsgs)
 //   from_peer  the running loop's text came from the peer (inet_dialogue):
 //              what it runs has the rights of chat only
+//   commit_at_end  commit only when a text ends instead of after each
+//              sentence (for comparison benchmarks only: a killed run then
+//              loses its text's work)
 //   reactor, peer, new_words: what the loop calls upward, installed by the
 //              start-up (or a test); not owned
 //
@@ -89,6 +92,7 @@ struct Dialogue {
   // True while the innermost running loop runs a text received from the
   // peer; a typed-text loop inside it runs as the local user's.
   bool from_peer = false;
+  bool commit_at_end = false;
   Reactor* reactor = nullptr;
   Peer* peer = nullptr;
   NewWords* new_words = nullptr;

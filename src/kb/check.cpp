@@ -25,12 +25,9 @@ std::string trim(std::string_view s) {
   return std::string(s);
 }
 
-}  // namespace
-
-std::vector<std::string> check_kb(Context& ctx) {
+std::vector<std::string> check_entries(Context& ctx, const detail::Trees& tr) {
   std::vector<std::string> bad;
-  auto t = detail::trees(ctx);
-  if (!t) return {"the six trees are not registered"};
+  const detail::Trees* t = &tr;
   auto& e = db(ctx);
   const db_selector kb = db_selector::kb;
 
@@ -150,6 +147,28 @@ std::vector<std::string> check_kb(Context& ctx) {
     }
   }
   return bad;
+}
+
+}  // namespace
+
+std::vector<std::string> check_kb(Context& ctx) {
+  std::vector<std::string> bad;
+  auto t = detail::trees(ctx);
+  if (!t) return {"the six trees are not registered"};
+  auto& e = db(ctx);
+  const db_selector kb = db_selector::kb;
+  for (std::string& f : e.integrity_faults(kb)) bad.push_back("file: " + std::move(f));
+  if (!bad.empty()) {
+    // The walk below may stop at the first damaged page it reads.
+    try {
+      auto rest = check_entries(ctx, *t);
+      bad.insert(bad.end(), rest.begin(), rest.end());
+    } catch (const RunError& err) {
+      bad.push_back(std::string("file: ") + err.what());
+    }
+    return bad;
+  }
+  return check_entries(ctx, *t);
 }
 
 }  // namespace kq::kb

@@ -130,6 +130,10 @@ std::optional<btree_sel> tree_handle(const Context& ctx, std::string_view name) 
 
 namespace {
 
+btree_sel create_tree(Context& ctx, db_selector sel, int i) {
+  return db(ctx).bt_create(sel, kTreeNames[i], kTreeKeyLen[i], kTreeOrder, kTreeDuplicates[i]);
+}
+
 // The trees every search and insertion reads are kept in memory; `chains`
 // is only written and read when an entry goes.
 void keep_trees(Context& ctx, const btree_sel (&h)[6]) {
@@ -149,26 +153,37 @@ void open_kb(Context& ctx, db_selector sel, const std::string& file, db_place pl
 }
 
 void open_kb1(Context& ctx, db_selector sel, const std::string& file, db_place place) {
-  btree_sel h[6];
   std::error_code ec;
-  if (std::filesystem::exists(file, ec)) {
-    db(ctx).db_open(sel, file, place);
-    for (int i = 0; i < 6; ++i) h[i] = db(ctx).bt_open(sel, kTreeNames[i]);
-    db(ctx).key_first(h[0]);
-    db(ctx).key_first(h[1]);
-  } else {
+  if (!std::filesystem::exists(file, ec)) {
     db(ctx).db_create(sel, file, place);
     create_trees(ctx, sel);
     return;
   }
+  db(ctx).db_open(sel, file, place);
+  btree_sel h[6];
+  bool created = false;
+  // A file whose first start was cut short lacks trees: they are made now.
+  for (int i = 0; i < 6; ++i) {
+    try {
+      h[i] = db(ctx).bt_open(sel, kTreeNames[i]);
+    } catch (const RunError& e) {
+      if (e.code() != termdb::kErrNoTree) throw;
+      h[i] = create_tree(ctx, sel, i);
+      created = true;
+    }
+  }
+  db(ctx).key_first(h[0]);
+  db(ctx).key_first(h[1]);
+  if (created) db(ctx).db_flush(sel);
   keep_trees(ctx, h);
   register_trees(ctx, h);
 }
 
 void create_trees(Context& ctx, db_selector sel) {
   btree_sel h[6];
-  for (int i = 0; i < 6; ++i)
-    h[i] = db(ctx).bt_create(sel, kTreeNames[i], kTreeKeyLen[i], kTreeOrder, kTreeDuplicates[i]);
+  for (int i = 0; i < 6; ++i) h[i] = create_tree(ctx, sel, i);
+  // The file and its trees are stored before anything else is written.
+  db(ctx).db_flush(sel);
   keep_trees(ctx, h);
   register_trees(ctx, h);
 }

@@ -104,8 +104,10 @@ std::optional<btree_sel> tree_handle(const Context& ctx, std::string_view name);
 // open_kb1, then the only kb_name fact becomes (sel, file, place).
 void open_kb(Context& ctx, db_selector sel, const std::string& file, db_place place);
 // Opens `file` when it exists on disk (whatever the place), else creates it
-// with the six trees; registers the six handles in ind_name. Right after it
-// the cursors of preds and subjs stand on their first keys.
+// with the six trees; registers the six handles in ind_name. Trees missing
+// from an existing file (a first start cut short) are created; the file and
+// new trees are committed before it returns. Right after it the cursors of
+// preds and subjs stand on their first keys.
 void open_kb1(Context& ctx, db_selector sel, const std::string& file, db_place place);
 // The six trees of a new knowledge base created in the open database `sel`
 // (kTreeNames order, key lengths, order 4, duplicates) and registered in
@@ -263,9 +265,10 @@ bool bcktrck_chain(Context& ctx, std::string_view chain);
 
 // ---- consistency ------------------------------------------------------------------
 
-// The faults found: index entries that point at no live entry of the right
-// chain, entries without the index entries they should have, bookkeeping
-// terms that nothing points at. Empty for a sound knowledge base.
+// The faults found: the file's own integrity faults (damaged pages, broken
+// tables), index entries that point at no live entry of the right chain,
+// entries without the index entries they should have, bookkeeping terms
+// that nothing points at. Empty for a sound knowledge base.
 std::vector<std::string> check_kb(Context& ctx);
 
 }  // namespace kq::kb

@@ -2,6 +2,7 @@
 #include "lexicon/scanner.h"
 
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <utility>
@@ -75,11 +76,9 @@ std::size_t number_length(std::string_view s) {
 }
 
 // The magnitude of an integer form: nullopt for a token that is none.
-// `decimal` tells whether it was written in decimal.
 struct Magnitude {
   std::uint64_t value = 0;
   bool overflow = false;
-  bool decimal = true;
 };
 std::optional<Magnitude> int_magnitude(std::string_view token) {
   if (token.empty() || !is_digit(token[0])) return std::nullopt;
@@ -89,8 +88,6 @@ std::optional<Magnitude> int_magnitude(std::string_view token) {
   Magnitude m;
   m.value = it.magnitude;
   m.overflow = it.overflow;
-  m.decimal = !(token.size() > 1 && token[0] == '0' &&
-                (token[1] == 'x' || token[1] == 'X' || token[1] == 'o' || token[1] == 'O'));
   return m;
 }
 
@@ -232,8 +229,6 @@ Skipped skipspaces(std::string_view text) {
 std::optional<std::int32_t> token_int(std::string_view token) {
   const auto m = int_magnitude(token);
   if (!m) return std::nullopt;
-  // A decimal run beyond 32 bits is a real number form.
-  if (m->decimal && (m->overflow || m->value > 4294967295ULL)) return std::nullopt;
   if (m->overflow || m->value > 2147483647ULL) throw RunError(kIntRange, std::string(token));
   return static_cast<std::int32_t>(m->value);
 }
@@ -363,13 +358,17 @@ std::optional<Checked> check(Context& ctx, ScanHooks& hooks, std::int32_t pos,
 
 ProperRest scan_pr(std::string_view text, stringlist& names) {
   ProperRest out{text, 0};
+  stringlist more;  // in text order; they go in front, last first
   for (;;) {
     const auto ft = fronttoken(out.rest);
-    if (!ft || !is_capital_name(ft->token)) return out;
-    names.insert(names.begin(), text::to_upper(ft->token));
+    if (!ft || !is_capital_name(ft->token)) break;
+    more.push_back(text::to_upper(ft->token));
     out.count += static_cast<std::int32_t>(ft->skipped + ft->token.size());
     out.rest = ft->rest;
   }
+  names.insert(names.begin(), std::make_move_iterator(more.rbegin()),
+               std::make_move_iterator(more.rend()));
+  return out;
 }
 
 onetok sel_f(std::string_view name) {

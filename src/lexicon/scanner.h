@@ -134,10 +134,11 @@ Skipped skipspaces(std::string_view text);
 // ---- number conversions of the scanner -----------------------------------------
 
 // The whole token as an integer form. Raises RunError 1031 for an integer
-// form beyond the signed 32-bit range; nullopt for a token that is none.
+// form beyond the signed 32-bit range, whatever its length; nullopt for a
+// token that is none.
 std::optional<std::int32_t> token_int(std::string_view token);
 // The whole token as a real ("NAN" and "INF" in any letter case included).
-// Raises RunError 1030 beyond the 64-bit range.
+// Raises RunError 1030 beyond the 64-bit range (however many digits).
 std::optional<double> token_real(std::string_view token);
 
 // ---- the scanner ---------------------------------------------------------------

@@ -1,9 +1,10 @@
 #include "lexicon/word_text.h"
 
+#include <cmath>
 #include <string>
 
 #include "platform/text/case_map.h"
-#include "platform/text/format.h"
+#include "platform/text/numbers.h"
 #include "platform/text/run_error.h"
 
 namespace kq::lexicon {
@@ -14,7 +15,13 @@ namespace {
 
 constexpr int kUnbound = 1040;
 
-std::string format_lg(double x) { return text::format("%lg", x); }
+// A real in a sentence: a whole number as an integer, others with the
+// fact files' 10 significant digits.
+std::string format_lg(double x) {
+  if (std::isfinite(x) && x == std::trunc(x) && std::fabs(x) < 1e18)
+    return text::int_to_text(static_cast<std::int64_t>(x));
+  return text::real_to_text(x);
+}
 
 // Walks an engine list, calling each(element) until it returns false;
 // false for a list that is not a closed list. An unbound list or tail
@@ -76,14 +83,13 @@ std::optional<std::string> wform_str(WordTextHooks& hooks, const words1& slot) {
 std::optional<std::string> prop_str(const terms::stringlist& words) {
   if (words.empty()) return std::nullopt;
   std::string out;
-  for (const std::string& w : words) {
-    if (w.empty()) return std::nullopt;
-    std::string front = " ";
-    front += text::to_upper(w[0]);
-    front.append(w, 1);
-    out.insert(0, front);
+  for (auto w = words.rbegin(); w != words.rend(); ++w) {
+    if (w->empty()) return std::nullopt;
+    if (!out.empty()) out += ' ';
+    out += text::to_upper((*w)[0]);
+    out.append(*w, 1);
   }
-  return out.substr(1);
+  return out;
 }
 
 bool prop_str(const terms::stringlist& words, std::string_view text) {

@@ -31,9 +31,10 @@
 // Guard. One Parse holds the state of one sentence's parse: the word table,
 // the semantic relations, the sentence rules the phrase rules call, and the
 // work counters. Every rule opens with `Enter e(p);`. More nested rule calls
-// than Limits::max_depth, more steps in all than Limits::max_steps, or a run
-// longer than Limits::max_time (looked at every 1024 steps) throw
-// ParseLimit. A step is a rule call, or one link of a list copied into a
+// than Limits::max_depth, a rule that starts within a reserve of the end of
+// the thread's stack (the stack is measured in bytes, whatever its size), more
+// steps in all than Limits::max_steps, or a run longer than Limits::max_time
+// (looked at every 1024 steps) throw ParseLimit. A step is a rule call, or one link of a list copied into a
 // reading (each reading of a list copies the chain after its item, so a long
 // list with many rejected readings costs steps, not only time); run() turns that into the ordinary failure of the whole
 // parse (the sentence is rejected as one that does not parse) and records it
@@ -118,8 +119,9 @@ class Parse {
   void enter() {
     if (++steps_ > limits_.max_steps || depth_ >= limits_.max_depth) throw ParseLimit{};
     if ((steps_ & 1023) == 0) check_time();
-    ++depth_;
     const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+    if (here < stack_floor_) throw ParseLimit{};
+    ++depth_;
     if (here < stack_low_) stack_low_ = here;
   }
   void leave() { --depth_; }
@@ -130,6 +132,12 @@ class Parse {
     if (steps_ > limits_.max_steps) throw ParseLimit{};
     if ((before >> 10) != (steps_ >> 10)) check_time();
   }
+
+  // The lowest address a rule may start at on the calling thread: its
+  // stack's end plus a reserve for the frames below the last check (a
+  // quarter of the stack, at least 256 KiB or half of it); 0 when the stack
+  // is unknown.
+  static std::uintptr_t stack_floor();
 
   // Runs the start of a parse (a call of a rule with its continuation) with
   // fresh counters. Returns what it returned, or false when a limit was passed.
@@ -150,6 +158,7 @@ class Parse {
   bool limit_hit_ = false;
   bool running_ = false;
   std::uintptr_t stack_low_ = UINTPTR_MAX;
+  std::uintptr_t stack_floor_ = 0;  // of the running thread, during a run
   std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::time_point::max();
 };
 

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "context/context.h"
+#include "dialogue/dialogue_state.h"
 #include "kb/kb.h"
 #include "lexicon/word_text.h"
 #include "parser/csynt.h"
+#include "platform/termdb/engine.h"
 #include "platform/text/case_map.h"
 #include "platform/ui/ui.h"
 #include "questions/answer.h"
@@ -129,6 +131,8 @@ bool store_rule(Context& ctx, const sent& s) {
   if (!body) return false;
   std::string chain = kb::get_work_chain(ctx, "misc");
   kb::insert_kb(ctx, 1, chain, terms::kbentry{terms::kbentry_c{*head, *body}});
+  // Acknowledged once stored (a failed commit is the sentence's error).
+  if (ctx.db && !ctx.dialogue.commit_at_end) ctx.db->commit();
   ctx.ui->write("\n");
   ctx.ui->write(kRuleAccepted);
   return true;

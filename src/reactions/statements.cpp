@@ -5,6 +5,7 @@
 #include "inference/prove.h"
 #include "kb/kb.h"
 #include "kb/kb_facts.h"
+#include "platform/termdb/engine.h"
 #include "platform/ui/ui.h"
 #include "reactions/reaction.h"
 #include "reactions/reactions_state.h"
@@ -39,7 +40,10 @@ bool store_statement(Context& ctx, const sent_s& s) {
   return append_fact(ctx, chain, s, senttype{senttype_s{"n"}});
 }
 
+// An acknowledgement follows the commit of what it acknowledges: a failed
+// commit is the sentence's run-time error and nothing is acknowledged.
 void reply(Context& ctx, std::string_view text) {
+  if (ctx.db && !ctx.dialogue.commit_at_end) ctx.db->commit();
   ctx.ui->write("\n");
   ctx.ui->write(text);
 }

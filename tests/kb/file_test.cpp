@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "fixture.h"
 #include "kb/kb_facts.h"
@@ -59,6 +60,59 @@ TEST_F(File, CreatesSixTreesThenOpensThem) {
   EXPECT_FALSE(engine.key_current(*tree_handle(ctx, "objs")));
   EXPECT_TRUE(check_kb(ctx).empty());
   EXPECT_EQ(ctx.kb.facts.count<ind_name>(), 6u);
+}
+
+TEST_F(File, AFirstStartCutShortIsCompletedAtTheNextOpen) {
+  // Killed between the file's commit and its trees', or before any commit:
+  // the file lacks trees, or holds nothing at all.
+  for (int trees : {0, 3}) {
+    SCOPED_TRACE(trees);
+    fs::remove(path);
+    {
+      termdb::Engine other;
+      other.db_create(db_selector::kb, path, db_place::in_file);
+      for (int i = 0; i < trees; ++i)
+        other.bt_create(db_selector::kb, kTreeNames[i], kTreeKeyLen[i], kTreeOrder,
+                        kTreeDuplicates[i]);
+    }
+    open_kb(ctx, db_selector::kb, path, db_place::in_file);
+    EXPECT_EQ(engine.bt_list(db_selector::kb),
+              (std::vector<std::string>{"preds", "subjs", "objs", "refs", "chains", "chainn"}));
+    insert_kb(ctx, 1, "general", clause_of(statement({"zed"}, "like", {"yak"})));
+    EXPECT_TRUE(check_kb(ctx).empty());
+    ASSERT_TRUE(close_kb(ctx));
+  }
+  fs::remove(path);
+  std::ofstream(path).close();  // an empty file
+  open_kb1(ctx, db_selector::kb, path, db_place::in_file);
+  EXPECT_EQ(engine.bt_list(db_selector::kb).size(), 6u);
+  EXPECT_TRUE(check_kb(ctx).empty());
+  ASSERT_TRUE(close_kb(ctx));
+}
+
+TEST_F(File, TheCheckReportsADamagedFile) {
+  open_kb1(ctx, db_selector::kb, path, db_place::in_file);
+  for (int i = 0; i < 400; ++i)
+    insert_kb(ctx, 1, "general",
+              clause_of(statement({"zed" + std::to_string(i)}, "like", {"yak"})));
+  EXPECT_TRUE(check_kb(ctx).empty());
+  ASSERT_TRUE(close_kb(ctx));
+  const auto size = fs::file_size(path);
+  ASSERT_GT(size, 3u * 4096);
+  {
+    std::fstream io(path, std::ios::in | std::ios::out | std::ios::binary);
+    io.seekp(static_cast<std::streamoff>(size / 2 / 4096 * 4096 + 100));
+    io << std::string(600, '\x7f');
+  }
+  bool reported = false;
+  try {
+    open_kb1(ctx, db_selector::kb, path, db_place::in_file);
+    for (const std::string& f : check_kb(ctx))
+      if (f.rfind("file: ", 0) == 0) reported = true;
+  } catch (const RunError& e) {
+    reported = e.code() == termdb::kErrNotTermDb;  // damaged where the open reads
+  }
+  EXPECT_TRUE(reported);
 }
 
 TEST_F(File, CloseWritesAMemoryCopyBack) {

@@ -87,7 +87,7 @@ TEST(Tokl, TokenLists) {
       {"2nd", R"([i(2),t("nd")])"},
       {"0x1F 0o17", "[i(31),i(15)]"},
       {"2147483647", "[i(2147483647)]"},
-      {"4294967296", "[r(4.294967296E+09)]"},
+      {"4294967296.0", "[r(4.294967296E+09)]"},
       {"-5", "[minus,i(5)]"},
       {"nan Inf INF", "[r(NAN),r(INF),r(INF)]"},
       // Proper names: every capitalised word, the first of a sentence too.
@@ -212,23 +212,32 @@ TEST(Tokl, EditFlagLeftSetFailsTheScan) {
 
 TEST(Tokl, NumbersOutOfRange) {
   Scan s;
-  for (const char* text : {"3000000000", "4294967295", "0xFFFFFFFF", "0x1FFFFFFFF", "#f(2147483648)"}) {
+  // An integer beyond the signed 32-bit range is an error whatever its
+  // length; so is a real beyond the 64-bit range however it is written.
+  const std::string huge = "1" + std::string(5000, '0');
+  const std::pair<std::string, int> cases[] = {
+      {"3000000000", 1031},
+      {"4294967295", 1031},
+      {"0xFFFFFFFF", 1031},
+      {"0x1FFFFFFFF", 1031},
+      {"#f(2147483648)", 1031},
+      {"99999999999", 1031},
+      {"12345678901234567890123456789", 1031},
+      {huge, 1031},
+      {"1e400", 1030},
+      {"#f(1e-400)", 1030},
+      {huge + ".5", 1030},
+  };
+  for (const auto& [text, code] : cases) {
     try {
       s.run(text);
-      ADD_FAILURE() << text << ": no error";
+      ADD_FAILURE() << text.substr(0, 40) << ": no error";
     } catch (const RunError& e) {
-      EXPECT_EQ(e.code(), 1031) << text;
+      EXPECT_EQ(e.code(), code) << text.substr(0, 40);
     }
   }
-  for (const char* text : {"1e400", "#f(1e-400)"}) {
-    try {
-      s.run(text);
-      ADD_FAILURE() << text << ": no error";
-    } catch (const RunError& e) {
-      EXPECT_EQ(e.code(), 1030) << text;
-    }
-  }
-  EXPECT_EQ(s.run("99999999999"), "[r(1.0E+11)]");
+  EXPECT_EQ(s.run("2147483647 9999999999.0"), "[i(2147483647),r(9.999999999E+09)]");
+  EXPECT_EQ(s.run("0." + std::string(5000, '0') + "1"), "[r(0)]");
 }
 
 TEST(Tokl, UnknownWordEnteredThenClassifiedAgain) {

@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <iostream>
+#include <vector>
 
 #include "phrase_fixture.h"
 
@@ -105,27 +110,59 @@ TEST_F(GuardTest, DeepNestingIsRejected) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
-TEST_F(GuardTest, StackPerLevelLeavesRoom) {
-  // At the depth limit the rules use well under the 8 MiB of a main thread.
-  Parse q(words, sem);
-  q.rules.s_stat3 = stat3_stand_in;
-  char base;
-  auto top = reinterpret_cast<std::uintptr_t>(&base);
-  std::uintptr_t worst = 0;
-  for (const std::string& text :
-       {repeat("dog , ", 20000) + "dog", repeat("that ", 20000) + "dog sleeps",
-        repeat("slowly likes ", 20000) + "dog", repeat("dog who likes ", 20000) + "dog"}) {
-    tokens = toks(text);
-    q.run([&] {
-      return s_predp(q, Toks(tokens), [&](Toks, const predp&) { return false; }) ||
-             s_subjp(q, Toks(tokens), [&](Toks, const subjp&) { return false; });
-    });
-    ASSERT_LT(q.stack_low(), top);
-    EXPECT_TRUE(q.limit_hit()) << text.substr(0, 20);
-    worst = std::max(worst, top - q.stack_low());
+TEST_F(GuardTest, TheStackIsMeasuredInBytes) {
+  // Deep inputs end in the guard, never a signal, on the main thread's stack
+  // and on a small one: the depth a rule may reach is what the stack holds.
+  const std::vector<std::string> texts = {
+      repeat("dog , ", 20000) + "dog", repeat("that ", 20000) + "dog sleeps",
+      repeat("slowly likes ", 20000) + "dog", repeat("dog who likes ", 20000) + "dog",
+      repeat("dog and ", 2000) + "dog"};
+  auto deep = [&](std::uintptr_t* used) {
+    Limits lim;
+    lim.max_depth = 1 << 30;  // only the stack bounds the depth
+    lim.max_time = std::chrono::minutes(1);
+    Parse q(words, sem, lim);
+    q.rules.s_stat3 = stat3_stand_in;
+    char base;
+    const auto top = reinterpret_cast<std::uintptr_t>(&base);
+    for (const std::string& text : texts) {
+      onetokl tk = toks(text);
+      q.run([&] {
+        return s_predp(q, Toks(tk), [&](Toks, const predp&) { return false; }) ||
+               s_subjp(q, Toks(tk), [&](Toks, const subjp&) { return false; });
+      });
+      EXPECT_TRUE(q.limit_hit()) << text.substr(0, 20);
+      EXPECT_EQ(q.depth(), 0);
+      *used = std::max(*used, top - q.stack_low());
+    }
+  };
+  std::uintptr_t main_used = 0;
+  deep(&main_used);
+  std::cout << "stack at the guard on the main thread: " << main_used << " bytes\n";
+  for (std::size_t size : {std::size_t{1} << 20, std::size_t{4} << 20}) {
+    std::uintptr_t used = 0;
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, size);
+    pthread_t th;
+    struct Arg {
+      decltype(deep)* f;
+      std::uintptr_t* used;
+    } arg{&deep, &used};
+    ASSERT_EQ(pthread_create(
+                  &th, &attr,
+                  [](void* a) -> void* {
+                    auto* x = static_cast<Arg*>(a);
+                    (*x->f)(x->used);
+                    return nullptr;
+                  },
+                  &arg),
+              0);
+    pthread_join(th, nullptr);
+    pthread_attr_destroy(&attr);
+    EXPECT_LT(used, size) << size;
+    EXPECT_GT(used, size / 4) << size;  // the guard leaves a reserve, not the whole stack
   }
-  std::cout << "stack at the depth limit: " << worst << " bytes\n";
-  EXPECT_LT(worst, 4u << 20);
 }
 
 TEST_F(GuardTest, StepLimitEndsAnExhaustiveSearch) {

@@ -1,5 +1,6 @@
 // kqtool dialogue FILE|- [--answers FILE] [--menu process:N|misc:N]...
-//   [--caret N] [--press K:go|exit|break|help]... [--facts] [--go N FILE]:
+//   [--caret N] [--press K:go|exit|break|help]... [--facts] [--go N FILE]
+//   [--commit-at-end]:
 //   starts the core in the current
 // folder as the program starts it (its dictionary, "conv.dic", "quadel.err",
 // "inf.kbo", created when missing, and "sem.kbo"), runs the text of FILE
@@ -7,7 +8,8 @@
 // headless UI over a task window of 1024x720 at (0,0) (its "task", "screen"
 // and "toolbar" rectangles remembered as the shell remembers them), then
 // the menu commands of --menu in order, and prints:
-//   what the message window received, ended by a line feed;
+//   what the message window received, ended by a line feed (written as the
+//   run goes, each sentence's text once its work is stored);
 //   one line per box shown, in order: "--- Error: TEXT", "--- Note (TITLE):
 //   TEXT", "--- Choose: ITEM|ITEM|...", "--- Ask: TEXT", "--- Input: PROMPT",
 //   "--- Open file: TITLE", "--- Save file: TITLE";
@@ -32,6 +34,8 @@
 // the text with the caret before byte N, 1 by default); --press K:BUTTON
 // presses that button of the bar at the K-th event pump of the run (after
 // the text and the menus, events are pumped until every press is done).
+// --commit-at-end commits when the text ends instead of after each sentence
+// (for benchmarks that compare the two).
 // The exit code is 1 when the text or the answers cannot be read or the
 // core cannot start.
 
@@ -46,23 +50,21 @@
 #include <string>
 
 #include "dialogue/channels.h"
-#include "dialogue/dialogue.h"
-#include "dialogue/dialogue_state.h"
-#include "platform/facts/text_codec.h"
-#include "state/state.h"
-#include "headless_run.h"
-#include "dialogue/dialogue_state.h"
-#include "reactions/reactions_state.h"
-#include "state/state.h"
 #include "dialogue/command_bar.h"
 #include "dialogue/dialogs.h"
+#include "dialogue/dialogue.h"
+#include "dialogue/dialogue_state.h"
 #include "dialogue/file_commands.h"
+#include "headless_run.h"
 #include "kqtool.h"
+#include "platform/facts/text_codec.h"
 #include "platform/fs/fs.h"
 #include "platform/text/run_error.h"
 #include "platform/ui/headless_ui.h"
+#include "reactions/reactions_state.h"
 #include "reactions/services.h"
 #include "startup/startup.h"
+#include "state/state.h"
 #include "state/windows.h"
 
 namespace kq::tool {
@@ -323,7 +325,7 @@ void run_nested(kq::Context& ctx, const std::string& text) {
 
 int run_dialogue(const kq::tool::Args& args, std::ostream& out) {
   std::string file, answers_file, go_file;
-  bool show_facts = false;
+  bool show_facts = false, commit_at_end = false;
   long go_at = 0;
   std::vector<std::pair<bool, int>> menus;
   std::vector<Press> presses;
@@ -345,6 +347,8 @@ int run_dialogue(const kq::tool::Args& args, std::ostream& out) {
       } catch (const std::exception&) {
         return kq::tool::kUsage;
       }
+    } else if (args[i] == "--commit-at-end") {
+      commit_at_end = true;
     } else if (args[i] == "--facts") {
       show_facts = true;
     } else if (args[i] == "--go" && i + 2 < args.size()) {
@@ -392,9 +396,11 @@ int run_dialogue(const kq::tool::Args& args, std::ostream& out) {
   std::optional<std::int64_t> final_caret;
   bool bar_open = false;
   std::vector<std::string> helps;
+  ui.echo_to(&out);
   try {
     kq::startup::Core core(ui);
     kq::Context& ctx = core.ctx();
+    ctx.dialogue.commit_at_end = commit_at_end;
     remember_task(ctx, task);
     ctx.dialogue.dialogs = &dialogs;
     if (with_bar) {
@@ -455,11 +461,14 @@ int run_dialogue(const kq::tool::Args& args, std::ostream& out) {
     }
     if (show_facts) print_facts(ctx, facts);
   } catch (const kq::RunError& e) {
-    out << ui.message_text() << "\n";
+    ui.output_stored();
+    out << "\n";
     std::cerr << "dialogue: the core did not start: " << e.what() << "\n";
     return 1;
   }
-  out << ui.message_text() << "\n";
+  ui.output_stored();
+  ui.echo_to(nullptr);
+  out << "\n";
   print_boxes(ui, out);
   // The help file of the program folder, named from the current folder.
   const std::string here = fsys::current_path().string() + "/";
@@ -477,7 +486,7 @@ int run_dialogue(const kq::tool::Args& args, std::ostream& out) {
 
 KQTOOL_COMMAND(dialogue,
                "dialogue FILE|- [--answers FILE] [--menu process:N|misc:N]... [--caret N] "
-               "[--press K:go|exit|break|help]... [--facts] [--go N FILE]",
+               "[--press K:go|exit|break|help]... [--facts] [--go N FILE] [--commit-at-end]",
                run_dialogue);
 
 }  // namespace

@@ -34,6 +34,10 @@
 #include <system_error>
 #include <unordered_map>
 
+#include <unistd.h>
+
+#include <cerrno>
+
 namespace kq::termdb {
 
 namespace fs = std::filesystem;
@@ -212,6 +216,7 @@ struct Db {
   [[noreturn]] void storage_fault(int rc) {
     std::string msg = std::string(sqlite3_errstr(rc)) + ": " + sqlite3_errmsg(h);
     int code = (rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT ? kErrNotTermDb
+               : (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED ? kErrHeldElsewhere
                                                                            : kErrStorage;
     rollback();
     fail(code, msg);
@@ -381,19 +386,59 @@ std::shared_ptr<Db> make_db(sqlite3* h, bool memory, std::string name, std::uint
 void set_file_pragmas(Db& db) {
   db.exec("PRAGMA locking_mode = EXCLUSIVE");
   db.exec("PRAGMA journal_mode = WAL");
-  db.exec("PRAGMA synchronous = FULL");
+  // A commit appends to the log; a checkpoint syncs it into the file. The
+  // log is checkpointed by itself only past 40 MB (each such checkpoint
+  // costs two syncs), else at checkpoint() and close.
+  db.exec("PRAGMA synchronous = NORMAL");
+  db.exec("PRAGMA wal_autocheckpoint = 10000");
   db.exec("PRAGMA cache_size = -65536");  // KiB: keeps a large index in memory
 }
 
-// Checks that `db` is a term database and loads its reference counter.
-void verify(Db& db) {
+// One integer a query gives, or the SQLite error code (negated).
+std::int64_t query_int(sqlite3* h, const char* sql, int* rc_out) {
   sqlite3_stmt* s = nullptr;
-  int rc = sqlite3_prepare_v2(db.h, "PRAGMA application_id", -1, &s, nullptr);
+  int rc = sqlite3_prepare_v2(h, sql, -1, &s, nullptr);
   if (rc == SQLITE_OK) rc = sqlite3_step(s);
-  int app = rc == SQLITE_ROW ? sqlite3_column_int(s, 0) : 0;
+  std::int64_t v = rc == SQLITE_ROW ? sqlite3_column_int64(s, 0) : 0;
   sqlite3_finalize(s);
-  if (rc != SQLITE_ROW || app != kAppId) fail(kErrNotTermDb, db.name);
+  *rc_out = rc;
+  return v;
+}
+
+[[noreturn]] void open_fault(int rc, const std::string& name) {
+  if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) fail(kErrHeldElsewhere, name);
+  if (rc == SQLITE_READONLY) fail(kErrFolderReadOnly, name);
+  fail(kErrNotTermDb, name);
+}
+
+// Checks that `db` is a term database and loads its reference counter.
+// With `fresh_if_empty`, a database that holds no table and no mark yet
+// (a creation killed before its first commit) gets the empty schema.
+void verify(Db& db, bool fresh_if_empty = false) {
+  int rc = 0;
+  std::int64_t app = query_int(db.h, "PRAGMA application_id", &rc);
+  if (rc != SQLITE_ROW) open_fault(rc, db.name);
+  if (app != kAppId && fresh_if_empty) {
+    std::int64_t tables = query_int(db.h, "SELECT count(*) FROM sqlite_master", &rc);
+    if (rc != SQLITE_ROW) open_fault(rc, db.name);
+    if (app == 0 && tables == 0) {
+      db.exec("BEGIN IMMEDIATE");
+      db.in_txn = true;
+      db.exec(kSchema);
+      db.commit();
+      app = kAppId;
+    }
+  }
+  if (app != kAppId) fail(kErrNotTermDb, db.name);
   db.load_next_ref();
+}
+
+// A file database needs its folder writable (for the file and its log).
+void check_folder(const std::string& path) {
+  fs::path dir = fs::path(path).parent_path();
+  if (dir.empty()) dir = ".";
+  if (::access(dir.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
+    fail(kErrFolderReadOnly, dir.string());
 }
 
 }  // namespace
@@ -736,6 +781,7 @@ void Engine::db_create(db_selector sel, const std::string& name, db_place place)
     db = make_db(open_connection(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE), true, key,
                  &impl_->clock);
   } else {
+    check_folder(key);
     remove_file_set(key);
     db = make_db(open_connection(key, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE), false, key,
                  &impl_->clock);
@@ -767,11 +813,12 @@ void Engine::db_open(db_selector sel, const std::string& name, db_place place) {
   }
   std::error_code ec;
   if (!fs::is_regular_file(key, ec)) fail(kErrNoDatabase, name);
+  check_folder(key);
   auto db = make_db(open_connection(key, SQLITE_OPEN_READWRITE), false, key, &impl_->clock);
   // Exclusive before the first read, so the WAL index lives in the
   // connection's memory instead of a shared-memory file.
   db->exec("PRAGMA locking_mode = EXCLUSIVE");
-  verify(*db);
+  verify(*db, true);
   set_file_pragmas(*db);
   slot = std::move(db);
 }
@@ -801,6 +848,31 @@ void Engine::db_flush(db_selector sel) { impl_->commit(impl_->db(sel)); }
 void Engine::commit() {
   for (auto& p : impl_->open)
     if (p) impl_->commit(*p);
+}
+
+void Engine::checkpoint() {
+  commit();
+  for (auto& p : impl_->open) {
+    if (!p || p->memory) continue;
+    int rc = sqlite3_wal_checkpoint_v2(p->h, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (rc != SQLITE_OK) fail(kErrStorage, std::string(sqlite3_errstr(rc)) + ": " + p->name);
+  }
+}
+
+std::vector<std::string> Engine::integrity_faults(db_selector sel) {
+  Db& d = impl_->db(sel);
+  impl_->commit(d);
+  std::vector<std::string> faults;
+  sqlite3_stmt* s = nullptr;
+  int rc = sqlite3_prepare_v2(d.h, "PRAGMA integrity_check", -1, &s, nullptr);
+  while (rc == SQLITE_OK && (rc = sqlite3_step(s)) == SQLITE_ROW) {
+    std::string line = column_bytes(s, 0);
+    if (line != "ok") faults.push_back(std::move(line));
+    rc = SQLITE_OK;
+  }
+  sqlite3_finalize(s);
+  if (rc != SQLITE_DONE && rc != SQLITE_OK) faults.push_back(sqlite3_errstr(rc));
+  return faults;
 }
 
 bool Engine::is_open(db_selector sel) const noexcept {

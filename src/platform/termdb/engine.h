@@ -14,7 +14,10 @@
 //
 // Writes are grouped in one transaction per database, committed by flush,
 // commit, close and copy. A process killed in the middle of a write leaves
-// a file that opens and holds every change up to its last commit.
+// a file that opens and holds every change up to its last commit. A commit
+// writes the log without syncing it (a killed process loses nothing that
+// was committed; a power cut may lose the latest commits); checkpoint and
+// close sync the log into the file.
 //
 // Chains: a named sequence of terms, doubly linked, so insert-after, first,
 // last, next, previous and delete are exact. A chain exists while it holds a
@@ -71,6 +74,8 @@ inline constexpr int kErrDbExists = 1323;       // copy to memory: a memory data
 inline constexpr int kErrDbInUse = 1324;        // delete/create of a database that is open
 inline constexpr int kErrNotTermDb = 1325;      // the file is not a term database (or damaged)
 inline constexpr int kErrStorage = 1326;        // SQLite failed (I/O, disk full, ...); detail has its text
+inline constexpr int kErrHeldElsewhere = 1327;  // the file is open in another process
+inline constexpr int kErrFolderReadOnly = 1328; // the folder of the file cannot be written
 inline constexpr int kErrNoTree = 1330;         // no B+tree of that name
 inline constexpr int kErrTreeExists = 1331;     // bt_create of a name in use
 inline constexpr int kErrBadHandle = 1332;      // btree_sel not open
@@ -115,9 +120,13 @@ class Engine {
   void db_create(db_selector sel, const std::string& name, db_place place);
 
   // Opens the existing database `name` at `place` under `sel`. The same
-  // database may be open under several selectors (they share it).
+  // database may be open under several selectors (they share it). A file
+  // that holds nothing (its creation was cut short) is opened as a new
+  // empty database.
   // Raises kErrSelectorInUse, kErrNoDatabase (no such file / memory
-  // database), kErrNotTermDb (a file that is not a term database).
+  // database), kErrNotTermDb (a file that is not a term database),
+  // kErrHeldElsewhere (another process has it open), kErrFolderReadOnly.
+  // db_create raises kErrFolderReadOnly too.
   void db_open(db_selector sel, const std::string& name, db_place place);
 
   // Commits and closes the database under `sel` and every tree handle
@@ -135,6 +144,15 @@ class Engine {
 
   // Commits the work of every open database (the end of a dialogue step).
   void commit();
+
+  // Commits every open database and writes the log of each file into the
+  // file, synced to the disk. Raises kErrStorage when that fails (what was
+  // committed stays in the log).
+  void checkpoint();
+
+  // SQLite's integrity check of the database under `sel`: one line per
+  // fault found, none when it is sound. Raises kErrNotOpen.
+  std::vector<std::string> integrity_faults(db_selector sel);
 
   // Copies the whole database under `sel` (after committing it) to the
   // database `new_name` at `place`; the copy is not opened. A file of that

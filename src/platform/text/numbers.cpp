@@ -171,6 +171,7 @@ RealScan scan_real(std::string_view s, std::size_t& pos, double& out) {
     if (p >= s.size() || !is_digit(s[p])) return RealScan::malformed;
     while (p < s.size() && is_digit(s[p])) ++p;
   }
+  long exp10 = 0;  // the exponent written, signed (bounded)
   if (p < s.size() && (s[p] == 'e' || s[p] == 'E')) {
     ++p;
     bool exp_negative = false;
@@ -183,6 +184,7 @@ RealScan scan_real(std::string_view s, std::size_t& pos, double& out) {
     for (; p < s.size() && is_digit(s[p]); ++p)
       if (exponent < 100000) exponent = exponent * 10 + (s[p] - '0');
     if (!exp_negative && exponent > 308) return RealScan::exponent_too_large;
+    exp10 = exp_negative ? -exponent : exponent;
   }
   const char* b = s.data() + number;
   const char* e = s.data() + p;
@@ -191,7 +193,24 @@ RealScan scan_real(std::string_view s, std::size_t& pos, double& out) {
   if (res.ec == std::errc::result_out_of_range) {
     // Too large or too small for a double: decide with the wider type.
     long double w = 0;
-    std::from_chars(b, e, w, std::chars_format::general);
+    if (std::from_chars(b, e, w, std::chars_format::general).ec != std::errc()) {
+      // Beyond the wider type too: the place of the first significant digit
+      // tells a huge number from a tiny one.
+      long place = 0;  // decimal exponent of the first significant digit, + 1
+      std::size_t i = number;
+      while (i < p && s[i] == '0') ++i;
+      if (i < p && is_digit(s[i])) {
+        std::size_t j = i;
+        while (j < p && is_digit(s[j])) ++j;
+        place = static_cast<long>(j - i);
+      } else if (i < p && s[i] == '.') {
+        std::size_t j = i + 1;
+        while (j < p && s[j] == '0') ++j;
+        place = -static_cast<long>(j - i - 1);
+      }
+      if (place + exp10 > 0) return RealScan::out_of_range;
+      w = 0;
+    }
     if (w > static_cast<long double>(DBL_MAX)) {
       // The writer rounds the largest reals up to 1.797693135E+308.
       if (w > 1.797693135e308L) return RealScan::out_of_range;

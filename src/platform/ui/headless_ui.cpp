@@ -160,6 +160,13 @@ std::optional<std::string> HeadlessUi::input(std::string_view title, std::string
   return answer;
 }
 
+void HeadlessUi::output_stored() {
+  if (!echo_ || echoed_ >= message_.size()) return;
+  echo_->write(message_.data() + echoed_, static_cast<std::streamsize>(message_.size() - echoed_));
+  echo_->flush();
+  echoed_ = message_.size();
+}
+
 void HeadlessUi::process_events() {
   ++pumps_;
   // Only the work posted before this pump: work that posts again runs at the

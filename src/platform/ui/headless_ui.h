@@ -2,7 +2,8 @@
 // HeadlessUi: a scripted Ui for tests and tools. Nothing is shown; everything
 // is recorded.
 //
-// - The message window is a string (message_text()).
+// - The message window is a string (message_text()). With echo_to, what
+//   output_stored() finds new in it is also written to a stream at once.
 // - Every box shown is recorded in order (boxes()), with its title, text and
 //   buttons or items.
 // - Answers are queued per kind of box and taken in order. A box with no
@@ -34,6 +35,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -110,10 +112,18 @@ class HeadlessUi final : public Ui {
   };
   const std::vector<SentMenu>& menus_sent() const { return menus_; }
 
+  // From now on output_stored() writes the message text added since the
+  // last one to `out` and flushes it (nullptr: no echo).
+  void echo_to(std::ostream* out) { echo_ = out; }
+
   // ---- Ui.
   void message_append(std::string_view text) override { message_.append(text); }
-  void message_clear() override { message_.clear(); }
+  void message_clear() override {
+    message_.clear();
+    echoed_ = 0;
+  }
   std::string message_text() const override { return message_; }
+  void output_stored() override;
 
   void note(std::string_view text, std::string_view title = "Note") override;
   void error(std::string_view text, std::string_view title = "Error") override;
@@ -190,6 +200,8 @@ class HeadlessUi final : public Ui {
   void run_timers_until(std::int64_t until);
 
   std::string message_;
+  std::ostream* echo_ = nullptr;
+  std::size_t echoed_ = 0;  // bytes of message_ echoed
   std::vector<Box> boxes_;
   std::deque<int> asks_;
   std::deque<std::optional<int>> chooses_;

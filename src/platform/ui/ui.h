@@ -145,6 +145,10 @@ class Ui {
   virtual void message_append(std::string_view text) = 0;
   virtual void message_clear() = 0;
   virtual std::string message_text() const = 0;
+  // The dialogue has stored the work of everything written so far (called
+  // after each sentence's commit): a window that holds text back until its
+  // work is durable shows it now. The default shows text at once.
+  virtual void output_stored() {}
 
   // ---- Boxes. See the contracts above.
   // Note box with the information icon; an empty title shows "Note".

@@ -4,7 +4,6 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QElapsedTimer>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QListWidget>
@@ -174,11 +173,12 @@ TEST_F(QtUiTest, TimersTickInsideWaitsAndStop) {
       EXPECT_TRUE(ui_.stop_timer(got));
     }
   });
-  QElapsedTimer t;
-  t.start();
+  // Measured on the clock the wait counts on (whole milliseconds); no bound
+  // depends on the machine's speed but the generous one on the three ticks.
+  const std::int64_t start = ui_.monotonic_ms();
   ui_.wait_ms(150);
-  EXPECT_GE(t.elapsed(), 150);
-  while (ticks < 3 && t.elapsed() < 10000) ui_.wait_ms(20);  // a loaded machine
+  EXPECT_GE(ui_.monotonic_ms() - start, 150);
+  while (ticks < 3 && ui_.monotonic_ms() - start < 60000) ui_.wait_ms(20);
   EXPECT_EQ(ticks, 3);
   ui_.wait_ms(50);
   EXPECT_EQ(ticks, 3);  // stopped inside its own tick

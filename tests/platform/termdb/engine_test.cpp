@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -732,6 +735,110 @@ TEST(TermDbFiles, ForeignFilesAreRefused) {
   // The engine goes on working.
   db.db_create(kb, dir.file("ok.kbo"), db_place::in_file);
   EXPECT_TRUE(db.is_open(kb));
+}
+
+TEST(TermDbFiles, AFileThatHoldsNothingOpensAsANewDatabase) {
+  // A creation cut short leaves an empty file, or one with its log mode only.
+  TempDir dir;
+  const std::string empty = dir.file("empty.kbo");
+  std::ofstream(empty).close();
+  const std::string bare = dir.file("bare.kbo");
+  sqlite3* h = nullptr;
+  ASSERT_EQ(sqlite3_open(bare.c_str(), &h), SQLITE_OK);
+  sqlite3_exec(h, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+  sqlite3_close(h);
+  for (const std::string& f : {empty, bare}) {
+    {
+      Engine db;
+      db.db_open(kb, f, db_place::in_file);
+      db.bt_create(kb, "t", 4, 2, false);
+      db.chain_insertz(kb, "c", "x");
+    }
+    Engine db;
+    db.db_open(kb, f, db_place::in_file);
+    EXPECT_EQ(db.bt_list(kb), std::vector<std::string>{"t"}) << f;
+    EXPECT_EQ(db.chain_list(kb), std::vector<std::string>{"c"}) << f;
+  }
+}
+
+TEST(TermDbFiles, AFileHeldByAnotherProcessSaysSo) {
+  TempDir dir;
+  const std::string f = dir.file("held.kbo");
+  { Engine db; db.db_create(kb, f, db_place::in_file); }
+  int ready[2], done[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(done), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    Engine db;
+    db.db_open(kb, f, db_place::in_file);
+    db.chain_first(kb, "c");
+    char c = 1;
+    if (write(ready[1], &c, 1) != 1) _exit(1);
+    if (read(done[0], &c, 1) != 1) _exit(1);
+    _exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  Engine db;
+  EXPECT_EQ(error_of([&] { db.db_open(kb, f, db_place::in_file); }), kErrHeldElsewhere);
+  EXPECT_FALSE(db.is_open(kb));
+  ASSERT_EQ(write(done[1], &c, 1), 1);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  db.db_open(kb, f, db_place::in_file);  // free again
+  EXPECT_TRUE(db.is_open(kb));
+}
+
+TEST(TermDbFiles, AFolderThatCannotBeWrittenSaysSo) {
+  TempDir dir;
+  const fs::path folder = fs::path(dir.file("ro"));
+  fs::create_directories(folder);
+  const std::string f = (folder / "kb.kbo").string();
+  { Engine db; db.db_create(kb, f, db_place::in_file); }
+  // Without write permission; as the superuser, a read-only mount instead.
+  chmod(folder.c_str(), 0555);
+  bool mounted = false;
+  if (access(folder.c_str(), W_OK) == 0) {
+    mounted = mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+              mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+    if (!mounted) {
+      chmod(folder.c_str(), 0755);
+      GTEST_SKIP() << "no way to make a folder read-only here";
+    }
+  }
+  Engine db;
+  EXPECT_EQ(error_of([&] { db.db_open(kb, f, db_place::in_file); }), kErrFolderReadOnly);
+  EXPECT_EQ(error_of([&] { db.db_create(kb, (folder / "new.kbo").string(), db_place::in_file); }),
+            kErrFolderReadOnly);
+  if (mounted) umount2(folder.c_str(), MNT_DETACH);
+  chmod(folder.c_str(), 0755);
+}
+
+TEST(TermDbFiles, IntegrityCheckFindsADamagedPage) {
+  TempDir dir;
+  const std::string f = dir.file("damaged.kbo");
+  {
+    Engine db;
+    db.db_create(kb, f, db_place::in_file);
+    auto bt = db.bt_create(kb, "t", 30, 2, true);
+    for (int i = 0; i < 3000; ++i) {
+      Ref r = db.chain_insertz(kb, "c", "term " + std::to_string(i) + std::string(60, '.'));
+      db.key_insert(bt, "key " + std::to_string(i), r);
+    }
+    EXPECT_TRUE(db.integrity_faults(kb).empty());
+  }
+  // Garbage over the middle of a page of the file, past its header page.
+  const auto size = fs::file_size(f);
+  ASSERT_GT(size, 40000u);
+  {
+    std::fstream io(f, std::ios::in | std::ios::out | std::ios::binary);
+    io.seekp(static_cast<std::streamoff>(size / 2 / 4096 * 4096 + 100));
+    io << std::string(600, '\x7f');
+  }
+  Engine db;
+  db.db_open(kb, f, db_place::in_file);
+  EXPECT_FALSE(db.integrity_faults(kb).empty());
 }
 
 }  // namespace
