@@ -42,6 +42,8 @@ inline constexpr std::string_view kBreak = " Break.";
 inline constexpr std::string_view kObjectTitle = "QUADEL OBJECT";
 // A received `#talk_to` sentence: passed over with this line.
 inline constexpr std::string_view kPeerTalkToRefused = "The partner is not changed from the remote side.";
+// A sentence to forward while no session takes it: the loop ends.
+inline constexpr std::string_view kNoConnection = "No connection to the peer.";
 
 // `dialogue`: the typed text (tmp_str1 of ctx.state.main) from `pos`, with
 // the stream kind "ansfile" and the index-stack level reset to 101.

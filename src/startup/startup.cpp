@@ -6,6 +6,7 @@
 
 #include "dialogue/channels.h"
 #include "dialogue/dialogue.h"
+#include "dialogue/peer.h"
 #include "kb/kb.h"
 #include "lexicon/store.h"
 #include "platform/facts/fact_table.h"
@@ -91,15 +92,16 @@ void read_if_there(Context& ctx, Table& table, const std::string& path, const ch
 }  // namespace
 
 struct Core::Neighbours {
-  explicit Neighbours(Context& ctx) : writer(ctx), hooks(ctx), services(ctx) {}
+  explicit Neighbours(Context& ctx) : writer(ctx), hooks(ctx), services(ctx), peer(ctx) {}
   ReactionsReactor reactor;
   DialogueNeighbours neighbours;
   dialogue::DialogueChannel channel;
   questions::SentenceText writer;
   CoreHooks hooks;
   reactions::ProverServices services;
+  dialogue::PeerSessions peer;
   Wiring wiring() {
-    return {&reactor, &neighbours, &channel, &writer, &hooks, &services};
+    return {&reactor, &neighbours, &channel, &writer, &hooks, &services, &peer};
   }
 };
 

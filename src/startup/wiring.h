@@ -35,6 +35,7 @@ struct Wiring {
   kb::SentenceWriter* writer = nullptr;
   inference::Hooks* hooks = nullptr;        // under the inference
   inference::Services* services = nullptr;  // under the prover
+  dialogue::Peer* peer = nullptr;           // the peer sessions
 };
 
 // Puts every member of `w` in its place in ctx, null ones included.
