@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "fixture.h"
+#include "kb/kb.h"
 #include "platform/facts/text_codec.h"
 #include "state/screencfg_facts.h"
 
@@ -17,7 +18,10 @@ namespace {
 
 class PeerTest : public DialogueTest {
  protected:
-  PeerTest() { ctx.dialogue.peer = &peer; }
+  PeerTest() {
+    support::open_kb(ctx);
+    ctx.dialogue.peer = &peer;
+  }
   ~PeerTest() override { ctx.dialogue.peer = nullptr; }
 
   // What proc_inet_str wrote, and whether it handled the text.
@@ -83,7 +87,9 @@ TEST_F(PeerTest, ControlLines) {
     EXPECT_EQ(protocol(), c.protocol) << c.text;
     EXPECT_EQ(out, c.written) << c.text;
     EXPECT_EQ(ui.boxes().size(), boxes + (c.answer >= 0 ? 1 : 0)) << c.text;
-    if (c.answer >= 0) EXPECT_EQ(ui.boxes().back().title, "Peer");
+    if (c.answer >= 0) {
+      EXPECT_EQ(ui.boxes().back().title, "Peer");
+    }
   }
   // A closed box (the headless default) keeps the protocol.
   auto [ok, out] = dispatch("#inet_protocol(\"natural\")");
@@ -122,6 +128,16 @@ TEST_F(PeerTest, ChatDialogueAndRule) {
   EXPECT_TRUE(ok);
   EXPECT_EQ(out, "");
   EXPECT_EQ(reactor.calls.size(), 1u);
+}
+
+TEST_F(PeerTest, AnErrorOfTheRuleStaysInTheHandler) {
+  kb::close_kb(ctx);  // the goal now raises: no knowledge base open
+  std::pair<bool, std::string> r;
+  EXPECT_NO_THROW(r = dispatch("plain text"));
+  EXPECT_TRUE(r.first);
+  ASSERT_FALSE(ui.boxes().empty());
+  EXPECT_EQ(ui.boxes().back().kind, ui::HeadlessUi::BoxKind::error);
+  EXPECT_EQ(ui.sounds().size(), 1u);
 }
 
 TEST_F(PeerTest, OptionListsFollowTheFramingFlags) {
