@@ -159,6 +159,27 @@ TEST_F(PeerTest, OptionListsFollowTheFramingFlags) {
   EXPECT_FALSE(def_msglay_optlist(ctx, "other"));
 }
 
+TEST_F(PeerTest, TheProtocolBuiltIn) {
+  // No session: nothing sent, nothing changed.
+  EXPECT_FALSE(set_inet_protocol(ctx, "natural"));
+  EXPECT_EQ(protocol(), "");
+  ASSERT_TRUE(inetmsg_open(ctx, "server", "", 0));
+  net::MessageLayer remote(ui);
+  remote.connect("127.0.0.1", peer.listening_port(), nullptr, {});
+  ASSERT_TRUE(shown("e_connect("));
+  ui.message_clear();
+  EXPECT_TRUE(set_inet_protocol(ctx, "natural"));
+  EXPECT_EQ(ui.message_text(), "\nWrite: #inet_protocol(\"natural\")");
+  EXPECT_EQ(protocol(), "natural");
+  // From a sentence of the peer the local user is asked; a closed box is no.
+  ctx.dialogue.from_peer = true;
+  ui.message_clear();
+  EXPECT_FALSE(set_inet_protocol(ctx, "other"));
+  ctx.dialogue.from_peer = false;
+  EXPECT_EQ(ui.message_text(), "\nProtocol not changed.");
+  EXPECT_EQ(protocol(), "natural");
+}
+
 TEST_F(PeerTest, BadPortTextsOpenNothing) {
   for (const char* port : {"50100x", "", "0", "65536", "-1", " 80"}) {
     ui.message_clear();

@@ -2,7 +2,8 @@
 # Two `kqtool peer run` processes on localhost: NAME.server listens, then
 # NAME.client connects. In both scripts PORT becomes a free port and FRAMING
 # the framing given. Each output must equal NAME.server.out / NAME.client.out
-# (NAME.server.answers and NAME.client.answers script the boxes). On a
+# (NAME.SIDE.answers script the boxes, NAME.SIDE.flags holds more options
+# of `peer run`, such as --facts). On a
 # difference the outputs are kept in WORK.
 # Usage: pair.sh KQTOOL DATA WORK SRCDIR NAME FRAMING
 set -u
@@ -26,6 +27,7 @@ for try in 1 2 3 4 5; do
     sed -e "s/PORT/$port/g" -e "s/FRAMING/$framing/g" "$src/$name.$side" >"$work/$side/script"
     answers=()
     [ -f "$src/$name.$side.answers" ] && answers=(--answers "$src/$name.$side.answers")
+    [ -f "$src/$name.$side.flags" ] && answers+=($(cat "$src/$name.$side.flags"))
     eval "${side}_args=(\"\${answers[@]}\")"
   done
   (cd "$work/server" && exec timeout 60 "$kqtool" peer run script "${server_args[@]}" >out 2>err) &
