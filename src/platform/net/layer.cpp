@@ -38,6 +38,9 @@ struct MessageLayer::Conn {
   Decoder decoder;
   bool automatic = false;
   bool reading = false;  // watched for data (accepted ones after e_connect)
+  // Inside its own read: a handler that pumps events must not read the next
+  // chunk before the rest of this one is decoded.
+  bool in_read = false;
   std::string out;       // queued bytes not yet sent
   std::size_t out_at = 0;
 };
@@ -130,7 +133,7 @@ void MessageLayer::watch(Session s) {
   if (it == conns_.end()) return;
   Conn& c = *it->second;
   unsigned ev = 0;
-  if (c.listener || c.reading) ev |= ui::Ui::kFdRead;
+  if (c.listener || (c.reading && !c.in_read)) ev |= ui::Ui::kFdRead;
   if (c.connecting || c.out_at < c.out.size()) ev |= ui::Ui::kFdWrite;
   if (ev == 0) {
     ui_.unwatch_fd(c.fd);
@@ -369,7 +372,9 @@ void MessageLayer::on_ready(Session s, unsigned ready) {
   if (ready & ui::Ui::kFdWrite) {
     if (!flush(s, false)) return;
   }
-  if ((ready & ui::Ui::kFdRead) && conns_.count(s) && conns_.at(s)->reading) on_read(s);
+  if ((ready & ui::Ui::kFdRead) && conns_.count(s) && conns_.at(s)->reading &&
+      !conns_.at(s)->in_read)
+    on_read(s);
 }
 
 void MessageLayer::on_connected(Session s) {
@@ -431,6 +436,8 @@ void MessageLayer::on_read(Session s) {
     return;
   }
   bool too_long = false;
+  c.in_read = true;
+  watch(s);
   c.decoder.feed(std::string_view(buf, static_cast<std::size_t>(n)),
                  [&](const msglay_event& ev) {
                    auto it = conns_.find(s);
@@ -441,10 +448,15 @@ void MessageLayer::on_read(Session s) {
                    deliver(s, h, ev);
                    return conns_.count(s) > 0;
                  });
-  if (too_long && conns_.count(s)) {
+  auto it = conns_.find(s);
+  if (it == conns_.end()) return;
+  if (too_long) {
     Handler h = drop(s);
     deliver(s, h, msglay_event{e_close{msglay_self{}}});
+    return;
   }
+  it->second->in_read = false;
+  watch(s);
 }
 
 Handler MessageLayer::drop(Session s) {

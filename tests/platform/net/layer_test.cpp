@@ -168,3 +168,41 @@ TEST_F(Loopback, ListeningOnABusyPortRaises) {
 
 }  // namespace
 }  // namespace kq::net
+
+namespace kq::net {
+namespace {
+
+// A handler that pumps events (a dialogue over the received text does)
+// gets the next frames only after the chunk in hand is decoded.
+TEST_F(Loopback, AHandlerThatPumpsDoesNotReorderFrames) {
+  std::string rest;
+  listener = server.listen(0, [this, &rest](Session s, const msglay_event& ev) {
+    auto* c = ev.get_if<e_connect>();
+    if (!c || s != listener) return;
+    accepted = c->session;
+    server.set_handler(accepted, [this, &rest](Session, const msglay_event& e) {
+      auto* r = e.get_if<e_readstr>();
+      if (!r) return;
+      server_events.push_back(r->text);
+      // The rest arrives while the first frame is handled.
+      if (server_events.size() == 1) client.write_raw(conn, rest);
+      for (int i = 0; i < 5; ++i) ui.wait_fds(5);
+    }, options(Framing::packed));
+  });
+  conn = client.connect("127.0.0.1", server.local_port(listener), nullptr,
+                        options(Framing::packed));
+  std::string many;
+  std::vector<std::string> want;
+  for (int i = 0; i < 40; ++i) {
+    want.push_back("frame " + std::to_string(i));
+    many += encode(Framing::packed, want.back());
+  }
+  // Split so that the first chunk ends inside the second frame.
+  rest = many.substr(37);
+  client.write_raw(conn, many.substr(0, 37));
+  ASSERT_TRUE(pump_until([&] { return server_events.size() >= want.size(); }));
+  EXPECT_EQ(server_events, want);
+}
+
+}  // namespace
+}  // namespace kq::net
