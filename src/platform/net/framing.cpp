@@ -108,9 +108,11 @@ bool Decoder::feed_nullterminated(std::string_view chunk, EventFn on) {
     if (data_.empty()) {
       go_on = deliver(chunk.substr(0, z), on);
     } else {
-      data_.append(chunk.substr(0, z));
-      go_on = deliver(data_, on);
+      // The handler may destroy this decoder: nothing of it is used after.
+      std::string body = std::move(data_);
       data_.clear();
+      body.append(chunk.substr(0, z));
+      go_on = deliver(body, on);
     }
     if (!go_on) return false;
     chunk.remove_prefix(z + 1);

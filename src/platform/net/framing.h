@@ -60,7 +60,8 @@ class Decoder {
 
   explicit Decoder(Framing f = Framing::unpacked) : framing_(f) {}
 
-  // Reads one received chunk. False when `on` asked to stop.
+  // Reads one received chunk. False when `on` asked to stop; `on` may then
+  // have destroyed the decoder, which feed no longer touches.
   bool feed(std::string_view chunk, EventFn on);
   // Once a frame was too long: nothing more is read.
   bool dead() const { return dead_; }

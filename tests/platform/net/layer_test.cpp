@@ -206,3 +206,35 @@ TEST_F(Loopback, AHandlerThatPumpsDoesNotReorderFrames) {
 
 }  // namespace
 }  // namespace kq::net
+
+namespace kq::net {
+namespace {
+
+// Disconnect from inside a handler, in the middle of a chunk of several
+// texts: the rest of the chunk is dropped with the connection.
+TEST_F(Loopback, AHandlerMayCloseEverythingMidChunk) {
+  for (Framing f : {Framing::nullterminated, Framing::packed}) {
+    server_events.clear();
+    listener = server.listen(0, [this, f](Session s, const msglay_event& ev) {
+      auto* c = ev.get_if<e_connect>();
+      if (!c || s != listener) return;
+      server.set_handler(c->session, [this](Session, const msglay_event& e) {
+        server_events.push_back(facts::to_text(e));
+        if (e.is<e_readstr>()) server.close_all();
+      }, options(f));
+    });
+    conn = client.connect("127.0.0.1", server.local_port(listener), nullptr, options(f));
+    const std::string two = encode(f, "one") + encode(f, "two");
+    client.write_raw(conn, two.substr(0, 2));
+    client.write_raw(conn, two.substr(2));
+    ASSERT_TRUE(pump_until([&] { return !server_events.empty(); }));
+    ui.wait_fds(50);
+    EXPECT_EQ(server_events,
+              (std::vector<std::string>{"e_readstr(\"one\")", "e_close(msglay_self)"}));
+    EXPECT_EQ(server.open_sessions(), 0u);
+    client.close_all();
+  }
+}
+
+}  // namespace
+}  // namespace kq::net
