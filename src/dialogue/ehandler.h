@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "terms/sterm.h"
+#include "syntax/sterm.h"
 
 namespace kq {
 struct Context;

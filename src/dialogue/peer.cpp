@@ -10,6 +10,7 @@
 #include "platform/facts/text_codec.h"
 #include "platform/text/run_error.h"
 #include "state/screencfg_facts.h"
+#include "state/state.h"
 
 namespace kq::dialogue {
 

@@ -12,6 +12,7 @@
 namespace kq {
 namespace dialogue {
 class Reactor;
+class Peer;
 }
 namespace reactions {
 class Neighbours;
