@@ -7,7 +7,8 @@ root=${1:-$(dirname "$0")/..}
 cd "$root"
 
 # The layers, lowest first; folders on one line are one layer and may not
-# include each other. A folder not listed takes the layer of its parent.
+# include each other. A folder not listed takes the layer of its parent and
+# may include its parent.
 layers='
 platform
 platform/text
@@ -73,6 +74,7 @@ awk -v layers="$layers" '
     if (inc !~ /\//) next                      # a file beside this one
     d = folder(inc)
     if (d == own) next
+    if (index(own, d "/") == 1) next           # a subfolder uses its parent
     l = layer(d)
     if (l < 0) next                            # not a source folder (tests/support, gtest, ...)
     if (l >= mine) {

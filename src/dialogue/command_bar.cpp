@@ -1,4 +1,6 @@
 #include "dialogue/command_bar.h"
+
+#include "dialogue/ehandler.h"
 #include "dialogue/dialogue_state.h"
 #include "state/state.h"
 
@@ -152,12 +154,8 @@ void CommandBar::help() {
 }
 
 bool CommandBar::timer(std::int32_t id) {
-  try {
-    return ehandler_goal(ctx_, "timer", terms::sterm{terms::sterm_i{id}});
-  } catch (const RunError& e) {
-    proc_err(ctx_, e.code());
-    return false;
-  }
+  // The handler traps its own run-time errors.
+  return ehandler_goal(ctx_, "timer", terms::sterm{terms::sterm_i{id}});
 }
 
 void CommandBar::destroyed() {

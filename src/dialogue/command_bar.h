@@ -121,10 +121,4 @@ void destroy_comm(Context& ctx, BarHost& host);
 void destroy_txt(Context& ctx, BarHost& host);
 void destroy_obj(Context& ctx, BarHost& host);
 
-// `ehandler_goal`: proves the built-in call ehandler(s(kind), arg) against
-// the knowledge base, first proof only, between a level-2 mark of the
-// index stack and the cut back to it (on both outcomes, and on an error,
-// which passes on); true when proved.
-bool ehandler_goal(Context& ctx, std::string_view kind, const terms::sterm& arg);
-
 }  // namespace kq::dialogue

@@ -153,7 +153,11 @@ bool handle(Context& ctx, std::string_view sentence, bool open_quote) {
   if (talk_to_is(f, "remote_machine") || talk_to_is(f, "remote_user")) {
     try {
       Peer* peer = ctx.dialogue.peer;
-      if (!peer || !peer->inetmsg_write(ctx, sentence)) return false;
+      if (!peer || !peer->inetmsg_write(ctx, sentence)) {
+        ctx.ui->write("\n");
+        ctx.ui->write(kNoConnection);
+        return false;
+      }
       shift_pos(f, sentence.size());
     } catch (const RunError& e) {
       proc_err(ctx, e.code());

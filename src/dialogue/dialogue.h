@@ -57,6 +57,8 @@ inline constexpr std::string_view kPeerTalkToRefused = "The partner is not chang
 // A command that deletes knowledge, in a text received from the peer.
 inline constexpr std::string_view kPeerCommandRefused =
     "This command is not allowed from the remote side.";
+// A sentence to forward while no session takes it: the loop ends.
+inline constexpr std::string_view kNoConnection = "No connection to the peer.";
 
 // `dialogue`: the typed text (tmp_str1 of ctx.state.main) from `pos`, with
 // the stream kind "ansfile" and the index-stack level reset to 101.

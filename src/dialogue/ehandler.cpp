@@ -1,35 +1,33 @@
-// The user rule "ehandler" of the knowledge base, proved for timer ticks
-// and for strings that come from the peer.
+#include "dialogue/ehandler.h"
 
 #include "context/context.h"
+#include "dialogue/channels.h"
+#include "dialogue/dialogue.h"
 #include "inference/engine.h"
-#include "dialogue/command_bar.h"
 #include "inference/prove.h"
-#include "kb/kb.h"
+#include "syntax/tree.h"
+#include "platform/text/run_error.h"
+#include "platform/ui/ui.h"
 #include "terms/convert.h"
 
 namespace kq::dialogue {
 
 bool ehandler_goal(Context& ctx, std::string_view kind, const terms::sterm& arg) {
-  const parser::sent call = parser::sent_fun{"ehandler", {terms::sterm{terms::sterm_s{std::string(kind)}}, arg}};
-  auto goal = terms::sent_list(call);
-  if (!goal) return false;
-  inference::Attempt scratch(ctx.inference.store());
-  const std::int32_t level = kb::get_ind_stack_level(ctx);
-  kb::mark_ind_stack(ctx, 2);
-  bool proved = false;
+  const parser::sent call{parser::sent_fun{
+      "ehandler", terms::sterml{terms::sterm{terms::sterm_s{std::string(kind)}}, arg}}};
+  const auto body = terms::sent_list(call);
+  if (!body) return false;
   try {
-    proved = inference::unify_body1(ctx, *goal, ctx.inference.new_env(),
-                                    inference::current_mark(ctx),
-                                    [](const terms::sterm&) { return true; });
-  } catch (...) {
-    kb::cut_ind_stack(ctx, 2);
-    kb::restore_ind_stack_level(ctx, level);
-    throw;
+    return inference::run_goal(ctx, *body, ctx.inference.new_env(),
+                               [](const terms::sterm&) { return true; });
+  } catch (const RunError& e) {
+    // The trap of the loops, without ending one: an event handler may run
+    // inside a dialogue that goes on.
+    ctx.ui->tone(1000, 50);
+    ctx.ui->error(get_errmsg(ctx, e.code()));
+    close_ansfil(ctx);
+    return false;
   }
-  kb::cut_ind_stack(ctx, 2);
-  kb::restore_ind_stack_level(ctx, level);
-  return proved;
 }
 
 }  // namespace kq::dialogue

@@ -9,6 +9,7 @@
 #include "dialogue/dialogs.h"
 #include "dialogue/new_words.h"
 #include "dialogue/dialogue.h"
+#include "dialogue/peer.h"
 #include "kb/kb.h"
 #include "lexicon/store.h"
 #include "platform/facts/fact_table.h"
@@ -110,7 +111,7 @@ void read_if_there(Context& ctx, Table& table, const std::string& path, const ch
 }  // namespace
 
 struct Core::Neighbours {
-  explicit Neighbours(Context& ctx) : writer(ctx), hooks(ctx), services(ctx) {}
+  explicit Neighbours(Context& ctx) : writer(ctx), hooks(ctx), services(ctx), peer(ctx) {}
   ReactionsReactor reactor;
   DialogueNeighbours neighbours;
   dialogue::DialogueChannel channel;
@@ -118,8 +119,9 @@ struct Core::Neighbours {
   CoreHooks hooks;
   CoreServices services;
   dialogue::WordEntry new_words;
+  dialogue::PeerSessions peer;
   Wiring wiring() {
-    return {&reactor, &neighbours, &channel, &writer, &hooks, &services};
+    return {&reactor, &neighbours, &channel, &writer, &hooks, &services, &peer};
   }
 };
 

@@ -14,6 +14,7 @@ void install(Context& ctx, const Wiring& w) {
   ctx.answers.writer = w.writer;
   ctx.inference.set_hooks(w.hooks);
   ctx.prover.services = w.services;
+  ctx.dialogue.peer = w.peer;
 }
 
 }  // namespace kq::startup

@@ -12,6 +12,7 @@
 namespace kq {
 namespace dialogue {
 class Reactor;
+class Peer;
 }
 namespace reactions {
 class Neighbours;
@@ -35,6 +36,7 @@ struct Wiring {
   kb::SentenceWriter* writer = nullptr;
   inference::Hooks* hooks = nullptr;        // under the inference
   inference::Services* services = nullptr;  // under the prover
+  dialogue::Peer* peer = nullptr;           // the peer sessions
 };
 
 // Puts every member of `w` in its place in ctx, null ones included.

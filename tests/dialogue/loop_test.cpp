@@ -99,7 +99,7 @@ TEST_F(DialogueTest, ANameWithBlanksGivesItsFirstWordAndABlankBeforeTheParenthes
 
 TEST_F(DialogueTest, ForwardingWithoutAConnectionEndsTheLoopAtThatSentence) {
   put(ctx.dialogue.facts, talk_to{"remote_machine"});
-  EXPECT_EQ(go("John likes Mary. Mary likes John."), "");
+  EXPECT_EQ(go("John likes Mary. Mary likes John."), "\nNo connection to the peer.");
   EXPECT_EQ(get_pos(ctx.dialogue.facts), 0);
   EXPECT_TRUE(reactor.calls.empty());
 }

@@ -17,11 +17,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSocketNotifier>
 #include <QTextCursor>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "platform/qt/cp1251.h"
@@ -81,6 +83,10 @@ QtUi::QtUi() {
 QtUi::~QtUi() {
   delete flush_timer_;
   for (auto& [id, t] : timers_) delete t;
+  for (auto& [fd, w] : fds_) {
+    delete w.read;
+    delete w.write;
+  }
   while (overrides_ > 0) {
     QGuiApplication::restoreOverrideCursor();
     --overrides_;
@@ -312,6 +318,32 @@ std::string QtUi::file_save(std::string_view title, std::string_view mask,
 void QtUi::process_events() {
   flush_messages();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void QtUi::watch_fd(int fd, unsigned events, FdHandler on_ready) {
+  unwatch_fd(fd);
+  FdWatch w;
+  auto handler = std::make_shared<FdHandler>(std::move(on_ready));
+  auto make = [&](QSocketNotifier::Type type, unsigned ready) {
+    auto* n = new QSocketNotifier(static_cast<qintptr>(fd), type);
+    QObject::connect(n, &QSocketNotifier::activated, [handler, fd, ready] { (*handler)(fd, ready); });
+    return n;
+  };
+  if (events & kFdRead) w.read = make(QSocketNotifier::Read, kFdRead);
+  if (events & kFdWrite) w.write = make(QSocketNotifier::Write, kFdWrite);
+  fds_[fd] = w;
+}
+
+void QtUi::unwatch_fd(int fd) {
+  auto it = fds_.find(fd);
+  if (it == fds_.end()) return;
+  // May be inside the notifier's own signal.
+  for (QSocketNotifier* n : {it->second.read, it->second.write}) {
+    if (!n) continue;
+    n->setEnabled(false);
+    n->deleteLater();
+  }
+  fds_.erase(it);
 }
 
 std::int32_t QtUi::start_timer(std::int32_t interval_ms, TimerHandler on_tick) {

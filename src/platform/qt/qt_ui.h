@@ -31,6 +31,7 @@
 
 class QPlainTextEdit;
 class QTimer;
+class QSocketNotifier;
 
 namespace kq::ui {
 
@@ -83,6 +84,9 @@ class QtUi final : public Ui {
                         const std::vector<FileFilter>& filters, std::string_view start_dir) override;
 
   void process_events() override;
+  // Watched fds: one QSocketNotifier per direction.
+  void watch_fd(int fd, unsigned events, FdHandler on_ready) override;
+  void unwatch_fd(int fd) override;
   std::int32_t start_timer(std::int32_t interval_ms, TimerHandler on_tick) override;
   bool stop_timer(std::int32_t id) override;
   void beep() override;
@@ -121,6 +125,11 @@ class QtUi final : public Ui {
   std::uint32_t next_window_ = 1;
   winhandle task_;
   std::map<std::int32_t, QTimer*> timers_;
+  struct FdWatch {
+    QSocketNotifier* read = nullptr;
+    QSocketNotifier* write = nullptr;
+  };
+  std::map<int, FdWatch> fds_;
   std::int32_t next_timer_ = 1;
   int overrides_ = 0;
   QElapsedTimer clock_;

@@ -1,8 +1,12 @@
 #include "platform/ui/headless_ui.h"
 
+#include <poll.h>
+
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 namespace kq::ui {
 
@@ -169,6 +173,7 @@ void HeadlessUi::output_stored() {
 
 void HeadlessUi::process_events() {
   ++pumps_;
+  poll_fds(0);
   // Only the work posted before this pump: work that posts again runs at the
   // next pump, so a loop that pumps always gets to test its condition.
   for (std::size_t n = posted_.size(); n > 0 && !posted_.empty(); --n) {
@@ -177,6 +182,48 @@ void HeadlessUi::process_events() {
     work();
   }
   run_timers_until(now_ + (pump_step_ > 0 ? pump_step_ : 0));
+}
+
+void HeadlessUi::watch_fd(int fd, unsigned events, FdHandler on_ready) {
+  fds_[fd] = FdWatch{events, ++fd_generation_, std::move(on_ready)};
+}
+
+void HeadlessUi::unwatch_fd(int fd) { fds_.erase(fd); }
+
+bool HeadlessUi::wait_fds(std::int64_t ms) {
+  const bool any = poll_fds(static_cast<int>(std::clamp<std::int64_t>(ms, 0, 1 << 30)));
+  process_events();
+  return any;
+}
+
+bool HeadlessUi::poll_fds(int timeout_ms) {
+  if (fds_.empty()) return false;
+  std::vector<pollfd> p;
+  std::vector<std::uint64_t> gens;
+  for (const auto& [fd, w] : fds_) {
+    short ev = 0;
+    if (w.events & kFdRead) ev |= POLLIN;
+    if (w.events & kFdWrite) ev |= POLLOUT;
+    p.push_back(pollfd{fd, ev, 0});
+    gens.push_back(w.generation);
+  }
+  if (::poll(p.data(), p.size(), timeout_ms) <= 0) return false;
+  bool any = false;
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    if (p[i].revents == 0) continue;
+    // A handler may have unwatched or replaced this watch meanwhile.
+    auto it = fds_.find(p[i].fd);
+    if (it == fds_.end() || it->second.generation != gens[i]) continue;
+    unsigned ready = 0;
+    if (p[i].revents & (POLLIN | POLLERR | POLLHUP | POLLNVAL)) ready |= kFdRead;
+    if (p[i].revents & POLLOUT) ready |= kFdWrite;
+    ready &= it->second.events | kFdRead;
+    if (ready == 0) continue;
+    any = true;
+    FdHandler h = it->second.on_ready;
+    h(p[i].fd, ready);
+  }
+  return any;
 }
 
 void HeadlessUi::advance(std::int64_t ms) {

@@ -149,6 +149,13 @@ class HeadlessUi final : public Ui {
                         const std::vector<FileFilter>& filters, std::string_view start_dir) override;
 
   void process_events() override;
+  // ---- Watched file descriptors: process_events() polls them without
+  // waiting; wait_fds(ms) waits up to ms (real time) for one to be ready and
+  // handles what is. False when nothing was ready.
+  void watch_fd(int fd, unsigned events, FdHandler on_ready) override;
+  void unwatch_fd(int fd) override;
+  bool wait_fds(std::int64_t ms);
+  std::size_t watched_fds() const { return fds_.size(); }
   std::int32_t start_timer(std::int32_t interval_ms, TimerHandler on_tick) override;
   bool stop_timer(std::int32_t id) override;
   void beep() override { sounds_.push_back({1000, 50}); }
@@ -195,6 +202,15 @@ class HeadlessUi final : public Ui {
     WinEventFn on_event;
   };
   bool send(winhandle w, WinEvent::Kind k, int menu_id = 0);
+
+  struct FdWatch {
+    unsigned events = 0;
+    std::uint64_t generation = 0;
+    FdHandler on_ready;
+  };
+  bool poll_fds(int timeout_ms);
+  std::map<int, FdWatch> fds_;
+  std::uint64_t fd_generation_ = 0;
 
   // Ticks every timer due at or before `until`, then sets the clock there.
   void run_timers_until(std::int64_t until);

@@ -203,6 +203,18 @@ class Ui {
   // once, also for ms <= 0. Timers tick and boxes may open meanwhile.
   virtual void wait_ms(std::int64_t ms);
 
+  // ---- File descriptors (the message layer's sockets).
+  // on_ready(fd, ready) runs from inside the event pump while fd is ready
+  // for one of `events` (kFdRead, kFdWrite; ready holds what is ready, and
+  // kFdRead also on an error or hang-up). Watching a watched fd again
+  // replaces its events and handler; after unwatch_fd (also from inside a
+  // handler) it is called no more. REQUIRES: fd stays open while watched.
+  static constexpr unsigned kFdRead = 1;
+  static constexpr unsigned kFdWrite = 2;
+  using FdHandler = std::function<void(int fd, unsigned ready)>;
+  virtual void watch_fd(int fd, unsigned events, FdHandler on_ready) = 0;
+  virtual void unwatch_fd(int fd) = 0;
+
   // ---- Clock.
   // Monotonic milliseconds (from an arbitrary start).
   virtual std::int64_t monotonic_ms() const = 0;

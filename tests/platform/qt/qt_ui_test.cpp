@@ -13,6 +13,7 @@
 #include <QTest>
 #include <memory>
 
+#include "platform/net/layer.h"
 #include "platform/qt/cp1251.h"
 #include "platform/qt/message_window.h"
 #include "qt_test_app.h"
@@ -195,6 +196,31 @@ TEST_F(QtUiTest, AZeroWaitStillHandlesPendingEvents) {
   QTimer::singleShot(0, [&] { ran = true; });
   ui_.process_events();
   EXPECT_TRUE(ran);
+}
+
+TEST_F(QtUiTest, WatchedSocketsDriveTheMessageLayer) {
+  net::MessageLayer layer(ui_);
+  const net::msglay_optlist packed{net::msglay_sndstr{net::SendStr::packed},
+                                   net::msglay_rcv{net::Receive::packed_str}};
+  std::vector<std::string> got;
+  net::Session listener = 0;
+  listener = layer.listen(0, [&](net::Session s, const net::msglay_event& ev) {
+    if (auto* c = ev.get_if<net::e_connect>(); c && s == listener) {
+      layer.set_handler(c->session, [&](net::Session, const net::msglay_event& e) {
+        if (auto* r = e.get_if<net::e_readstr>()) got.push_back(r->text);
+      }, packed);
+    }
+  });
+  const net::Session c = layer.connect("127.0.0.1", layer.local_port(listener), nullptr, packed);
+  layer.write_str(c, std::string(5000, 'q'));
+  layer.write_str(c, "end");
+  QElapsedTimer t;
+  t.start();
+  while (got.size() < 2 && t.elapsed() < 10000) ui_.wait_ms(10);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0], std::string(5000, 'q'));
+  EXPECT_EQ(got[1], "end");
+  layer.close_all();
 }
 
 TEST_F(QtUiTest, NestedWaitCursorsEndWithTheWindowsCursor) {

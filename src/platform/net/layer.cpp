@@ -1,0 +1,493 @@
+#include "platform/net/layer.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "platform/text/run_error.h"
+
+namespace kq::net {
+
+// A host name being resolved: the worker fills the address, then writes one
+// byte to `notify`.
+struct MessageLayer::Lookup {
+  std::mutex m;
+  bool ok = false;
+  sockaddr_in addr{};
+};
+
+struct MessageLayer::Conn {
+  bool listener = false;
+  int fd = -1;
+  bool connecting = false;  // waiting for the connection to complete
+  int resolve_fd = -1;      // waiting for the host name (read end)
+  std::shared_ptr<Lookup> lookup;
+  sockaddr_in addr{};
+  Handler handler;
+  Framing send = Framing::unpacked;
+  Decoder decoder;
+  bool automatic = false;
+  bool reading = false;  // watched for data (accepted ones after e_connect)
+  // Inside its own read: a handler that pumps events must not read the next
+  // chunk before the rest of this one is decoded.
+  bool in_read = false;
+  std::string out;       // queued bytes not yet sent
+  std::size_t out_at = 0;
+};
+
+namespace {
+
+int new_socket() {
+  return ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+}
+
+void set_buffers(int fd, int snd, int rcv) {
+  if (snd > 0) ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &snd, sizeof snd);
+  if (rcv > 0) ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &rcv, sizeof rcv);
+}
+
+bool pending(int e) { return e == EAGAIN || e == EWOULDBLOCK || e == EINTR; }
+
+// Errors of a connection attempt that the peer or the network gave: they
+// come as events, not as a failure to start.
+bool connect_failure(int e) {
+  return e == ECONNREFUSED || e == ETIMEDOUT || e == EHOSTUNREACH || e == ENETUNREACH ||
+         e == ECONNRESET;
+}
+
+}  // namespace
+
+MessageLayer::MessageLayer(ui::Ui& ui) : ui_(ui) {}
+
+MessageLayer::~MessageLayer() {
+  while (!conns_.empty()) drop(conns_.begin()->first);
+  close_session();
+}
+
+void MessageLayer::start() {
+  if (wake_[0] >= 0) return;
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, wake_) != 0) {
+    last_error_ = static_cast<std::uint32_t>(errno);
+    wake_[0] = wake_[1] = -1;
+    throw RunError(kErrStart);
+  }
+  ui_.watch_fd(wake_[0], ui::Ui::kFdRead, [this](int, unsigned) { run_deferred(); });
+}
+
+void MessageLayer::close_session() {
+  if (wake_[0] < 0) return;
+  ui_.unwatch_fd(wake_[0]);
+  ::close(wake_[0]);
+  ::close(wake_[1]);
+  wake_[0] = wake_[1] = -1;
+  deferred_.clear();
+}
+
+void MessageLayer::defer(Session s, Handler h, msglay_event ev) {
+  deferred_.push_back({s, std::move(h), std::move(ev)});
+  const char b = 1;
+  (void)::send(wake_[1], &b, 1, MSG_NOSIGNAL);
+}
+
+void MessageLayer::run_deferred() {
+  char buf[64];
+  while (::recv(wake_[0], buf, sizeof buf, 0) > 0) {
+  }
+  std::vector<Deferred> now;
+  now.swap(deferred_);
+  for (Deferred& d : now)
+    if (d.handler) d.handler(d.session, d.event);
+}
+
+Session MessageLayer::add(std::unique_ptr<Conn> c) {
+  const Session s = next_++;
+  conns_[s] = std::move(c);
+  return s;
+}
+
+void MessageLayer::apply(Conn& c, const msglay_optlist& options) {
+  int snd = 0, rcv = 0;
+  for (const msglay_option& o : options) {
+    if (auto* x = o.get_if<msglay_sndbuf>()) snd = x->bytes;
+    if (auto* x = o.get_if<msglay_rcvbuf>()) rcv = x->bytes;
+    if (auto* x = o.get_if<msglay_vpiprocessevents>())
+      c.automatic = x->mode == ProcessEvents::automatic;
+    if (auto* x = o.get_if<msglay_sndstr>()) c.send = framing_of(x->framing);
+    if (auto* x = o.get_if<msglay_rcv>()) c.decoder = Decoder(framing_of(x->kind));
+  }
+  if (c.fd >= 0) set_buffers(c.fd, snd, rcv);
+}
+
+void MessageLayer::watch(Session s) {
+  auto it = conns_.find(s);
+  if (it == conns_.end()) return;
+  Conn& c = *it->second;
+  unsigned ev = 0;
+  if (c.listener || (c.reading && !c.in_read)) ev |= ui::Ui::kFdRead;
+  if (c.connecting || c.out_at < c.out.size()) ev |= ui::Ui::kFdWrite;
+  if (ev == 0) {
+    ui_.unwatch_fd(c.fd);
+    return;
+  }
+  ui_.watch_fd(c.fd, ev, [this, s](int, unsigned ready) { on_ready(s, ready); });
+}
+
+Session MessageLayer::connect(const std::string& host, int port, Handler handler,
+                              const msglay_optlist& options) {
+  start();
+  auto c = std::make_unique<Conn>();
+  c->fd = new_socket();
+  if (c->fd < 0) {
+    last_error_ = static_cast<std::uint32_t>(errno);
+    throw RunError(kErrSocket);
+  }
+  c->handler = std::move(handler);
+  apply(*c, options);
+  c->addr.sin_family = AF_INET;
+  c->addr.sin_port = htons(static_cast<std::uint16_t>(port));
+  if (port < 0 || port > 65535) {
+    ::close(c->fd);
+    last_error_ = EINVAL;
+    throw RunError(kErrConnect);
+  }
+
+  if (::inet_pton(AF_INET, host.c_str(), &c->addr.sin_addr) != 1) {
+    // A host name: resolved off the pump.
+    int sp[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, sp) != 0) {
+      last_error_ = static_cast<std::uint32_t>(errno);
+      ::close(c->fd);
+      throw RunError(kErrConnect);
+    }
+    c->resolve_fd = sp[0];
+    c->lookup = std::make_shared<Lookup>();
+    try {
+      std::thread([lookup = c->lookup, host, notify = sp[1]] {
+        addrinfo hints{};
+        hints.ai_family = AF_INET;
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo* res = nullptr;
+        const int rc = ::getaddrinfo(host.c_str(), nullptr, &hints, &res);
+        {
+          std::lock_guard<std::mutex> lock(lookup->m);
+          if (rc == 0 && res && res->ai_addrlen >= sizeof(sockaddr_in)) {
+            std::memcpy(&lookup->addr, res->ai_addr, sizeof(sockaddr_in));
+            lookup->ok = true;
+          }
+        }
+        if (res) ::freeaddrinfo(res);
+        const char b = 1;
+        (void)::send(notify, &b, 1, MSG_NOSIGNAL);
+        ::close(notify);
+      }).detach();
+    } catch (const std::system_error&) {
+      ::close(sp[0]);
+      ::close(sp[1]);
+      ::close(c->fd);
+      last_error_ = EAGAIN;
+      throw RunError(kErrConnect);
+    }
+    const int rfd = c->resolve_fd;
+    const Session s = add(std::move(c));
+    ui_.watch_fd(rfd, ui::Ui::kFdRead, [this, s](int, unsigned) { on_resolved(s); });
+    return s;
+  }
+
+  const int rc = ::connect(c->fd, reinterpret_cast<const sockaddr*>(&c->addr), sizeof c->addr);
+  const int err = rc == 0 ? 0 : errno;
+  if (rc != 0 && err != EINPROGRESS && !connect_failure(err)) {
+    ::close(c->fd);
+    last_error_ = static_cast<std::uint32_t>(err);
+    throw RunError(kErrConnect);
+  }
+  if (connect_failure(err)) {
+    // Refused at once: told from the pump, as a later refusal would be.
+    Handler h = c->handler;
+    ::close(c->fd);
+    const Session s = next_++;
+    last_error_ = static_cast<std::uint32_t>(err);
+    defer(s, std::move(h), msglay_event{e_error{msglay_erreventconnect{err}}});
+    return s;
+  }
+  c->connecting = true;
+  const Session s = add(std::move(c));
+  watch(s);
+  return s;
+}
+
+void MessageLayer::on_resolved(Session s) {
+  auto it = conns_.find(s);
+  if (it == conns_.end()) return;
+  Conn& c = *it->second;
+  ui_.unwatch_fd(c.resolve_fd);
+  ::close(c.resolve_fd);
+  c.resolve_fd = -1;
+  bool ok;
+  {
+    std::lock_guard<std::mutex> lock(c.lookup->m);
+    ok = c.lookup->ok;
+    if (ok) c.addr.sin_addr = c.lookup->addr.sin_addr;
+  }
+  c.lookup.reset();
+  if (!ok) {
+    Handler h = drop(s);
+    deliver(s, h, msglay_event{e_error{msglay_errevconnect{}}});
+    return;
+  }
+  const int rc = ::connect(c.fd, reinterpret_cast<const sockaddr*>(&c.addr), sizeof c.addr);
+  const int err = rc == 0 ? 0 : errno;
+  if (rc != 0 && err != EINPROGRESS) {
+    last_error_ = static_cast<std::uint32_t>(err);
+    Handler h = drop(s);
+    deliver(s, h, msglay_event{e_error{msglay_erreventconnect{err}}});
+    return;
+  }
+  c.connecting = true;
+  watch(s);
+}
+
+Session MessageLayer::listen(int port, Handler handler) {
+  start();
+  auto c = std::make_unique<Conn>();
+  c->listener = true;
+  c->fd = new_socket();
+  if (c->fd < 0) {
+    last_error_ = static_cast<std::uint32_t>(errno);
+    throw RunError(kErrSocket);
+  }
+  const int one = 1;
+  ::setsockopt(c->fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_ANY);
+  a.sin_port = htons(static_cast<std::uint16_t>(port));
+  if (port < 0 || port > 65535 ||
+      ::bind(c->fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0 ||
+      ::listen(c->fd, 5) != 0) {
+    last_error_ = static_cast<std::uint32_t>(port < 0 || port > 65535 ? EINVAL : errno);
+    ::close(c->fd);
+    throw RunError(kErrListen);
+  }
+  c->handler = std::move(handler);
+  const Session s = add(std::move(c));
+  watch(s);
+  return s;
+}
+
+int MessageLayer::local_port(Session s) const {
+  auto it = conns_.find(s);
+  if (it == conns_.end() || it->second->fd < 0) return 0;
+  sockaddr_in a{};
+  socklen_t len = sizeof a;
+  if (::getsockname(it->second->fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) return 0;
+  return ntohs(a.sin_port);
+}
+
+bool MessageLayer::set_handler(Session s, Handler handler, const msglay_optlist& options) {
+  auto it = conns_.find(s);
+  if (it == conns_.end()) return false;
+  it->second->handler = std::move(handler);
+  apply(*it->second, options);
+  return true;
+}
+
+void MessageLayer::write_str(Session s, std::string_view text) {
+  auto it = conns_.find(s);
+  if (it == conns_.end()) return;
+  std::string bytes;
+  encode_to(bytes, it->second->send, text);
+  send_bytes(s, std::move(bytes), it->second->automatic);
+}
+
+void MessageLayer::write_raw(Session s, std::string_view bytes) {
+  auto it = conns_.find(s);
+  if (it == conns_.end()) return;
+  send_bytes(s, std::string(bytes), it->second->automatic);
+}
+
+void MessageLayer::send_bytes(Session s, std::string bytes, bool automatic) {
+  Conn& c = *conns_.at(s);
+  if (c.out_at == c.out.size()) {
+    c.out = std::move(bytes);
+    c.out_at = 0;
+  } else {
+    c.out.append(bytes);
+  }
+  if (!c.connecting && c.resolve_fd < 0 && !c.listener) flush(s, true);
+  if (automatic) ui_.process_events();
+}
+
+bool MessageLayer::flush(Session s, bool raise) {
+  Conn& c = *conns_.at(s);
+  while (c.out_at < c.out.size()) {
+    const ssize_t n = ::send(c.fd, c.out.data() + c.out_at, c.out.size() - c.out_at,
+                             MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+      c.out_at += static_cast<std::size_t>(n);
+      continue;
+    }
+    const int err = errno;
+    if (n < 0 && pending(err)) break;
+    last_error_ = static_cast<std::uint32_t>(err);
+    c.out.clear();
+    c.out_at = 0;
+    if (raise) {
+      watch(s);
+      throw RunError(kErrSend);
+    }
+    Handler h = drop(s);
+    deliver(s, h, msglay_event{e_error{msglay_errevwrite{}}});
+    return false;
+  }
+  if (c.out_at == c.out.size()) {
+    c.out.clear();
+    c.out_at = 0;
+  }
+  watch(s);
+  return true;
+}
+
+void MessageLayer::on_ready(Session s, unsigned ready) {
+  auto it = conns_.find(s);
+  if (it == conns_.end()) return;
+  Conn& c = *it->second;
+  if (c.listener) {
+    on_accept(s);
+    return;
+  }
+  if (c.connecting) {
+    on_connected(s);
+    return;
+  }
+  if (ready & ui::Ui::kFdWrite) {
+    if (!flush(s, false)) return;
+  }
+  if ((ready & ui::Ui::kFdRead) && conns_.count(s) && conns_.at(s)->reading &&
+      !conns_.at(s)->in_read)
+    on_read(s);
+}
+
+void MessageLayer::on_connected(Session s) {
+  Conn& c = *conns_.at(s);
+  int err = 0;
+  socklen_t len = sizeof err;
+  if (::getsockopt(c.fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0) err = errno;
+  if (err != 0) {
+    last_error_ = static_cast<std::uint32_t>(err);
+    Handler h = drop(s);
+    deliver(s, h, msglay_event{e_error{msglay_erreventconnect{err}}});
+    return;
+  }
+  c.connecting = false;
+  c.reading = true;
+  Handler h = c.handler;
+  watch(s);
+  deliver(s, h, msglay_event{e_connect{s}});
+  // What was written before the connection was made goes now.
+  if (conns_.count(s) && conns_.at(s)->out_at < conns_.at(s)->out.size()) flush(s, false);
+}
+
+void MessageLayer::on_accept(Session s) {
+  Conn& l = *conns_.at(s);
+  const int fd = ::accept4(l.fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+  if (fd < 0) {
+    if (pending(errno)) return;
+    last_error_ = static_cast<std::uint32_t>(errno);
+    Handler h = l.handler;
+    deliver(s, h, msglay_event{e_error{msglay_errevaccept{}}});
+    return;
+  }
+  auto c = std::make_unique<Conn>();
+  c->fd = fd;
+  c->handler = l.handler;
+  Handler h = l.handler;
+  const Session n = add(std::move(c));
+  deliver(s, h, msglay_event{e_connect{n}});
+  auto it = conns_.find(n);
+  if (it == conns_.end()) return;
+  it->second->reading = true;
+  watch(n);
+}
+
+void MessageLayer::on_read(Session s) {
+  char buf[65536];
+  Conn& c = *conns_.at(s);
+  const ssize_t n = ::recv(c.fd, buf, sizeof buf, 0);
+  if (n < 0) {
+    if (pending(errno)) return;
+    last_error_ = static_cast<std::uint32_t>(errno);
+    Handler h = drop(s);
+    deliver(s, h, msglay_event{e_error{msglay_errevread{}}});
+    return;
+  }
+  if (n == 0) {
+    Handler h = drop(s);
+    deliver(s, h, msglay_event{e_close{msglay_incoming{}}});
+    return;
+  }
+  bool too_long = false;
+  c.in_read = true;
+  watch(s);
+  c.decoder.feed(std::string_view(buf, static_cast<std::size_t>(n)),
+                 [&](const msglay_event& ev) {
+                   auto it = conns_.find(s);
+                   if (it == conns_.end()) return false;
+                   if (auto* e = ev.get_if<e_error>(); e && e->kind.is<msglay_errevreadlong>())
+                     too_long = true;
+                   Handler h = it->second->handler;
+                   deliver(s, h, ev);
+                   return conns_.count(s) > 0;
+                 });
+  auto it = conns_.find(s);
+  if (it == conns_.end()) return;
+  if (too_long) {
+    Handler h = drop(s);
+    deliver(s, h, msglay_event{e_close{msglay_self{}}});
+    return;
+  }
+  it->second->in_read = false;
+  watch(s);
+}
+
+Handler MessageLayer::drop(Session s) {
+  auto it = conns_.find(s);
+  if (it == conns_.end()) return {};
+  Conn& c = *it->second;
+  Handler h = std::move(c.handler);
+  if (c.resolve_fd >= 0) {
+    ui_.unwatch_fd(c.resolve_fd);
+    ::close(c.resolve_fd);
+  }
+  if (c.fd >= 0) {
+    ui_.unwatch_fd(c.fd);
+    if (::close(c.fd) != 0) last_error_ = static_cast<std::uint32_t>(errno);
+  }
+  conns_.erase(it);
+  return h;
+}
+
+void MessageLayer::deliver(Session s, const Handler& h, const msglay_event& ev) {
+  if (h) h(s, ev);
+}
+
+void MessageLayer::close_all() {
+  std::vector<Session> all;
+  for (const auto& [s, c] : conns_) all.push_back(s);
+  for (Session s : all) {
+    if (!conns_.count(s)) continue;
+    Handler h = drop(s);
+    deliver(s, h, msglay_event{e_close{msglay_self{}}});
+  }
+}
+
+}  // namespace kq::net

@@ -1,0 +1,126 @@
+#pragma once
+// The message layer: TCP connections over non-blocking POSIX sockets,
+// driven by the event pump of a ui::Ui (watch_fd). Every event reaches its
+// session's handler from inside the pump, never from inside the call that
+// caused it.
+//
+// - connect(host, port, handler, options): a client connection. A dotted
+//   IPv4 address is used as it is; a host name is resolved on a worker
+//   thread (getaddrinfo; it touches nothing but its own result, which comes
+//   back through a watched socket). Then e_connect(session), or
+//   e_error(msglay_errevconnect) when the name does not resolve, or
+//   e_error(msglay_erreventconnect(errno)) when the connection fails; after
+//   an error the session is gone. Raises 8932 when no socket can be made and
+//   8933 when the connection cannot even be started (errno kept).
+// - listen(port, handler): a listener on every local address (SO_REUSEADDR,
+//   backlog 5). Raises 8932 (no socket) or 8934 (bind, listen). Each accepted
+//   connection is reported to the listener's handler as e_connect(new)
+//   before any byte of it is read, so set_handler can give it its own
+//   handler and options first; until then it has the listener's handler and
+//   unpacked framing. A failed accept gives e_error(msglay_errevaccept).
+// - write_str(session, text): framed by the session's msglay_sndstr; what the
+//   socket cannot take now is queued and sent in order. A session that is
+//   closed (or unknown) sends nothing and succeeds. A socket error other than
+//   would-block raises 8936 (errno kept). With
+//   msglay_vpiprocessevents(automatic) the pump runs once after the write.
+// - Received bytes are cut by msglay_rcv (framing.h). When the peer closes,
+//   the unread bytes come first, then e_close(msglay_incoming). A read error
+//   gives e_error(msglay_errevread), a failed queued write
+//   e_error(msglay_errevwrite); the session is gone after either. A frame
+//   over kMaxFrame gives e_error(msglay_errevreadlong): the connection is
+//   closed at once, nothing more is read, then e_close(msglay_self).
+// - close_all(): every connection and listener closed, then its handler
+//   gets e_close(msglay_self). close_session(): the layer's own resources
+//   released; the next connect or listen starts it again.
+// - last_error(): errno of the last failure recorded, 0 when none.
+//
+// Session numbers are never reused within one layer.
+// REQUIRES: the Ui outlives the layer; all calls on the Ui's thread.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/net/events.h"
+#include "platform/net/framing.h"
+#include "platform/ui/ui.h"
+
+namespace kq::net {
+
+using Session = std::uint32_t;
+using Handler = std::function<void(Session s, const msglay_event& ev)>;
+
+inline constexpr int kErrStart = 8930;
+inline constexpr int kErrSocket = 8932;
+inline constexpr int kErrConnect = 8933;
+inline constexpr int kErrListen = 8934;
+inline constexpr int kErrClose = 8935;
+inline constexpr int kErrSend = 8936;
+
+class MessageLayer {
+ public:
+  explicit MessageLayer(ui::Ui& ui);
+  ~MessageLayer();  // closes everything; no handler is called
+  MessageLayer(const MessageLayer&) = delete;
+  MessageLayer& operator=(const MessageLayer&) = delete;
+
+  Session connect(const std::string& host, int port, Handler handler,
+                  const msglay_optlist& options);
+  Session listen(int port, Handler handler);
+  // False for an unknown session.
+  bool set_handler(Session s, Handler handler, const msglay_optlist& options);
+  void write_str(Session s, std::string_view text);
+  // The bytes as they are, without framing (tools and tests).
+  void write_raw(Session s, std::string_view bytes);
+  void close_all();
+  void close_session();
+  std::uint32_t last_error() const { return last_error_; }
+
+  bool is_open(Session s) const { return conns_.count(s) > 0; }
+  std::size_t open_sessions() const { return conns_.size(); }
+  // The local port of a session (a listener on port 0 gets one); 0 when
+  // unknown.
+  int local_port(Session s) const;
+
+ private:
+  struct Conn;
+  struct Lookup;
+
+  void start();
+  Session add(std::unique_ptr<Conn> c);
+  void apply(Conn& c, const msglay_optlist& options);
+  void watch(Session s);
+  void on_ready(Session s, unsigned ready);
+  void on_accept(Session s);
+  void on_read(Session s);
+  void on_connected(Session s);
+  void on_resolved(Session s);
+  bool flush(Session s, bool raise);
+  // Closes the socket and forgets the session; the handler, taken first.
+  Handler drop(Session s);
+  void deliver(Session s, const Handler& h, const msglay_event& ev);
+  // An event for a handler, delivered from the pump (the session may be
+  // gone by then).
+  void defer(Session s, Handler h, msglay_event ev);
+  void run_deferred();
+  void send_bytes(Session s, std::string bytes, bool automatic);
+
+  ui::Ui& ui_;
+  std::map<Session, std::unique_ptr<Conn>> conns_;
+  Session next_ = 1;
+  std::uint32_t last_error_ = 0;
+  // Events raised inside a call, delivered from the pump.
+  int wake_[2] = {-1, -1};
+  struct Deferred {
+    Session session;
+    Handler handler;
+    msglay_event event;
+  };
+  std::vector<Deferred> deferred_;
+};
+
+}  // namespace kq::net

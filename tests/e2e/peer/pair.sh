@@ -1,0 +1,59 @@
+#!/bin/bash
+# Two `kqtool peer run` processes on localhost: NAME.server listens, then
+# NAME.client connects. In both scripts PORT becomes a free port and FRAMING
+# the framing given. Each output must equal NAME.server.out / NAME.client.out
+# (NAME.SIDE.answers script the boxes, NAME.SIDE.flags holds more options
+# of `peer run`, such as --facts). On a
+# difference the outputs are kept in WORK.
+# Usage: pair.sh KQTOOL DATA WORK SRCDIR NAME FRAMING
+set -u
+kqtool=$1 data=$2 work=$3 src=$4 name=$5 framing=$6
+rm -rf "$work" && mkdir -p "$work/server" "$work/client"
+for side in server client; do
+  cp "$data"/* "$work/$side/" 2>/dev/null
+  rm -f "$work/$side"/*-wal "$work/$side"/*-shm "$work/$side"/*-journal
+done
+
+listening() {  # the port in LISTEN state (0A) in /proc/net/tcp
+  local hex
+  hex=$(printf '%04X' "$1")
+  awk -v p=":$hex" '$2 ~ p"$" && $4 == "0A" { f = 1 } END { exit !f }' /proc/net/tcp
+}
+
+for try in 1 2 3 4 5; do
+  port=$((20000 + (RANDOM * 7 + $$) % 40000))
+  listening "$port" && continue
+  for side in server client; do
+    sed -e "s/PORT/$port/g" -e "s/FRAMING/$framing/g" "$src/$name.$side" >"$work/$side/script"
+    answers=()
+    [ -f "$src/$name.$side.answers" ] && answers=(--answers "$src/$name.$side.answers")
+    [ -f "$src/$name.$side.flags" ] && answers+=($(cat "$src/$name.$side.flags"))
+    eval "${side}_args=(\"\${answers[@]}\")"
+  done
+  (cd "$work/server" && exec timeout 60 "$kqtool" peer run script "${server_args[@]}" >out 2>err) &
+  spid=$!
+  for _ in $(seq 1 200); do
+    listening "$port" && break
+    kill -0 "$spid" 2>/dev/null || break
+    sleep 0.05
+  done
+  if ! listening "$port"; then
+    wait "$spid"
+    continue  # the port was taken meanwhile
+  fi
+  (cd "$work/client" && timeout 60 "$kqtool" peer run script "${client_args[@]}" >out 2>err)
+  wait "$spid"
+  status=0
+  for side in server client; do
+    sed "s/$port/PORT/g" "$work/$side/out" >"$work/$side/actual"
+    if ! cmp -s "$work/$side/actual" "$src/$name.$side.out"; then
+      echo "--- $side ($framing) differs: $work/$side/actual"
+      diff "$src/$name.$side.out" "$work/$side/actual"
+      cat "$work/$side/err"
+      status=1
+    fi
+  done
+  exit $status
+done
+echo "no free port"
+exit 1

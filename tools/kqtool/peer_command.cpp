@@ -1,0 +1,348 @@
+// kqtool peer: the string framings and peer sessions from the command line.
+//
+//   peer encode FRAMING TEXT   the frame's bytes, lower-case hex, one blank
+//                              between
+//   peer decode FRAMING HEX... each argument one received chunk; one line of
+//                              term text per event
+//   peer run SCRIPT [--answers FILE] [--facts]
+//       starts the core in the current folder as `dialogue` does and runs
+//       the script's lines in order, pumping the sockets:
+//         framing F                       the framing of new connections
+//         connect client|server HOST PORT as OK in "Connect as" ("-": no host)
+//         send TEXT                       inetmsg_write
+//         raw HEX                         bytes straight onto the newest
+//                                         connection
+//         type TEXT                       GO over TEXT
+//         protocol P                      the built-in "inet_protocol"
+//         until TEXT [MS]                 pump until the message window holds
+//                                         TEXT past the last match (10000 ms)
+//         pump MS                         pump for MS milliseconds
+//         disconnect                      inetmsg_close
+//         vanish                          print, then exit at once
+//       At the end it prints as `dialogue` does; "--- timeout: TEXT" for each
+//       `until` that timed out; with --facts "--- facts" and every
+//       engine_facts fact in term text.
+// FRAMING: packed, unpacked, nullterminated.
+
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dialogue/dialogue.h"
+#include "dialogue/peer.h"
+#include "kqtool.h"
+#include "platform/facts/text_codec.h"
+#include "platform/net/framing.h"
+#include "platform/text/run_error.h"
+#include "platform/ui/headless_ui.h"
+#include "startup/startup.h"
+
+namespace {
+
+using kq::net::Framing;
+using kq::ui::HeadlessUi;
+
+std::optional<Framing> framing_named(const std::string& s) {
+  if (s == "packed") return Framing::packed;
+  if (s == "unpacked") return Framing::unpacked;
+  if (s == "nullterminated") return Framing::nullterminated;
+  return std::nullopt;
+}
+
+std::string hex(std::string_view bytes) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    if (!out.empty()) out += ' ';
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
+// Hex digits, blanks between bytes allowed; nullopt for anything else.
+std::optional<std::string> unhex(std::string_view s) {
+  std::string out;
+  int hi = -1;
+  for (char c : s) {
+    if (c == ' ') continue;
+    int v;
+    if (c >= '0' && c <= '9') v = c - '0';
+    else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
+    else return std::nullopt;
+    if (hi < 0) {
+      hi = v;
+    } else {
+      out += static_cast<char>(hi * 16 + v);
+      hi = -1;
+    }
+  }
+  if (hi >= 0) return std::nullopt;
+  return out;
+}
+
+bool read_file(const std::string& name, std::string& out) {
+  std::ifstream in(name, std::ios::binary);
+  if (!in) return false;
+  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+int encode_cmd(const kq::tool::Args& args, std::ostream& out) {
+  if (args.size() != 3) return kq::tool::kUsage;
+  auto f = framing_named(args[1]);
+  if (!f) return kq::tool::kUsage;
+  out << hex(kq::net::encode(*f, args[2])) << "\n";
+  return 0;
+}
+
+int decode_cmd(const kq::tool::Args& args, std::ostream& out) {
+  if (args.size() < 2) return kq::tool::kUsage;
+  auto f = framing_named(args[1]);
+  if (!f) return kq::tool::kUsage;
+  kq::net::Decoder d(*f);
+  for (std::size_t i = 2; i < args.size(); ++i) {
+    auto chunk = unhex(args[i]);
+    if (!chunk) {
+      std::cerr << "peer decode: not hex: " << args[i] << "\n";
+      return 1;
+    }
+    d.feed(*chunk, [&](const kq::net::msglay_event& ev) {
+      out << kq::facts::to_text(ev) << "\n";
+      return true;
+    });
+  }
+  return 0;
+}
+
+// The answers file of `dialogue`: choose N, ask N, input TEXT.
+bool script_answers(HeadlessUi& ui, const std::string& text) {
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    const auto sp = line.find(' ');
+    const std::string kind = line.substr(0, sp);
+    const std::string arg = sp == std::string::npos ? "" : line.substr(sp + 1);
+    try {
+      if (kind == "choose")
+        ui.answer_choose(arg == "-" ? std::nullopt : std::optional<int>(std::stoi(arg) - 1));
+      else if (kind == "ask")
+        ui.answer_ask(std::stoi(arg) - 1);
+      else if (kind == "input")
+        ui.answer_input(arg == "-" ? std::nullopt : std::optional<std::string>(arg));
+      else
+        return false;
+    } catch (const std::exception&) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void print_boxes(const HeadlessUi& ui, std::ostream& out) {
+  for (const HeadlessUi::Box& b : ui.boxes()) {
+    switch (b.kind) {
+      case HeadlessUi::BoxKind::error:
+        out << "--- Error: " << b.text << "\n";
+        break;
+      case HeadlessUi::BoxKind::note:
+        out << "--- Note (" << b.title << "): " << b.text << "\n";
+        break;
+      case HeadlessUi::BoxKind::choose:
+      case HeadlessUi::BoxKind::choose_many: {
+        out << "--- Choose:";
+        const char* sep = " ";
+        for (const std::string& i : b.items) {
+          out << sep << i;
+          sep = "|";
+        }
+        out << "\n";
+        break;
+      }
+      case HeadlessUi::BoxKind::ask:
+        out << "--- Ask: " << b.text << "\n";
+        break;
+      case HeadlessUi::BoxKind::input:
+        out << "--- Input: " << b.text << "\n";
+        break;
+    }
+  }
+}
+
+struct Runner {
+  HeadlessUi& ui;
+  kq::startup::Core& core;
+  std::size_t matched = 0;  // where the last `until` matched
+  std::vector<std::string> timeouts;
+
+  void pump_for(long ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            end - std::chrono::steady_clock::now())
+                            .count();
+      if (left <= 0) break;
+      ui.wait_fds(std::min<long>(left, 50));
+    }
+  }
+  void until(const std::string& text, long ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+      const std::string m = ui.message_text();
+      const auto at = m.find(text, std::min(matched, m.size()));
+      if (at != std::string::npos) {
+        matched = at + text.size();
+        return;
+      }
+      if (std::chrono::steady_clock::now() > end) {
+        timeouts.push_back(text);
+        return;
+      }
+      ui.wait_fds(20);
+    }
+  }
+  // False for a line of no known form.
+  bool line(const std::string& l) {
+    kq::Context& ctx = core.ctx();
+    const auto sp = l.find(' ');
+    const std::string cmd = l.substr(0, sp);
+    const std::string rest = sp == std::string::npos ? "" : l.substr(sp + 1);
+    try {
+      if (cmd == "framing") {
+        auto f = framing_named(rest);
+        if (!f) return false;
+        kq::dialogue::set_framing(ctx, *f);
+      } else if (cmd == "connect") {
+        std::istringstream in(rest);
+        std::string side, host, port;
+        if (!(in >> side >> host >> port) || (side != "client" && side != "server")) return false;
+        kq::dialogue::proc_conn_dlog(ctx, side == "server", host == "-" ? "" : host, port);
+      } else if (cmd == "send") {
+        kq::dialogue::inetmsg_write(ctx, rest);
+      } else if (cmd == "raw") {
+        auto bytes = unhex(rest);
+        auto* p = kq::dialogue::peer_sessions(ctx);
+        if (!bytes || !p) return false;
+        if (auto s = p->socks().first<kq::dialogue::sock>()) p->layer().write_raw(s->session, *bytes);
+      } else if (cmd == "type") {
+        core.go(rest);
+      } else if (cmd == "protocol") {
+        kq::dialogue::set_inet_protocol(ctx, rest);
+      } else if (cmd == "until") {
+        long ms = 10000;
+        std::string text = rest;
+        const auto last = rest.rfind(' ');
+        if (last != std::string::npos) {
+          const std::string tail = rest.substr(last + 1);
+          if (!tail.empty() && tail.find_first_not_of("0123456789") == std::string::npos) {
+            ms = std::stol(tail);
+            text = rest.substr(0, last);
+          }
+        }
+        until(text, ms);
+      } else if (cmd == "pump") {
+        pump_for(std::stol(rest));
+      } else if (cmd == "disconnect") {
+        kq::dialogue::inetmsg_close(ctx);
+      } else if (cmd != "vanish") {
+        return false;
+      }
+    } catch (const kq::RunError& e) {
+      kq::dialogue::proc_err(ctx, e.code());
+    } catch (const std::exception&) {
+      return false;
+    }
+    return true;
+  }
+};
+
+void print_end(const HeadlessUi& ui, kq::startup::Core& core, const Runner& r, bool facts,
+               std::ostream& out) {
+  out << ui.message_text() << "\n";
+  print_boxes(ui, out);
+  for (const std::string& t : r.timeouts) out << "--- timeout: " << t << "\n";
+  if (facts) {
+    out << "--- facts\n";
+    core.ctx().dialogue.facts.for_each(
+        [&](const auto& f) { out << kq::facts::to_text(f) << "\n"; });
+  }
+  out.flush();
+}
+
+int run_cmd(const kq::tool::Args& args, std::ostream& out) {
+  std::string file, answers;
+  bool facts = false;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--answers" && i + 1 < args.size()) answers = args[++i];
+    else if (args[i] == "--facts") facts = true;
+    else if (file.empty()) file = args[i];
+    else return kq::tool::kUsage;
+  }
+  if (file.empty()) return kq::tool::kUsage;
+  std::string text;
+  if (!read_file(file, text)) {
+    std::cerr << "peer run: cannot read " << file << "\n";
+    return 1;
+  }
+  HeadlessUi ui;
+  if (!answers.empty()) {
+    std::string a;
+    if (!read_file(answers, a) || !script_answers(ui, a)) {
+      std::cerr << "peer run: bad answers file " << answers << "\n";
+      return 1;
+    }
+  }
+  try {
+    kq::startup::Core core(ui);
+    Runner r{ui, core, 0, {}};
+    std::istringstream in(text);
+    std::string l;
+    int n = 0;
+    while (std::getline(in, l)) {
+      ++n;
+      if (!l.empty() && l.back() == '\r') l.pop_back();
+      if (l.empty() || l[0] == '#') continue;
+      if (!r.line(l)) {
+        std::cerr << "peer run: line " << n << ": " << l << "\n";
+        return 1;
+      }
+      if (l == "vanish") {
+        print_end(ui, core, r, facts, out);
+        std::cout.flush();
+        ::_exit(0);
+      }
+    }
+    print_end(ui, core, r, facts, out);
+  } catch (const kq::RunError& e) {
+    out << ui.message_text() << "\n";
+    std::cerr << "peer run: the core did not start: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+int run_peer(const kq::tool::Args& args, std::ostream& out) {
+  if (args.empty()) return kq::tool::kUsage;
+  if (args[0] == "encode") return encode_cmd(args, out);
+  if (args[0] == "decode") return decode_cmd(args, out);
+  if (args[0] == "run") return run_cmd(args, out);
+  return kq::tool::kUsage;
+}
+
+KQTOOL_COMMAND(peer,
+               "peer encode FRAMING TEXT | decode FRAMING HEX... | run SCRIPT [--answers FILE] "
+               "[--facts]",
+               run_peer);
+
+}  // namespace
