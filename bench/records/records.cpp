@@ -123,7 +123,7 @@ void BM_Add(benchmark::State& st) {
   }
   st.SetItemsProcessed(st.iterations() * n);
 }
-BENCHMARK(BM_Add)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_Add)->Arg(2000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 tmpl search_template() {
   return tmpl{"", {{prop_pr{"authors", propval_sl{{"smith*"}}, "list"},
