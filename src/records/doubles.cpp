@@ -1,6 +1,7 @@
 #include "records/doubles.h"
 
 #include "context/context.h"
+#include "platform/fs/fs.h"
 #include "platform/termdb/engine.h"
 #include "platform/ui/ui.h"
 #include "records/current.h"
@@ -54,15 +55,23 @@ bool chk_double_ans(Context& ctx, int answer) {
 
 void out_log(Context& ctx, std::string_view line) {
   if (!ctx.state.dbcfg.has<state::imp_out_log_flag>()) return;
-  if (!ctx.records.log.is_open()) return;
-  ctx.records.log.write(line);
-  ctx.records.log.write("\n");
+  if (!ctx.records.log) return;
+  ctx.records.log->write(line);
+  ctx.records.log->write("\n");
 }
 
 void open_log(Context& ctx, const std::string& path) {
-  ctx.records.log.open(path, fs::TextFile::Mode::write);
+  close_log(ctx);
+  auto f = std::make_unique<fs::TextFile>();
+  f->open(path, fs::TextFile::Mode::write);
+  ctx.records.log = std::move(f);
 }
 
-void close_log(Context& ctx) { ctx.records.log.close(); }
+void close_log(Context& ctx) {
+  if (!ctx.records.log) return;
+  // Closing reports a write error, which the destructor would lose.
+  static_cast<fs::TextFile&>(*ctx.records.log).close();
+  ctx.records.log.reset();
+}
 
 }  // namespace kq::records

@@ -26,7 +26,6 @@
 
 #include "platform/facts/describe.h"
 #include "platform/facts/fact_table.h"
-#include "platform/fs/fs.h"
 #include "platform/ref.h"
 #include "platform/termdb/selectors.h"
 #include "platform/ui/ui.h"
@@ -95,7 +94,7 @@ struct Records {
   facts::FactTable<v> holding;
   db_place place = db_place::in_file;
   std::string scratch;
-  fs::TextFile log;
+  std::unique_ptr<ui::Ui::Sink> log;  // an fs::TextFile while open
   RecordWindows* windows = nullptr;
   RecordCache cache;
 };
