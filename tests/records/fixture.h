@@ -12,6 +12,7 @@
 
 #include "context/context.h"
 #include "platform/facts/text_codec.h"
+#include "platform/fs/fs.h"
 #include "platform/termdb/engine.h"
 #include "platform/ui/headless_ui.h"
 #include "records/records.h"
