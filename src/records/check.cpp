@@ -4,6 +4,7 @@
 #include <set>
 
 #include "context/context.h"
+#include "state/state.h"
 #include "platform/facts/binary_codec.h"
 #include "platform/termdb/engine.h"
 #include "records/dics.h"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "context/context.h"
+#include "state/state.h"
 #include "platform/fs/fs.h"
 #include "platform/termdb/engine.h"
 #include "platform/text/run_error.h"

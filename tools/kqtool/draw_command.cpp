@@ -23,6 +23,7 @@
 #include <string>
 
 #include "context/context.h"
+#include "dialogue/dialogue_state.h"
 #include "graphics/graphics.h"
 #include "headless_run.h"
 #include "inference/engine.h"
