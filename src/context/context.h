@@ -48,6 +48,9 @@ class Drawing;  // functions/drawing.h
 namespace dialogue {
 struct Dialogue;  // dialogue/dialogue_state.h
 }
+namespace records {
+struct Records;  // records/records_state.h
+}
 
 struct Context {
   Context();
@@ -79,6 +82,7 @@ struct Context {
   // function table (nullptr: the stand-in that fails every call).
   graphics::draw_facts& draw;
   graphics::graph_facts& graph;
+  records::Records& records;  // the record database: undo copy, holding facts, log, cache
   functions::Drawing* drawing = nullptr;
 };
 

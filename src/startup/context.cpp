@@ -10,6 +10,7 @@
 #include "lexicon/lexicon.h"
 #include "lexicon/word_table.h"
 #include "reactions/reactions_state.h"
+#include "records/records_state.h"
 #include "state/state.h"
 
 namespace kq {
@@ -28,6 +29,7 @@ struct Context::Members {
   dialogue::Dialogue dialogue;
   graphics::draw_facts draw;
   graphics::graph_facts graph;
+  records::Records records;
 };
 
 Context::Context()
@@ -42,7 +44,8 @@ Context::Context()
       reactions(members_->reactions),
       dialogue(members_->dialogue),
       draw(members_->draw),
-      graph(members_->graph) {
+      graph(members_->graph),
+      records(members_->records) {
   kb.relations = &reactions.relations;
 }
 

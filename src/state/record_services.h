@@ -1,13 +1,10 @@
 #pragma once
-// The least of the record database's services that the shared state needs:
-// its folders and file names, the work mode, the record type of an object
-// and the search template of the current record. The record database owns
-// these and extends them.
+// The look-ups of the record database that the shared state needs: its
+// folders and file names, the work mode and the object type of a record
+// type. The record database (src/records) builds on them.
 
 #include <string>
 #include <string_view>
-
-#include "state/record_terms.h"
 
 namespace kq::state {
 
@@ -27,15 +24,5 @@ bool chk_mode(const State& s, std::string_view mode);
 // The object type the first setting `inftype_objtype`(inftype, T) gives, or
 // `inftype` itself.
 std::string conv_inftype_objtype(const State& s, std::string_view inftype);
-
-// Puts the search template (the first `template` fact) into the current
-// record: its type and one `value` fact per property of its first object.
-// Without a template (or with no object in it), removes the type and value
-// facts. Always succeeds.
-void restore_templ(State& s);
-// A template of the current record with every value emptied (an empty list
-// for the kind "list"), type and field names lower-cased, kinds from the
-// `prop_type` settings (default "string"). One object, also for no fields.
-tmpl get_templ_empty(const State& s);
 
 }  // namespace kq::state

@@ -82,14 +82,6 @@ void recall_templates(State& s) {
   facts::consult_fact_file(s.tml, name);
 }
 
-void remember_templates(State& s) {
-  restore_templ(s);
-  tmpl empty = get_templ_empty(s);
-  s.tml.remove_all<template_>();
-  s.tml.add(template_{std::move(empty)});
-  facts::save_fact_file(s.tml, tml_file_name(s));
-}
-
 kq::facts::Binary make_edit_font(const edit_font& f) {
   return facts::Binary{facts::to_binary(f)};
 }

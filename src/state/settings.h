@@ -36,9 +36,8 @@ void save_cfg(const State& s);
 // When the templates file exists, replaces both template kinds by its
 // contents; otherwise changes nothing.
 void recall_templates(State& s);
-// Keeps the search template with its values emptied (restore_templ, then
-// get_templ_empty) and writes both template kinds to the templates file.
-void remember_templates(State& s);
+// Saving the templates (remember_templates) is the record database's:
+// records/templates.h.
 
 // The font form kept in "kqbin.cfg": the binary of the term
 // font(Family, Style, Points), Style a set of bits (1 bold, 2 italic,

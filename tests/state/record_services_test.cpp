@@ -33,35 +33,4 @@ TEST(RecordServices, FoldersAndWorkMode) {
   EXPECT_FALSE(chk_mode(State{}, "import"));
 }
 
-TEST(RecordServices, RestoreAndEmptyTemplate) {
-  State s;
-  s.dbcfg.add(prop_type{"Keywords", "list"});  // written with a capital: not found
-  s.dbcfg.add(prop_type{"tags", "list"});
-  s.tml.add(template_{tmpl{"book",
-                           {{prop_pr{"author", propval_s{"smith"}, "string"},
-                             prop_pr{"tags", propval_sl{{"b", "a"}}, "list"},
-                             prop_prr{kq::Ref{4}, propval_s{"x"}}},
-                            {prop_pr{"ignored", propval_s{"second object"}, "string"}}}}});
-  s.currec.add(value{"old", "gone"});
-  restore_templ(s);
-  ASSERT_EQ(s.currec.first<type>()->inftype, "book");
-  std::vector<std::pair<std::string, std::string>> vals;
-  for (const auto& v : s.currec.all<value>()) vals.emplace_back(v.field, v.text);
-  EXPECT_EQ(vals, (std::vector<std::pair<std::string, std::string>>{{"author", "smith"},
-                                                                    {"tags", "a; b"}}));
-
-  State r;
-  r.dbcfg = s.dbcfg;
-  r.currec.add(type{"Book\xC0"});
-  r.currec.add(value{"Author", "Smith"});
-  r.currec.add(value{"Keywords", "x; y"});
-  r.currec.add(value{"TAGS", "x; y"});
-  EXPECT_EQ(get_templ_empty(r),
-            (tmpl{"book\xE0",
-                  {{prop_pr{"author", propval_s{""}, "string"},
-                    prop_pr{"keywords", propval_s{""}, "string"},
-                    prop_pr{"tags", propval_sl{{}}, "list"}}}}));
-  EXPECT_EQ(r.currec.count<value>(), 3u);  // the record itself stays
-}
-
 }  // namespace

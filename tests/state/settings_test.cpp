@@ -125,49 +125,6 @@ tmpl sample(std::string type, std::string author, std::vector<std::string> keys)
                 prop_pr{"keywords", propval_sl{std::move(keys)}, "list"}}}};
 }
 
-TEST(Templates, RememberKeepsTheSearchFieldsWithoutValues) {
-  TempDir tmp;
-  State s;
-  s.main.add(exe_dir{tmp.dir()});
-  s.dbcfg.add(prop_type{"keywords", "list"});
-  s.tml.add(r_template{sample("Book", "", {})});
-  s.tml.add(template_{sample("Article", "smith", {"b", "a"})});
-  remember_templates(s);
-
-  const tmpl search = s.tml.first<template_>()->form;
-  EXPECT_EQ(search, (tmpl{"article",
-                          {{prop_pr{"author", propval_s{""}, "string"},
-                            prop_pr{"keywords", propval_sl{{}}, "list"}}}}));
-  EXPECT_EQ(s.tml.count<template_>(), 1u);
-  EXPECT_EQ(slurp(tmp.file("kq.dba.tml")),
-            "r_template(tmpl(\"Book\",[[pr(\"author\",s(\"\"),\"string\"),"
-            "pr(\"keywords\",sl([]),\"list\")]]))\r\n"
-            "template(tmpl(\"article\",[[pr(\"author\",s(\"\"),\"string\"),"
-            "pr(\"keywords\",sl([]),\"list\")]]))\r\n");
-
-  State back;
-  back.main.add(exe_dir{tmp.dir()});
-  back.tml.add(template_{sample("old", "x", {})});
-  recall_templates(back);
-  ASSERT_EQ(back.tml.count<r_template>(), 1u);
-  ASSERT_EQ(back.tml.count<template_>(), 1u);
-  EXPECT_EQ(back.tml.first<r_template>(), s.tml.first<r_template>());
-  EXPECT_EQ(back.tml.first<template_>(), s.tml.first<template_>());
-}
-
-TEST(Templates, WithoutSearchTemplateTheCurrentRecordIsCleared) {
-  TempDir tmp;
-  State s;
-  s.main.add(exe_dir{tmp.dir()});
-  s.currec.add(type{"X"});
-  s.currec.add(value{"Author", "Smith"});
-  remember_templates(s);
-  EXPECT_FALSE(s.currec.has<type>());
-  EXPECT_FALSE(s.currec.has<value>());
-  // One object without properties.
-  EXPECT_EQ(s.tml.first<template_>()->form, (tmpl{"", {{}}}));
-}
-
 TEST(Templates, MissingFileKeepsTheTemplatesOfThePreviousDatabase) {
   TempDir tmp;
   State s;

@@ -1,0 +1,196 @@
+// The record database at 100,000 generated records (authors as a list with a
+// dictionary, title, year):
+//   BM_Add          records added one by one (each committed), records/s
+//   BM_Search       a template search "smith*" for authors and the year range
+//                   1990<1999, the whole walk in chain order
+//   BM_DoubleCheck  one duplicate check of a known title as the base grows
+//   BM_SqliteLike   anchor: sqlite3 LIKE 'smith%' over a plain table of the
+//                   same data
+// Files live in a folder of their own under the system's temporary folder.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "context/context.h"
+#include "platform/termdb/engine.h"
+#include "platform/ui/headless_ui.h"
+#include "records/records.h"
+#include "state/state.h"
+
+namespace {
+
+using namespace kq;
+using namespace kq::records;
+namespace fsys = std::filesystem;
+
+struct Gen {
+  std::mt19937 rng{42};
+  std::vector<std::string> names{"Smith", "Jones", "Brown", "Taylor", "Wilson", "Smithson", "Evans",
+                                 "Thomas", "Roberts", "Walker", "Wright", "Robinson", "Thompson",
+                                 "White", "Hughes", "Edwards", "Green", "Hall", "Wood", "Harris"};
+  struct Rec {
+    std::string authors, title, year;
+  };
+  Rec next(int i) {
+    Rec r;
+    const int n = 1 + static_cast<int>(rng() % 3);
+    for (int k = 0; k < n; ++k) {
+      if (k) r.authors += "; ";
+      r.authors += names[rng() % names.size()] + ", " + static_cast<char>('A' + rng() % 26) + ".";
+    }
+    r.title = "On the subject number " + std::to_string(i) + " of " + std::to_string(rng() % 1000);
+    r.year = std::to_string(1950 + rng() % 70);
+    return r;
+  }
+};
+
+fsys::path folder() {
+  static fsys::path p = [] {
+    auto d = fsys::temp_directory_path() / ("kq_bench_records_" + std::to_string(::getpid()));
+    fsys::remove_all(d);
+    fsys::create_directories(d);
+    return d;
+  }();
+  return p;
+}
+
+struct Db {
+  termdb::Engine engine;
+  ui::HeadlessUi ui;
+  Context ctx;
+  explicit Db(const std::string& name) {
+    ctx.db = &engine;
+    ctx.ui = &ui;
+    ctx.state.main.add(state::exe_dir{folder().string() + "/"});
+    ctx.state.main.add(state::db_name{(folder() / name).string()});
+    auto& cfg = ctx.state.dbcfg;
+    cfg.add(state::prop_type{"authors", "list"});
+    cfg.add(state::has_dic{"authors"});
+    cfg.add(state::has_dic{"title"});
+    cfg.add(state::comparison{"year", "re", "interval"});
+    cfg.add(state::ident{"title"});
+    cfg.add(state::imp_chk_double_flag{});
+    cfg.add(state::imp_nonstop_flag{});
+  }
+  void add(const Gen::Rec& r) {
+    auto& cur = ctx.state.currec;
+    cur.clear();
+    cur.add(state::type{"book"});
+    cur.add(state::value{"authors", r.authors});
+    cur.add(state::value{"title", r.title});
+    cur.add(state::value{"year", r.year});
+    cur.add(state::obj{make_obj("")});
+    add_rec(ctx);
+  }
+};
+
+// One database of n records, built once per size and kept open.
+Db& filled(int n) {
+  static std::map<int, std::unique_ptr<Db>> dbs;
+  auto& d = dbs[n];
+  if (!d) {
+    d = std::make_unique<Db>("base" + std::to_string(n) + ".dba");
+    new_db(d->ctx);
+    Gen g;
+    for (int i = 0; i < n; ++i) d->add(g.next(i));
+  }
+  return *d;
+}
+
+void BM_Add(benchmark::State& st) {
+  const int n = static_cast<int>(st.range(0));
+  int run = 0;
+  for (auto _ : st) {
+    st.PauseTiming();
+    auto d = std::make_unique<Db>("add" + std::to_string(run++) + ".dba");
+    new_db(d->ctx);
+    Gen g;
+    std::vector<Gen::Rec> recs;
+    for (int i = 0; i < n; ++i) recs.push_back(g.next(i));
+    st.ResumeTiming();
+    for (const auto& r : recs) d->add(r);
+    st.PauseTiming();
+    close_db(d->ctx);
+    fsys::remove(folder() / ("add" + std::to_string(run - 1) + ".dba"));
+    st.ResumeTiming();
+  }
+  st.SetItemsProcessed(st.iterations() * n);
+}
+BENCHMARK(BM_Add)->Arg(2000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+tmpl search_template() {
+  return tmpl{"", {{prop_pr{"authors", propval_sl{{"smith*"}}, "list"},
+                    prop_pr{"year", propval_s{"1990<1999"}, "string"}}}};
+}
+
+void BM_Search(benchmark::State& st) {
+  Db& d = filled(100000);
+  const tmpl t = search_template();
+  std::size_t found = 0;
+  for (auto _ : st) {
+    found = 0;
+    for_each_record(d.ctx, [&](Ref, const dbrecord& r) {
+      if (templ_m(d.ctx, t, r, 1)) ++found;
+      return false;
+    });
+    benchmark::DoNotOptimize(found);
+  }
+  st.counters["found"] = static_cast<double>(found);
+  st.SetItemsProcessed(st.iterations() * 100000);
+}
+BENCHMARK(BM_Search)->Unit(benchmark::kMillisecond);
+
+void BM_DoubleCheck(benchmark::State& st) {
+  Db& d = filled(static_cast<int>(st.range(0)));
+  Gen g;
+  const std::string known = g.next(0).title;
+  auto& cur = d.ctx.state.currec;
+  cur.clear();
+  cur.add(state::value{"title", known});
+  for (auto _ : st) benchmark::DoNotOptimize(chk_double(d.ctx));
+}
+BENCHMARK(BM_DoubleCheck)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+void BM_SqliteLike(benchmark::State& st) {
+  sqlite3* h = nullptr;
+  sqlite3_open(":memory:", &h);
+  sqlite3_exec(h, "CREATE TABLE r(authors TEXT, title TEXT, year INTEGER)", nullptr, nullptr, nullptr);
+  sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_stmt* ins = nullptr;
+  sqlite3_prepare_v2(h, "INSERT INTO r VALUES(?,?,?)", -1, &ins, nullptr);
+  Gen g;
+  for (int i = 0; i < 100000; ++i) {
+    auto r = g.next(i);
+    sqlite3_bind_text(ins, 1, r.authors.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(ins, 2, r.title.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(ins, 3, std::stoi(r.year));
+    sqlite3_step(ins);
+    sqlite3_reset(ins);
+  }
+  sqlite3_finalize(ins);
+  sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_stmt* q = nullptr;
+  sqlite3_prepare_v2(h, "SELECT count(*) FROM r WHERE authors LIKE 'smith%' AND year BETWEEN 1990 AND 1999",
+                     -1, &q, nullptr);
+  std::int64_t n = 0;
+  for (auto _ : st) {
+    sqlite3_step(q);
+    n = sqlite3_column_int64(q, 0);
+    sqlite3_reset(q);
+  }
+  st.counters["found"] = static_cast<double>(n);
+  sqlite3_finalize(q);
+  sqlite3_close(h);
+}
+BENCHMARK(BM_SqliteLike)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,65 @@
+#include "records/descr.h"
+
+#include <string>
+
+#include "state/state.h"
+
+namespace kq::records {
+
+namespace {
+
+bool white(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+
+bool letter(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u >= 0xC0;
+}
+
+// Whether the "#" at q (0-based) starts an entry: a name beginning with a
+// letter, holding no line feed and no "#", then ":".
+bool starts_entry(std::string_view text, std::size_t q) {
+  std::size_t i = q + 1;
+  if (i >= text.size() || !letter(text[i])) return false;
+  for (; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == ':') return true;
+    if (c == '\n' || c == '#') return false;
+  }
+  return false;
+}
+
+std::string trim(std::string_view v) {
+  std::size_t b = 0, e = v.size();
+  while (b < e && white(v[b])) ++b;
+  while (e > b && white(v[e - 1])) --e;
+  return std::string(v.substr(b, e - b));
+}
+
+}  // namespace
+
+std::optional<int> parse_prop(state::State& s, std::string_view text, int pos) {
+  if (pos < 1) pos = 1;
+  const std::size_t from = static_cast<std::size_t>(pos - 1);
+  if (from >= text.size()) return std::nullopt;
+  const std::size_t h = text.find('#', from);
+  if (h == std::string_view::npos) return std::nullopt;
+  const std::size_t c = text.find(':', h);
+  if (c == std::string_view::npos) return std::nullopt;
+  std::string name(text.substr(h + 1, c - h - 1));
+
+  std::size_t q = text.find('#', c + 1);
+  while (q != std::string_view::npos && !starts_entry(text, q)) q = text.find('#', q + 1);
+  std::size_t end = q == std::string_view::npos ? text.size() : q;
+  if (q != std::string_view::npos && end > c + 1 && text[end - 1] == '\n') --end;
+  std::string value = end > c + 1 ? trim(text.substr(c + 1, end - c - 1)) : std::string();
+  s.currec.add(state::value{std::move(name), std::move(value)});
+  return q == std::string_view::npos ? static_cast<int>(text.size()) + 1 : static_cast<int>(q) + 1;
+}
+
+void parse_props(state::State& s, std::string_view text, int pos) {
+  while (auto next = parse_prop(s, text, pos)) pos = *next;
+}
+
+void parse_descr(state::State& s, std::string_view text) { parse_props(s, text, 1); }
+
+}  // namespace kq::records

@@ -1,0 +1,224 @@
+#include "records/dics.h"
+
+#include <optional>
+#include <vector>
+
+#include "context/context.h"
+#include "platform/facts/binary_codec.h"
+#include "platform/termdb/engine.h"
+#include "platform/ui/ui.h"
+#include "records/file.h"
+#include "records/marks.h"
+#include "records/store.h"
+#include "state/registry.h"
+#include "state/state.h"
+#include "state/strings.h"
+
+namespace kq::records {
+
+namespace {
+
+termdb::Engine& engine(Context& ctx) { return *ctx.db; }
+
+bool has_dic(const state::State& s, std::string_view field) {
+  return s.dbcfg.first<state::has_dic>([&](const state::has_dic& d) { return d.value == field; })
+      .has_value();
+}
+
+// The run head at `data`, when `data` leads to one.
+std::optional<refnum_rf2> head_at(Context& ctx, Ref data) {
+  if (data == kPlaceholder) return std::nullopt;
+  try {
+    if (engine(ctx).ref_chain(db_selector::bib, data) != kRefnums) return std::nullopt;
+    auto r = facts::from_binary<refnum>(engine(ctx).ref_term(db_selector::bib, data));
+    if (const auto* h = r.get_if<refnum_rf2>()) return *h;
+  } catch (const RunError&) {
+  }
+  return std::nullopt;
+}
+
+// The mark trees, "objects" and "codes" outlive a regeneration.
+bool not_del_bt(std::string_view name) {
+  return name != kSelection && name != kSorting && name != kObjects && name != kCodes;
+}
+
+}  // namespace
+
+std::string dic_key(const state::State& s, std::string_view tree, std::string_view text) {
+  std::string key = state::cut_lin(static_cast<int>(kDicKeyLen), text);
+  auto c = s.dbcfg.first<state::dic_case>([&](const state::dic_case& d) { return d.a1 == tree; });
+  if (!c) return key;
+  if (c->a2 == "lower") return state::up_low_r(key);
+  if (c->a2 == "upper") return state::low_up_r(key);
+  return key;
+}
+
+void add_str_todic(Context& ctx, std::string_view tree, std::string_view text, int mode, Ref ref) {
+  termdb::Engine& db = engine(ctx);
+  const btree_sel bt = open_or_create_tree(ctx, tree, kDicKeyLen);
+  const std::string key = dic_key(ctx.state, tree, text);
+  if (mode == 1 && get_db_format(ctx.state, 3)) {
+    // The key's run head, when one of its entries leads to one.
+    std::optional<std::pair<Ref, refnum_rf2>> head;
+    if (auto r = db.key_search(bt, key)) {
+      for (;;) {
+        auto e = db.key_current(bt);
+        if (!e || std::string_view(e->key) != termdb::cut_key(key, kDicKeyLen)) break;
+        if (auto h = head_at(ctx, e->ref)) {
+          head.emplace(e->ref, *h);
+          break;
+        }
+        if (!db.key_next(bt)) break;
+      }
+    }
+    if (head) {
+      Ref added = db.chain_insert_after(db_selector::bib, head->second.last,
+                                        facts::to_binary(refnum{refnum_rf1{ref}}));
+      db.term_replace(db_selector::bib, head->first,
+                      facts::to_binary(refnum{refnum_rf2{head->second.first, added}}));
+      return;
+    }
+    Ref h = db.chain_insertz(db_selector::bib, kRefnums, facts::to_binary(refnum{refnum_rf2{ref, ref}}));
+    db.key_insert(bt, key, h);
+    db.term_replace(db_selector::bib, h, facts::to_binary(refnum{refnum_rf2{ref, h}}));
+    return;
+  }
+  if (db.key_search(bt, key)) return;
+  db.key_insert(bt, key, kPlaceholder);
+}
+
+bool add_dics(Context& ctx, const dbrecord& rec, Ref ref) {
+  const auto* r = rec.get_if<rec_r>();
+  if (!r) return false;
+  add_str_todic(ctx, kTypeTree, r->type, 1, ref);
+  if (r->objects.empty()) return false;
+  for (const prop& p : r->objects.front()) {
+    const auto* pr = p.get_if<prop_pr>();
+    if (!pr) continue;
+    const std::string field = state::up_low_r(pr->name);
+    if (!has_dic(ctx.state, field)) continue;
+    if (const auto* s = pr->value.get_if<propval_s>(); s && pr->kind == "string") {
+      add_str_todic(ctx, field, s->text, 1, ref);
+    } else if (const auto* sl = pr->value.get_if<propval_sl>(); sl && pr->kind == "list") {
+      for (const std::string& e : sl->texts) add_str_todic(ctx, field, e, 1, ref);
+    }
+  }
+  return true;
+}
+
+bool shift_keys1(Context& ctx, db_selector, btree_sel bt, double from, double to) {
+  const bool forward = to >= from;
+  const double diff = forward ? to - from : from - to;
+  for (double count = 0.0; count < diff; count += 1.0) {
+    auto r = forward ? engine(ctx).key_next(bt) : engine(ctx).key_prev(bt);
+    if (!r) return false;
+  }
+  return true;
+}
+
+void gen_dics(Context& ctx) {
+  termdb::Engine& db = engine(ctx);
+  try {
+    state::get_bt_sels(ctx.state.main, db_selector::bib, [&](const std::string& tree, btree_sel sel) {
+      if (!not_del_bt(tree)) return false;
+      db.bt_close(sel);
+      db.bt_delete(db_selector::bib, tree);
+      state::remove_bt_sel(ctx.state.main, db_selector::bib, tree);
+      return false;
+    });
+    // Trees that were not registered go as well.
+    for (const std::string& tree : db.bt_list(db_selector::bib))
+      if (not_del_bt(tree)) db.bt_delete(db_selector::bib, tree);
+    db.chain_delete(db_selector::bib, kRefnums);
+    create_tree(ctx, kTypeTree, kDicKeyLen);
+    for_each_record(ctx, [&](Ref ref, const dbrecord& rec) {
+      add_dics(ctx, rec, ref);
+      return false;
+    });
+    db.db_flush(db_selector::bib);
+  } catch (const RunError&) {
+    if (ctx.ui) ctx.ui->beep();
+  }
+}
+
+bool run_records(Context& ctx, Ref head, FnRef<bool(Ref rec)> each) {
+  auto h = head_at(ctx, head);
+  if (!h) return false;
+  if (record_live(ctx, h->first) && each(h->first)) return true;
+  Ref cur = head;
+  while (cur != h->last) {
+    auto next = engine(ctx).chain_next(db_selector::bib, cur);
+    if (!next) return false;
+    cur = *next;
+    auto e = facts::from_binary<refnum>(engine(ctx).ref_term(db_selector::bib, cur));
+    const auto* r1 = e.get_if<refnum_rf1>();
+    if (!r1) return false;
+    if (record_live(ctx, r1->rec) && each(r1->rec)) return true;
+  }
+  return false;
+}
+
+void drop_from_runs(Context& ctx, Ref rec) {
+  termdb::Engine& db = engine(ctx);
+  struct Run {
+    Ref head;
+    refnum_rf2 h;
+    std::vector<std::pair<Ref, Ref>> rest;  // (entry, record)
+  };
+  std::vector<Run> runs;
+  db.chain_terms(db_selector::bib, kRefnums, [&](Ref at, const std::string& term) {
+    auto e = facts::from_binary<refnum>(term);
+    if (const auto* h = e.get_if<refnum_rf2>()) runs.push_back({at, *h, {}});
+    else if (!runs.empty()) runs.back().rest.emplace_back(at, e.as<refnum_rf1>().rec);
+    return false;
+  });
+  std::vector<Ref> emptied;
+  for (Run& run : runs) {
+    bool touched = run.h.first == rec;
+    std::vector<std::pair<Ref, Ref>> kept;
+    for (const auto& [entry, r] : run.rest) {
+      if (r == rec) {
+        db.term_delete(db_selector::bib, entry);
+        touched = true;
+      } else {
+        kept.emplace_back(entry, r);
+      }
+    }
+    if (!touched) continue;
+    if (run.h.first == rec) {
+      if (kept.empty()) {
+        db.term_delete(db_selector::bib, run.head);
+        emptied.push_back(run.head);
+        continue;
+      }
+      run.h.first = kept.front().second;
+      db.term_delete(db_selector::bib, kept.front().first);
+      kept.erase(kept.begin());
+    }
+    run.h.last = kept.empty() ? run.head : kept.back().first;
+    db.term_replace(db_selector::bib, run.head, facts::to_binary(refnum{run.h}));
+  }
+  if (emptied.empty()) return;
+  // The keys of emptied runs keep their value with the placeholder.
+  struct Fix {
+    btree_sel bt;
+    std::string key;
+    Ref head;
+  };
+  std::vector<Fix> fixes;
+  state::get_bt_sels(ctx.state.main, db_selector::bib, [&](const std::string& tree, btree_sel bt) {
+    if (!not_del_bt(tree)) return false;
+    bt_keys(ctx, db_selector::bib, bt, [&](const std::string& key, Ref r) {
+      for (Ref h : emptied)
+        if (r == h) fixes.push_back({bt, key, h});
+      return false;
+    });
+    return false;
+  });
+  for (const Fix& f : fixes) {
+    db.key_delete(f.bt, f.key, f.head);
+    if (!db.key_search(f.bt, f.key, kPlaceholder)) db.key_insert(f.bt, f.key, kPlaceholder);
+  }
+}
+
+}  // namespace kq::records

@@ -1,0 +1,59 @@
+#pragma once
+// Field dictionaries: one tree per field with a has_dic setting (named by
+// the lower-cased field name), and "type" for the record types; key length
+// 200, order 4, duplicates.
+//
+// Key (dic_key, the one place keys are made, for adding and for the
+// duplicate check): the text cut to 200 bytes, then folded by the tree's
+// dic_case setting ("lower" / "upper"), unchanged without one.
+// Data: the placeholder reference 1 ("~1"), or with db_format 3 (mode 1)
+// the head of the key's run in "refnums": rf2(First, Last), then rf1(R) per
+// further record in the order added; a run's entries stand together.
+//
+// Settings are looked up with lower-case field names. Errors: the engine's.
+// REQUIRES: `bib` open.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/fn_ref.h"
+#include "platform/ref.h"
+#include "platform/termdb/selectors.h"
+#include "records/record_terms.h"
+
+namespace kq {
+struct Context;
+}
+namespace kq::state {
+struct State;
+}
+
+namespace kq::records {
+
+inline constexpr Ref kPlaceholder{1};
+
+std::string dic_key(const state::State& s, std::string_view tree, std::string_view text);
+
+// The record's type into "type" and its has_dic values into their trees
+// (mode 1). False for r2 (nothing added) and for an empty object list
+// (after the type).
+bool add_dics(Context& ctx, const dbrecord& rec, Ref ref);
+// One key into the tree `tree`, opening or creating the tree first.
+void add_str_todic(Context& ctx, std::string_view tree, std::string_view text, int mode, Ref ref);
+// Moves the cursor |to - from| keys (rounded up), forward when to >= from;
+// false when it runs off an end (the moves made stay).
+bool shift_keys1(Context& ctx, db_selector db, btree_sel bt, double from, double to);
+// Rebuilds "type" and every field dictionary from the stored records (the
+// mark trees, "objects" and "codes" stay) and empties "refnums" first, whose
+// runs nothing refers to any more; commits. Beeps when a step fails.
+void gen_dics(Context& ctx);
+
+// The records of the run behind a dictionary key's data, in the order
+// added, skipping records no longer stored; nothing for the placeholder.
+bool run_records(Context& ctx, Ref head, FnRef<bool(Ref rec)> each);
+// Takes `rec` out of every run of "refnums": a run left empty goes, and its
+// key keeps the placeholder instead.
+void drop_from_runs(Context& ctx, Ref rec);
+
+}  // namespace kq::records

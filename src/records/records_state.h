@@ -1,0 +1,102 @@
+#pragma once
+// Records: the record database's own state, one member of kq::Context.
+//
+// - `oldvals`: the undo copy of the field values (`oldval`), at most one
+//   entry per field, never emptied as a whole (current.h).
+// - `holding`: the `v` facts that hold the value facts while a record is
+//   built (store.h); empty before and after.
+// - `place`: where the record databases live: in files (the program), or in
+//   memory (test fixtures; names then are the engine's memory names).
+// - `scratch`: the name of the scratch database made by open_db for this
+//   opening, empty while it is closed (file.h).
+// - `log`: the import log "kq.log" while its caller holds it open
+//   (doubles.h).
+// - `windows`: what the record windows and dialogs give the core (below);
+//   nullptr until the record dialogs install theirs.
+// - `cache`: decoded records of "general" by reference, valid while the
+//   engine's term_epoch of `bib` stays the same (store.h walks through it).
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/facts/describe.h"
+#include "platform/facts/fact_table.h"
+#include "platform/ref.h"
+#include "platform/termdb/selectors.h"
+#include "platform/ui/ui.h"
+#include "records/record_terms.h"
+
+namespace kq::records {
+
+struct oldval {
+  std::string field;
+  std::string value;
+  KQ_TERM(oldval, "oldval", field, value);
+};
+struct v {
+  std::string field;
+  std::string text;
+  KQ_TERM(v, "v", field, text);
+};
+
+// The Break answer of the duplicate check: leaves every operation up to the
+// handler of the command that stored the record (the Add dialog's command,
+// the import of one file). Carries no message.
+class Abandon : public std::exception {
+ public:
+  const char* what() const noexcept override { return "abandoned"; }
+};
+
+// Installed by the record dialogs (their issue); the core asks through it.
+class RecordWindows {
+ public:
+  virtual ~RecordWindows() = default;
+  // The whole text of the record-text window (`txt_flag`), nullopt when no
+  // such window is open.
+  virtual std::optional<std::string> record_text() = 0;
+  // Opens the modeless Template dialog over `parent` (it opens the record
+  // database); false when it cannot be opened.
+  virtual bool dlg_template_Create(ui::winhandle parent) = 0;
+  // Opens the modeless Add dialog over `parent`; false when it cannot.
+  virtual bool dlg_add_Create(ui::winhandle parent) = 0;
+};
+
+// Decoded records of chain "general" (see store.h). `order` holds a prefix
+// of the chain in chain order, the whole chain when `complete`; a walk keeps
+// its own pointer to it, so a new cache never pulls it from under the walk.
+struct CachedRecord {
+  Ref ref;
+  std::shared_ptr<const dbrecord> rec;
+};
+struct RecordCache {
+  std::uint64_t epoch = 0;
+  bool valid = false;
+  bool complete = false;
+  std::shared_ptr<std::vector<CachedRecord>> order;
+  std::unordered_map<std::uint32_t, std::shared_ptr<const dbrecord>> by_ref;
+  std::unordered_map<std::uint32_t, std::vector<prnam>> fields;  // "templates" entries
+  void clear() {
+    fields.clear();
+    valid = false;
+    complete = false;
+    order.reset();
+    by_ref.clear();
+  }
+};
+
+struct Records {
+  facts::FactTable<oldval> oldvals;
+  facts::FactTable<v> holding;
+  db_place place = db_place::in_file;
+  std::string scratch;
+  std::unique_ptr<ui::Ui::Sink> log;  // an fs::TextFile while open
+  RecordWindows* windows = nullptr;
+  RecordCache cache;
+};
+
+}  // namespace kq::records

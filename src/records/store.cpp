@@ -1,0 +1,201 @@
+#include "records/store.h"
+
+#include "context/context.h"
+#include "platform/facts/binary_codec.h"
+#include "platform/termdb/engine.h"
+#include "records/current.h"
+#include "records/dics.h"
+#include "records/doubles.h"
+#include "records/file.h"
+#include "records/marks.h"
+#include "records/records_state.h"
+#include "state/state.h"
+#include "state/strings.h"
+
+namespace kq::records {
+
+namespace {
+
+termdb::Engine& engine(Context& ctx) { return *ctx.db; }
+
+RecordCache& sync(Context& ctx) {
+  RecordCache& c = ctx.records.cache;
+  const std::uint64_t e = engine(ctx).term_epoch(db_selector::bib);
+  if (!c.valid || c.epoch != e) {
+    c.clear();
+    c.valid = true;
+    c.epoch = e;
+    c.order = std::make_shared<std::vector<CachedRecord>>();
+  }
+  return c;
+}
+
+std::shared_ptr<const dbrecord> remember(RecordCache& c, Ref ref, std::string_view term) {
+  auto it = c.by_ref.find(ref.id);
+  if (it != c.by_ref.end()) return it->second;
+  auto rec = std::make_shared<const dbrecord>(decode_record(term));
+  c.by_ref.emplace(ref.id, rec);
+  return rec;
+}
+
+// The next field of the current record, moved to the holding facts.
+std::optional<state::value> get_prop(Context& ctx) {
+  auto& cur = ctx.state.currec;
+  auto f = cur.first<state::value>();
+  if (!f) return std::nullopt;
+  cur.remove_first<state::value>([](const state::value&) { return true; });
+  ctx.records.holding.add(v{f->field, f->text});
+  return f;
+}
+
+// Every value fact as (name, value, kind), the facts themselves left as
+// they were.
+template <class Each>
+void collect_props(Context& ctx, Each each) {
+  ctx.records.holding.clear();
+  const std::string sep = state::get_listsep(ctx.state);
+  while (auto f = get_prop(ctx)) {
+    std::string kind = get_prop_type(ctx.state, state::up_low_r(f->field));
+    propval pv = state::str_val(kind, f->text, sep);
+    each(std::move(f->field), std::move(pv), std::move(kind));
+  }
+  for (const v& h : ctx.records.holding.all<v>()) ctx.state.currec.add(state::value{h.field, h.text});
+  ctx.records.holding.clear();
+}
+
+void commit(Context& ctx) { engine(ctx).db_flush(db_selector::bib); }
+
+}  // namespace
+
+bool compare_tml(const std::vector<prnam>& a, const std::vector<prnam>& b) { return a == b; }
+
+std::vector<prnam> find_tml(Context& ctx, Ref ref) {
+  RecordCache& c = sync(ctx);
+  auto it = c.fields.find(ref.id);
+  if (it != c.fields.end()) return it->second;
+  auto list = facts::from_binary<std::vector<prnam>>(engine(ctx).ref_term(db_selector::bib, ref));
+  c.fields.emplace(ref.id, list);
+  return list;
+}
+
+Ref find_tml(Context& ctx, const std::vector<prnam>& fields) {
+  std::optional<Ref> found;
+  engine(ctx).chain_terms(db_selector::bib, kTemplates, [&](Ref ref, const std::string& term) {
+    if (compare_tml(facts::from_binary<std::vector<prnam>>(term), fields)) found = ref;
+    return found.has_value();
+  });
+  if (found) return *found;
+  return engine(ctx).chain_insertz(db_selector::bib, kTemplates, facts::to_binary(fields));
+}
+
+dbrecord get_rec(Context& ctx) {
+  const std::string type = get_type(ctx.state);
+  const Binary object = get_obj(ctx.state);
+  if (get_db_format(ctx.state, 2)) {
+    std::vector<prnam> names;
+    std::vector<propval> values;
+    collect_props(ctx, [&](std::string name, propval pv, std::string kind) {
+      names.push_back(prnam{std::move(name), std::move(kind)});
+      values.push_back(std::move(pv));
+    });
+    Ref t = find_tml(ctx, names);
+    return rec_r2{type, recbody_obrf{t, std::move(values)}, object};
+  }
+  std::vector<prop> props;
+  collect_props(ctx, [&](std::string name, propval pv, std::string kind) {
+    props.push_back(prop_pr{std::move(name), std::move(pv), std::move(kind)});
+  });
+  return rec_r{type, objl{std::move(props)}, object};
+}
+
+std::optional<Ref> add_rec(Context& ctx) {
+  if (!chk_double(ctx)) return std::nullopt;
+  dbrecord rec = get_rec(ctx);
+  termdb::Engine& db = engine(ctx);
+  const Ref ref = db.chain_insertz(db_selector::bib, kGeneral, facts::to_binary(rec));
+  add_dics(ctx, rec, ref);
+  RecordCache& c = ctx.records.cache;
+  if (c.valid && c.complete && c.epoch == db.term_epoch(db_selector::bib)) {
+    auto shared = std::make_shared<const dbrecord>(std::move(rec));
+    c.by_ref.emplace(ref.id, shared);
+    c.order->push_back({ref, std::move(shared)});
+  }
+  commit(ctx);
+  return ref;
+}
+
+void update_rec(Context& ctx, Ref ref) {
+  if (!record_live(ctx, ref)) throw RunError(termdb::kErrInvalidRef, ref_text(ref));
+  dbrecord rec = get_rec(ctx);
+  engine(ctx).term_replace(db_selector::bib, ref, facts::to_binary(rec));
+  add_dics(ctx, rec, ref);
+  commit(ctx);
+}
+
+void delete_rec(Context& ctx, Ref ref) {
+  if (!record_live(ctx, ref)) throw RunError(termdb::kErrInvalidRef, ref_text(ref));
+  termdb::Engine& db = engine(ctx);
+  unmark_rec(ctx, ref);
+  if (db.chain_first(db_selector::bib, kRefnums)) drop_from_runs(ctx, ref);
+  db.term_delete(db_selector::bib, ref);
+  commit(ctx);
+}
+
+bool add_db(Context& ctx, ui::winhandle parent) {
+  open_db(ctx);
+  ctx.state.main.remove_all<state::edwin_flag>();
+  ctx.state.main.add(state::edwin_flag{"rec"});
+  if (ctx.records.windows && ctx.records.windows->dlg_add_Create(parent)) return true;
+  close_db(ctx);
+  return false;
+}
+
+bool record_live(Context& ctx, Ref ref) {
+  try {
+    return engine(ctx).ref_chain(db_selector::bib, ref) == kGeneral;
+  } catch (const RunError& e) {
+    if (e.code() == termdb::kErrInvalidRef) return false;
+    throw;
+  }
+}
+
+std::shared_ptr<const dbrecord> record_at(Context& ctx, Ref ref) {
+  RecordCache& c = sync(ctx);
+  auto it = c.by_ref.find(ref.id);
+  if (it != c.by_ref.end()) return it->second;
+  if (engine(ctx).ref_chain(db_selector::bib, ref) != kGeneral)
+    throw RunError(termdb::kErrInvalidRef, ref_text(ref));
+  return remember(c, ref, engine(ctx).ref_term(db_selector::bib, ref));
+}
+
+bool for_each_record(Context& ctx, FnRef<bool(Ref, const dbrecord&)> each) {
+  termdb::Engine& db = engine(ctx);
+  RecordCache& c = sync(ctx);
+  auto& order = *c.order;
+  if (!c.complete) {
+    order.clear();
+    db.chain_terms(db_selector::bib, kGeneral, [&](Ref ref, const std::string& term) {
+      order.push_back({ref, remember(c, ref, term)});
+      return false;
+    });
+    c.complete = true;
+  } else if (auto last = db.chain_last(db_selector::bib, kGeneral);
+             last && (order.empty() || order.back().ref != *last)) {
+    std::optional<Ref> at = order.empty() ? db.chain_first(db_selector::bib, kGeneral)
+                                          : db.chain_next(db_selector::bib, order.back().ref);
+    for (; at; at = db.chain_next(db_selector::bib, *at))
+      order.push_back({*at, remember(c, *at, db.ref_term(db_selector::bib, *at))});
+  }
+  // The walk keeps the list alive; records added meanwhile are not visited.
+  const auto list = c.order;
+  const std::size_t n = list->size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const CachedRecord& r = (*list)[i];
+    const Ref ref = r.ref;
+    const dbrecord* rec = r.rec.get();
+    if (each(ref, *rec)) return true;
+  }
+  return false;
+}
+
+}  // namespace kq::records

@@ -1,0 +1,87 @@
+// Runs the built kqtool's records forms on a database in a fresh folder.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "temp_dir.h"
+
+namespace {
+
+struct ToolRun {
+  int rc = -1;
+  std::string out;
+};
+
+ToolRun kqtool(const kq::test::TempDir& dir, const std::string& args) {
+  const std::string cmd =
+      "cd '" + dir.dir() + "' && " + std::string(KQ_BINARY_DIR) + "/tools/kqtool/kqtool records " + args + " 2>&1";
+  ToolRun r;
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (p == nullptr) return r;
+  char buf[4096];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  int status = ::pclose(p);
+  r.rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+void put(const kq::test::TempDir& dir, const std::string& name, const std::string& bytes) {
+  std::ofstream(dir.file(name), std::ios::binary) << bytes;
+}
+
+TEST(KqtoolRecords, FormsPrintAsStated) {
+  kq::test::TempDir dir;
+  put(dir, "lib.cfg",
+      "prop_type(\"authors\",\"list\")\r\nhas_dic(\"authors\")\r\nhas_dic(\"title\")\r\n"
+      "ident(\"title\")\r\nimp_chk_double_flag\r\nimp_out_log_flag\r\n"
+      "comparison(\"year\",\"re\",\"interval\")\r\n");
+  put(dir, "recs.txt",
+      "type(\"Book\")\nvalue(\"authors\",\"Smith, J.; Jones, K.\")\nvalue(\"title\",\"C# primer\")\n"
+      "value(\"year\",\"1995\")\nobj($[61,00])\n\n"
+      "type(\"Article\")\nvalue(\"title\",\"Other\")\nvalue(\"year\",\"2005\")\n\n"
+      "type(\"Bad\")\nvalue(\"title\" \"x\")\n\n"
+      "type(\"Book\")\nvalue(\"title\",\"C# primer\")\n\n"
+      "type(\"Never\")\n");
+  put(dir, "answers.txt", "ask 3\n");  // Break
+  put(dir, "q.txt", "#authors: smith*\n#year: 1990<1999\n");
+
+  EXPECT_EQ(kqtool(dir, "create lib.dba").rc, 0);
+  EXPECT_EQ(kqtool(dir, "trees lib.dba").out, "type 200\nselection 10\nsorting 10\nobjects 72\n");
+  ToolRun add = kqtool(dir, "add lib.dba recs.txt --answers answers.txt");
+  EXPECT_EQ(add.rc, 1);
+  EXPECT_EQ(add.out, "~1\n~2\nline 12: run-time error 1409\nbreak\n");
+  std::ifstream log(dir.file("kq.log"));
+  std::string log_text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(log_text, "This title already exists: C# primer\r\nBreak.\r\n");
+
+  EXPECT_EQ(kqtool(dir, "terms lib.dba general").out,
+            "~1 r(\"Book\",[[pr(\"authors\",sl([\"Jones, K.\",\"Smith, J.\"]),\"list\"),"
+            "pr(\"title\",s(\"C# primer\"),\"string\"),pr(\"year\",s(\"1995\"),\"string\")]],$[61,00])\n"
+            "~2 r(\"Article\",[[pr(\"title\",s(\"Other\"),\"string\"),pr(\"year\",s(\"2005\"),\"string\")]],$[00])\n");
+  EXPECT_EQ(kqtool(dir, "keys lib.dba authors").out, "\"Jones, K.\" ~1\n\"Smith, J.\" ~1\n");
+  EXPECT_EQ(kqtool(dir, "read lib.dba ~1").out,
+            "type(\"Book\")\nprevtype(\"\")\nmark(\"0\")\nvalue(\"authors\",\"Smith, J.; Jones, K.\")\n"
+            "value(\"title\",\"C# primer\")\nvalue(\"year\",\"1995\")\nobj($[61,00])\n");
+  EXPECT_EQ(kqtool(dir, "descr lib.dba ~1").out,
+            "#authors: Smith, J.; Jones, K.\n#title: C# primer\n#year: 1995\n");
+  EXPECT_EQ(kqtool(dir, "match lib.dba \"\" q.txt").out,
+            "tmpl(\"\",[[pr(\"authors\",sl([\"smith*\"]),\"list\"),pr(\"year\",s(\"1990<1999\"),\"string\")]])\n~1\n");
+  EXPECT_EQ(kqtool(dir, "mark lib.dba all").rc, 0);
+  EXPECT_EQ(kqtool(dir, "keys lib.dba sorting").out, "\"         2\" ~1\n\"         3\" ~2\n");
+  EXPECT_EQ(kqtool(dir, "dics lib.dba").rc, 0);
+  EXPECT_EQ(kqtool(dir, "check lib.dba").out, "ok\n");
+  EXPECT_EQ(kqtool(dir, "parse q.txt").out, "value(\"authors\",\"smith*\")\nvalue(\"year\",\"1990<1999\")\n");
+
+  put(dir, "junk.dba", "not a database at all, only text of ours");
+  ToolRun junk = kqtool(dir, "check junk.dba");
+  EXPECT_EQ(junk.rc, 1);
+  EXPECT_NE(junk.out.find("run-time error 1325"), std::string::npos) << junk.out;
+  EXPECT_EQ(kqtool(dir, "check missing.dba").rc, 1);
+  EXPECT_EQ(kqtool(dir, "frobnicate lib.dba").rc, 2);
+}
+
+}  // namespace

@@ -1,0 +1,236 @@
+// Building and storing records, field dictionaries and their runs, the
+// duplicate check.
+#include <filesystem>
+
+#include "fixture.h"
+#include "platform/facts/binary_codec.h"
+
+namespace kq::test {
+namespace {
+
+using namespace kq::records;
+
+using Store = RecordsTest;
+
+TEST_F(Store, FullAndCompactRecords) {
+  ctx.state.dbcfg.add(state::prop_type{"authors", "list"});
+  set_record("Book", {{"Authors", "a; b; c"}, {"title", "x; y"}}, "t");
+  EXPECT_EQ(text_of(get_rec(ctx)),
+            "r(\"Book\",[[pr(\"Authors\",sl([\"c\",\"b\",\"a\"]),\"list\"),"
+            "pr(\"title\",s(\"x; y\"),\"string\")]],$[74,00])");
+  EXPECT_EQ(values(), (Fields{{"Authors", "a; b; c"}, {"title", "x; y"}}));
+  EXPECT_EQ(ctx.records.holding.size(), 0u);
+  set_record("", {});
+  EXPECT_EQ(text_of(get_rec(ctx)), "r(\"\",[[]],$[00])");
+
+  open_db(ctx);
+  ctx.state.dbcfg.add(state::db_format{2});
+  set_record("", {});
+  auto empty = get_rec(ctx).as<rec_r2>().body.as<recbody_obrf>();
+  EXPECT_TRUE(find_tml(ctx, empty.tml).empty());
+  set_record("a", {{"x", "1"}, {"y", "2"}});
+  Ref t1 = get_rec(ctx).as<rec_r2>().body.as<recbody_obrf>().tml;
+  set_record("b", {{"x", "3"}, {"y", "4"}});
+  EXPECT_EQ(get_rec(ctx).as<rec_r2>().body.as<recbody_obrf>().tml, t1);
+  set_record("b", {{"y", "4"}, {"x", "3"}});
+  EXPECT_NE(get_rec(ctx).as<rec_r2>().body.as<recbody_obrf>().tml, t1);
+  int n = 0;
+  db.chain_terms(db_selector::bib, kTemplates, [&](Ref, const std::string&) { return ++n, false; });
+  EXPECT_EQ(n, 3);
+}
+
+TEST_F(Store, UpdateAndDelete) {
+  open_db(ctx);
+  const Ref a = add("book", {{"title", "A"}});
+  const Ref b = add("book", {{"title", "B"}});
+  set_record("book", {{"title", "A2"}});
+  update_rec(ctx, a);
+  read_value(ctx, a);
+  EXPECT_EQ(values(), (Fields{{"title", "A2"}}));
+  mark_rec(ctx, a);
+  mark_rec(ctx, b);
+  delete_rec(ctx, a);
+  std::vector<Ref> left;  // the walk
+  for_each_record(ctx, [&](Ref r, const dbrecord&) { return left.push_back(r), false; });
+  EXPECT_EQ(left, std::vector<Ref>{b});
+  // Its mark went with it; the other stays.
+  EXPECT_EQ(keys("selection"), std::vector<std::string>{ref_text(b) + "=" + ref_text(*db.chain_first(db_selector::bib, kOrdnums))});
+  EXPECT_EQ(keys("sorting").size(), 1u);
+  EXPECT_TRUE(faults().empty()) << faults().front();
+  EXPECT_THROW(delete_rec(ctx, a), RunError);
+  EXPECT_THROW(update_rec(ctx, a), RunError);
+  // A reference of another chain is no record.
+  EXPECT_THROW(delete_rec(ctx, *db.chain_first(db_selector::bib, kOrdnums)), RunError);
+}
+
+TEST_F(Store, DictionariesKeepCaseAsSetAndOnlyLowerCaseSettingsCount) {
+  open_db(ctx);
+  ctx.state.dbcfg.add(state::has_dic{"author"});
+  ctx.state.dbcfg.add(state::has_dic{"Title"});
+  ctx.state.dbcfg.add(state::has_dic{"keys"});
+  ctx.state.dbcfg.add(state::prop_type{"keys", "list"});
+  add("Book", {{"Author", "Smith"}, {"title", "T"}, {"keys", "a; b"}});
+  add("Book", {{"author", "Smith"}, {"author", "SMITH"}});
+  EXPECT_EQ(keys("type"), std::vector<std::string>{"Book=~1"});
+  EXPECT_EQ(keys("author"), (std::vector<std::string>{"SMITH=~1", "Smith=~1"}));
+  EXPECT_EQ(keys("keys"), (std::vector<std::string>{"a=~1", "b=~1"}));
+  EXPECT_FALSE(get_tree(ctx, "title"));
+  EXPECT_FALSE(get_tree(ctx, "Title"));
+
+  ctx.state.dbcfg.add(state::dic_case{"author", "upper"});
+  add("Book", {{"author", "jones"}});
+  add("Book", {{"author", std::string(250, 'x')}});
+  EXPECT_EQ(keys("author"), (std::vector<std::string>{"JONES=~1", "SMITH=~1", "Smith=~1",
+                                                      std::string(200, 'X') + "=~1"}));
+}
+
+TEST_F(Store, Format3KeepsRecordRunsAndDeleteTakesRecordsOut) {
+  open_db(ctx);
+  ctx.state.dbcfg.add(state::has_dic{"author"});
+  const Ref pre = add("b", {{"author", "Smith"}});  // a plain entry before format 3
+  ctx.state.dbcfg.add(state::db_format{3});
+  const Ref r1 = add("b", {{"author", "Smith"}});
+  const Ref r2 = add("b", {{"author", "Smith"}});
+  const Ref other = add("b", {{"author", "Jones"}});
+  const Ref r3 = add("b", {{"author", "Smith"}});
+  auto run_of = [&](const std::string& value) {
+    std::vector<Ref> recs;
+    auto bt = *get_tree(ctx, "author");
+    db.key_search(bt, value);
+    for (;;) {
+      auto e = db.key_current(bt);
+      if (!e || e->key != value) break;
+      run_records(ctx, e->ref, [&](Ref r) { return recs.push_back(r), false; });
+      if (!db.key_next(bt)) break;
+    }
+    return recs;
+  };
+  EXPECT_EQ(run_of("Smith"), (std::vector<Ref>{r1, r2, r3}));
+  EXPECT_EQ(run_of("Jones"), std::vector<Ref>{other});
+  EXPECT_TRUE(faults().empty());
+
+  delete_rec(ctx, r1);  // the head's record: the next one moves up
+  EXPECT_EQ(run_of("Smith"), (std::vector<Ref>{r2, r3}));
+  delete_rec(ctx, r3);
+  EXPECT_EQ(run_of("Smith"), std::vector<Ref>{r2});
+  delete_rec(ctx, other);  // its run goes; its key keeps the placeholder
+  EXPECT_EQ(keys("author").front(), "Jones=~1");
+  EXPECT_TRUE(faults().empty()) << faults().front();
+  (void)pre;
+}
+
+TEST_F(Store, RegenerationRebuildsTheDictionaries) {
+  open_db(ctx);
+  ctx.state.dbcfg.add(state::has_dic{"author"});
+  ctx.state.dbcfg.add(state::db_format{3});
+  const Ref a = add("b", {{"author", "Smith"}});
+  add("c", {{"author", "Jones"}});
+  mark_rec(ctx, a);
+  set_record("b", {{"author", "Brown"}});
+  update_rec(ctx, a);  // Smith stays in the dictionary until regeneration
+  EXPECT_EQ(keys("author").size(), 3u);
+  ctx.state.dbcfg.remove_all<state::db_format>();
+  const auto sorting = keys("sorting");
+  gen_dics(ctx);
+  EXPECT_EQ(keys("author"), (std::vector<std::string>{"Brown=~1", "Jones=~1"}));
+  EXPECT_EQ(keys("type"), (std::vector<std::string>{"b=~1", "c=~1"}));
+  EXPECT_EQ(keys("sorting"), sorting);
+  EXPECT_FALSE(db.chain_first(db_selector::bib, kRefnums));
+  EXPECT_TRUE(faults().empty());
+
+  // Compact records add nothing.
+  ctx.state.dbcfg.add(state::db_format{2});
+  close_db(ctx);
+  new_db(ctx);
+  add("b", {{"author", "Smith"}});
+  gen_dics(ctx);
+  EXPECT_TRUE(keys("type").empty());
+  EXPECT_FALSE(get_tree(ctx, "author"));
+}
+
+TEST_F(Store, ShiftKeys) {
+  open_db(ctx);
+  for (const char* k : {"a", "b", "c"}) add_str_todic(ctx, "t", k, 0, Ref{});
+  auto bt = *get_tree(ctx, "t");
+  db.key_first(bt);
+  EXPECT_TRUE(shift_keys1(ctx, db_selector::bib, bt, 3.0, 5.0));
+  EXPECT_EQ(db.key_current(bt)->key, "c");
+  EXPECT_TRUE(shift_keys1(ctx, db_selector::bib, bt, 2.0, 0.5));  // 1.5 moves 2 back
+  EXPECT_EQ(db.key_current(bt)->key, "a");
+  EXPECT_TRUE(shift_keys1(ctx, db_selector::bib, bt, 1.0, 1.0));
+  EXPECT_FALSE(shift_keys1(ctx, db_selector::bib, bt, 0.0, 5.0));
+}
+
+// ---- the duplicate check -----------------------------------------------------
+
+class Doubles : public RecordsTest {
+ protected:
+  void SetUp() override {
+    use_files();
+    open_db(ctx);
+    ctx.state.dbcfg.add(state::has_dic{"title"});
+    add("b", {{"title", "Known"}});
+    open_log(ctx, tmp.file("kq.log"));
+    ctx.state.dbcfg.add(state::imp_chk_double_flag{});
+    ctx.state.dbcfg.add(state::imp_out_log_flag{});
+    ctx.state.dbcfg.add(state::ident{"Title"});  // any case finds the "title" tree
+  }
+  std::string log() {
+    close_log(ctx);
+    return fs::read_text(tmp.file("kq.log"));
+  }
+  bool store(const std::string& title) {
+    set_record("b", {{"title", title}});
+    return add_rec(ctx).has_value();
+  }
+};
+
+TEST_F(Doubles, AnswersSkipAddAndBreak) {
+  ui.answer_ask(0);
+  EXPECT_FALSE(store("Known"));
+  ui.answer_ask(1);
+  EXPECT_TRUE(store("Known"));
+  EXPECT_TRUE(store("New"));  // not in the dictionary: no question
+  // No answer: the box is closed, which is Break.
+  EXPECT_THROW(store("Known"), Abandon);
+  ASSERT_EQ(ui.boxes().size(), 3u);
+  EXPECT_EQ(ui.boxes()[0].title, "Doubles");
+  EXPECT_EQ(ui.boxes()[0].text, "This Title already exists: Known");
+  EXPECT_EQ(ui.boxes()[0].items, (std::vector<std::string>{"Skip", "Add", "Break"}));
+  EXPECT_EQ(log(),
+            "This Title already exists: Known\nSkip.\n"
+            "This Title already exists: Known\nAdd.\n"
+            "This Title already exists: Known\nBreak.\n");
+  int n = 0;
+  for_each_record(ctx, [&](Ref, const dbrecord&) { return ++n, false; });
+  EXPECT_EQ(n, 3);  // Known, Known again, New
+}
+
+TEST_F(Doubles, NonStopSkipsWithoutAskingAndTheKeyFoldsAsTheDictionary) {
+  ctx.state.dbcfg.add(state::imp_nonstop_flag{});
+  EXPECT_TRUE(store("KNOWN"));  // another key in a dictionary without dic_case
+  ctx.state.dbcfg.add(state::dic_case{"title", "lower"});
+  add("b", {{"title", "Shout"}});
+  EXPECT_FALSE(store("SHOUT"));
+  EXPECT_TRUE(ui.boxes().empty());
+  EXPECT_EQ(log(), "This Title already exists: SHOUT\nSkip.\n");
+}
+
+TEST_F(Doubles, SwitchesOff) {
+  ctx.state.dbcfg.remove_all<state::imp_out_log_flag>();
+  ui.answer_ask(0);
+  EXPECT_FALSE(store("Known"));
+  EXPECT_EQ(ui.boxes().size(), 1u);
+  ctx.state.dbcfg.remove_all<state::imp_chk_double_flag>();
+  EXPECT_TRUE(store("Known"));
+  EXPECT_EQ(ui.boxes().size(), 1u);
+  EXPECT_EQ(log(), "");
+  // A long value counts by its first 200 characters.
+  ctx.state.dbcfg.add(state::imp_chk_double_flag{});
+  ctx.state.dbcfg.add(state::imp_nonstop_flag{});
+  add("b", {{"title", std::string(200, 'q')}});
+  EXPECT_FALSE(store(std::string(250, 'q')));
+}
+
+}  // namespace
+}  // namespace kq::test

@@ -1,0 +1,287 @@
+// kqtool records FORM DB ... [--answers FILE]: the record database DB (a
+// file path) with the settings of its ".cfg" file and "kq.log" in the
+// current folder; terms in term text, references as "~HEX".
+//   records create DB           a new, empty database
+//   records trees DB            "NAME KEYLEN" per tree, in the engine's order
+//   records add DB FILE|-       current-record fact lines, records separated
+//                               by an empty line; per record its reference,
+//                               "skip" or "break" (which stops); a line that
+//                               does not parse: "line N: ..." and nothing of
+//                               that record is stored
+//   records terms DB CHAIN      "REF TERM" per term of the chain
+//   records keys DB TREE        "KEY REF" per entry, ascending, the key as a
+//                               term-text string
+//   records read DB REF         the current-record facts after read_value
+//   records descr DB REF        the description text as get_descr gives it
+//   records parse FILE|-        the value facts parse_descr gives
+//   records match DB TYPE FILE|-  the template of TYPE and the description
+//                               text, then the matching records in chain order
+//   records mark DB all|none    Mark all records / Unmark all records
+//   records dics DB             Generate database dictionaries
+//   records check DB            "ok", or one line per fault (exit code 1)
+// The answers file scripts the question boxes as for `dialogue`: one answer
+// a line, "ask N" (a button from 1), "choose N", "input TEXT".
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <ostream>
+#include <sstream>
+#include <string>
+
+#include "context/context.h"
+#include "kqtool.h"
+#include "platform/facts/binary_codec.h"
+#include "platform/facts/text_codec.h"
+#include "platform/fs/fs.h"
+#include "platform/termdb/engine.h"
+#include "platform/ui/headless_ui.h"
+#include "records/records.h"
+#include "state/settings.h"
+#include "state/state.h"
+
+namespace {
+
+using namespace kq;
+using namespace kq::records;
+
+bool read_all(const std::string& name, std::string& out) {
+  if (name == "-") {
+    out.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    return true;
+  }
+  std::ifstream in(name, std::ios::binary);
+  if (!in) return false;
+  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+bool script(ui::HeadlessUi& ui, const std::string& text) {
+  std::istringstream in(text);
+  std::string line;
+  int n = 0;
+  while (std::getline(in, line)) {
+    ++n;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    const auto space = line.find(' ');
+    const std::string kind = line.substr(0, space);
+    const std::string arg = space == std::string::npos ? "" : line.substr(space + 1);
+    try {
+      if (kind == "ask") ui.answer_ask(std::stoi(arg) - 1);
+      else if (kind == "choose") ui.answer_choose(arg == "-" ? std::nullopt : std::optional<int>(std::stoi(arg) - 1));
+      else if (kind == "input") ui.answer_input(arg == "-" ? std::nullopt : std::optional<std::string>(arg));
+      else throw std::invalid_argument(kind);
+    } catch (const std::exception&) {
+      std::cerr << "records: answers line " << n << ": " << line << "\n";
+      return false;
+    }
+  }
+  return true;
+}
+
+template <class T>
+std::string text_of(const T& v) {
+  return facts::to_text(v);
+}
+
+std::string chain_term(std::string_view chain, const std::string& term) {
+  try {
+    if (chain == kGeneral) return text_of(decode_record(term));
+    if (chain == kTemplates) return text_of(facts::from_binary<std::vector<prnam>>(term));
+    if (chain == kRefnums) return text_of(facts::from_binary<refnum>(term));
+    if (chain == kOrdnums) return text_of(facts::from_binary<std::int32_t>(term));
+  } catch (const RunError&) {
+  }
+  return text_of(facts::Binary{term});
+}
+
+void print_record(const state::State& s, std::ostream& out) {
+  s.currec.for_each([&](const auto& fact) { out << text_of(fact) << "\n"; });
+}
+
+// Adds the records of `text`; false when a line did not parse.
+bool add_records(Context& ctx, const std::string& text, std::ostream& out) {
+  std::istringstream in(text);
+  std::string line;
+  int n = 0;
+  bool ok = true, bad = false, any = false;
+  state::currec_facts rec;
+  auto flush = [&]() -> bool {  // false on break
+    if (!any || bad) {
+      rec.clear();
+      any = bad = false;
+      return true;
+    }
+    ctx.state.currec = rec;
+    rec.clear();
+    any = false;
+    try {
+      auto r = add_rec(ctx);
+      out << (r ? ref_text(*r) : std::string("skip")) << "\n";
+    } catch (const Abandon&) {
+      out << "break\n";
+      return false;
+    }
+    return true;
+  };
+  while (std::getline(in, line)) {
+    ++n;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) {
+      if (!flush()) return ok;
+      continue;
+    }
+    any = true;
+    if (bad) continue;
+    try {
+      facts::Reader r(line);
+      rec.read_fact(r);
+      r.skip_blanks();
+      if (!r.at_end()) throw RunError(facts::kErrName, "text after the fact");
+    } catch (const RunError& e) {
+      out << "line " << n << ": " << e.what() << "\n";
+      bad = true;
+      ok = false;
+    }
+  }
+  flush();
+  return ok;
+}
+
+int run_records(const tool::Args& all, std::ostream& out) {
+  tool::Args args;
+  std::string answers_file;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (all[i] == "--answers" && i + 1 < all.size()) answers_file = all[++i];
+    else args.push_back(all[i]);
+  }
+  if (args.size() < 2) return tool::kUsage;
+  const std::string& form = args[0];
+  struct Form {
+    const char* name;
+    std::size_t argc;
+  } forms[] = {{"create", 2}, {"trees", 2}, {"add", 3},  {"terms", 3}, {"keys", 3}, {"read", 3},
+               {"descr", 3},  {"parse", 2}, {"match", 4}, {"mark", 3}, {"dics", 2}, {"check", 2}};
+  bool known = false;
+  for (const Form& f : forms) known |= form == f.name && args.size() == f.argc;
+  if (!known) return tool::kUsage;
+
+  ui::HeadlessUi ui;
+  if (!answers_file.empty()) {
+    std::string answers;
+    if (!read_all(answers_file, answers)) {
+      std::cerr << "records: cannot read " << answers_file << "\n";
+      return 1;
+    }
+    if (!script(ui, answers)) return 1;
+  }
+
+  if (form == "parse") {
+    std::string text;
+    if (!read_all(args[1], text)) {
+      std::cerr << "records: cannot read " << args[1] << "\n";
+      return 1;
+    }
+    state::State s;
+    parse_descr(s, text);
+    for (const auto& v : s.currec.all<state::value>()) out << text_of(v) << "\n";
+    return 0;
+  }
+
+  termdb::Engine engine;
+  Context ctx;
+  ctx.db = &engine;
+  ctx.ui = &ui;
+  const std::string& file = args[1];
+  ctx.state.main.add(state::exe_dir{fs::current_folder()});
+  ctx.state.main.add(state::db_name{file});
+  if (form != "create" && form != "add" && !fs::file_exists(file)) {
+    std::cerr << "records: no such file: " << file << "\n";
+    return 1;
+  }
+  int rc = 0;
+  try {
+    state::load_cfg(ctx.state);
+    if (form == "create") {
+      new_db(ctx);
+      close_db(ctx);
+      return 0;
+    }
+    if (form == "mark") {
+      if (args[2] == "all") set_selection(ctx);
+      else if (args[2] == "none") clear_selection(ctx);
+      else return tool::kUsage;
+      return 0;
+    }
+    std::string text;
+    if ((form == "add" || form == "match") && !read_all(args.back(), text)) {
+      std::cerr << "records: cannot read " << args.back() << "\n";
+      return 1;
+    }
+    open_db(ctx);
+    if (form == "trees") {
+      for (const std::string& t : engine.bt_list(db_selector::bib))
+        out << t << " " << engine.bt_statistics(*get_tree(ctx, t)).key_len << "\n";
+    } else if (form == "add") {
+      open_log(ctx, std::string(kLogFile));
+      if (!add_records(ctx, text, out)) rc = 1;
+      close_log(ctx);
+    } else if (form == "terms") {
+      engine.chain_terms(db_selector::bib, args[2], [&](Ref r, const std::string& term) {
+        out << ref_text(r) << " " << chain_term(args[2], term) << "\n";
+        return false;
+      });
+    } else if (form == "keys") {
+      auto bt = get_tree(ctx, args[2]);
+      if (!bt) {
+        std::cerr << "records: no tree " << args[2] << "\n";
+        rc = 1;
+      } else {
+        bt_keys(ctx, db_selector::bib, *bt, [&](const std::string& k, Ref r) {
+          out << text_of(k) << " " << ref_text(r) << "\n";
+          return false;
+        });
+      }
+    } else if (form == "read" || form == "descr") {
+      auto ref = ref_from_text(args[2]);
+      if (!ref) {
+        close_db(ctx);
+        return tool::kUsage;
+      }
+      read_value(ctx, *ref);
+      if (form == "read") print_record(ctx.state, out);
+      else out << get_descr(ctx);
+    } else if (form == "match") {
+      ctx.state.currec.clear();
+      put_type(ctx.state, args[2]);
+      parse_descr(ctx.state, text);
+      const tmpl t = get_templ(ctx.state);
+      out << text_of(t) << "\n";
+      for_each_record(ctx, [&](Ref r, const dbrecord& rec) {
+        if (templ_m(ctx, t, rec, 1)) out << ref_text(r) << "\n";
+        return false;
+      });
+    } else if (form == "dics") {
+      gen_dics(ctx);
+    } else if (form == "check") {
+      const auto faults = check_db(ctx);
+      for (const std::string& f : faults) out << f << "\n";
+      if (faults.empty()) out << "ok\n";
+      rc = faults.empty() ? 0 : 1;
+    }
+    close_db(ctx);
+  } catch (const RunError& e) {
+    std::cerr << "records: " << e.what() << "\n";
+    close_db(ctx);
+    return 1;
+  }
+  return rc;
+}
+
+KQTOOL_COMMAND(records,
+               "records create|trees|check|dics DB | records add DB FILE|- | records terms DB CHAIN | "
+               "records keys DB TREE | records read|descr DB REF | records parse FILE|- | "
+               "records match DB TYPE FILE|- | records mark DB all|none [--answers FILE]",
+               run_records);
+
+}  // namespace
