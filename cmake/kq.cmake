@@ -20,11 +20,11 @@ function(kq_library name)
   endif()
 endfunction()
 
-# kq_test(NAME DEPS lib...)
+# kq_test(NAME [LOCK RESOURCE] DEPS lib...)
 # One GoogleTest program per test folder: every .cpp in the folder.
 # Tests run with the folder tests/data as KQ_TEST_DATA and offscreen Qt.
 function(kq_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LOCK" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
     return()
@@ -36,9 +36,15 @@ function(kq_test name)
   target_compile_options(test_${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-Og>)
   target_compile_definitions(test_${name} PRIVATE
     KQ_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KQ_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  # LOCK names a resource the program's tests hold while they run (the
+  # default data folder, whose files a running copy opens exclusively).
+  set(lock)
+  if(ARG_LOCK)
+    set(lock RESOURCE_LOCK ${ARG_LOCK})
+  endif()
   gtest_discover_tests(test_${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${lock}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
