@@ -56,7 +56,11 @@ class SavedSettings {
     if (pen_) ctx_.draw.add(*pen_);
     ctx_.draw.remove_all<dr_txt_p>();
     if (txt_) ctx_.draw.add(*txt_);
-    if (tools_) set_text_colours(ctx_, tools_->text_fore, tools_->text_back);
+    ui::Canvas* c = window_canvas(ctx_);
+    if (!tools_ || !c) return;
+    const ui::DrawTools now = c->draw_tools();
+    if (now.text_fore != tools_->text_fore) c->set_text_colour(tools_->text_fore);
+    if (now.text_back != tools_->text_back) c->set_back_colour(tools_->text_back);
   }
 
  private:

@@ -252,8 +252,7 @@ TEST_F(MotionTest, FullRedrawDrawsTheChainWithTheMoverAtItsNewPlace) {
                 "wait 0", "clear 0x00FFFFFF", "pen 1 0 0x00000000", "brush 2 0x00000000",
                 "ellipse 45 240 45 240", "pen 1 0 0x00000000", "brush 2 0x000000FF",
                 "polygon 0 300 30 300 30 270", "pen 1 0 0x00000000", "line 0 300 3 297",
-                "pen 1 0 0x00000000", "brush 2 0x00FF0000", "polygon 60 300 90 300 90 270",
-                "text_colour 0x00000000", "back_colour 0x00FFFFFF"}));
+                "pen 1 0 0x00000000", "brush 2 0x00FF0000", "polygon 60 300 90 300 90 270"}));
   // The pen is put back; no shift record was there to forget.
   EXPECT_EQ(get_dr_dot_p(ctx).colour, 0x0000FF00);
   EXPECT_EQ(take_messages(), "");
