@@ -9,6 +9,7 @@
 #include "platform/fs/fs.h"
 #include "platform/text/run_error.h"
 #include "reactions/relations.h"
+#include "records/templates.h"
 #include "shell/ids.h"
 #include "state/loops.h"
 #include "state/record_services.h"
@@ -242,7 +243,7 @@ void Shell::chk_simplstart() {
 void Shell::destroy() {
   Context& c = ctx();
   // Every step under its own trap: each needs nothing of the ones before.
-  trap([&] { state::remember_templates(c.state); });
+  trap([&] { records::remember_templates(c); });
   // A file that could not be read at start is left as it is, not replaced
   // by the part of it that was read.
   if (cfg_read_)
@@ -273,7 +274,7 @@ void Shell::run_simplstart(winhandle parent) {
 
 bool Shell::new_or_open_database(bool create_new) {
   Context& c = ctx();
-  state::remember_templates(c.state);
+  records::remember_templates(c);
   const std::string file = c.ui->file_open(create_new ? "New database" : "Open database",
                                            "*.dba", {{"*.dba", "*.dba"}}, "");
   if (file.empty()) return true;

@@ -24,7 +24,6 @@
 #include <string>
 
 #include "context/context.h"
-#include "dialogue/dialogue_state.h"
 #include "graphics/graphics.h"
 #include "dialogue/dialogue_state.h"
 #include "headless_run.h"
