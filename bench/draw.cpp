@@ -6,6 +6,10 @@
 //   BM_DrawAt/1000       one object when about 1,000 are stored
 //   BM_DrawAt/10000      one object when about 10,000 are stored
 //   BM_QPainterAnchor    the same 10,000 shapes with QPainter alone
+//   BM_FullRedraw        one step of one dot with the redraw switch on:
+//                        every one of 10,000 stored objects painted again
+//   BM_Move/N, BM_Rotate/N  single-step motions of one dot (duration 0,
+//                        switch off) with N objects stored
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -14,6 +18,8 @@
 #include <memory>
 
 #include "context/context.h"
+#include "dialogue/dialogue_state.h"
+#include "dialogue/engine_facts.h"
 #include "graphics/graphics.h"
 #include "graphics/qt/qt_canvas.h"
 #include "inference/engine.h"
@@ -81,6 +87,15 @@ struct Drawing {
   }
   ~Drawing() { ctx.inference.set_hooks(nullptr); }
 
+  bool draw(const terms::sterml& args) {
+    auto& e = ctx.inference;
+    auto m = e.store().mark();
+    auto l = e.unify_terml1(args, e.new_env());
+    const bool ok = l && graphics::draw_objects(ctx, *l);
+    e.store().undo(m);
+    return ok;
+  }
+
   bool draw_next() {
     auto& e = ctx.inference;
     auto m = e.store().mark();
@@ -147,6 +162,33 @@ void BM_QPainterAnchor(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kObjects);
 }
 BENCHMARK(BM_QPainterAnchor)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_FullRedraw(benchmark::State& state) {
+  Drawing d;
+  for (int k = 0; k < kObjects; ++k) d.draw_next();
+  d.ctx.dialogue.facts.add(dialogue::redraw_flag{});
+  for (auto _ : state)
+    if (!d.draw({s("move"), s("dot"), i(1), i(1), i(0), r(0.01), i(0)}))
+      state.SkipWithError("the move failed");
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void motion(benchmark::State& state, const terms::sterml& args) {
+  Drawing d;
+  for (int k = 0; k < state.range(0); ++k) d.draw_next();
+  for (auto _ : state)
+    if (!d.draw(args)) state.SkipWithError("the motion failed");
+  state.SetItemsProcessed(state.iterations());
+}
+void BM_Move(benchmark::State& state) {
+  motion(state, {s("move"), s("dot"), i(1), i(1), i(0), r(0.01), i(0)});
+}
+void BM_Rotate(benchmark::State& state) {
+  motion(state, {s("rotate"), s("dot"), i(1), i(1), i(0), i(50), i(50), i(1)});
+}
+BENCHMARK(BM_Move)->Arg(10)->Arg(10000)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Rotate)->Arg(10)->Arg(10000)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -18,8 +18,6 @@ using inference::Store;
 using inference::talt;
 using namespace terms::st;
 
-namespace {
-
 // `to_relist`: the numbers of an engine list as reals; nullopt at an
 // element that is no number; 1040 for an unbound list, tail or value.
 std::optional<std::vector<double>> to_relist(Store& s, cell l) {
@@ -51,6 +49,8 @@ std::optional<cell> text_element(Store& s, cell& l) {
   l = s.tail(l);
   return s.arg(e, 0);
 }
+
+namespace {
 
 void store(Context& ctx, std::string_view type, std::int32_t num, sterml fields) {
   kb::insert_kb(ctx, 1, kObjects,
@@ -192,11 +192,18 @@ bool text_object(Context& ctx, Store& s, cell rest) {
   return true;
 }
 
+// The clauses that act on stored objects recognise their word only and
+// hand the rest on.
+template <bool (*Entry)(Context&, inference::terml)>
+bool hand_on(Context& ctx, Store&, cell rest) {
+  return Entry(ctx, rest);
+}
+
 struct DrawClause {
   std::string_view name;
   bool (*body)(Context&, Store&, cell rest);
 };
-constexpr std::array<DrawClause, 9> kClauses = {{
+constexpr std::array<DrawClause, 16> kClauses = {{
     {"dot", dot},
     {"line", line},
     {"polyline", polyline_point},
@@ -206,10 +213,17 @@ constexpr std::array<DrawClause, 9> kClauses = {{
     {"polygon", polygon_corners},
     {"string", string_object},
     {"text", text_object},
+    {"move", hand_on<dr_move>},
+    {"rotate", hand_on<dr_rotate>},
+    {"change", hand_on<dr_change>},
+    {"delete", hand_on<dr_delete>},
+    {"chk_restrict", hand_on<chk_restrict>},
+    {"chk_restrict1", hand_on<chk_restrict_1>},
+    {"chk_link", hand_on<chk_link>},
 }};
-constexpr std::array<std::string_view, 9> kNames = {"dot",     "line",    "polyline",
-                                                    "end_polyline", "rectangle", "ellipse",
-                                                    "polygon", "string",  "text"};
+constexpr std::array<std::string_view, 16> kNames = {
+    "dot",  "line",   "polyline", "end_polyline", "rectangle",    "ellipse",       "polygon", "string",
+    "text", "move",   "rotate",   "change", "delete", "chk_restrict", "chk_restrict1", "chk_link"};
 
 }  // namespace
 

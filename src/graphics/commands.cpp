@@ -7,6 +7,8 @@
 #include "graphics/graphics.h"
 #include "inference/prove.h"
 #include "kb/kb.h"
+#include "platform/facts/binary_codec.h"
+#include "platform/termdb/engine.h"
 #include "platform/text/format.h"
 #include "platform/ui/ui.h"
 
@@ -39,6 +41,12 @@ void remember(Context& ctx, const sterm& head) {
 }
 
 std::int32_t forget(Context& ctx, const sterm& head) {
+  const std::int32_t n = forget_silently(ctx, head);
+  reply(ctx, text::format("Deleted %.", n));
+  return n;
+}
+
+std::int32_t forget_silently(Context& ctx, const sterm& head) {
   inference::Engine& e = ctx.inference;
   std::int32_t n = 0;
   {
@@ -50,7 +58,6 @@ std::int32_t forget(Context& ctx, const sterm& head) {
       n = inference::del_kb(ctx, inference::goal_clause{*h, body}, env);
     }
   }
-  reply(ctx, text::format("Deleted %.", n));
   return n;
 }
 
@@ -76,6 +83,37 @@ std::vector<sterm> all_solutions(Context& ctx, const sterm& goal) {
     return false;
   });
   return out;
+}
+
+std::optional<Found> dr_move2(Context& ctx, const sterm& query) {
+  std::optional<Found> out;
+  first_solution(ctx, query, [&](const sterm& solved) {
+    const terms::sterm_pred* p = pred_of(solved);
+    if (!p || p->args.size() < 2 || !p->args[0].is<terms::sterm_s>() ||
+        !p->args[1].is<terms::sterm_i>())
+      return false;
+    auto ref = kb::get_curr_ref(ctx);
+    if (!ref) return false;
+    out = Found{*ref, sterml(p->args.begin() + 2, p->args.end())};
+    return true;
+  });
+  return out;
+}
+
+std::vector<std::pair<sterm, Ref>> solutions_with_refs(Context& ctx, const sterm& goal) {
+  inference::Engine& e = ctx.inference;
+  std::vector<std::pair<sterm, Ref>> out;
+  StoreScope scope(e.store());
+  inference::run_goal(ctx, goal, e.new_env(), [&](const sterm& solved) {
+    if (auto ref = kb::get_curr_ref(ctx)) out.emplace_back(solved, *ref);
+    return false;
+  });
+  return out;
+}
+
+void replace_fact(Context& ctx, Ref ref, const sterm& head) {
+  ctx.db->term_replace(db_selector::kb, ref,
+                       facts::to_binary(terms::kbentry{terms::kbentry_c{head, terms::st::a("true")}}));
 }
 
 bool dr_take_obj(Context& ctx, FnRef<bool(const sterm& head)> each) {

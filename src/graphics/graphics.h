@@ -15,6 +15,7 @@
 // current output: "\nAccepted." per fact remembered, "\nDeleted N." per
 // forget.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -27,6 +28,7 @@
 #include "graphics/objects.h"
 #include "syntax/store.h"
 #include "platform/fn_ref.h"
+#include "platform/ref.h"
 #include "platform/ui/canvas.h"
 
 namespace kq {
@@ -164,10 +166,116 @@ PolygonPoints dr_restore_polygon(Context& ctx);
 // The head of every clause of "draw_objects" in chain order.
 bool dr_take_obj(Context& ctx, FnRef<bool(const sterm& head)> each);
 
+// ---- engine argument lists ----------------------------------------------------
+
+// The numbers of an engine list as reals; nullopt at an element that is no
+// number; 1040 for an unbound list, tail or value.
+std::optional<std::vector<double>> to_relist(inference::Store& s, inference::cell l);
+// The list's next element as a text term: its text cell (maybe unbound),
+// `l` moved to the rest. A free list cell or element takes the form.
+std::optional<inference::cell> text_element(inference::Store& s, inference::cell& l);
+
+// ---- reading and rewriting stored objects ------------------------------------
+
+struct Found {
+  Ref ref;
+  sterml values;  // the fields after the type and the number
+};
+// `dr_move2`: the first stored entry answering an object query.
+std::optional<Found> dr_move2(Context& ctx, const sterm& query);
+// Every solution of a goal with the reference of its entry.
+std::vector<std::pair<sterm, Ref>> solutions_with_refs(Context& ctx, const sterm& goal);
+// Replaces the fact under `ref` by c(head, a("true")) in place.
+void replace_fact(Context& ctx, Ref ref, const sterm& head);
+// "forget" without its reply line; gives the number deleted.
+std::int32_t forget_silently(Context& ctx, const sterm& head);
+void set_pen(Context& ctx, Pen pen);
+
+// ---- motion ---------------------------------------------------------------------
+
+// Pauses `seconds` (hundredths, halves away; 1031 beyond int32) while the
+// events are handled at least once; RunError 0 after a user break.
+void dr_wait(Context& ctx, double seconds);
+// One pass of the step loop: takes one off `dr_move_n`; false (and no
+// counter) once it has run out.
+bool dr_move_repeat(Context& ctx);
+void remember_dr_shift(Context& ctx, std::int32_t shift_type, std::string_view type,
+                       std::int32_t num, double x, double y, double dang);
+// Forgets the shift record ("Deleted N."); false when there is none.
+bool del_dr_shift(Context& ctx);
+
+struct XY {
+  double x = 0;
+  double y = 0;
+};
+XY chk_first_redraw1(std::int32_t k, XY stored, XY computed);
+std::array<XY, 2> chk_first_redraw2(std::int32_t k, std::array<XY, 2> stored,
+                                    std::array<XY, 2> computed);
+XY chk_first_redraw3(std::int32_t step, XY stored, XY computed);
+
+bool dr_move(Context& ctx, inference::terml args);
+bool dr_move1(Context& ctx, std::string_view type, std::int32_t num, std::int32_t steps,
+              double duration, double sx, double sy);
+bool dr_rotate(Context& ctx, inference::terml args);
+bool dr_rotate1(Context& ctx, std::string_view type, std::int32_t num, std::int32_t steps,
+                double duration, double cx, double cy, double angle);
+
+// ---- redraw and erase -------------------------------------------------------------
+
+// One step shown: erase and draw while the redraw switch is off, else (or
+// when that fails) the full redraw.
+bool redraw_obj(Context& ctx, std::int32_t mode, std::string_view type, std::int32_t num,
+                const sterml& before, const sterml& after, Pen pen);
+bool redraw_obj1(Context& ctx, std::int32_t mode, std::string_view type, std::int32_t num,
+                 const sterml& before, const sterml& after, Pen pen);
+// The full redraw: white, every stored object in chain order (the moving
+// one with `after`); forgets the shift record; pen, text alignment and
+// window text colours are put back. False without an object window.
+bool redraw_full(Context& ctx, std::int32_t mode, std::string_view type, std::int32_t num,
+                 const sterml& after);
+bool erase_obj(Context& ctx, std::string_view type, std::int32_t num, const sterml& values,
+               Pen pen);
+
+// ---- change, delete, checks -------------------------------------------------------
+
+bool dr_change(Context& ctx, inference::terml args);
+bool dr_change1(Context& ctx, std::string_view type, std::int32_t num, inference::cell rest);
+bool dr_change2(Context& ctx, std::int32_t num, double size, std::int32_t colour,
+                std::int32_t fill, const std::vector<double>& points);
+bool dr_delete(Context& ctx, inference::terml args);
+bool dr_delete1(Context& ctx, std::string_view type, std::int32_t num);
+
+// Contact tests: true on contact (the collision record then replaced).
+// Mover 2: the first object of the pair moves; 1: the second. 1030 for a
+// non-finite intermediate value.
+bool chk_restrict2(Context& ctx, std::int32_t mover, std::int32_t line, double x0, double y0,
+                   double x1, double y1, std::int32_t rect, double rx0, double ry0, double rx1,
+                   double ry1);
+bool in_ellipse(double px, double py, double a, double b, double cx, double cy);
+bool chk_restrict3(Context& ctx, std::int32_t mover, std::int32_t line, double x0, double y0,
+                   double x1, double y1, std::int32_t ell, double a, double b, double cx,
+                   double cy);
+// True when the rectangles are apart.
+bool chk_restrict4(double ax0, double ay0, double ax1, double ay1, double bx0, double by0,
+                   double bx1, double by1);
+bool chk_restrict6(Context& ctx, std::int32_t mover, std::int32_t rect, double x0, double y0,
+                   double x1, double y1, std::int32_t ell, double a, double b, double cx,
+                   double cy);
+bool rem_collision(Context& ctx, std::int32_t mover, std::string_view ta, std::int32_t na,
+                   std::string_view tb, std::int32_t nb);
+void clear_collision(Context& ctx);
+std::optional<std::int32_t> get_self(Context& ctx, std::string_view type, std::int32_t num);
+bool chk_self(Context& ctx, const sterm& head, std::int32_t self_num);
+// The checks: true when the object is free to go.
+bool chk_restrict(Context& ctx, inference::terml args);
+bool chk_restrict_1(Context& ctx, inference::terml args);
+bool chk_link(Context& ctx, inference::terml args);
+
 // ---- the draw clauses ---------------------------------------------------------
 
-// The nine creating clauses ("dot" ... "text") tried in order on #draw's
-// argument list; true when one took the call.
+// The creating clauses ("dot" ... "text"), then "move", "rotate", "change",
+// "delete", "chk_restrict", "chk_restrict1", "chk_link", tried in order on
+// #draw's argument list; true when one took the call.
 bool draw_objects(Context& ctx, inference::terml args);
 std::span<const std::string_view> draw_clause_names();
 

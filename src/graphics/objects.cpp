@@ -63,6 +63,13 @@ void write_list(std::string& out, const sterml& l) {
 
 std::span<const ObjectType> object_types() { return kTypes; }
 
+bool fits_fields(const ObjectType& type, const sterml& fields) {
+  if (fields.size() != type.fields.size()) return false;
+  for (std::size_t k = 0; k < fields.size(); ++k)
+    if (!fits(fields[k], type.fields[k].kind)) return false;
+  return true;
+}
+
 const ObjectType* object_type(std::string_view name) {
   for (const ObjectType& t : kTypes)
     if (t.name == name) return &t;

@@ -59,6 +59,8 @@ struct Object {
 sterm pred_head(std::string name, sterml args);
 // The object head; REQUIRES: the fields fit the type's kinds.
 sterm object_head(std::string_view type, std::int32_t num, sterml fields);
+// True when the fields have the number and kinds of the type's table.
+bool fits_fields(const ObjectType& type, const sterml& fields);
 // The head's object when it has the form of its type; nullopt otherwise.
 std::optional<Object> match_object(const sterm& head);
 // The goal of an object: Type given, Num given or v("@Num#"), every field

@@ -64,8 +64,19 @@ struct polygon1 {
   KQ_TERM(polygon1, "polygon1", size, colour, fill, x, y);
 };
 
-struct draw_facts
-    : facts::FactTable<dr_dot_p, dr_txt_p, dr_scale, polyline, polygon, polygon1> {};
+// The steps a motion has still to run.
+struct dr_move_n {
+  std::int32_t n = 0;
+  KQ_TERM(dr_move_n, "dr_move_n", n);
+};
+// The polygon whose corners the full redraw is gathering.
+struct skip_polygon {
+  std::int32_t num = 0;
+  KQ_TERM(skip_polygon, "skip_polygon", num);
+};
+
+struct draw_facts : facts::FactTable<dr_dot_p, dr_txt_p, dr_scale, polyline, polygon, polygon1,
+                                     dr_move_n, skip_polygon> {};
 
 // One data point of the plot: `gr_count`(Index, Label, Series, Value).
 struct gr_count {

@@ -96,6 +96,24 @@ TEST_F(KqtoolDraw, TaskWindowOpensTheGraphicsWindowAndPlots) {
   EXPECT_NE(r.out.find("pen 2 0 0x000000FF\npolyline "), std::string::npos) << r.out;
 }
 
+TEST_F(KqtoolDraw, MoveShowsTheEndValuesTheShiftRecordAndOneWaitPerPause) {
+  write("t.dlg",
+        "John likes Mary if #draw(\"dot\", 10, 20).\ndoes John like Mary?\n"
+        "Mary likes John if #draw(\"move\", \"dot\", 1, 2, 1, 10, 0).\ndoes Mary like John?\n");
+  const ToolRun r = run("t.dlg --image out.png");
+  EXPECT_EQ(r.rc, 0);
+  EXPECT_NE(r.out.find("s(\"dot\"),i(1),r(0),col(0),r(20),r(20)])])\n--- general"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("--- draw_vars\n"
+                       "c(\"pred\",[pred(\"draw_shift\",[i(1),s(\"dot\"),i(1),r(5),r(0),r(0)])])\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("ellipse 30 240 30 240\nwait 500\npen 1 0 0x00FFFFFF\n"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("ellipse 45 240 45 240\nwait 500\n"), std::string::npos) << r.out;
+  EXPECT_TRUE(fsys::exists(dir() / "out.png"));
+}
+
 TEST_F(KqtoolDraw, ImagesAndBadOptions) {
   write("t.dlg", kDot);
   EXPECT_EQ(run("t.dlg --size 0x5").rc, 2);

@@ -9,7 +9,8 @@
 //   "--- draw_objects", "--- general" (pred facts only), "--- draw_vars":
 //   one head a line in chain order, reals in their shortest exact form;
 //   with --task "--- screen" and the rect and commrect facts;
-//   "--- calls" and the object window's call log.
+//   "--- calls" and the object window's call log, with a line "wait MS"
+//   for each pause of a motion.
 // --image replays the call log onto an image of the client size and writes
 // it as PNG or PPM by the extension. Exit codes: 2 for a bad option or size
 // (the usage is printed), 1 when a file cannot be read or the image cannot
@@ -23,7 +24,6 @@
 #include <string>
 
 #include "context/context.h"
-#include "dialogue/dialogue_state.h"
 #include "graphics/graphics.h"
 #include "dialogue/dialogue_state.h"
 #include "headless_run.h"
@@ -216,7 +216,13 @@ int run_draw(const kq::tool::Args& args, std::ostream& out) {
       main.add(kq::state::obj_flag{*win});
       if (!o.plot.empty()) kq::graphics::draw_graph(ctx, *win);
     }
+    // Each pause of a motion shows in the call log.
+    ui.on_wait([&](std::int64_t ms) {
+      if (win)
+        if (auto* rc = ui.recording(*win)) rc->note("wait " + std::to_string(ms));
+    });
     core.go(text);
+    ui.on_wait(nullptr);
     out << ui.message_text() << "\n";
     kq::tool::print_boxes(ui, out);
     print_chain(ctx, kq::graphics::kObjects, false, out);

@@ -138,6 +138,7 @@ bool replay_line(const std::string& line, Canvas& c) {
   std::istringstream in(line);
   std::string op;
   if (!(in >> op)) return false;
+  if (op == "wait") return true;
   if (op == "pen") {
     Pen p;
     if (!(in >> p.width >> p.style) || !read_colour(in, p.colour)) return false;

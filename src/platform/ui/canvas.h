@@ -147,6 +147,9 @@ class RecordingCanvas final : public CanvasState {
   int font_ascent() const override { return 11; }
 
   const std::vector<std::string>& log() const { return log_; }
+  // A line of the caller's between the calls ("wait MS" for a pause); a
+  // replay passes over a line beginning "wait".
+  void note(std::string line) { log_.push_back(std::move(line)); }
   void clear_log() { log_.clear(); }
 
  private:

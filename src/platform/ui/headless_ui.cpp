@@ -263,6 +263,7 @@ void HeadlessUi::tone(int frequency_hz, int duration_hundredths) {
 }
 
 void HeadlessUi::wait_ms(std::int64_t ms) {
+  if (on_wait_) on_wait_(ms);
   const std::int64_t deadline = now_ + ms;
   process_events();
   if (deadline > now_) run_timers_until(deadline);

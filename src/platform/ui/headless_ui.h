@@ -91,6 +91,8 @@ class HeadlessUi final : public Ui {
   // Moves the clock ms forward (ms <= 0: no move), ticking due timers.
   void advance(std::int64_t ms);
   void set_pump_step(std::int64_t ms) { pump_step_ = ms; }
+  // Called with the length of every wait_ms, before it pumps.
+  void on_wait(std::function<void(std::int64_t ms)> f) { on_wait_ = std::move(f); }
   // Sets the wall clock (local = universal); the monotonic clock stays.
   void set_clock(const Date& d, const TimeOfDay& t);
   std::size_t running_timers() const { return timers_.size(); }
@@ -234,6 +236,7 @@ class HeadlessUi final : public Ui {
   std::int64_t now_ = 0;
   std::int64_t pumps_ = 0;
   std::int64_t pump_step_ = 0;
+  std::function<void(std::int64_t)> on_wait_;
   // Wall clock at monotonic 0, in milliseconds since 1970-01-01 UTC.
   std::int64_t wall_at_zero_ = 0;
   std::map<std::uint32_t, Window> windows_;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/text/run_error.h"
+#include "platform/ui/canvas.h"
 
 namespace kq::ui {
 namespace {
@@ -186,6 +187,21 @@ TEST(HeadlessUiEvents, WaitPumpsOnceAndEndsAtItsDeadline) {
     EXPECT_EQ(ui.pumps(), 1) << c.ms;
     EXPECT_EQ(ui.monotonic_ms(), c.end) << c.ms;
   }
+}
+
+TEST(HeadlessUiEvents, WaitsAreReportedAndNotesAreNotReplayed) {
+  HeadlessUi ui;
+  auto w = ui.add_window(rct{0, 0, 50, 50}, rct{0, 0, 50, 50});
+  RecordingCanvas* rc = ui.recording(w);
+  ui.on_wait([&](std::int64_t ms) { rc->note("wait " + std::to_string(ms)); });
+  rc->line(pnt{0, 0}, pnt{5, 5});
+  ui.wait_ms(330);
+  ui.on_wait(nullptr);
+  ui.wait_ms(10);
+  EXPECT_EQ(rc->log(), (std::vector<std::string>{"line 0 0 5 5", "wait 330"}));
+  RecordingCanvas onto;
+  EXPECT_TRUE(replay(rc->log(), onto));
+  EXPECT_EQ(onto.log(), std::vector<std::string>{"line 0 0 5 5"});
 }
 
 TEST(HeadlessUiEvents, TimersTickDuringAWait) {
