@@ -7,7 +7,7 @@
 #include "dialogue/dialogue_state.h"
 #include "dialogue/qt/dialogs_qt.h"
 #include "platform/qt/qt_ui.h"
-#include "shell/neighbours.h"
+#include "shell/qt/neighbours_qt.h"
 #include "shell/qt/task_window.h"
 #include "shell/shell.h"
 #include "startup/startup.h"
@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
   kq::dialogue::qt::QtDialogs dialogs;
   core.ctx().dialogue.dialogs = &dialogs;
   kq::shell::qt::DialogueCommandBar bar(ui, task, core.ctx());
-  kq::shell::StandInNeighbours neighbours;
+  kq::shell::qt::QtNeighbours neighbours(ui);
   kq::shell::Shell shell(core, task, bar, neighbours);
   task.attach(&shell);
 

@@ -91,4 +91,21 @@ class StandInNeighbours : public Neighbours {
   static bool beeps(Context& ctx);
 };
 
+// The services that have landed: the record database core and the
+// dialogue's file and peer commands; the rest stay stand-ins.
+class CoreNeighbours : public StandInNeighbours {
+ public:
+  bool open_db(Context& ctx) override;
+  bool new_db(Context& ctx) override;
+  void close_db(Context& ctx) override;
+  bool set_selection(Context& ctx) override;
+  bool clear_selection(Context& ctx) override;
+  bool gen_dics(Context& ctx) override;
+  std::string get_descr(Context& ctx) override;
+  std::string get_txt(Context& ctx) override;
+  bool misc(Context& ctx, int n) override;
+  bool process(Context& ctx, int n) override;
+  bool inetmsg_close(Context& ctx) override;
+};
+
 }  // namespace kq::shell

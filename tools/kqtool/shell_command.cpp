@@ -100,7 +100,7 @@ int run_script(const kq::tool::Args& args, std::ostream& out) {
   kq::startup::Core core(ui, kq::startup::Core::Deferred{});
   kq::shell::HeadlessFrame frame(width, height);
   kq::shell::HeadlessCommandBar bar(frame);
-  kq::shell::StandInNeighbours neighbours;
+  kq::shell::CoreNeighbours neighbours;
   kq::shell::Shell shell(core, frame, bar, neighbours);
   frame.attach(&shell);
   bar.attach(&shell);
