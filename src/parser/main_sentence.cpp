@@ -1,7 +1,8 @@
 // The main sentence rule: calls, yes/no questions, the wh-questions,
 // "there is" (tried before the imperative), the imperative and the
-// statement, in this fixed order. Each of cases 1 to 20 commits once all its steps (the end test last) have passed;
-// case 21 passes on what the statement rule gives.
+// statement, in this fixed order. Each of cases 1 to 20 commits once all
+// its steps (the end test last) have passed; case 21 passes on what the
+// statement rule gives.
 
 #include <utility>
 
