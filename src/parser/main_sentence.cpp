@@ -1,7 +1,8 @@
 // The main sentence rule: calls, yes/no questions, the wh-questions,
-// the imperative, "there is" and the statement, in this fixed order. Each of
-// cases 1 to 20 commits once all its steps (the end test last) have passed;
-// case 21 passes on what the statement rule gives.
+// "there is" (tried before the imperative), the imperative and the
+// statement, in this fixed order. Each of cases 1 to 20 commits once all
+// its steps (the end test last) have passed; case 21 passes on what the
+// statement rule gives.
 
 #include <utility>
 
@@ -381,8 +382,10 @@ bool s_sentence(Grammar& g, Toks t, Out<sent> k) {
     if (auto r = c(g, t, k)) return *r;
   if (auto r = time_place_asked(g, t, k, "when", "t", "amt")) return *r;
   if (auto r = time_place_asked(g, t, k, "where", "p", "amp")) return *r;
-  if (auto r = imperative(g, t, k)) return *r;
+  // A clause opened by "there" and a form of "be" reads as "there is" first:
+  // taken as an imperative it would make "there" a modifier of "is".
   if (auto r = there_is(g, t, k)) return *r;
+  if (auto r = imperative(g, t, k)) return *r;
   return s_stat(g, t, k);
 }
 

@@ -60,6 +60,9 @@ TEST_F(SentenceTest, Statements) {
       {"there is a book on the table!",
        stmt("s(" + np("n(n,book:1,p(\"on\"," + np(noun("table:1")) + "))") + ")",
             pred("is=be:5"), "s(\"e\")")},
+      {"there are books on the table.",
+       stmt("s(" + np("n(n,books=book:2,p(\"on\"," + np(noun("table:1")) + "))") + ")",
+            pred("are=be:7"), "s(\"n\")")},
       {"read the book!", stmt("n", pred("read:1", kBook), "o")},
       {".", stmt("n", "n", "o")},
       {"X > 3 and Y < 2.", "l(c(\"a\",[c(\">\",[v(\"X\"),i(3)]),c(\"<\",[v(\"Y\"),i(2)])]))"},
@@ -81,6 +84,9 @@ TEST_F(SentenceTest, YesNoQuestions) {
       {"can John swim?",
        stmt("s(" + kJohn + ")", pred("can:1", "d(" + np("vp(swim:0,n,n,n,n)") + ")"), "q(\"g\")")},
       {"will John come?", stmt("s(" + kJohn + ")", pred("come:10"), "q(\"g\")")},
+      {"is there a book on the table?",
+       stmt("s(" + np("n(n,book:1,p(\"on\"," + np(noun("table:1")) + "))") + ")",
+            pred("is=be:5"), "q(\"g\")")},
       // a question word typed with a capital is part of a proper name: no
       // question case applies and the words read as a statement
       {"Does John like apples?",
