@@ -61,10 +61,21 @@ class Engine {
   // --- variable generator (`current_var`)
   // Sets the counter to 0: the next made-up name is "@1". The counter is
   // ready (at 0) from construction.
-  void reset_vargenerator() { current_var_ = 0; }
+  void reset_vargenerator() {
+    current_var_ = 0;
+    ++effects_;
+  }
   std::optional<std::int32_t> current_var() const { return current_var_; }
   // Removes the counter (as before any reset): made-up names then fail.
-  void clear_vargenerator() { current_var_.reset(); }
+  void clear_vargenerator() {
+    current_var_.reset();
+    ++effects_;
+  }
+
+  // Counts the steps whose effect outlives an undo (the variable counter
+  // moved, a logical expression evaluated): a failed match that leaves this
+  // count alone can be repeated from the same bindings with the same result.
+  std::uint64_t effects() const { return effects_; }
 
   // --- environments
   el new_env() { return store_.fresh(); }
@@ -157,6 +168,7 @@ class Engine {
   Hooks* hooks_ = &default_hooks_;
   std::optional<std::int32_t> current_var_ = 0;
   int depth_ = 0;
+  std::uint64_t effects_ = 0;
 };
 
 // The single-determiner pattern c("d", [ml(0, ll("", c("d1", [ml(0, n), X]),

@@ -182,6 +182,7 @@ std::optional<std::string> Engine::createvar(term t, el env) {
   // counter as it was.
   if (!emember(ekind::e, name, t, env)) return std::nullopt;
   current_var_ = k;
+  ++effects_;
   return name;
 }
 

@@ -62,7 +62,8 @@ struct Unifier {
   bool unify_term_llist(cell item, SList sl, bool flag);
 
   // Noun phrases through eq and is facts.
-  bool is1_a(const sterm_c& sc, cell t);
+  // plain_failed: set when the phrases' plain match was tried and failed.
+  bool is1_a(const sterm_c& sc, cell t, bool& plain_failed);
   bool is1_a1(const sterm_c& sc, cell t);
   bool try_pair(const sterm& a, const sterm& b, const sterm_c& sc, cell args);
 };
@@ -141,6 +142,10 @@ R Unifier::run(term t0, const sterm& st) {
 
   const auto* sv = st.get_if<sterm_v>();
   const auto* sc = st.get_if<sterm_c>();
+  // The plain match of a noun phrase's arguments failed in case 5, and
+  // nothing since then has had an effect that outlives an undo.
+  const std::uint64_t effects_before = e.effects_;
+  bool np_failed = false;
 
   // 3: the anonymous variable matches anything.
   if (sv && sv->name == "_") return R::yes;
@@ -157,7 +162,7 @@ R Unifier::run(term t0, const sterm& st) {
     // 5: noun phrases, also through the semantic facts.
     if (is_e(talt::c) && sc->tag == "np") {
       Attempt at(s);
-      if (s.equal_text(s.arg(t, 0), "np") && is1_a(*sc, t)) return at.keep(), R::yes;
+      if (s.equal_text(s.arg(t, 0), "np") && is1_a(*sc, t, np_failed)) return at.keep(), R::yes;
     }
   }
   // 6: proper names as sets of words.
@@ -210,7 +215,10 @@ R Unifier::run(term t0, const sterm& st) {
     return decided(v && s.unify(t, *v));
   }
   // 18: an engine logical expression holds.
-  if (is_e(talt::le)) return decided(e.hooks().eval_log(e, s.arg(t, 0)));
+  if (is_e(talt::le)) {
+    ++e.effects_;
+    return decided(e.hooks().eval_log(e, s.arg(t, 0)));
+  }
 
   switch (st.index()) {
     case 14: {  // 19: le
@@ -414,6 +422,8 @@ R Unifier::run(term t0, const sterm& st) {
       if (is_e(talt::c)) {
         Attempt at(s);
         if (s.equal_text(s.arg(t, 0), sc->tag)) {
+          // The very match case 5 made and lost, from the same bindings.
+          if (np_failed && e.effects_ == effects_before) return R::no;
           at.keep();
           return decided(subl(s.arg(t, 1), sc->elems));
         }
@@ -598,10 +608,13 @@ bool Unifier::unify_term_llist(cell item, SList sl, bool flag) {
 
 // ---------------------------------------------------------------- noun phrases and facts
 
-bool Unifier::is1_a(const sterm_c& sc, cell t) {
+bool Unifier::is1_a(const sterm_c& sc, cell t, bool& plain_failed) {
   {
     Attempt at(s);
-    if (s.becomes(t, talt::c) && subl(s.arg(t, 1), sc.elems)) return at.keep();
+    if (s.becomes(t, talt::c)) {
+      if (subl(s.arg(t, 1), sc.elems)) return at.keep();
+      plain_failed = true;
+    }
   }
   return is1_a1(sc, t);
 }

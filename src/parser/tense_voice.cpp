@@ -164,7 +164,9 @@ std::optional<std::string> equal0(const Relations& rel, std::string_view word) {
 bool is_a1(const Relations& rel, std::string_view word0, std::string_view cls,
            std::string_view previous0) {
   std::string word(word0), previous(previous0);
-  std::unordered_set<std::string> passed{word};
+  // The words met after the first (a walk that ends at once allocates
+  // nothing).
+  std::unordered_set<std::string> passed;
   for (;;) {
     if (equal0(rel, word, cls)) return true;
     if (rel.is0(word, cls)) return true;
@@ -180,7 +182,7 @@ bool is_a1(const Relations& rel, std::string_view word0, std::string_view cls,
     }
     if (!next) return false;
     // A word met again closes a cycle: nothing new lies ahead.
-    if (!passed.insert(*next).second) return false;
+    if (*next == word0 || !passed.insert(*next).second) return false;
     previous = std::move(word);
     word = std::move(*next);
   }

@@ -18,12 +18,14 @@ bool relations_facts::is_a(std::string_view word1, std::string_view word2) const
 }
 
 bool relations_facts::eq_facts(TermFn each) const {
+  if (all<reactions::eq>().empty()) return false;
   auto facts = all<reactions::eq>();
   for (const auto& f : facts)
     if (each(f.term1, f.term2)) return true;
   return false;
 }
 bool relations_facts::is_facts(TermFn each) const {
+  if (all<reactions::is>().empty()) return false;
   auto facts = all<reactions::is>();
   for (const auto& f : facts)
     if (each(f.term1, f.term2)) return true;

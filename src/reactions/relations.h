@@ -81,20 +81,24 @@ class relations_facts : public facts::FactTable<reactions::is0, reactions::is, r
       if (f.word1 == word1 && f.word2 == word2) return true;
     return false;
   }
-  // The walks go over a copy: the callback may change the table.
+  // The walks go over a copy: the callback may change the table. An empty
+  // table is not copied (a deque allocates even when empty).
   bool is0_classes(std::string_view word, WordFn each) const override {
+    if (all<reactions::is0>().empty()) return false;
     auto facts = all<reactions::is0>();
     for (const auto& f : facts)
       if (f.word == word && each(f.cls)) return true;
     return false;
   }
   bool eq0_after(std::string_view word, WordFn each) const override {
+    if (all<reactions::eq0>().empty()) return false;
     auto facts = all<reactions::eq0>();
     for (const auto& f : facts)
       if (f.word1 == word && each(f.word2)) return true;
     return false;
   }
   bool eq0_before(std::string_view word, WordFn each) const override {
+    if (all<reactions::eq0>().empty()) return false;
     auto facts = all<reactions::eq0>();
     for (const auto& f : facts)
       if (f.word2 == word && each(f.word1)) return true;
@@ -102,6 +106,7 @@ class relations_facts : public facts::FactTable<reactions::is0, reactions::is, r
   }
 
   bool each_word(WordFn each) const override {
+    if (all<reactions::is0>().empty() && all<reactions::eq0>().empty()) return false;
     auto is0s = all<reactions::is0>();
     auto eq0s = all<reactions::eq0>();
     for (const auto& f : is0s)
