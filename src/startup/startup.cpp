@@ -15,6 +15,7 @@
 #include "platform/facts/fact_table.h"
 #include "platform/fs/fs.h"
 #include "platform/text/run_error.h"
+#include "programs/programs.h"
 #include "questions/answer_writer.h"
 #include "reactions/reaction.h"
 #include "reactions/relations.h"
@@ -78,15 +79,7 @@ class CoreHooks final : public reactions::ReactionHooks {
     return ctx_.dialogue.facts.has<dialogue::unify_tense_flag>();
   }
   std::optional<terms::sterm> proc_var(std::string_view name) override {
-    std::optional<terms::sterm> found;
-    const auto& f = ctx_.dialogue.facts;
-    dialogue::get_block_flags(f, [&](const std::string& scope) {
-      auto v = f.first<dialogue::proc_var>(
-          [&](const dialogue::proc_var& p) { return p.scope == scope && p.name == name; });
-      if (v) found = v->value;
-      return v.has_value();
-    });
-    return found;
+    return programs::get_proc_var(ctx_.dialogue.facts, name);
   }
 };
 
@@ -120,8 +113,11 @@ struct Core::Neighbours {
   CoreServices services;
   dialogue::WordEntry new_words;
   dialogue::PeerSessions peer;
+  programs::ChainPrograms programs;
   Wiring wiring() {
-    return {&reactor, &neighbours, &channel, &writer, &hooks, &services, &peer};
+    Wiring w{&reactor, &neighbours, &channel, &writer, &hooks, &services, &peer};
+    w.programs = &programs;
+    return w;
   }
 };
 

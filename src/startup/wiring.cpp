@@ -10,6 +10,7 @@ namespace kq::startup {
 void install(Context& ctx, const Wiring& w) {
   ctx.dialogue.reactor = w.reactor;
   ctx.reactions.neighbours = w.neighbours;
+  ctx.reactions.programs = w.programs;
   ctx.answers.channel = w.channel;
   ctx.answers.writer = w.writer;
   ctx.inference.set_hooks(w.hooks);

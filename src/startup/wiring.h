@@ -16,6 +16,7 @@ class Peer;
 }
 namespace reactions {
 class Neighbours;
+class Programs;
 }
 namespace kb {
 class AnswerChannel;
@@ -37,6 +38,7 @@ struct Wiring {
   inference::Hooks* hooks = nullptr;        // under the inference
   inference::Services* services = nullptr;  // under the prover
   dialogue::Peer* peer = nullptr;           // the peer sessions
+  reactions::Programs* programs = nullptr;  // the sentence programs
 };
 
 // Puts every member of `w` in its place in ctx, null ones included.

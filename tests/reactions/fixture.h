@@ -88,7 +88,7 @@ inline std::vector<Word> reaction_words() {
 
 class ReactionTest : public support::PipelineTest {
  protected:
-  ReactionTest() : PipelineTest(reaction_words()) {
+  explicit ReactionTest(const std::vector<Word>& words = reaction_words()) : PipelineTest(words) {
     support::open_kb(ctx);
     ctx.dialogue.facts.add(stream_type{"ansfile"});
   }

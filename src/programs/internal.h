@@ -1,0 +1,31 @@
+#pragma once
+// Helpers shared by the files of the sentence programs.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dialogue/engine_facts.h"
+#include "syntax/tree.h"
+
+namespace kq::programs::detail {
+
+// Removes every fact of kind K that pred accepts.
+template <class K, class Pred>
+void remove_where(dialogue::engine_facts& f, Pred pred) {
+  while (f.template remove_first<K>(pred)) {
+  }
+}
+
+// The items of a block command's argument: the clauses of b(...), or the
+// single clause.
+std::vector<parser::cla> items(const parser::sent& arg);
+// The text of a keyword-shaped item: a clause whose subject is one noun
+// phrase whose word is a quoted text.
+std::optional<std::string> keyword(const parser::cla& item);
+
+// The real value of proc_var(Scope, Name, r(R)), the first such.
+std::optional<double> real_var(const dialogue::engine_facts& f, const std::string& scope,
+                               const std::string& name);
+
+}  // namespace kq::programs::detail

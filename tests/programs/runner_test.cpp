@@ -1,0 +1,229 @@
+// Chain runs, variables and cycles over a knowledge base in memory.
+
+#include <gtest/gtest.h>
+
+#include "../reactions/fixture.h"
+#include "inference/engine.h"
+#include "platform/termdb/engine.h"
+#include "platform/text/run_error.h"
+#include "programs/programs.h"
+
+namespace kq::programs::testing {
+namespace {
+
+using dialogue::cpos;
+using dialogue::cur_chain;
+using dialogue::proc_var;
+using dialogue::run_chain_consc_flag;
+using dialogue::run_chain_flag;
+
+std::vector<support::words::Word> program_words() {
+  auto w = reactions::testing::reaction_words();
+  w.push_back({"start", support::words::part_v{}, {}});
+  w.push_back({"end", support::words::part_v{}, {}});
+  w.push_back({"block", support::words::part_n{}, {}});
+  return w;
+}
+
+// The inference reads the program variables as the core's hooks do.
+class VariableHooks final : public reactions::ReactionHooks {
+ public:
+  using ReactionHooks::ReactionHooks;
+  std::optional<terms::sterm> proc_var(std::string_view name) override {
+    return get_proc_var(ctx_.dialogue.facts, name);
+  }
+};
+
+class ChainTest : public reactions::testing::ReactionTest {
+ protected:
+  ChainTest() : ReactionTest(program_words()) {
+    ctx.reactions.programs = &programs;
+    ctx.inference.set_hooks(&var_hooks);
+  }
+  ~ChainTest() override {
+    ctx.reactions.programs = nullptr;
+    ctx.inference.set_hooks(&hooks);
+  }
+
+  // Stores each line as an entry of `name`: a kept sentence, or "c:" and a
+  // statement stored as a clause.
+  void store(const std::string& name, std::initializer_list<std::string_view> lines) {
+    for (auto line : lines) {
+      if (line.rfind("c:", 0) == 0) {
+        auto s = parse(line.substr(2));
+        ASSERT_TRUE(s);
+        auto head = terms::sent_list(*s);
+        ASSERT_TRUE(head);
+        kb::insert_kb(ctx, 0, name, terms::kbentry{terms::kbentry_c{*head, terms::sterm{terms::sterm_a{"true"}}}});
+        continue;
+      }
+      auto s = parse(line);
+      ASSERT_TRUE(s) << line;
+      kb::insert_kb(ctx, 0, name, terms::kbentry{terms::kbentry_s{*s}});
+    }
+  }
+
+  std::string var(const std::string& name) {
+    auto v = ctx.dialogue.facts.first<proc_var>([&](const proc_var& p) { return p.name == name; });
+    return v ? facts::to_text(v->value) : "<none>";
+  }
+
+  int errors() {
+    int n = 0;
+    for (const auto& b : ui.boxes())
+      if (b.kind == ui::HeadlessUi::BoxKind::error) ++n;
+    return n;
+  }
+
+  // No position, chain or run flag of a run is left.
+  void expect_clean() {
+    auto& f = ctx.dialogue.facts;
+    EXPECT_FALSE(f.has<cpos>());
+    EXPECT_FALSE(f.has<cur_chain>());
+    EXPECT_FALSE(f.has<run_chain_flag>());
+    EXPECT_FALSE(f.has<run_chain_consc_flag>());
+  }
+
+  ChainPrograms programs;
+  VariableHooks var_hooks{ctx};
+};
+
+TEST_F(ChainTest, ChainShapes) {
+  struct Case {
+    const char* name;
+    std::vector<std::string_view> lines;
+    const char* x;  // @X afterwards
+    int errors;
+    bool stopped;
+  };
+  const std::vector<Case> cases = {
+      {"assigns", {"variables: \"real\" \"@X\".", "@X := 2 + 3."}, "r(5)", 0, false},
+      {"clauses only", {"c:Mary likes apple.", "c:John likes book."}, "<none>", 0, false},
+      {"missing", {}, "<none>", 0, false},
+      {"undefined stops",
+       {"variables: \"real\" \"@X\".", "@Y := 1.", "@X := 7."}, "r(0)", 0, true},
+      {"error in the second of four",
+       {"variables: \"real\" \"@X\".", "@X := 1 / 0.", "@X := 7.", "@X := 8."}, "r(0)", 1, true},
+      {"socket refused", {"variables: \"socket\" \"@X\".", "@X := 1."}, "n", 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ctx.dialogue.facts.remove_all<proc_var>();
+    ctx.dialogue.facts.remove_all<dialogue::stop_flag>();
+    ctx.dialogue.facts.remove_all<dialogue::edit_flag>();
+    int before = errors();
+    std::string chain = std::string("ch ") + c.name;
+    for (auto l : c.lines) store(chain, {l});
+    EXPECT_TRUE(run_chain(ctx, chain));
+    EXPECT_EQ(var("@X"), c.x);
+    EXPECT_EQ(errors() - before, c.errors);
+    EXPECT_EQ(ctx.dialogue.facts.has<dialogue::stop_flag>(), c.stopped);
+    expect_clean();
+  }
+}
+
+TEST_F(ChainTest, NestedRunsGoOnAfterTheInnerChain) {
+  store("inner", {"@X := @X + 10."});
+  store("outer", {"variables: \"real\" \"@X\".", "run: \"inner\".", "@X := @X + 1."});
+  ctx.dialogue.facts.add(cpos{Ref{77}});  // an enclosing run's position stays
+  run_chain(ctx, "outer");
+  EXPECT_EQ(var("@X"), "r(11)");
+  ASSERT_EQ(ctx.dialogue.facts.all<cpos>().size(), 1u);
+  EXPECT_EQ(ctx.dialogue.facts.all<cpos>().front().ref, Ref{77});
+}
+
+TEST_F(ChainTest, AStopInTheInnerChainEndsTheOuterToo) {
+  store("inner2", {"@Q := 1."});
+  store("outer2", {"variables: \"real\" \"@X\".", "run: \"inner2\".", "@X := 5."});
+  run_chain(ctx, "outer2");
+  EXPECT_EQ(var("@X"), "r(0)");
+  expect_clean();
+}
+
+TEST_F(ChainTest, AChainThatRunsItselfEndsWithAnError) {
+  store("self", {"run: \"self\"."});
+  run_chain(ctx, "self");
+  EXPECT_EQ(errors(), 1);
+  expect_clean();
+}
+
+TEST_F(ChainTest, ABreakLeavesTheRunAndTakesItsFacts) {
+  store("brk", {"variables: \"real\" \"@X\".", "@X := 1."});
+  ui.request_break();
+  try {
+    run_chain(ctx, "brk");
+    FAIL() << "no break";
+  } catch (const RunError& e) {
+    EXPECT_EQ(e.code(), 0);
+  }
+  EXPECT_EQ(var("@X"), "<none>");
+  expect_clean();
+}
+
+TEST_F(ChainTest, ADeletedEntryIsARunTimeErrorOutsideTheRun) {
+  store("del", {"variables: \"real\" \"@X\".", "@X := 1.", "@X := 2."});
+  // The entry at the run's position is deleted before the next step.
+  auto second = *ctx.db->chain_next(db_selector::kb, *ctx.db->chain_first(db_selector::kb, "del"));
+  ctx.db->term_delete(db_selector::kb, second);
+  ctx.dialogue.facts.add(cpos{second});
+  ctx.dialogue.facts.add_front(cur_chain{"del"});
+  EXPECT_THROW(
+      {
+        auto step = get_chain_sent(ctx, "del");
+        (void)step;
+      },
+      RunError);
+}
+
+TEST_F(ChainTest, TheConscienceVariantRunsTheSameEntries) {
+  store("cons", {"variables: \"real\" \"@X\".", "@X := @X + 4.", "@X := @X * 2."});
+  run_chain_consc(ctx, "cons");
+  EXPECT_EQ(var("@X"), "r(8)");
+  expect_clean();
+}
+
+TEST_F(ChainTest, VariablesTakeTheInnermostScope) {
+  say("variables: \"real\" \"@x\" \"@Y\".");
+  EXPECT_EQ(var("@X"), "r(0)");
+  EXPECT_EQ(var("@Y"), "r(0)");
+  ctx.dialogue.facts.add_front(dialogue::block_flag{"cyc @I"});
+  say("variables: \"real\" \"@Y\".");
+  say("@Y := 3.");
+  say("@X := 4.");
+  const auto& vars = ctx.dialogue.facts.all<proc_var>();
+  auto find = [&](const std::string& scope, const std::string& name) {
+    for (const auto& v : vars)
+      if (v.scope == scope && v.name == name) return facts::to_text(v.value);
+    return std::string("<none>");
+  };
+  EXPECT_EQ(find("cyc @I", "@Y"), "r(3)");
+  EXPECT_EQ(find("", "@Y"), "r(0)");
+  EXPECT_EQ(find("", "@X"), "r(4)");
+  EXPECT_EQ(say("variables: \"integer\" \"@Z\"."), "\n No reaction for this sentence.");
+  say("variables: \"string\" \"@S\".");
+  EXPECT_EQ(say("@S := 2 + 3."), "\n Invalid expression.");
+}
+
+TEST_F(ChainTest, ACycleInAChain) {
+  store("cyc", {"variables: \"real\" \"@X\".",
+                "start block: \"cycle\"; \"@I\"; \"1\"; \"1\"; @I < 4.",
+                "@X := @X + @I.",
+                "end block: \"cycle\"; \"@I\".",
+                "@X := @X * 10."});
+  run_chain(ctx, "cyc");
+  EXPECT_EQ(var("@X"), "r(60)");
+  auto& f = ctx.dialogue.facts;
+  EXPECT_FALSE(f.has<dialogue::end_cycle_flag>());
+  EXPECT_FALSE(f.has<dialogue::block_flag>());
+  EXPECT_FALSE(f.has<dialogue::next_cycle_flag>());
+  EXPECT_EQ(f.all<proc_var>().size(), 1u);  // the cycle's counter and step are gone
+  expect_clean();
+}
+
+TEST_F(ChainTest, ACycleWhoseStartIsNotANumberHasNoReaction) {
+  EXPECT_EQ(say("start block: \"cycle\"; \"@I\"; \"one\"; \"1\"."),
+            "\n No reaction for this sentence.");
+}
+
+}  // namespace
+}  // namespace kq::programs::testing
