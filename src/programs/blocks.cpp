@@ -80,7 +80,10 @@ void finish_cycle(engine_facts& f, const std::string& n) {
   f.remove_all<next_cycle_flag>();
 }
 
-// The condition holds on its first proof against the knowledge base.
+}  // namespace
+
+namespace detail {
+
 bool condition_holds(Context& ctx, const std::vector<cla>& cond) {
   if (cond.empty()) return true;
   auto body = terms::csent_list(sent{parser::sent_b{cond}});
@@ -92,6 +95,12 @@ bool condition_holds(Context& ctx, const std::vector<cla>& cond) {
   });
   return proved;
 }
+
+}  // namespace detail
+
+namespace {
+
+using detail::condition_holds;
 
 bool start_cycle(Context& ctx, const std::vector<cla>& it, bool chain) {
   auto& f = ctx.dialogue.facts;
@@ -180,6 +189,7 @@ bool exe_block(Context& ctx, const sent& arg) {
     if (ctx.dialogue.facts.has<run_chain_flag>() && start_cycle(ctx, it, true)) return true;
     return start_cycle(ctx, it, false);
   }
+  if (!it.empty() && is_kw(it, 0, "if")) return start_if(ctx, it);
   return false;
 }
 
@@ -190,6 +200,7 @@ bool exe_end_block(Context& ctx, const sent& arg) {
     if (!exe_end_cycle(ctx, n)) drop_cycle(ctx.dialogue.facts, "cyc " + n);
     return true;
   }
+  if (!arg.is<parser::sent_b>() && it.size() == 1 && is_kw(it, 0, "if")) end_if(ctx);
   return true;
 }
 

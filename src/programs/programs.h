@@ -7,6 +7,8 @@
 // pass to the caller.
 
 #include <cstdint>
+#include <map>
+#include <vector>
 #include <optional>
 #include <string>
 
@@ -52,6 +54,17 @@ bool put_cycle_var(Context& ctx, const std::string& scope, const std::string& na
 bool exe_block(Context& ctx, const parser::sent& arg);
 bool exe_end_block(Context& ctx, const parser::sent& arg);
 bool chk_end_cycle(Context& ctx, const std::string& cycle, const parser::sent& s);
+bool start_if(Context& ctx, const std::vector<parser::cla>& items);
+// The skip of a false branch; `nested` counts the blocks opened inside it.
+bool chk_end_if(Context& ctx, const std::string& level, const parser::sent& s, int& nested);
+void end_if(Context& ctx);
+// Subroutines.
+bool exe_call(Context& ctx, std::int32_t shift, const std::string& name);
+bool exe_block1(Context& ctx, const lexicon::onetokl& tokens);
+bool exe_end_block1(Context& ctx, const lexicon::onetokl& tokens);
+bool chk_sub(const std::string& name, const parser::sent& s);
+// Reports and forgets the calls still searching for their definition.
+void report_missing_subs(Context& ctx);
 
 class ChainPrograms : public reactions::StandInPrograms {
  public:
@@ -75,6 +88,26 @@ class ChainPrograms : public reactions::StandInPrograms {
   bool chk_end_cycle(Context& ctx, const std::string& cycle, const parser::sent& s) override {
     return programs::chk_end_cycle(ctx, cycle, s);
   }
+  bool chk_end_if(Context& ctx, const std::string& level, const parser::sent& s) override {
+    bool taken = programs::chk_end_if(ctx, level, s, nested_[level]);
+    if (!taken) nested_.erase(level);
+    return taken;
+  }
+  bool exe_call(Context& ctx, std::int32_t shift, const std::string& name) override {
+    return programs::exe_call(ctx, shift, name);
+  }
+  bool exe_block1(Context& ctx, const lexicon::onetokl& tokens) override {
+    return programs::exe_block1(ctx, tokens);
+  }
+  bool exe_end_block1(Context& ctx, const lexicon::onetokl& tokens) override {
+    return programs::exe_end_block1(ctx, tokens);
+  }
+  bool chk_sub(Context&, const std::string& name, const parser::sent& s) override {
+    return programs::chk_sub(name, s);
+  }
+
+ private:
+  std::map<std::string, int> nested_;
 };
 
 }  // namespace kq::programs

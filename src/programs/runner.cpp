@@ -53,7 +53,6 @@ void run(Context& ctx, const std::string& chain, bool consc) {
   f.add_front(cur_chain{chain});
   f.add_front(RunFlag{});
   f.add(first_cpos{});
-  bool broke = false;
   try {
     for (;;) {
       auto name = get_cur_chain(ctx);
@@ -73,15 +72,15 @@ void run(Context& ctx, const std::string& chain, bool consc) {
       }
     }
   } catch (...) {
-    broke = true;
     // A break or an unreadable entry leaves the run; its own facts go all
     // the same, so no stale chain or flag stays behind.
     remove_first<cur_chain>(f);
     remove_first<RunFlag>(f);
     throw;
   }
-  (void)broke;
   (void)consc;
+  // A call that restarted the chain and never met its definition.
+  if (f.has<call_flag>()) report_missing_subs(ctx);
   remove_first<cur_chain>(f);
   remove_first<RunFlag>(f);
 }

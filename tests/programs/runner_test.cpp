@@ -22,6 +22,7 @@ std::vector<support::words::Word> program_words() {
   w.push_back({"start", support::words::part_v{}, {}});
   w.push_back({"end", support::words::part_v{}, {}});
   w.push_back({"block", support::words::part_n{}, {}});
+  w.push_back({"stop", support::words::part_v{}, {}});
   return w;
 }
 
@@ -218,6 +219,63 @@ TEST_F(ChainTest, ACycleInAChain) {
   EXPECT_FALSE(f.has<dialogue::next_cycle_flag>());
   EXPECT_EQ(f.all<proc_var>().size(), 1u);  // the cycle's counter and step are gone
   expect_clean();
+}
+
+// The program of the typed-text script tests/e2e/programs.dlg, run as a
+// chain: a cycle, nested ifs with a false branch skipped whole, and a call
+// of a subroutine defined later.
+TEST_F(ChainTest, TheTypedProgramRunAsAChain) {
+  store("prog", {
+      "variables: \"real\" \"@X\".",
+      "start block: \"cycle\"; \"@I\"; \"1\"; \"1\"; @I < 4.",
+      "@X := @X + @I.",
+      "end block: \"cycle\"; \"@I\".",
+      "start block: \"if\"; @X > 5.",
+      "@X := @X * 10.",
+      "start block: \"if\"; @X < 5.",
+      "@X := 0.",
+      "end block: \"if\".",
+      "end block: \"if\".",
+      "start block: \"if\"; @X < 5.",
+      "@X := 1.",
+      "start block: \"if\"; @X < 5.",
+      "@X := 2.",
+      "end block: \"if\".",
+      "@X := 3.",
+      "end block: \"if\".",
+      "call: \"add\".",
+      "@X := @X + 1.",
+      "stop.",
+      "block: \"subroutine\" \"add\".",
+      "@X := @X + 100.",
+      "end block: \"subroutine\" \"add\"."});
+  run_chain(ctx, "prog");
+  EXPECT_EQ(var("@X"), "r(161)");
+  auto& f = ctx.dialogue.facts;
+  EXPECT_FALSE(f.has<dialogue::if_flag>());
+  EXPECT_FALSE(f.has<dialogue::end_if_flag>());
+  EXPECT_FALSE(f.has<dialogue::call_flag>());
+  EXPECT_FALSE(f.has<dialogue::ret_sub_cpos>());
+  expect_clean();
+}
+
+TEST_F(ChainTest, ACallWithoutDefinitionIsReportedAtTheEnd) {
+  store("nosub", {"variables: \"real\" \"@X\".", "call: \"gone\".", "@X := 5."});
+  ui.message_clear();
+  run_chain(ctx, "nosub");
+  EXPECT_EQ(ui.message_text(), "\n Subroutine is not defined: gone.");
+  EXPECT_FALSE(ctx.dialogue.facts.has<dialogue::call_flag>());
+  EXPECT_EQ(var("@X"), "r(0)");
+  expect_clean();
+}
+
+TEST_F(ChainTest, AnIfEndPopsItsLevelWhenTheBranchRan) {
+  say("start block: \"if\"; 1 < 2.");
+  say("end block: \"if\".");
+  say("start block: \"if\"; 2 < 1.");
+  say("end block: \"if\".");
+  EXPECT_FALSE(ctx.dialogue.facts.has<dialogue::if_flag>());
+  EXPECT_FALSE(ctx.dialogue.facts.has<dialogue::block_flag>());
 }
 
 TEST_F(ChainTest, ACycleWhoseStartIsNotANumberHasNoReaction) {
