@@ -89,6 +89,7 @@ bool condition_holds(Context& ctx, const std::vector<cla>& cond) {
   auto body = terms::csent_list(sent{parser::sent_b{cond}});
   if (!body) return false;
   bool proved = false;
+  inference::Attempt scratch(ctx.inference.store());  // the bindings are not kept
   inference::run_goal(ctx, *body, ctx.inference.new_env(), [&](const terms::sterm&) {
     proved = true;
     return true;

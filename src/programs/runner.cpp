@@ -4,6 +4,7 @@
 #include "dialogue/channels.h"
 #include "dialogue/dialogue.h"
 #include "dialogue/dialogue_state.h"
+#include "inference/engine.h"
 #include "kb/kb.h"
 #include "platform/facts/binary_codec.h"
 #include "platform/termdb/engine.h"
@@ -60,6 +61,9 @@ void run(Context& ctx, const std::string& chain, bool consc) {
       auto step = get_chain_sent(ctx, *name);
       if (!step) break;
       terms::kbentry e = read_entry(ctx, step->ref);
+      // The engine terms made by the step go with it: a run takes constant
+      // memory whatever the chain's length.
+      inference::Attempt step_terms(ctx.inference.store());
       try {
         if (state::chk_interr_flag(ctx.state.screencfg)) ctx.ui->process_events();
         const auto* s = e.get_if<terms::kbentry_s>();
