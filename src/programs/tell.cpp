@@ -70,7 +70,14 @@ void tell_o(Context& ctx, const std::string& chain) {
       if (!step) break;
       auto e = facts::from_binary<terms::kbentry>(ctx.db->ref_term(db_selector::kb, step->ref));
       try {
-        reactions::neighbours(ctx).open_ansstream(ctx);
+        auto& nb = reactions::neighbours(ctx);
+        nb.open_ansstream(ctx);
+        // The answer file is closed on every way out of the entry.
+        struct Close {
+          Context& ctx;
+          reactions::Neighbours& nb;
+          ~Close() { nb.close_ansstream(ctx); }
+        } close{ctx, nb};
         tell_sent(ctx, e);
         ctx.ui->process_events();
         reactions::neighbours(ctx).wait_tim(ctx);

@@ -278,6 +278,16 @@ TEST_F(ChainTest, AnIfEndPopsItsLevelWhenTheBranchRan) {
   EXPECT_FALSE(ctx.dialogue.facts.has<dialogue::block_flag>());
 }
 
+TEST_F(ChainTest, TellingWritesFactsAndLeavesNoRunFacts) {
+  store("story", {"c:Mary likes apple.", "c:John likes book."});
+  ui.message_clear();
+  tell_o(ctx, "story");
+  // Each entry is told into the answer file anew.
+  EXPECT_EQ(answer_file(), "\n JOHN likes book.");
+  EXPECT_FALSE(ctx.dialogue.facts.has<dialogue::tell_flag>());
+  expect_clean();
+}
+
 TEST_F(ChainTest, ACycleWhoseStartIsNotANumberHasNoReaction) {
   EXPECT_EQ(say("start block: \"cycle\"; \"@I\"; \"one\"; \"1\"."),
             "\n No reaction for this sentence.");
