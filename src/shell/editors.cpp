@@ -74,7 +74,11 @@ bool Shell::create_window(const EditorParams& params, winhandle& out) {
   return out.id != 0;
 }
 
-bool Shell::win_editor_Create(winhandle parent, const std::string& text) {
+// The record-text editor ("Description") or a separate one ("Editor"): in
+// record mode it shows the current record's description and is the txt_flag
+// window.
+bool Shell::open_text_editor(winhandle parent, const std::string& text, const char* title,
+                             bool separate) {
   Context& c = ctx();
   const bool record = c.state.main.has<state::edwin_flag>() &&
                       c.state.main.first<state::edwin_flag>()->value == "rec";
@@ -83,25 +87,18 @@ bool Shell::win_editor_Create(winhandle parent, const std::string& text) {
   if (!area) return false;
   const std::string shown = record ? n_.get_descr(c) : text;
   winhandle w;
-  if (!create_window({parent, "Description", *area, shown, editor_font(), false}, w)) return false;
+  if (!create_window({parent, title, *area, shown, editor_font(), separate}, w)) return false;
   put_rect(parent, "editor", w, *area);
   if (record) replace(c.state.main, state::txt_flag{w});
   return true;
 }
 
+bool Shell::win_editor_Create(winhandle parent, const std::string& text) {
+  return open_text_editor(parent, text, "Description", false);
+}
+
 bool Shell::win_sepeditor_Create(winhandle parent, const std::string& text) {
-  Context& c = ctx();
-  const bool record = c.state.main.has<state::edwin_flag>() &&
-                      c.state.main.first<state::edwin_flag>()->value == "rec";
-  const Geometry g = geometry(parent);
-  const auto area = record ? calc_edit_rect(c.state.screencfg, g) : calc_plain_rect(g);
-  if (!area) return false;
-  const std::string shown = record ? n_.get_descr(c) : text;
-  winhandle w;
-  if (!create_window({parent, "Editor", *area, shown, editor_font(), true}, w)) return false;
-  put_rect(parent, "editor", w, *area);
-  if (record) replace(c.state.main, state::txt_flag{w});
-  return true;
+  return open_text_editor(parent, text, "Editor", true);
 }
 
 bool Shell::win_objeditor_Create(winhandle parent) {

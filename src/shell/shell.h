@@ -137,6 +137,8 @@ class Shell {
   void editor_save_as(winhandle w, EditorControl& ed);
   void editor_destroyed(winhandle w);
   bool create_window(const EditorParams& params, winhandle& out);
+  bool open_text_editor(winhandle parent, const std::string& text, const char* title,
+                        bool separate);
   state::edit_font editor_font();
 
   startup::Core& core_;

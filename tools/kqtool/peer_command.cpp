@@ -38,6 +38,7 @@
 
 #include "dialogue/dialogue.h"
 #include "dialogue/peer.h"
+#include "headless_run.h"
 #include "kqtool.h"
 #include "platform/facts/text_codec.h"
 #include "platform/net/framing.h"
@@ -90,13 +91,6 @@ std::optional<std::string> unhex(std::string_view s) {
   return out;
 }
 
-bool read_file(const std::string& name, std::string& out) {
-  std::ifstream in(name, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
-}
-
 int encode_cmd(const kq::tool::Args& args, std::ostream& out) {
   if (args.size() != 3) return kq::tool::kUsage;
   auto f = framing_named(args[1]);
@@ -124,61 +118,6 @@ int decode_cmd(const kq::tool::Args& args, std::ostream& out) {
   return 0;
 }
 
-// The answers file of `dialogue`: choose N, ask N, input TEXT.
-bool script_answers(HeadlessUi& ui, const std::string& text) {
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty()) continue;
-    const auto sp = line.find(' ');
-    const std::string kind = line.substr(0, sp);
-    const std::string arg = sp == std::string::npos ? "" : line.substr(sp + 1);
-    try {
-      if (kind == "choose")
-        ui.answer_choose(arg == "-" ? std::nullopt : std::optional<int>(std::stoi(arg) - 1));
-      else if (kind == "ask")
-        ui.answer_ask(std::stoi(arg) - 1);
-      else if (kind == "input")
-        ui.answer_input(arg == "-" ? std::nullopt : std::optional<std::string>(arg));
-      else
-        return false;
-    } catch (const std::exception&) {
-      return false;
-    }
-  }
-  return true;
-}
-
-void print_boxes(const HeadlessUi& ui, std::ostream& out) {
-  for (const HeadlessUi::Box& b : ui.boxes()) {
-    switch (b.kind) {
-      case HeadlessUi::BoxKind::error:
-        out << "--- Error: " << b.text << "\n";
-        break;
-      case HeadlessUi::BoxKind::note:
-        out << "--- Note (" << b.title << "): " << b.text << "\n";
-        break;
-      case HeadlessUi::BoxKind::choose:
-      case HeadlessUi::BoxKind::choose_many: {
-        out << "--- Choose:";
-        const char* sep = " ";
-        for (const std::string& i : b.items) {
-          out << sep << i;
-          sep = "|";
-        }
-        out << "\n";
-        break;
-      }
-      case HeadlessUi::BoxKind::ask:
-        out << "--- Ask: " << b.text << "\n";
-        break;
-      case HeadlessUi::BoxKind::input:
-        out << "--- Input: " << b.text << "\n";
-        break;
-    }
-  }
-}
 
 struct Runner {
   HeadlessUi& ui;
@@ -270,7 +209,7 @@ struct Runner {
 void print_end(const HeadlessUi& ui, kq::startup::Core& core, const Runner& r, bool facts,
                std::ostream& out) {
   out << ui.message_text() << "\n";
-  print_boxes(ui, out);
+  kq::tool::print_boxes(ui, out);
   for (const std::string& t : r.timeouts) out << "--- timeout: " << t << "\n";
   if (facts) {
     out << "--- facts\n";
@@ -291,14 +230,15 @@ int run_cmd(const kq::tool::Args& args, std::ostream& out) {
   }
   if (file.empty()) return kq::tool::kUsage;
   std::string text;
-  if (!read_file(file, text)) {
+  if (!kq::tool::read_all(file, text)) {
     std::cerr << "peer run: cannot read " << file << "\n";
     return 1;
   }
   HeadlessUi ui;
+  kq::dialogue::UiDialogs dialogs;
   if (!answers.empty()) {
     std::string a;
-    if (!read_file(answers, a) || !script_answers(ui, a)) {
+    if (!kq::tool::read_all(answers, a) || !kq::tool::script(ui, dialogs, a)) {
       std::cerr << "peer run: bad answers file " << answers << "\n";
       return 1;
     }
