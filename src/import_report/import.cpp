@@ -49,13 +49,13 @@ bool utf16_like(std::string_view b) {
   if (b.size() >= 2 && ((b[0] == '\xFF' && b[1] == '\xFE') || (b[0] == '\xFE' && b[1] == '\xFF')))
     return true;
   if (b.size() >= 4 && b[0] == 0 && b[1] == 0 && b[2] == '\xFE' && b[3] == '\xFF') return true;
-  // NULs between the bytes of the first characters.
+  // NULs between the bytes of the first characters, all at one parity.
   const std::size_t n = std::min<std::size_t>(b.size(), 64);
-  if (n < 4) return false;
   int even = 0, odd = 0;
   for (std::size_t i = 0; i < n; ++i)
     if (b[i] == 0) ++(i % 2 ? odd : even);
-  return (odd >= static_cast<int>(n / 2) - 1 && even == 0) || (even >= static_cast<int>(n / 2) - 1 && odd == 0);
+  const int nuls = even + odd, half = static_cast<int>(n / 2);
+  return nuls >= 2 && nuls >= half - 1 && (even == 0 || odd == 0);
 }
 
 // True when the high bytes are all well-formed UTF-8 and there is one.
@@ -103,6 +103,7 @@ class Importer {
   }
 
   void run() {
+    if (bytes_.empty()) return;
     start_file();
     for (;;) {
       if (recend_) {
