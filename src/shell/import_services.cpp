@@ -2,6 +2,7 @@
 #include "shell/neighbours.h"
 
 #include "context/context.h"
+#include "import_report/report.h"
 #include "state/record_services.h"
 #include "state/state.h"
 
@@ -22,6 +23,13 @@ void CoreNeighbours::imp_data(Context& ctx, const std::string& file, fs::TextFil
   const import_report::ImportResult r = import_report::imp_data(ctx, file, entities_);
   if (!r.error.empty() && logfil.is_open())
     logfil.write(file + "(" + std::to_string(r.line) + "): " + r.error + "\n");
+}
+
+bool CoreNeighbours::rep_gen(Context& ctx, winhandle, int mode) {
+  const std::string file = ctx.ui->file_open("Report", "*.txt", {{"*.txt", "*.txt"}, {"*.doc", "*.doc"}}, "");
+  if (file.empty()) return beeps(ctx);
+  import_report::write_report(ctx, mode, file);
+  return true;
 }
 
 }  // namespace kq::shell

@@ -25,6 +25,10 @@
 //                               Skipped) or import_error("FILE",Line,
 //                               "REASON",Stored), then replaced("FILE",N)
 //                               when N UTF-8 characters became "?"
+//   records report DB MODE OUT  the marked records in report mode 1-5 into
+//                               OUT (CR LF, as the Report menu writes it)
+//   records export DB OUT REF...  the records in the export layout (work
+//                               mode "export") into OUT
 // The answers file scripts the question boxes as for `dialogue`: one answer
 // a line, "ask N" (a button from 1), "choose N", "input TEXT".
 #include <fstream>
@@ -42,6 +46,7 @@
 #include "platform/termdb/engine.h"
 #include "platform/ui/headless_ui.h"
 #include "import_report/command.h"
+#include "import_report/report.h"
 #include "records/records.h"
 #include "state/record_services.h"
 #include "state/settings.h"
@@ -170,7 +175,8 @@ int run_records(const tool::Args& all, std::ostream& out) {
     std::size_t argc;
   } forms[] = {{"create", 2}, {"trees", 2}, {"add", 3},  {"terms", 3}, {"keys", 3}, {"read", 3},
                {"descr", 3},  {"parse", 2}, {"match", 4}, {"mark", 3}, {"dics", 2}, {"check", 2}};
-  bool known = form == "import" && args.size() >= 3;
+  bool known = (form == "import" && args.size() >= 3) || (form == "report" && args.size() == 4) ||
+               (form == "export" && args.size() >= 4);
   for (const Form& f : forms) known |= form == f.name && args.size() == f.argc;
   if (!known) return tool::kUsage;
 
@@ -236,6 +242,34 @@ int run_records(const tool::Args& all, std::ostream& out) {
         if (!r.error.empty()) rc = 1;
       });
       return rc;
+    }
+    if (form == "report") {
+      const int mode = args[2].size() == 1 && args[2][0] >= '1' && args[2][0] <= '5' ? args[2][0] - '0' : 0;
+      if (mode == 0) return tool::kUsage;
+      import_report::write_report(ctx, mode, args[3]);
+      return 0;
+    }
+    if (form == "export") {
+      std::vector<Ref> refs;
+      for (std::size_t i = 3; i < args.size(); ++i) {
+        auto r = ref_from_text(args[i]);
+        if (!r) return tool::kUsage;
+        refs.push_back(*r);
+      }
+      open_db(ctx);
+      ctx.state.main.remove_all<state::w_mode>();
+      ctx.state.main.add(state::w_mode{"export"});
+      std::string text;
+      for (Ref r : refs) {
+        read_value(ctx, r);
+        text += import_report::export_rec(ctx, r);
+      }
+      close_db(ctx);
+      fs::TextFile f;
+      f.open(args[2], fs::TextFile::Mode::write);
+      f.write(text);
+      f.close();
+      return 0;
     }
     std::string text;
     if ((form == "add" || form == "match") && !read_all(args.back(), text)) {
@@ -305,8 +339,8 @@ int run_records(const tool::Args& all, std::ostream& out) {
 KQTOOL_COMMAND(records,
                "records create|trees|check|dics DB | records add DB FILE|- | records terms DB CHAIN | "
                "records keys DB TREE | records read|descr DB REF | records parse FILE|- | "
-               "records match DB TYPE FILE|- | records mark DB all|none | records import DB FILE... "
-               "[--answers FILE]",
+               "records match DB TYPE FILE|- | records mark DB all|none | records import DB FILE... | "
+               "records report DB MODE OUT | records export DB OUT REF... [--answers FILE]",
                run_records);
 
 }  // namespace
