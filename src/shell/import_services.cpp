@@ -1,8 +1,12 @@
 // The import and report services of CoreNeighbours.
 #include "shell/neighbours.h"
 
+#include <memory>
+
 #include "context/context.h"
+#include "import_report/command.h"
 #include "import_report/report.h"
+#include "records/records_state.h"
 #include "state/record_services.h"
 #include "state/state.h"
 
@@ -18,11 +22,31 @@ std::string CoreNeighbours::make_imp_mask(Context& ctx) {
   return import_report::make_imp_mask(ctx.state.dbcfg);
 }
 
+namespace {
+// The shell's open log as the record database's log while one file is
+// imported, so that the duplicate check writes its lines there.
+class LogSink final : public ui::Ui::Sink {
+ public:
+  explicit LogSink(fs::TextFile& f) : f_(f) {}
+  void write(std::string_view bytes) override {
+    if (f_.is_open()) f_.write(bytes);
+  }
+
+ private:
+  fs::TextFile& f_;
+};
+}  // namespace
+
 void CoreNeighbours::imp_data(Context& ctx, const std::string& file, fs::TextFile&, fs::TextFile& logfil) {
   // The file is read by its name as bytes; `infil` only proves it opens.
+  struct Borrow {
+    Context& ctx;
+    std::unique_ptr<ui::Ui::Sink> saved;
+    ~Borrow() { ctx.records.log = std::move(saved); }
+  } borrow{ctx, std::move(ctx.records.log)};
+  ctx.records.log = std::make_unique<LogSink>(logfil);
   const import_report::ImportResult r = import_report::imp_data(ctx, file, entities_);
-  if (!r.error.empty() && logfil.is_open())
-    logfil.write(file + "(" + std::to_string(r.line) + "): " + r.error + "\n");
+  import_report::log_error(ctx, file, r);
 }
 
 bool CoreNeighbours::rep_gen(Context& ctx, winhandle, int mode) {
