@@ -456,6 +456,39 @@ class Importer {
     skip_emplines();
     for (const auto& a : cfg_.all<state::addfield>()) set_field(a.a1, trim(a.a2));
     for (const auto& h : std::deque(cfg_.all<state::header>())) imp_header1(h.value);
+    for (const auto& m : cfg_.all<state::multifield>()) {
+      auto l = readln1();
+      if (l) parse_mf(m.n, m.field, *l);
+    }
+  }
+
+  // Splits a multi-field line at `sep`; each segment goes to the next entry
+  // of line `n` whose prefix begins it (entries passed over are used up).
+  void parse_mf(std::int32_t n, const std::string& sep, const std::string& line) {
+    std::deque<const state::mf*> entries;
+    for (const auto& m : cfg_.all<state::mf>())
+      if (m.a1 == n) entries.push_back(&m);
+    auto put = [&](const std::string& seg) {
+      while (!entries.empty()) {
+        const state::mf* e = entries.front();
+        entries.pop_front();
+        if (seg.compare(0, e->a2.size(), e->a2) == 0 && seg.size() >= e->a2.size()) {
+          set_field(e->a3, conv_value(cfg_, e->a3, trim(std::string_view(seg).substr(e->a2.size()))));
+          return true;
+        }
+      }
+      return false;
+    };
+    std::size_t start = 0;
+    for (;;) {
+      const std::size_t p = sep.empty() ? std::string::npos : line.find(sep, start);
+      if (p != std::string::npos && put(line.substr(start, p - start))) {
+        start = p + sep.size();
+        continue;
+      }
+      put(p == std::string::npos ? line.substr(start) : line.substr(start));
+      return;
+    }
   }
 
   void skip_emplines() {

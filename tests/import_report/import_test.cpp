@@ -131,6 +131,9 @@ TEST_F(ImportTest, LineRulesGiveTheirValuesAndText) {
        "#date\n20240315XYZ\n#year\n1999\n", {"text:date=15.03.2024|year=1999|"}},
       {"empty line as field name", "imp_fldnst_val(\"#\")\nimp_emplin_flag\n", "field_syn(\"\",\"text\")\n",
        "\nx\n#title: y\n", {"text:#x\n#title: y\n"}},
+      {"multi-field line", "imp_fldnst_val(\"#\")\nmultifield(1,\", \")\nmf(1,\"\",\"authors\")\n"
+       "mf(1,\"In: \",\"source\")\nmf(1,\"p. \",\"pages\")\n", "",
+       "#record\nSmith, In: Journal X, 12, p. 5\n", {"text:authors=Smith|source=Journal X|"}},
       {"records in separate files", "imp_fldnst_val(\"#\")\nimp_sepfilrec_flag\n", "",
        "#text\na\n#title\nb\n", {"text:#a\n#title\nb\n"}},
   };
