@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "import_report/import.h"
 #include "platform/fs/fs.h"
 #include "platform/ui/ui.h"
 
@@ -91,8 +92,9 @@ class StandInNeighbours : public Neighbours {
   static bool beeps(Context& ctx);
 };
 
-// The services that have landed: the record database core and the
-// dialogue's file and peer commands; the rest stay stand-ins.
+// The services that have landed: the record database core, the import and
+// reports (import_services.cpp), the dialogue's file and peer commands; the
+// rest stay stand-ins.
 class CoreNeighbours : public StandInNeighbours {
  public:
   bool open_db(Context& ctx) override;
@@ -106,6 +108,18 @@ class CoreNeighbours : public StandInNeighbours {
   bool misc(Context& ctx, int n) override;
   bool process(Context& ctx, int n) override;
   bool inetmsg_close(Context& ctx) override;
+  // "import.cfg", the thesaurus, the file mask; one file's import (an error
+  // is written to the log as "FILE(LINE): REASON").
+  void read_imp_cfg(Context& ctx) override;
+  void read_field_syn(Context& ctx) override;
+  std::string make_imp_mask(Context& ctx) override;
+  void imp_data(Context& ctx, const std::string& file, fs::TextFile& infil, fs::TextFile& logfil) override;
+  // The Report menu's items: the file ("Report", "*.txt", types "*.txt" and
+  // "*.doc"), then the report; a beep and false on Cancel.
+  bool rep_gen(Context& ctx, winhandle parent, int mode) override;
+
+ private:
+  import_report::importcfg_facts entities_;
 };
 
 }  // namespace kq::shell

@@ -19,6 +19,16 @@
 //   records mark DB all|none    Mark all records / Unmark all records
 //   records dics DB             Generate database dictionaries
 //   records check DB            "ok", or one line per fault (exit code 1)
+//   records import DB FILE...   the Import command without its dialog
+//                               ("f_syn.thr" and "import.cfg" of the current
+//                               folder); per file imported("FILE",Stored,
+//                               Skipped) or import_error("FILE",Line,
+//                               "REASON",Stored), then replaced("FILE",N)
+//                               when N UTF-8 characters became "?"
+//   records report DB MODE OUT  the marked records in report mode 1-5 into
+//                               OUT (CR LF, as the Report menu writes it)
+//   records export DB OUT REF...  the records in the export layout (work
+//                               mode "export") into OUT
 // The answers file scripts the question boxes as for `dialogue`: one answer
 // a line, "ask N" (a button from 1), "choose N", "input TEXT".
 #include <fstream>
@@ -35,7 +45,10 @@
 #include "platform/fs/fs.h"
 #include "platform/termdb/engine.h"
 #include "platform/ui/headless_ui.h"
+#include "import_report/command.h"
+#include "import_report/report.h"
 #include "records/records.h"
+#include "state/record_services.h"
 #include "state/settings.h"
 #include "state/state.h"
 
@@ -162,7 +175,8 @@ int run_records(const tool::Args& all, std::ostream& out) {
     std::size_t argc;
   } forms[] = {{"create", 2}, {"trees", 2}, {"add", 3},  {"terms", 3}, {"keys", 3}, {"read", 3},
                {"descr", 3},  {"parse", 2}, {"match", 4}, {"mark", 3}, {"dics", 2}, {"check", 2}};
-  bool known = false;
+  bool known = (form == "import" && args.size() >= 3) || (form == "report" && args.size() == 4) ||
+               (form == "export" && args.size() >= 4);
   for (const Form& f : forms) known |= form == f.name && args.size() == f.argc;
   if (!known) return tool::kUsage;
 
@@ -195,7 +209,7 @@ int run_records(const tool::Args& all, std::ostream& out) {
   const std::string& file = args[1];
   ctx.state.main.add(state::exe_dir{fs::current_folder()});
   ctx.state.main.add(state::db_name{file});
-  if (form != "create" && form != "add" && !fs::file_exists(file)) {
+  if (form != "create" && form != "add" && form != "import" && !fs::file_exists(file)) {
     std::cerr << "records: no such file: " << file << "\n";
     return 1;
   }
@@ -211,6 +225,50 @@ int run_records(const tool::Args& all, std::ostream& out) {
       if (args[2] == "all") set_selection(ctx);
       else if (args[2] == "none") clear_selection(ctx);
       else return tool::kUsage;
+      return 0;
+    }
+    if (form == "import") {
+      import_report::importcfg_facts entities;
+      import_report::read_imp_cfg(entities, state::add_exe_path(ctx.state, "import.cfg"));
+      const std::vector<std::string> files(args.begin() + 2, args.end());
+      import_report::import_files(ctx, files, entities,
+                                  [&](const std::string& f, const import_report::ImportResult& r) {
+        if (r.error.empty())
+          out << "imported(" << text_of(f) << "," << r.stored << "," << r.skipped << ")\n";
+        else
+          out << "import_error(" << text_of(f) << "," << r.line << "," << text_of(r.error) << ","
+              << r.stored << ")\n";
+        if (r.replaced > 0) out << "replaced(" << text_of(f) << "," << r.replaced << ")\n";
+        if (!r.error.empty()) rc = 1;
+      });
+      return rc;
+    }
+    if (form == "report") {
+      const int mode = args[2].size() == 1 && args[2][0] >= '1' && args[2][0] <= '5' ? args[2][0] - '0' : 0;
+      if (mode == 0) return tool::kUsage;
+      import_report::write_report(ctx, mode, args[3]);
+      return 0;
+    }
+    if (form == "export") {
+      std::vector<Ref> refs;
+      for (std::size_t i = 3; i < args.size(); ++i) {
+        auto r = ref_from_text(args[i]);
+        if (!r) return tool::kUsage;
+        refs.push_back(*r);
+      }
+      open_db(ctx);
+      ctx.state.main.remove_all<state::w_mode>();
+      ctx.state.main.add(state::w_mode{"export"});
+      std::string text;
+      for (Ref r : refs) {
+        read_value(ctx, r);
+        text += import_report::export_rec(ctx, r);
+      }
+      close_db(ctx);
+      fs::TextFile f;
+      f.open(args[2], fs::TextFile::Mode::write);
+      f.write(text);
+      f.close();
       return 0;
     }
     std::string text;
@@ -281,7 +339,8 @@ int run_records(const tool::Args& all, std::ostream& out) {
 KQTOOL_COMMAND(records,
                "records create|trees|check|dics DB | records add DB FILE|- | records terms DB CHAIN | "
                "records keys DB TREE | records read|descr DB REF | records parse FILE|- | "
-               "records match DB TYPE FILE|- | records mark DB all|none [--answers FILE]",
+               "records match DB TYPE FILE|- | records mark DB all|none | records import DB FILE... | "
+               "records report DB MODE OUT | records export DB OUT REF... [--answers FILE]",
                run_records);
 
 }  // namespace

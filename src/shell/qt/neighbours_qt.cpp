@@ -2,12 +2,24 @@
 
 #include <QPlainTextEdit>
 
+#include "context/context.h"
 #include "dialogue/qt/connect_dialog.h"
+#include "record_ui/settings_dialogs.h"
 
 namespace kq::shell::qt {
 
 bool QtNeighbours::dlg_connect_Create(Context& ctx, winhandle parent) {
   dialogue::dlg_connect_Create(ctx, ui_.window(parent));
+  return true;
+}
+
+bool QtNeighbours::dlg_settimp_Create(Context& ctx, winhandle parent) {
+  record_ui::dlg_settimp_Create(ctx.state, ui_.window(parent));
+  return true;
+}
+
+bool QtNeighbours::dlg_settrep_Create(Context& ctx, winhandle parent) {
+  record_ui::dlg_settrep_Create(ctx.state, ui_.window(parent));
   return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The shell's neighbours in the desktop program: the core's, and the
-// dialogue's Connect as dialog over the task window.
+// dialogue's Connect as dialog and the import and report settings dialogs
+// over the task window.
 
 #include "platform/qt/qt_ui.h"
 #include "shell/neighbours.h"
@@ -11,6 +12,8 @@ class QtNeighbours final : public CoreNeighbours {
  public:
   explicit QtNeighbours(ui::QtUi& ui) : ui_(ui) {}
   bool dlg_connect_Create(Context& ctx, winhandle parent) override;
+  bool dlg_settimp_Create(Context& ctx, winhandle parent) override;
+  bool dlg_settrep_Create(Context& ctx, winhandle parent) override;
 
  private:
   ui::QtUi& ui_;

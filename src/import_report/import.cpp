@@ -1,0 +1,609 @@
+// The import of one file: the line loop, line analysis and field selection,
+// record starts, the HTML conversion.
+#include "import_report/import.h"
+
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "context/context.h"
+#include "platform/facts/fact_table.h"
+#include "platform/fs/fs.h"
+#include "platform/text/run_error.h"
+#include "records/records.h"
+#include "state/state.h"
+#include "state/strings.h"
+
+namespace kq::import_report {
+
+namespace {
+
+struct BadInput {
+  int line;
+  std::string reason;
+};
+
+bool ws(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+
+std::string trim(std::string_view s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && ws(s[b])) ++b;
+  while (e > b && ws(s[e - 1])) --e;
+  return std::string(s.substr(b, e - b));
+}
+
+std::string lower(std::string s) {
+  for (char& c : s) {
+    const auto u = static_cast<unsigned char>(c);
+    if ((u >= 'A' && u <= 'Z') || (u >= 0xC0 && u <= 0xDF)) c = static_cast<char>(u + 32);
+  }
+  return s;
+}
+
+bool word_char(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return std::isalnum(u) || u >= 0x80 || c == '_';
+}
+
+bool utf16_like(std::string_view b) {
+  if (b.size() >= 2 && ((b[0] == '\xFF' && b[1] == '\xFE') || (b[0] == '\xFE' && b[1] == '\xFF')))
+    return true;
+  if (b.size() >= 4 && b[0] == 0 && b[1] == 0 && b[2] == '\xFE' && b[3] == '\xFF') return true;
+  // NULs between the bytes of the first characters, all at one parity.
+  const std::size_t n = std::min<std::size_t>(b.size(), 64);
+  int even = 0, odd = 0;
+  for (std::size_t i = 0; i < n; ++i)
+    if (b[i] == 0) ++(i % 2 ? odd : even);
+  const int nuls = even + odd, half = static_cast<int>(n / 2);
+  return nuls >= 2 && nuls >= half - 1 && (even == 0 || odd == 0);
+}
+
+// True when the high bytes are all well-formed UTF-8 and there is one.
+bool is_utf8(std::string_view b) {
+  bool multi = false;
+  for (std::size_t i = 0; i < b.size();) {
+    const auto c = static_cast<unsigned char>(b[i]);
+    std::size_t n = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3
+                                  : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+    if (n == 0 || i + n > b.size()) return false;
+    for (std::size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(b[i + k]) & 0xC0) != 0x80) return false;
+    multi |= n > 1;
+    i += n;
+  }
+  return multi;
+}
+
+bool binary_byte(char ch) {
+  const auto c = static_cast<unsigned char>(ch);
+  return c < 0x20 && c != '\t' && c != '\r' && c != '\f' && c != 0x1A && c != 0x1B && c != '\v';
+}
+
+class Importer {
+ public:
+  Importer(Context& ctx, const importcfg_facts& entities, std::string bytes, ImportResult& res)
+      : ctx_(ctx), cfg_(ctx.state.dbcfg), syn_(ctx.state.fieldsyn), ent_(entities),
+        bytes_(std::move(bytes)), res_(res) {
+    html_ = cfg_.first<state::inp_format>().has_value() && cfg_.first<state::inp_format>()->value == "html";
+    skip_empty_ = cfg_.has<state::html_skip_empty_lines>();
+    skip_spaces_ = cfg_.has<state::html_skip_spaces>();
+    emplin_ = cfg_.has<state::imp_emplin_flag>();
+    sepflds_ = cfg_.has<state::imp_sepflds_flag>();
+    sepfilrec_ = cfg_.has<state::imp_sepfilrec_flag>();
+    vsl_ = cfg_.has<state::imp_vsl_flag>();
+    addtxtsep_ = cfg_.has<state::imp_addtxtsep_flag>();
+    for (const auto& a : cfg_.all<state::imp_addtotxt>()) {
+      add_cut_ |= a.value == "cut";
+      add_nonrcg_ |= a.value == "nonrcg";
+    }
+    bib_source_ = cfg_.first<state::prop_type>([](const state::prop_type& p) {
+      return p.field == "source" && p.kind == "bib source";
+    }).has_value();
+    listsep_ = state::get_listsep(ctx.state);
+  }
+
+  void run() {
+    if (bytes_.empty()) return;
+    start_file();
+    for (;;) {
+      if (recend_) {
+        recend_ = false;
+        select_field("record", "");
+      } else {
+        auto line = readln1();
+        if (!line) break;
+        analn1(*line);
+      }
+      if (at_end()) break;
+    }
+    end_file();
+    if (pending_) throw *pending_;
+  }
+
+ private:
+  // ---- physical lines -------------------------------------------------------
+  bool at_end() const { return pos_ >= bytes_.size(); }
+
+  std::optional<std::string> phys() {
+    if (at_end()) return std::nullopt;
+    std::size_t e = bytes_.find('\n', pos_);
+    if (e == std::string::npos) e = bytes_.size();
+    std::string_view l(bytes_.data() + pos_, e - pos_);
+    pos_ = e < bytes_.size() ? e + 1 : e;
+    ++line_no_;
+    if (l.size() > kMaxLine) throw BadInput{line_no_, "line too long"};
+    for (char c : l)
+      if (binary_byte(c)) throw BadInput{line_no_, "binary data"};
+    if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+    return std::string(l);
+  }
+
+  std::optional<std::string> readln1() {
+    auto l = phys();
+    if (!l || !html_) return l;
+    return conv_html(*l);
+  }
+
+  // ---- HTML conversion ------------------------------------------------------
+  std::string conv_html(const std::string& first) {
+    cnv_.clear();
+    cmnd_ = open_ = false;
+    std::string t = scan(first);
+    for (;;) {
+      if (t.empty() && skip_empty_ && cmnd_) {
+        cmnd_ = false;
+      } else if (!open_) {
+        break;
+      }
+      auto next = phys();
+      if (!next) {
+        if (open_) pending_ = BadInput{tag_line_, "unterminated tag from line " + std::to_string(tag_line_)};
+        t = cnv_;
+        break;
+      }
+      t = scan(*next);
+    }
+    for (const auto& p : ent_.all<html_symb>()) {
+      if (p.entity.empty()) continue;
+      std::string out;
+      std::size_t at = 0, f;
+      while ((f = t.find(p.entity, at)) != std::string::npos) {
+        out.append(t, at, f - at);
+        out += p.replacement;
+        at = f + p.entity.size();
+      }
+      out.append(t, at);
+      t = std::move(out);
+    }
+    if (skip_spaces_) t.erase(0, t.find_first_not_of(' ') == std::string::npos ? t.size() : t.find_first_not_of(' '));
+    return t;
+  }
+
+  std::string scan(const std::string& l) {
+    std::size_t p = 0;
+    for (;;) {
+      if (p < l.size() && open_) {
+        open_ = false;
+        p = tag(l, p, true) + 1;
+        continue;
+      }
+      const std::size_t lt = p < l.size() ? l.find('<', p) : std::string::npos;
+      if (lt == std::string::npos) return cnv_ + (p < l.size() ? l.substr(p) : std::string());
+      cmnd_ = true;
+      cnv_.append(l, p, lt - p);
+      p = tag(l, lt + 1, false) + 1;
+    }
+  }
+
+  bool rejected(const std::string& colour) const {
+    return cfg_.first<state::reject_color>([&](const state::reject_color& r) { return r.value == colour; })
+        .has_value();
+  }
+
+  // Handles the tag whose text begins at `p`; the last position it takes.
+  std::size_t tag(const std::string& l, std::size_t p, bool continued) {
+    const std::size_t len = l.size();
+    if (p >= len) {
+      open(continued);
+      return p - 1;
+    }
+    if (l.compare(p, 4, "FONT") == 0) {
+      const std::size_t c = l.find("COLOR", p);
+      const std::size_t q1 = c == std::string::npos ? c : l.find('"', c);
+      const std::size_t q2 = q1 == std::string::npos ? q1 : l.find('"', q1 + 1);
+      if (q2 != std::string::npos && rejected(l.substr(q1 + 1, q2 - q1 - 1))) {
+        const std::size_t g = l.find('>', q2), e = l.find("</FONT>", q2);
+        if (g != std::string::npos && e != std::string::npos && g < e) {
+          cnv_.append(e - g - 1, ' ');
+          return e + 6;
+        }
+      }
+    }
+    if (l.compare(p, 4, "HEAD") == 0) {
+      const std::size_t e = l.find("</HEAD>", p + 3);
+      if (e != std::string::npos) return e + 6;
+      const int from = line_no_;
+      for (;;) {
+        auto next = phys();
+        if (!next) {
+          pending_ = BadInput{from, "unterminated tag from line " + std::to_string(from)};
+          break;
+        }
+        if (next->find("</HEAD>") != std::string::npos) break;
+      }
+      return len - 1;
+    }
+    const std::size_t g = l.find('>', p);
+    if (g != std::string::npos) return g;
+    open(continued);
+    return len - 1;
+  }
+
+  void open(bool continued) {
+    if (!continued) tag_line_ = line_no_;
+    open_ = true;
+  }
+
+  // ---- the record being built ---------------------------------------------
+  void remove_values(std::string_view f) {
+    auto& c = ctx_.state.currec;
+    while (c.remove_first<state::value>([&](const state::value& v) { return v.field == f; })) {
+    }
+  }
+  void set_field(const std::string& f, std::string v) {
+    remove_values(f);
+    ctx_.state.currec.add(state::value{f, std::move(v)});
+  }
+  void add_txt(std::string_view l) {
+    tmptxt_ += l;
+    tmptxt_ += '\n';
+  }
+  bool current(std::string_view f) const {
+    for (const auto& x : flags_)
+      if (x == f) return true;
+    return false;
+  }
+  bool multiline(std::string_view f) const {
+    return cfg_.first<state::prop_type>([&](const state::prop_type& p) {
+      return p.field == f && p.kind == "multiline";
+    }).has_value();
+  }
+  template <class Rule>
+  bool rule(std::string_view name) const {
+    return cfg_.first<Rule>([&](const Rule& r) { return r.value == name; }).has_value();
+  }
+  std::string syn(std::string_view name) const { return get_field_syn(syn_, name); }
+
+  void reset_record() {
+    ctx_.state.currec.remove_all<state::value>();
+    flags_.clear();
+    tmptxt_.clear();
+    cut_ = false;
+    set_obj("");
+  }
+  void set_obj(std::string_view text) {
+    auto& c = ctx_.state.currec;
+    c.remove_all<state::obj>();
+    c.add(state::obj{records::make_obj(text)});
+    c.remove_all<state::tmptxt>();
+    c.add(state::tmptxt{std::string(text)});
+  }
+  void store() {
+    set_obj(tmptxt_);
+    auto& c = ctx_.state.currec;
+    c.remove_all<state::type>();
+    c.add(state::type{"text"});
+    if (records::add_rec(ctx_)) ++res_.stored;
+    else ++res_.skipped;
+  }
+
+  void start_file() {
+    reset_record();
+    recend_ = cfg_.first<state::header_type>([](const state::header_type& h) { return h.a2 == "recend"; })
+                  .has_value();
+    first_ = true;
+  }
+
+  void end_file() {
+    set_obj(tmptxt_);
+    if (html_) {
+      bool any = trim(tmptxt_).size() > 0;
+      for (const auto& v : ctx_.state.currec.all<state::value>()) any |= !trim(v.text).empty();
+      if (!any) return;
+    }
+    store();
+  }
+
+  // ---- line analysis ----------------------------------------------------------
+  void analn1(const std::string& line) {
+    if (current("text") && chk_txt_end(line)) return;
+    if (sepfilrec_ && current("text")) return add_txt(line);
+    if (line.empty() && emplin_ && select_field(lower(syn("")), "")) return;
+    auto start = cfg_.first<state::imp_fldnst_val>();
+    if (start && start->value.empty() && analn2(line, line)) return;
+    if (!line.empty() && chk_fldname(line[0]) && analn2(line.substr(1), line)) return;
+    analn(line);
+  }
+
+  bool chk_fldname(char c) const {
+    const std::string s(1, c);
+    if (rule<state::imp_fldnstn_val>(s)) return false;
+    return rule<state::imp_fldnst_val>(s);
+  }
+
+  bool analn2(const std::string& text, const std::string& line) {
+    const std::size_t colon = text.find(':');
+    if (colon != std::string::npos && select_field(lower(text.substr(0, colon)), line)) {
+      check_vsl(text.substr(colon));
+      return true;
+    }
+    std::size_t b = 0;
+    while (b < text.size() && ws(text[b])) ++b;
+    if (b == text.size()) return false;
+    std::size_t e = b + 1;
+    if (word_char(text[b]))
+      while (e < text.size() && word_char(text[e])) ++e;
+    if (!select_field(lower(text.substr(b, e - b)), line)) return false;
+    check_vsl(text.substr(e));
+    return true;
+  }
+
+  bool select_field(const std::string& field, const std::string& line) {
+    if (field != "record" && syn(field) == "record") return select_field("record", "");
+    if (field == "record") {
+      if (first_) first_ = false;
+      else store();
+      reset_record();
+      begin_record();
+      return true;
+    }
+    if (rule<state::cutfield>(field)) {
+      flags_.clear();
+      cut_ = true;
+      return true;
+    }
+    if (rule<state::skipfield>(field)) {
+      flags_.clear();
+      return true;
+    }
+    if (sepflds_) {
+      bool keep = false;
+      for (const auto& f : flags_) keep |= multiline(f);
+      if (!keep) flags_.clear();
+      if (!rule<state::impfield>(field)) return false;
+    } else {
+      flags_.clear();
+    }
+    const std::string f = syn(field);
+    flags_.push_back(f);
+    if (f == "text" && addtxtsep_) add_txt(line);
+    return true;
+  }
+
+  void check_vsl(const std::string& rest) {
+    if (cut_ || !vsl_ || rest.empty()) return;
+    for (const auto& f : flags_) {
+      if (f == "text") continue;
+      const std::string field = f;
+      set_field(field, conv_value(cfg_, field, trim(std::string_view(rest).substr(1))));
+      return;
+    }
+  }
+
+  bool chk_txt_end(const std::string& line) {
+    if (!emplin_) return false;
+    if (line.empty()) {
+      const std::string f = syn("");
+      if (f == "record" || f == "endrec") return false;
+    }
+    analn(line);
+    return true;
+  }
+
+  void analn(const std::string& line) {
+    if (add_cut_ && cut_) return add_txt(line);
+    for (const auto& f : flags_) {
+      if (!multiline(f)) continue;
+      const std::string field = f;
+      std::string v = line;
+      for (const auto& old : ctx_.state.currec.all<state::value>())
+        if (old.field == field) {
+          v = old.text + listsep_ + " " + line;
+          break;
+        }
+      v.erase(0, v.find_first_not_of(' ') == std::string::npos ? v.size() : v.find_first_not_of(' '));
+      set_field(field, std::move(v));
+      return;
+    }
+    if (current("text")) return add_txt(line);
+    if (bib_source_ && current("source")) {
+      for (auto it = flags_.begin(); it != flags_.end(); ++it)
+        if (*it == "source") {
+          flags_.erase(it);
+          break;
+        }
+      const std::string f1 = syn("source1"), f2 = syn("source2");
+      remove_values(f1);
+      remove_values(f2);
+      const std::size_t bar = line.find('|');
+      auto& c = ctx_.state.currec;
+      c.add(state::value{f1, line.substr(0, bar)});
+      c.add(state::value{f2, bar == std::string::npos ? std::string() : line.substr(bar + 1)});
+      return;
+    }
+    if (!flags_.empty()) {
+      const std::string f = flags_.front();
+      flags_.erase(flags_.begin());
+      set_field(f, conv_value(cfg_, f, trim(line)));
+      return;
+    }
+    if (sepflds_ && !footer1_.empty()) {
+      const std::string f = footer1_.front();
+      footer1_.pop_front();
+      set_field(f, trim(line));
+      return;
+    }
+    if (add_nonrcg_ && sepflds_) add_txt(line);
+  }
+
+  // ---- record start -------------------------------------------------------------
+  void begin_record() {
+    footer1_.clear();
+    for (const auto& f : cfg_.all<state::footer>()) footer1_.push_back(f.value);
+    if (auto n = cfg_.first<state::skiplines>())
+      for (auto k = n->value; k > 0 && readln1(); --k) {
+      }
+    skip_emplines();
+    for (const auto& a : cfg_.all<state::addfield>()) set_field(a.a1, trim(a.a2));
+    for (const auto& h : std::deque(cfg_.all<state::header>())) imp_header1(h.value);
+    for (const auto& m : cfg_.all<state::multifield>()) {
+      auto l = readln1();
+      if (l) parse_mf(m.n, m.field, *l);
+    }
+  }
+
+  // Splits a multi-field line at `sep`; each segment goes to the next entry
+  // of line `n` whose prefix begins it (entries passed over are used up).
+  void parse_mf(std::int32_t n, const std::string& sep, const std::string& line) {
+    std::deque<const state::mf*> entries;
+    for (const auto& m : cfg_.all<state::mf>())
+      if (m.a1 == n) entries.push_back(&m);
+    auto put = [&](const std::string& seg) {
+      while (!entries.empty()) {
+        const state::mf* e = entries.front();
+        entries.pop_front();
+        if (seg.compare(0, e->a2.size(), e->a2) == 0 && seg.size() >= e->a2.size()) {
+          set_field(e->a3, conv_value(cfg_, e->a3, trim(std::string_view(seg).substr(e->a2.size()))));
+          return true;
+        }
+      }
+      return false;
+    };
+    std::size_t start = 0;
+    for (;;) {
+      const std::size_t p = sep.empty() ? std::string::npos : line.find(sep, start);
+      if (p != std::string::npos && put(line.substr(start, p - start))) {
+        start = p + sep.size();
+        continue;
+      }
+      put(p == std::string::npos ? line.substr(start) : line.substr(start));
+      return;
+    }
+  }
+
+  void skip_emplines() {
+    std::size_t back = pos_;
+    int back_line = line_no_;
+    for (;;) {
+      auto l = readln1();
+      if (!l || !l->empty()) break;
+      back = pos_;
+      back_line = line_no_;
+    }
+    pos_ = back;
+    line_no_ = back_line;
+  }
+
+  bool has_kind(const std::string& name, std::string_view kind) const {
+    return cfg_.first<state::header_type>([&](const state::header_type& h) {
+      return h.a1 == name && h.a2 == kind;
+    }).has_value();
+  }
+
+  void skip_to(std::string_view mark) {
+    while (auto l = phys())
+      if (l->find(mark) != std::string::npos) break;
+  }
+
+  void imp_header1(const std::string& name) {
+    if (has_kind(name, "table")) return skip_to("</TABLE");
+    if (has_kind(name, "table_col")) return skip_to("</TD");
+    if (has_kind(name, "cut")) {
+      for (const auto& c : cfg_.all<state::header_cut>()) {
+        if (c.a1 != name) continue;
+        for (auto k = c.a2; k > 0; --k) {
+          auto l = phys();
+          if (!l) break;
+          if (add_cut_) add_txt(*l);
+        }
+      }
+      return;
+    }
+    if (has_kind(name, "recend")) {
+      recend_ = true;
+      return;
+    }
+    auto l = readln1();
+    if (!l) return;
+    set_field(name, conv_value(cfg_, name, trim(*l)));
+  }
+
+  Context& ctx_;
+  const state::dbcfg_facts& cfg_;
+  const state::fieldsyn_facts& syn_;
+  const importcfg_facts& ent_;
+  std::string bytes_;
+  ImportResult& res_;
+  std::size_t pos_ = 0;
+  int line_no_ = 0;
+
+  bool html_, skip_empty_, skip_spaces_, emplin_, sepflds_, sepfilrec_, vsl_, addtxtsep_;
+  bool add_cut_ = false, add_nonrcg_ = false, bib_source_;
+  std::string listsep_;
+
+  std::vector<std::string> flags_;
+  std::deque<std::string> footer1_;
+  std::string tmptxt_;
+  bool recend_ = false, first_ = true, cut_ = false;
+
+  std::string cnv_;
+  bool cmnd_ = false, open_ = false;
+  int tag_line_ = 0;
+  std::optional<BadInput> pending_;
+
+ public:
+  int line_no() const { return line_no_; }
+};
+
+}  // namespace
+
+ImportResult imp_data(Context& ctx, const std::string& path, const importcfg_facts& entities) {
+  ImportResult res;
+  std::string bytes;
+  try {
+    if (!fs::file_exists(path)) {
+      res.error = "no such file";
+      return res;
+    }
+    bytes = facts::read_file(path);
+  } catch (const RunError& e) {
+    res.error = e.what();
+    return res;
+  }
+  if (utf16_like(bytes)) {
+    res.line = 1;
+    res.error = "UTF-16 text; save the file as 8-bit text";
+    return res;
+  }
+  if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    bytes = utf8_to_cp1251(std::string_view(bytes).substr(3), res.replaced);
+  } else if (is_utf8(bytes)) {
+    bytes = utf8_to_cp1251(bytes, res.replaced);
+  }
+  Importer imp(ctx, entities, std::move(bytes), res);
+  try {
+    imp.run();
+  } catch (const BadInput& b) {
+    res.line = b.line;
+    res.error = b.reason;
+  } catch (const records::Abandon&) {
+    res.line = imp.line_no();
+    res.error = "stopped by Break";
+  } catch (const RunError& e) {
+    res.line = imp.line_no();
+    res.error = e.what();
+  }
+  return res;
+}
+
+}  // namespace kq::import_report

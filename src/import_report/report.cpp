@@ -1,0 +1,221 @@
+#include "import_report/report.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "context/context.h"
+#include "import_report/import.h"
+#include "platform/fs/fs.h"
+#include "records/records.h"
+#include "state/state.h"
+
+namespace kq::import_report {
+
+namespace {
+
+void set_mode(state::State& s, const char* mode) {
+  s.main.remove_all<state::w_mode>();
+  s.main.add(state::w_mode{mode});
+}
+
+std::string fldsep(const state::dbcfg_facts& cfg, const std::string& field) {
+  auto f = cfg.first<state::repfld2>(
+      [&](const state::repfld2& r) { return r.a1 == field && r.a2 == "fldsep"; });
+  return f ? f->a3 : "\n";
+}
+bool nofldname(const state::dbcfg_facts& cfg, const std::string& field) {
+  return cfg.first<state::repfld1>([&](const state::repfld1& r) {
+    return r.a1 == field && r.a2 == "nofldname";
+  }).has_value();
+}
+
+std::string quoted(const std::string& v) {
+  std::string out = "\"";
+  for (char c : v) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+// Every line of `v` that begins with `mark` gets one blank in front.
+std::string indent_marks(const std::string& v, const std::string& mark) {
+  std::string out;
+  std::size_t at = 0;
+  for (;;) {
+    if (v.compare(at, mark.size(), mark) == 0 && at < v.size()) out += ' ';
+    const std::size_t nl = v.find('\n', at);
+    if (nl == std::string::npos) {
+      out.append(v, at);
+      return out;
+    }
+    out.append(v, at, nl + 1 - at);
+    at = nl + 1;
+  }
+}
+
+struct Writer {
+  Context& ctx;
+  const state::dbcfg_facts& cfg = ctx.state.dbcfg;
+  std::string out;
+  bool firstrec = true;
+  bool header = false;
+  double counter = 0;
+
+  std::vector<std::pair<std::string, std::string>> values() {
+    std::vector<std::pair<std::string, std::string>> v;
+    records::get_value(ctx.state, [&](const std::string& f, const std::string& x) {
+      v.emplace_back(f, x);
+      return false;
+    });
+    return v;
+  }
+
+  void kind12(int kind) {
+    if (!firstrec) {
+      auto sep = cfg.first<state::rep_recsep_val>();
+      out += sep ? sep->value : "";
+      out += '\n';
+    }
+    firstrec = false;
+    if (auto head = cfg.first<state::rep_rechead_val>()) out += head->a1 + real_text(counter) + head->a2;
+    auto namesep = cfg.first<state::rep_fldnamsep_val>();
+    for (const auto& [f, v] : values()) {
+      if (!nofldname(cfg, f)) out += f + (namesep ? namesep->value : ": ");
+      out += v;
+      out += fldsep(cfg, f);
+    }
+    if (kind == 1) out += "Text:\n" + records::get_txt(ctx.state) + "\n";
+  }
+
+  void table() {
+    auto fs = ctx.state.main.first<state::field_sep>();
+    const std::string sep = fs ? fs->value : ",";
+    const auto& cols = cfg.all<state::repfield>();
+    if (!header) {
+      header = true;
+      bool first = true;
+      for (const auto& c : cols) {
+        auto cap = ctx.state.main.first<state::headfield>(
+            [&](const state::headfield& h) { return h.a == c.value; });
+        out += (first ? "" : sep) + quoted(cap ? cap->b : c.value);
+        first = false;
+      }
+      out += '\n';
+    }
+    const auto v = values();
+    bool first = true;
+    for (const auto& c : cols) {
+      std::string cell;
+      for (const auto& [f, x] : v)
+        if (f == c.value) cell += (cell.empty() ? "" : "; ") + x;
+      out += (first ? "" : sep) + quoted(cell);
+      first = false;
+    }
+    out += '\n';
+  }
+
+  void reference() {
+    const auto v = values();
+    auto get = [&](const char* f) {
+      for (const auto& [n, x] : v)
+        if (n == f) return x;
+      return std::string();
+    };
+    out += real_text(counter) + ". " + get("authors") + "  " + get("title") + " //" + get("source1") + " " +
+           get("source2") + "\n";
+  }
+};
+
+}  // namespace
+
+std::string real_text(double n) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", n);
+  return buf;
+}
+
+std::string export_rec(Context& ctx, Ref ref) {
+  auto& s = ctx.state;
+  auto mode = s.main.first<state::w_mode>();
+  const bool report = mode && mode->value == "report";
+  if (mode && mode->value == "export" && s.main.has<state::end_flag>()) return {};
+  const bool bib = s.dbcfg.first<state::prop_type>([](const state::prop_type& p) {
+    return p.field == "source" && p.kind == "bib source";
+  }).has_value();
+  auto start = s.dbcfg.first<state::imp_fldnst_val>();
+  const std::string mark = start && start->value.size() == 1 ? start->value : "#";
+  std::string out = "#record: " + records::ref_text(ref) + "\n";
+  bool open_source = false;
+  records::get_value(s, [&](const std::string& field, const std::string& raw) {
+    const std::string name = get_field_name(s.fieldsyn, field);
+    const std::string value = indent_marks(raw, mark);
+    if (bib && name == "source2") {
+      if (!open_source) out += "#source:\n";
+      if (!value.empty()) out += "|" + value;
+      out += "\n\n";
+      open_source = false;
+      return false;
+    }
+    if (open_source) {
+      out += "\n\n";
+      open_source = false;
+    }
+    if (bib && name == "source1") {
+      out += "#source:\n" + value;
+      open_source = true;
+    } else if (value.empty()) {
+    } else if (report) {
+      if (!nofldname(s.dbcfg, name)) out += "#" + name + ":\n";
+      out += value + fldsep(s.dbcfg, name);
+    } else {
+      out += "#" + name + ":\n" + value + "\n";
+    }
+    return false;
+  });
+  if (open_source) out += "\n\n";
+  out += "#text:\n" + records::get_txt(s) + "\n";
+  return out;
+}
+
+std::string rep_g(Context& ctx, int mode) {
+  set_mode(ctx.state, "report");
+  Writer w{ctx};
+  auto sorting = records::get_tree(ctx, records::kSorting);
+  if (!sorting) return {};
+  std::vector<Ref> refs;
+  records::bt_keys(ctx, db_selector::bib, *sorting, [&](const std::string&, Ref r) {
+    refs.push_back(r);
+    return false;
+  });
+  for (Ref r : refs) {
+    records::read_value(ctx, r);
+    if (mode == 1) {
+      w.out += export_rec(ctx, r);
+      continue;
+    }
+    w.counter += 1.0;
+    switch (mode) {
+      case 2: w.kind12(1); break;
+      case 3: w.kind12(2); break;
+      case 4: w.table(); break;
+      case 5: w.reference(); break;
+      default: break;
+    }
+  }
+  return w.out;
+}
+
+void write_report(Context& ctx, int mode, const std::string& path) {
+  fs::TextFile f;
+  f.open(path, fs::TextFile::Mode::write);
+  records::open_db(ctx);
+  struct Close {
+    Context& ctx;
+    ~Close() { records::close_db(ctx); }
+  } close{ctx};
+  f.write(rep_g(ctx, mode));
+  f.close();
+}
+
+}  // namespace kq::import_report

@@ -1,0 +1,38 @@
+#pragma once
+// Reports of the marked records (the "sorting" tree, ascending) and the
+// ASCII export. Texts are built with line feeds; a text file turns each into
+// CR LF.
+//
+// Modes: 1 export layout; 2 fields and text; 3 fields; 4 table; 5 numbered
+// bibliographic references. The table has one column per report field
+// (`repfield` order) under the heading row, columns separated by the first
+// `field_sep` or ",", every cell in double quotes with inner quotes doubled.
+// A reference line writes "" for a missing field. An export "#source:" entry
+// is always closed; a value line that begins with the start mark ("#"
+// without one) is written indented by one blank.
+//
+// REQUIRES: `bib` open.
+#include <string>
+
+#include "platform/ref.h"
+
+namespace kq {
+struct Context;
+}
+
+namespace kq::import_report {
+
+// Sets the work mode "report" and writes every marked record in `mode`.
+std::string rep_g(Context& ctx, int mode);
+// The current record in the export layout under its reference `ref`, in the
+// current work mode ("export": every value, converted; "report": the report
+// fields with their options).
+std::string export_rec(Context& ctx, Ref ref);
+// The general real format of the record numbers (six significant digits).
+std::string real_text(double n);
+
+// rep_g into `path` (emptied, CR LF): opens and closes the database; the
+// database is closed and the file closed on every way out.
+void write_report(Context& ctx, int mode, const std::string& path);
+
+}  // namespace kq::import_report

@@ -1,0 +1,45 @@
+#pragma once
+// The modal dialogs "SettImp" and "SettRep": they show the settings through
+// the getters (defaults included), and OK stores every shown value and saves
+// the settings file; Cancel and the close box store nothing. In "SettImp",
+// toggling "Check doubles" enables or disables "Output LOG" and "Non stop"
+// (their check marks stay). Controls carry their ids as object names.
+#include <QDialog>
+
+#include "import_report/settings.h"
+
+class QCheckBox;
+class QLineEdit;
+
+namespace kq::state {
+struct State;
+}
+
+namespace kq::record_ui {
+
+class SettImpDialog : public QDialog {
+ public:
+  SettImpDialog(const import_report::SettImp& v, QWidget* parent);
+  import_report::SettImp values() const;
+
+ private:
+  QCheckBox* box(int id, const char* caption, int x, int y, int w, bool on);
+  QCheckBox *chk_double_, *out_log_, *nonstop_, *sepflds_, *vsl_, *emplin_, *sepfilrec_, *addtxtsep_;
+  QLineEdit *fldnst_, *fldnstn_;
+};
+
+class SettRepDialog : public QDialog {
+ public:
+  SettRepDialog(const import_report::SettRep& v, QWidget* parent);
+  import_report::SettRep values() const;
+
+ private:
+  QLineEdit *fldnamsep_, *head_, *tail_, *recsep_;
+  QCheckBox* show_;
+};
+
+// Opens the dialog over `parent`; on OK stores and saves. True on OK.
+bool dlg_settimp_Create(state::State& s, QWidget* parent);
+bool dlg_settrep_Create(state::State& s, QWidget* parent);
+
+}  // namespace kq::record_ui

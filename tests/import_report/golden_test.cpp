@@ -1,0 +1,66 @@
+// A whole import, the five report modes and the export, byte for byte
+// against the files of golden/.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "../records/temp_dir.h"
+
+namespace {
+
+namespace fsys = std::filesystem;
+
+const fsys::path kGolden = fsys::path(KQ_SOURCE_DIR) / "tests/import_report/golden";
+
+std::string slurp(const fsys::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string run(const kq::test::TempDir& dir, const std::string& args) {
+  const std::string cmd = "cd '" + dir.dir() + "' && " + std::string(KQ_BINARY_DIR) +
+                          "/tools/kqtool/kqtool records " + args + " 2>&1";
+  std::string out;
+  FILE* p = ::popen(cmd.c_str(), "r");
+  char buf[4096];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  ::pclose(p);
+  return out;
+}
+
+// The golden files hold line feeds; the written files CR LF.
+std::string crlf(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+TEST(Golden, ImportReportsAndExport) {
+  kq::test::TempDir dir;
+  for (const char* f : {"lib.cfg", "f_syn.thr", "in.txt"}) fsys::copy_file(kGolden / f, dir.file(f));
+  EXPECT_EQ(run(dir, "import lib.dba in.txt"), "imported(\"in.txt\",3,0)\n");
+  EXPECT_EQ(run(dir, "terms lib.dba general"), slurp(kGolden / "terms.txt"));
+  EXPECT_EQ(run(dir, "mark lib.dba all"), "");
+  for (int mode = 1; mode <= 5; ++mode) {
+    SCOPED_TRACE(mode);
+    const std::string name = "report" + std::to_string(mode) + ".txt";
+    EXPECT_EQ(run(dir, "report lib.dba " + std::to_string(mode) + " " + name), "");
+    EXPECT_EQ(slurp(dir.file(name)), crlf(slurp(kGolden / name)));
+  }
+  EXPECT_EQ(run(dir, "export lib.dba export.txt ~1 ~2 ~3"), "");
+  EXPECT_EQ(slurp(dir.file("export.txt")), crlf(slurp(kGolden / "export.txt")));
+  // No marked record: every mode writes an empty file.
+  EXPECT_EQ(run(dir, "mark lib.dba none"), "");
+  EXPECT_EQ(run(dir, "report lib.dba 4 empty.txt"), "");
+  EXPECT_EQ(slurp(dir.file("empty.txt")), "");
+}
+
+}  // namespace

@@ -1,0 +1,244 @@
+// Whole imports of small files under rules, read back from the database.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../records/temp_dir.h"
+#include "context/context.h"
+#include "import_report/command.h"
+#include "import_report/import.h"
+#include "platform/facts/fact_table.h"
+#include "platform/termdb/engine.h"
+#include "platform/text/run_error.h"
+#include "platform/ui/headless_ui.h"
+#include "records/records.h"
+#include "state/state.h"
+
+namespace {
+using namespace std::string_literals;
+
+using namespace kq;
+using import_report::ImportResult;
+
+class ImportTest : public ::testing::Test {
+ protected:
+  ImportTest() {
+    ctx.ui = &ui;
+    ctx.db = &db;
+    ctx.records.place = db_place::in_file;
+    ctx.state.main.add(state::exe_dir{tmp.dir()});
+    ctx.state.main.add(state::db_name{tmp.file("t.dba")});
+  }
+  void put(const std::string& name, const std::string& bytes) {
+    std::ofstream(tmp.file(name), std::ios::binary) << bytes;
+  }
+  void rules(const std::string& text) {
+    ctx.state.dbcfg.clear();
+    facts::consult_fact_text(ctx.state.dbcfg, text, "t.cfg");
+  }
+  // Imports `bytes` as one file; the records stored, one line each:
+  // "field=value|..." and, when there is one, "#" and the text.
+  std::vector<std::string> run(const std::string& bytes, ImportResult* res = nullptr) {
+    put("in.txt", bytes);
+    std::vector<std::string> out;
+    ImportResult r;
+    import_report::import_files(ctx, {tmp.file("in.txt")}, entities,
+                                [&](const std::string&, const ImportResult& x) { r = x; });
+    if (res) *res = r;
+    records::open_db(ctx);
+    records::for_each_record(ctx, [&](Ref, const records::dbrecord&) { return false; });
+    std::vector<Ref> refs;
+    records::for_each_record(ctx, [&](Ref ref, const records::dbrecord&) {
+      refs.push_back(ref);
+      return false;
+    });
+    for (Ref ref : refs) {
+      records::read_value(ctx, ref);
+      std::string line = records::get_type(ctx.state) + ":";
+      for (const auto& v : ctx.state.currec.all<state::value>()) line += v.field + "=" + v.text + "|";
+      const std::string text = records::obj_text(records::get_obj(ctx.state));
+      if (!text.empty()) line += "#" + text;
+      out.push_back(line);
+    }
+    records::close_db(ctx);
+    std::remove(tmp.file("t.dba").c_str());
+    return out;
+  }
+
+  test::TempDir tmp;
+  ui::HeadlessUi ui;
+  termdb::Engine db;
+  Context ctx;
+  import_report::importcfg_facts entities;
+};
+
+using Recs = std::vector<std::string>;
+
+struct Case {
+  const char* name;
+  const char* rules;
+  const char* thesaurus;
+  const char* input;
+  Recs want;
+};
+
+TEST_F(ImportTest, LineRulesGiveTheirValuesAndText) {
+  const char* std_rules = "imp_fldnst_val(\"#\")\n";
+  const Case cases[] = {
+      {"no mark: one record at the end", std_rules, "", "#title: x\nA study\nlost\n", {"text:title=A study|"}},
+      {"before the first mark is discarded", std_rules, "", "#title\nOld\n#record\n#title\nNew\n",
+       {"text:title=New|"}},
+      {"marks store typed records", std_rules, "", "#record\n#title\nA\n#record\n#title\nB\n",
+       {"text:title=A|", "text:title=B|"}},
+      {"two marks in a row: an empty record", std_rules, "", "#record\n#title\nA\n#record\n#record\n",
+       {"text:title=A|", "text:", "text:"}},
+      {"colon name kept with blank, token name", std_rules, "", "#Title : x\nv1\n#Author x\nv2\n",
+       {"text:title =v1|author=v2|"}},
+      {"value on the same line", "imp_fldnst_val(\"#\")\nimp_vsl_flag\n", "", "#Title:  Some title  \n",
+       {"text:title=Some title|"}},
+      {"no start mark stored: no field names", "", "", "#title\nx\n", {"text:"}},
+      {"empty start mark: every line", "imp_fldnst_val(\"\")\nimp_vsl_flag\n", "",
+       "title: T\nyear: 1999\n", {"text:title=T|year=1999|"}},
+      {"not: mark", "imp_fldnst_val(\"#\")\nimp_fldnstn_val(\"#\")\n", "", "#title\nx\n", {"text:"}},
+      {"multiline with listsep",
+       "imp_fldnst_val(\"#\")\nprop_type(\"keywords\",\"multiline\")\nlistsep(\";\")\n", "",
+       "#keywords\n alpha\nbeta\n", {"text:keywords=alpha; beta|"}},
+      {"bib source", "imp_fldnst_val(\"#\")\nprop_type(\"source\",\"bib source\")\n", "",
+       "#source\nJ. Chem. 12|pp. 1-10\n#source\nno bar\n", {"text:source1=no bar|source2=|"}},
+      {"thesaurus maps lower-cased names", std_rules,
+       "field_syn(\"ti\",\"title\")\nfield_syn(\"Au\",\"author\")\nfield_syn(\"rec\",\"record\")\n",
+       "#rec\n#TI\nT\n#AU\nA\n", {"text:title=T|au=A|"}},
+      {"text field and separator", "imp_fldnst_val(\"#\")\nimp_addtxtsep_flag\n", "",
+       "#text extra\nline 1\nline 2\n", {"text:##text extra\nline 1\nline 2\n"}},
+      {"skip and cut fields", "imp_fldnst_val(\"#\")\nskipfield(\"note\")\ncutfield(\"abstract\")\n"
+       "imp_addtotxt(\"cut\")\n", "", "#note\ndropped\n#abstract\nabs\n#title\nkept in text\n",
+       {"text:#abs\nkept in text\n"}},
+      {"separate fields: impfield, footers, nonrcg",
+       "imp_fldnst_val(\"#\")\nimp_sepflds_flag\nimpfield(\"title\")\nfooter(\"pages\")\n"
+       "imp_addtotxt(\"nonrcg\")\n", "", "#record\n#title\nT\n#author\n12 p.\nrest\n",
+       {"text:title=T|pages=#author|#12 p.\nrest\n"}},
+      {"headers, addfield, skiplines",
+       "imp_fldnst_val(\"#\")\nskiplines(1)\naddfield(\"src\",\"  J X \")\nheader(\"title\")\n"
+       "header(\"author\")\nskiplines(5)\n", "", "#record\nskipped\n\nA study  \n  Smith\n",
+       {"text:src=J X|title=A study|author=Smith|"}},
+      {"recend: fixed layout",
+       "header(\"a\")\nheader(\"b\")\nheader(\"end\")\nheader_type(\"end\",\"recend\")\n", "",
+       "1\n2\n\n3\n4\n\n5\n6\n", {"text:a=1|b=2|", "text:a=3|b=4|", "text:a=5|b=6|"}},
+      {"date conversion", "imp_fldnst_val(\"#\")\nconversion(\"date\",\"date\")\n"
+       "conv_date_par(8,7,2,5,2,1,4,\"%.%.%\")\nconv_date_par(8,1,1,1,1,1,1,\"%%%\")\n", "",
+       "#date\n20240315XYZ\n#year\n1999\n", {"text:date=15.03.2024|year=1999|"}},
+      {"empty line as field name", "imp_fldnst_val(\"#\")\nimp_emplin_flag\n", "field_syn(\"\",\"text\")\n",
+       "\nx\n#title: y\n", {"text:#x\n#title: y\n"}},
+      {"multi-field line", "imp_fldnst_val(\"#\")\nmultifield(1,\", \")\nmf(1,\"\",\"authors\")\n"
+       "mf(1,\"In: \",\"source\")\nmf(1,\"p. \",\"pages\")\n", "",
+       "#record\nSmith, In: Journal X, 12, p. 5\n", {"text:authors=Smith|source=Journal X|"}},
+      {"records in separate files", "imp_fldnst_val(\"#\")\nimp_sepfilrec_flag\n", "",
+       "#text\na\n#title\nb\n", {"text:#a\n#title\nb\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rules(c.rules);
+    put("f_syn.thr", c.thesaurus);
+    ImportResult r;
+    EXPECT_EQ(run(c.input, &r), c.want);
+    EXPECT_EQ(r.error, "");
+  }
+}
+
+TEST_F(ImportTest, HtmlLinesLoseTheirMarkup) {
+  facts::consult_fact_text(entities,
+                           "html_symb(\"&lt;\",\"<\")\nhtml_symb(\"&gt;\",\">\")\nhtml_symb(\"&nbsp;\",\" \")\n",
+                           "import.cfg");
+  const Case cases[] = {
+      {"tags and entities", "", "", "#title: <B>Smith</B> &lt;B&gt;x&nbsp;y\n", {"text:title=Smith <B>x y|"}},
+      {"tag over two lines", "", "", "#title\nName: <B\n>Smith</B>\n", {"text:title=Name: Smith|"}},
+      {"head and empty lines", "html_skip_empty_lines\nhtml_skip_spaces\n", "",
+       "<HEAD><TITLE>t</TITLE>\n<META>\n</HEAD>\n#title\n<TR>\n<TD>   x\n", {"text:title=x|"}},
+      {"rejected colour", "reject_color(\"#FFFFFF\")\n", "",
+       "#title\na<FONT COLOR=\"#FFFFFF\">xyz</FONT>b\n", {"text:title=a   b|"}},
+      {"blank last record left out", "", "", "#record\n#title\nA\n#record\n<P>\n", {"text:title=A|"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rules(std::string("imp_fldnst_val(\"#\")\nimp_vsl_flag\ninp_format(\"html\")\n") + c.rules);
+    EXPECT_EQ(run(c.input), c.want);
+  }
+}
+
+TEST_F(ImportTest, BadInputEndsTheFileAndKeepsEarlierRecords) {
+  rules("imp_fldnst_val(\"#\")\nconversion(\"date\",\"date\")\nconv_date_par(4,3,4,1,1,1,1,\"%.%.%\")\n"
+        "inp_format(\"html\")\n");
+  const std::string ok = "#record\n#title\nA\n#record\n#title\nB\n";
+  struct Bad {
+    std::string input;
+    int line;
+    std::string error;
+    int stored;
+    Recs want;
+  } bad[] = {
+      {ok + "#record\nx\0y\n"s, 8, "binary data", 2, {"text:title=A|", "text:title=B|"}},
+      {ok + "#record\n" + std::string(import_report::kMaxLine + 1, 'a') + "\n", 8, "line too long", 2,
+       {"text:title=A|", "text:title=B|"}},
+      {ok + "#record\n#title\nC\n<B Name\nrest", 10, "unterminated tag from line 10", 3,
+       {"text:title=A|", "text:title=B|", "text:title=C|"}},
+      {ok + "<HEAD>\n", 7, "unterminated tag from line 7", 2, {"text:title=A|", "text:title=B|"}},
+      {ok + "#record\n#date\n1999\n", 9, "run-time error 1010: date piece 1 out of range", 2,
+       {"text:title=A|", "text:title=B|"}},
+      {"\xFF\xFE#\0r\0", 1, "UTF-16 text; save the file as 8-bit text", 0, {}},
+      {"#\0r\0e\0c\0o\0r\0d\0"s, 1, "UTF-16 text; save the file as 8-bit text", 0, {}},
+  };
+  for (const Bad& b : bad) {
+    SCOPED_TRACE(b.error);
+    ImportResult r;
+    EXPECT_EQ(run(b.input, &r), b.want);
+    EXPECT_EQ(r.line, b.line);
+    EXPECT_EQ(r.error, b.error);
+    EXPECT_EQ(r.stored, b.stored);
+  }
+  ImportResult r;
+  import_report::import_files(ctx, {tmp.file("missing.txt")}, entities,
+                              [&](const std::string&, const ImportResult& x) { r = x; });
+  EXPECT_EQ(r.error, "no such file");
+  std::ifstream log(tmp.file("kq.log"));
+  std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("missing.txt(0): no such file"), std::string::npos);
+}
+
+TEST_F(ImportTest, Utf8BecomesWindows1251WithReplacementsCounted) {
+  rules("imp_fldnst_val(\"#\")\n");
+  ImportResult r;
+  // "Café Мир €" plus a CJK character: é and the CJK character have no form.
+  EXPECT_EQ(run("#title\nCaf\xC3\xA9 \xD0\x9C\xD0\xB8\xD1\x80 \xE2\x82\xAC\xE4\xB8\x80\n", &r),
+            Recs{"text:title=Caf? \xCC\xE8\xF0 \x88?|"});
+  EXPECT_EQ(r.replaced, 2);
+  EXPECT_EQ(run("\xEF\xBB\xBF#title\nx\n", &r), Recs{"text:title=x|"});
+  // Windows-1251 bytes that are no UTF-8 stay as they are.
+  EXPECT_EQ(run("#title\n\xCC\xE8\xF0\n", &r), Recs{"text:title=\xCC\xE8\xF0|"});
+  EXPECT_EQ(r.replaced, 0);
+  EXPECT_EQ(run("", &r), Recs{});
+}
+
+TEST(DateFormat, ThreeTextFieldsOnly) {
+  const std::string a[3] = {"dd", "mm", "yyyy"};
+  EXPECT_EQ(import_report::format3("%.%.%", a), "dd.mm.yyyy");
+  EXPECT_EQ(import_report::format3("%s/%-4s|%6.2s%%", a), "dd/mm  |    yy%");
+  for (const char* bad : {"%d.%.%", "%.%", "%.%.%.%", "%n%n%n", "%.%.%x"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_THROW(import_report::format3(bad, a), RunError);
+  }
+}
+
+TEST(Thesaurus, BothWaysFirstEntryCounts) {
+  state::fieldsyn_facts t;
+  facts::consult_fact_text(t, "field_syn(\"Autor\",\"authors\")\nfield_syn(\"Verfasser\",\"authors\")\n"
+                              "field_syn(\"Autor\",\"other\")\n", "f_syn.thr");
+  EXPECT_EQ(import_report::get_field_syn(t, "Autor"), "authors");
+  EXPECT_EQ(import_report::get_field_syn(t, "Verfasser"), "authors");
+  EXPECT_EQ(import_report::get_field_syn(t, "Title"), "Title");
+  EXPECT_EQ(import_report::get_field_name(t, "authors"), "Autor");
+  EXPECT_EQ(import_report::get_field_name(t, "year"), "year");
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+// The dialogs' getters and putters and the saved settings file.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "../records/temp_dir.h"
+#include "import_report/settings.h"
+#include "state/state.h"
+
+namespace {
+
+using namespace kq;
+using namespace kq::import_report;
+
+TEST(Settings, DefaultsShownStoredOnceConfirmed) {
+  test::TempDir tmp;
+  state::State s;
+  s.main.add(state::db_name{tmp.file("t.dba")});
+  s.dbcfg.add(state::imp_fldnst_val{"%"});
+  s.dbcfg.add(state::imp_fldnst_val{"$"});
+  SettImp v = get_settimp(s.dbcfg);
+  EXPECT_EQ(v.fldnst, "%");  // the first stored copy
+  EXPECT_EQ(v.fldnstn, "");
+  EXPECT_FALSE(v.chk_double);
+  v.chk_double = true;
+  v.fldnstn = "";
+  settimp_update(s, v);
+  EXPECT_EQ(s.dbcfg.count<state::imp_fldnst_val>(), 1u);
+  EXPECT_EQ(s.dbcfg.count<state::imp_chk_double_flag>(), 1u);
+  EXPECT_EQ(s.dbcfg.count<state::imp_fldnstn_val>(), 1u);  // the empty mark is stored too
+  EXPECT_FALSE(put_switch<state::imp_vsl_flag>(s.dbcfg, 2));
+  EXPECT_TRUE(put_switch<state::imp_chk_double_flag>(s.dbcfg, 0));
+  EXPECT_FALSE(s.dbcfg.has<state::imp_chk_double_flag>());
+
+  const SettRep r = get_settrep(s.dbcfg);
+  EXPECT_EQ(r.fldnamsep, ": ");
+  EXPECT_EQ(r.head_prefix, "*** Record ");
+  EXPECT_EQ(r.head_suffix, " ***");
+  settrep_update(s, r);
+  std::ifstream in(tmp.file("t.cfg"), std::ios::binary);
+  const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(file.find("imp_fldnst_val(\"%\")"), std::string::npos);
+  EXPECT_NE(file.find("rep_rechead_val(\"*** Record \",\" ***\")"), std::string::npos);
+  EXPECT_EQ(file.find("imp_chk_double_flag"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+// "SettImp" and "SettRep" offscreen: the shown defaults, Check doubles
+// switching its two boxes, OK storing every value, Cancel storing none.
+#include "record_ui/settings_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+#include "../records/temp_dir.h"
+#include "import_report/settings.h"
+#include "state/state.h"
+
+namespace {
+
+using namespace kq;
+
+QApplication& app() {
+  static int argc = 1;
+  static char name[] = "test_record_ui";
+  static char* argv[] = {name, nullptr};
+  static auto* a = new QApplication(argc, argv);
+  return *a;
+}
+
+template <class W>
+W* control(QWidget& d, int id) {
+  return d.findChild<W*>(QString::number(id));
+}
+
+TEST(SettImp, CheckDoublesSwitchesItsBoxesAndOkStores) {
+  app();
+  test::TempDir tmp;
+  state::State s;
+  s.main.add(state::db_name{tmp.file("t.dba")});
+  record_ui::SettImpDialog d(import_report::get_settimp(s.dbcfg), nullptr);
+  EXPECT_EQ(d.windowTitle(), "SettImp");
+  EXPECT_EQ(control<QLineEdit>(d, 10034)->text(), "#");
+  EXPECT_EQ(control<QLineEdit>(d, 10035)->text(), "");
+  auto* chk = control<QCheckBox>(d, 10030);
+  EXPECT_TRUE(control<QCheckBox>(d, 10031)->isEnabled());
+  control<QCheckBox>(d, 10031)->setChecked(true);
+  QTest::mouseClick(chk, Qt::LeftButton);  // on
+  QTest::mouseClick(chk, Qt::LeftButton);  // off: both disabled, marks kept
+  EXPECT_FALSE(control<QCheckBox>(d, 10031)->isEnabled());
+  EXPECT_FALSE(control<QCheckBox>(d, 10032)->isEnabled());
+  EXPECT_TRUE(control<QCheckBox>(d, 10031)->isChecked());
+  QTest::mouseClick(chk, Qt::LeftButton);
+  EXPECT_TRUE(control<QCheckBox>(d, 10032)->isEnabled());
+  control<QCheckBox>(d, 10038)->setChecked(true);
+  control<QLineEdit>(d, 10035)->setText("!");
+  import_report::settimp_update(s, d.values());
+  EXPECT_TRUE(s.dbcfg.has<state::imp_chk_double_flag>());
+  EXPECT_TRUE(s.dbcfg.has<state::imp_out_log_flag>());
+  EXPECT_FALSE(s.dbcfg.has<state::imp_nonstop_flag>());
+  EXPECT_TRUE(s.dbcfg.has<state::imp_vsl_flag>());
+  EXPECT_EQ(s.dbcfg.first<state::imp_fldnst_val>()->value, "#");
+  EXPECT_EQ(s.dbcfg.first<state::imp_fldnstn_val>()->value, "!");
+}
+
+TEST(SettRep, OkAndCancel) {
+  app();
+  test::TempDir tmp;
+  state::State s;
+  s.main.add(state::db_name{tmp.file("t.dba")});
+  {
+    record_ui::SettRepDialog d(import_report::get_settrep(s.dbcfg), nullptr);
+    EXPECT_EQ(control<QLineEdit>(d, 10011)->text(), ": ");
+    EXPECT_EQ(control<QLineEdit>(d, 10013)->text(), "*** Record ");
+    EXPECT_EQ(control<QLineEdit>(d, 10015)->text(), " ***");
+    control<QLineEdit>(d, 10017)->setText("----");
+    QTest::mouseClick(control<QPushButton>(d, 2), Qt::LeftButton);
+    EXPECT_EQ(d.result(), QDialog::Rejected);
+  }
+  EXPECT_EQ(s.dbcfg.size(), 0u);
+  record_ui::SettRepDialog d(import_report::get_settrep(s.dbcfg), nullptr);
+  control<QLineEdit>(d, 10017)->setText("----");
+  control<QCheckBox>(d, 10018)->setChecked(true);
+  QTest::mouseClick(control<QPushButton>(d, 1), Qt::LeftButton);
+  ASSERT_EQ(d.result(), QDialog::Accepted);
+  import_report::settrep_update(s, d.values());
+  EXPECT_EQ(s.dbcfg.first<state::rep_recsep_val>()->value, "----");
+  EXPECT_EQ(s.dbcfg.first<state::rep_rechead_val>()->a1, "*** Record ");
+  EXPECT_TRUE(s.dbcfg.has<state::rep_showined_flag>());
+}
+
+}  // namespace
