@@ -109,6 +109,9 @@ TEST_F(AnswerTest, HowManyCountsASingularNounWithoutANumberOnce) {
   EXPECT_EQ(ask("how many apples does the boy have?").file, " boy has 4 apples.\n");
   EXPECT_EQ(ask("how many cars does the boy have?").file, " boy has 1 cars.\n");
   EXPECT_EQ(ctx.answers.facts.all<amount>(), (std::deque<amount>{{1.0}}));
+  // The subject asked about.
+  tell({"2 men have a dog.", "a man has a dog.", "men have a dog."});
+  EXPECT_EQ(ask("how many men have a dog?").file, " 3 men have dog.\n");
 }
 
 TEST_F(AnswerTest, HowManyReadsTheDeterminerOfEachProof) {
