@@ -96,8 +96,8 @@ void check_singular(Context& ctx, std::string_view kind, el env) {
     if (!np || np->tag != "np1" || np->elems.size() != 3) return true;
     auto det = terms::determ_list(np->elems[0]);
     const auto* noun = np->elems[1].get_if<terms::sterm_w>();
-    if (det && det->is<determ_n>() && noun && noun->cls.is<lexicon::part_n>() && noun->form_no == 1)
-      add_amount(ctx, kind, 1.0);
+    bool singular = noun && noun->cls.is<lexicon::part_n>() && noun->form_no == 1;
+    if (det && det->is<determ_n>() && singular) add_amount(ctx, kind, 1.0);
     return true;
   });
 }
