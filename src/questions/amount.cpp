@@ -20,6 +20,10 @@ namespace {
 
 constexpr int kUnbound = 1040;
 
+// The label of the asked noun phrase in an amount question: each proof binds
+// it to the stored noun phrase it matched. No typed variable has this name.
+constexpr std::string_view kAsked = "&asked";
+
 void replace_amount(kb::answer_facts& f, double value) {
   f.remove_first<kb::amount>([](const kb::amount&) { return true; });
   f.add(kb::amount{value});
@@ -64,6 +68,40 @@ bool statement_reply(Context& ctx, std::string_view mode, std::string_view var,
   return reply && send_sentence(ctx, *reply);
 }
 
+// The question with the noun phrase whose determiner is var labelled kAsked;
+// nullopt when no noun phrase has that determiner.
+std::optional<sent> label_asked(const sent& question, std::string_view var) {
+  sent copy = question;
+  bool found = terms::get_nounp(copy, [&](const nounp1& np) {
+    const auto* n = np.get_if<nounp1_n>();
+    if (!n || take_det_var2(*n->det) != var) return false;
+    nounp1 inner = np;
+    // get_nounp hands out sub-terms of its argument, here our own copy.
+    const_cast<nounp1&>(np) = nounp1{nounp1_fn{std::string(kAsked), std::move(inner)}};
+    return true;
+  });
+  if (!found) return std::nullopt;
+  return copy;
+}
+
+// A stored noun phrase without a determiner counts 1 when its noun is
+// singular ("an apple" and "apple" are stored alike); plural adds nothing.
+void check_singular(Context& ctx, std::string_view kind, el env) {
+  auto& eng = ctx.inference;
+  auto& s = eng.store();
+  detail::each_e_entry(s, env, [&](cell name, cell value) {
+    if (!s.text_is(name, kAsked)) return false;
+    auto stored = eng.unify_term1(value, env);
+    const auto* np = stored ? stored->get_if<terms::sterm_c>() : nullptr;
+    if (!np || np->tag != "np1" || np->elems.size() != 3) return true;
+    auto det = terms::determ_list(np->elems[0]);
+    const auto* noun = np->elems[1].get_if<terms::sterm_w>();
+    bool singular = noun && noun->cls.is<lexicon::part_n>() && noun->form_no == 1;
+    if (det && det->is<determ_n>() && singular) add_amount(ctx, kind, 1.0);
+    return true;
+  });
+}
+
 }  // namespace
 
 bool q_amount(std::string_view code) { return code == "sa" || code == "doa" || code == "ioa"; }
@@ -74,8 +112,11 @@ bool calc_amount(Context& ctx, std::string_view mode, std::string_view kind, std
   f.remove_all<kb::amount>();
   f.remove_all<kb::num_a>();
   el env = ctx.inference.new_env();
-  proc_unif(ctx, question, env, [&](const sent&) {
+  // A question also reads the noun of each matched phrase.
+  std::optional<sent> labelled = mode == "q" ? label_asked(question, var) : std::nullopt;
+  proc_unif(ctx, labelled ? *labelled : question, env, [&](const sent&) {
     check_num(ctx, kind, var, env);
+    if (labelled) check_singular(ctx, kind, env);
     return false;
   });
   if (kind == "mean") put_mean(ctx);

@@ -89,7 +89,8 @@ std::optional<parser::words1> agree_verb(Context& ctx, const parser::words1& nou
 // line: the count sentence (kind "num"), else the question's first sentence
 // as a statement with var bound to the result in reply_env (mode "q": a
 // numeric determiner, "o": a plain number), else "\n". Fails only when
-// that line cannot be written.
+// that line cannot be written. In mode "q" a matched noun phrase without a
+// determiner also counts 1 when its noun is singular ("an apple").
 bool calc_amount(Context& ctx, std::string_view mode, std::string_view kind, std::string_view var,
                  const parser::sent& question, el reply_env);
 // "sa", "doa", "ioa".

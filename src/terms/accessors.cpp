@@ -26,6 +26,18 @@ const nounps* plain_list(const nounp& np) {
   return n ? &*n->list : nullptr;
 }
 
+// The modes that supply the part: each solution of the extracting walk
+// equal to it is one call of fn.
+template <class Part, class Walk>
+bool each_equal(Walk walk, const Part& part, EachFn fn) {
+  return walk([&](const Part& x) { return x == part && fn(); });
+}
+
+template <class Part>
+bool same(const Part* found, const Part& part) {
+  return found && *found == part;
+}
+
 }  // namespace
 
 // ---- subject, predicate, verb, modifiers ------------------------------------
@@ -146,6 +158,80 @@ bool get_advmnp_p(const sent& s, NounpPrepFn fn) {
   });
 }
 
+bool get_senttype(const sent& s, const senttype& type) { return same(get_senttype(s), type); }
+
+bool get_subjp(const sent& s, const subjp& subj) { return same(get_subjp(s), subj); }
+
+bool get_subjnounp_(const subjp& subj, const nounp1& np, EachFn fn) {
+  return each_equal([&](auto f) { return get_subjnounp_(subj, f); }, np, fn);
+}
+
+bool get_subjnounp(const sent& s, const nounp1& np, EachFn fn) {
+  return each_equal([&](auto f) { return get_subjnounp(s, f); }, np, fn);
+}
+
+bool get_subjnoun(const sent& s, const words1& noun, EachFn fn) {
+  return each_equal([&](auto f) { return get_subjnoun(s, f); }, noun, fn);
+}
+
+bool get_predp(const sent& s, const predp& pred) { return same(get_predp(s), pred); }
+
+bool get_predp1_(const predp& pred, const verbp1& vp, EachFn fn) {
+  return each_equal([&](auto f) { return get_predp1_(pred, f); }, vp, fn);
+}
+
+bool get_predp1(const sent& s, const verbp1& vp, EachFn fn) {
+  return each_equal([&](auto f) { return get_predp1(s, f); }, vp, fn);
+}
+
+bool get_pred_(const verbp1& vp, const words1& verb) { return same(get_pred_(vp), verb); }
+
+bool get_pred(const sent& s, const words1& verb, EachFn fn) {
+  return each_equal([&](auto f) { return get_pred(s, f); }, verb, fn);
+}
+
+bool get_advm_(const verbp1& vp, const adv_m& mods) { return same(get_advm_(vp), mods); }
+
+bool get_advm(const sent& s, const adv_m& mods, EachFn fn) {
+  return each_equal([&](auto f) { return get_advm(s, f); }, mods, fn);
+}
+
+bool get_advmm_(const verbp1& vp, const adv_m& mods) { return same(get_advmm_(vp), mods); }
+
+bool get_advmm(const sent& s, const adv_m& mods, EachFn fn) {
+  return each_equal([&](auto f) { return get_advmm(s, f); }, mods, fn);
+}
+
+bool get_advmnpl_p_(const adv_m& mods, const std::string& prep, NounpsFn fn) {
+  return get_advmnpl_p_(mods, [&](const nounps& list, const std::string& p) {
+    return p == prep && fn(list);
+  });
+}
+
+bool get_advmnpl_p_(const adv_m& mods, const nounps& list, PrepFn fn) {
+  return get_advmnpl_p_(mods, [&](const nounps& l, const std::string& p) {
+    return l == list && fn(p);
+  });
+}
+
+bool get_advmnpl_p_(const adv_m& mods, const nounps& list, const std::string& prep, EachFn fn) {
+  return get_advmnpl_p_(mods, prep, [&](const nounps& l) { return l == list && fn(); });
+}
+
+bool get_advmnp_p_(const nounps& list, const nounp1& np, EachFn fn) {
+  return each_equal([&](auto f) { return get_advmnp_p_(list, f); }, np, fn);
+}
+
+bool get_advmnp_p(const sent& s, const nounp1& np, PrepFn fn) {
+  return get_advmnp_p(s, [&](const nounp1& x, const std::string& p) { return x == np && fn(p); });
+}
+
+bool get_advmnp_p(const sent& s, const nounp1& np, const std::string& prep, EachFn fn) {
+  return get_advmnp_p(s, [&](const nounp1& x, const std::string& p) {
+    return p == prep && x == np && fn();
+  });
+}
+
 // ---- objects, noun phrases, functions ---------------------------------------
 
 const dirobj* get_dirobj_(const verbp1& vp) {
@@ -236,6 +322,69 @@ bool get_predpnounp_(const verbp1& vp, NounpFn fn) {
 bool get_nounp(const sent& s, NounpFn fn) {
   if (get_subjnounp(s, fn)) return true;
   return get_predp1(s, [&](const verbp1& vp) { return get_predpnounp_(vp, fn); });
+}
+
+bool get_dirobj_(const verbp1& vp, const dirobj& obj) { return same(get_dirobj_(vp), obj); }
+
+bool get_dirobj(const sent& s, const dirobj& obj, EachFn fn) {
+  return each_equal([&](auto f) { return get_dirobj(s, f); }, obj, fn);
+}
+
+bool get_dirobjnounp_(const dirobj& obj, const nounp1& np, EachFn fn) {
+  return each_equal([&](auto f) { return get_dirobjnounp_(obj, f); }, np, fn);
+}
+
+bool get_dirobjnounp(const sent& s, const nounp1& np, EachFn fn) {
+  return each_equal([&](auto f) { return get_dirobjnounp(s, f); }, np, fn);
+}
+
+bool get_noun_(const nounp1& np, const words1& noun) { return same(get_noun_(np), noun); }
+
+bool get_dirobjnoun(const sent& s, const words1& noun, EachFn fn) {
+  return each_equal([&](auto f) { return get_dirobjnoun(s, f); }, noun, fn);
+}
+
+bool get_indirobj_(const verbp1& vp, const indirobj& obj) {
+  return same(get_indirobj_(vp), obj);
+}
+
+bool get_indirobj(const sent& s, const indirobj& obj, EachFn fn) {
+  return each_equal([&](auto f) { return get_indirobj(s, f); }, obj, fn);
+}
+
+bool get_indirobjnpl_p_(const indirobj& obj, const std::string& prep, NounpsFn fn) {
+  return get_indirobjnpl_p_(obj, [&](const nounps& list, const std::string& p) {
+    return p == prep && fn(list);
+  });
+}
+
+bool get_indirobjnpl_p_(const indirobj& obj, const nounps& list, PrepFn fn) {
+  return get_indirobjnpl_p_(obj, [&](const nounps& l, const std::string& p) {
+    return l == list && fn(p);
+  });
+}
+
+bool get_indirobjnpl_p_(const indirobj& obj, const nounps& list, const std::string& prep,
+                        EachFn fn) {
+  return get_indirobjnpl_p_(obj, prep, [&](const nounps& l) { return l == list && fn(); });
+}
+
+bool get_indirobjnp_p_(const nounps& list, const nounp1& np, EachFn fn) {
+  return each_equal([&](auto f) { return get_indirobjnp_p_(list, f); }, np, fn);
+}
+
+bool get_indirobjnp_p(const sent& s, const nounp1& np, const std::string& prep, EachFn fn) {
+  return get_indirobjnp_p(s, [&](const nounp1& x, const std::string& p) {
+    return p == prep && x == np && fn();
+  });
+}
+
+bool get_predpnounp_(const verbp1& vp, const nounp1& np, EachFn fn) {
+  return each_equal([&](auto f) { return get_predpnounp_(vp, f); }, np, fn);
+}
+
+bool get_nounp(const sent& s, const nounp1& np, EachFn fn) {
+  return each_equal([&](auto f) { return get_nounp(s, f); }, np, fn);
 }
 
 std::optional<CalcFun> get_calc_fun(const sent& s) {

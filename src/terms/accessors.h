@@ -12,8 +12,15 @@
 //
 // Coordinated lists are walked item by item in list order, the or-flag and
 // the separators ignored, up to the first end (n, or n1 in a noun-phrase
-// chain). Only the extracting direction is offered: to test for a given
-// part, compare inside the callback.
+// chain).
+//
+// Each accessor also has the modes in which the caller supplies the part
+// (the overloads with a part argument): the same walk runs, and each
+// solution whose part equals the supplied one (term equality, texts by
+// content, letter case significant) is one success. An accessor with at most
+// one solution then returns whether it has it; one with several calls the
+// callback once per success (or with the parts not supplied), so that a
+// part that occurs twice succeeds twice.
 
 #include <optional>
 #include <string>
@@ -29,6 +36,10 @@ using WordFn = FnRef<bool(const parser::words1&)>;
 using NounpsPrepFn = FnRef<bool(const parser::nounps&, const std::string&)>;
 // A noun phrase with the preposition that governs it.
 using NounpPrepFn = FnRef<bool(const parser::nounp1&, const std::string&)>;
+// One success of a mode that supplies every part.
+using EachFn = FnRef<bool()>;
+using NounpsFn = FnRef<bool(const parser::nounps&)>;
+using PrepFn = FnRef<bool(const std::string&)>;
 
 // ---- subject, predicate, verb, modifiers ------------------------------------
 
@@ -64,6 +75,33 @@ bool get_advmnp_p_(const parser::nounps& list, NounpFn fn);
 // modifier, then noun phrase.
 bool get_advmnp_p(const parser::sent& s, NounpPrepFn fn);
 
+// The modes that supply the part.
+bool get_senttype(const parser::sent& s, const parser::senttype& type);
+bool get_subjp(const parser::sent& s, const parser::subjp& subj);
+bool get_subjnounp_(const parser::subjp& subj, const parser::nounp1& np, EachFn fn);
+bool get_subjnounp(const parser::sent& s, const parser::nounp1& np, EachFn fn);
+bool get_subjnoun(const parser::sent& s, const parser::words1& noun, EachFn fn);
+bool get_predp(const parser::sent& s, const parser::predp& pred);
+bool get_predp1_(const parser::predp& pred, const parser::verbp1& vp, EachFn fn);
+bool get_predp1(const parser::sent& s, const parser::verbp1& vp, EachFn fn);
+bool get_pred_(const parser::verbp1& vp, const parser::words1& verb);
+bool get_pred(const parser::sent& s, const parser::words1& verb, EachFn fn);
+bool get_advm_(const parser::verbp1& vp, const parser::adv_m& mods);
+bool get_advm(const parser::sent& s, const parser::adv_m& mods, EachFn fn);
+bool get_advmm_(const parser::verbp1& vp, const parser::adv_m& mods);
+bool get_advmm(const parser::sent& s, const parser::adv_m& mods, EachFn fn);
+// The preposition supplied: the noun-phrase lists of its items.
+bool get_advmnpl_p_(const parser::adv_m& mods, const std::string& prep, NounpsFn fn);
+// The noun phrases supplied: the preposition of each item that governs them.
+bool get_advmnpl_p_(const parser::adv_m& mods, const parser::nounps& list, PrepFn fn);
+bool get_advmnpl_p_(const parser::adv_m& mods, const parser::nounps& list,
+                    const std::string& prep, EachFn fn);
+bool get_advmnp_p_(const parser::nounps& list, const parser::nounp1& np, EachFn fn);
+// The noun phrase supplied: the preposition of each place it stands in.
+bool get_advmnp_p(const parser::sent& s, const parser::nounp1& np, PrepFn fn);
+bool get_advmnp_p(const parser::sent& s, const parser::nounp1& np, const std::string& prep,
+                  EachFn fn);
+
 // ---- objects, noun phrases, functions ---------------------------------------
 
 // The direct object of vp(...) or, one level deep, fvp(Name, vp(...)).
@@ -89,6 +127,25 @@ bool get_indirobjnp_p(const parser::sent& s, NounpPrepFn fn);
 bool get_predpnounp_(const parser::verbp1& vp, NounpFn fn);
 // The subject's noun phrases, then get_predpnounp_ of each verb phrase.
 bool get_nounp(const parser::sent& s, NounpFn fn);
+
+// The modes that supply the part.
+bool get_dirobj_(const parser::verbp1& vp, const parser::dirobj& obj);
+bool get_dirobj(const parser::sent& s, const parser::dirobj& obj, EachFn fn);
+bool get_dirobjnounp_(const parser::dirobj& obj, const parser::nounp1& np, EachFn fn);
+bool get_dirobjnounp(const parser::sent& s, const parser::nounp1& np, EachFn fn);
+bool get_noun_(const parser::nounp1& np, const parser::words1& noun);
+bool get_dirobjnoun(const parser::sent& s, const parser::words1& noun, EachFn fn);
+bool get_indirobj_(const parser::verbp1& vp, const parser::indirobj& obj);
+bool get_indirobj(const parser::sent& s, const parser::indirobj& obj, EachFn fn);
+bool get_indirobjnpl_p_(const parser::indirobj& obj, const std::string& prep, NounpsFn fn);
+bool get_indirobjnpl_p_(const parser::indirobj& obj, const parser::nounps& list, PrepFn fn);
+bool get_indirobjnpl_p_(const parser::indirobj& obj, const parser::nounps& list,
+                        const std::string& prep, EachFn fn);
+bool get_indirobjnp_p_(const parser::nounps& list, const parser::nounp1& np, EachFn fn);
+bool get_indirobjnp_p(const parser::sent& s, const parser::nounp1& np, const std::string& prep,
+                      EachFn fn);
+bool get_predpnounp_(const parser::verbp1& vp, const parser::nounp1& np, EachFn fn);
+bool get_nounp(const parser::sent& s, const parser::nounp1& np, EachFn fn);
 
 struct CalcFun {
   std::string name;  // the function

@@ -2,6 +2,7 @@
 // look through.
 #include "terms/accessors.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -248,6 +249,108 @@ TEST(Accessors, CalcFunTakesTheFirstCallWithOneVariable) {
   EXPECT_EQ(calc->name, "max");
   EXPECT_EQ(calc->var, "@C");
   EXPECT_FALSE(get_calc_fun(with_objects({words1{words1_fun{"sum", {}}}, word("x")})).has_value());
+}
+
+// The modes that supply the part, one row per accessor and mode: what each
+// success gives ("+" when every part is supplied), in order.
+TEST(Accessors, ModesThatSupplyThePart) {
+  sent s = everything();
+  const verbp1* v = nullptr;
+  get_predp1(s, [&](const verbp1& x) { return v = &x, true; });
+  ASSERT_NE(v, nullptr);
+  const verb_phrase& vx = v->as<verbp1_vp>();
+  const nounp d_np = np("D");
+  const nounps& d_list = *d_np.as<nounp_n>().list;
+  const nounp e_np = np("E");
+  const nounps& e_list = *e_np.as<nounp_n>().list;
+  // A, then A again in the subject; A also as the direct object.
+  verb_phrase twice_vp = vp("see");
+  *twice_vp.dobj = dirobj{dirobj_d{np("A")}};
+  sent twice = with_verb_phrases({verbp1{twice_vp}, verbp1{vp("see")}},
+                                 subjp{subjp_s{nps({noun("A"), noun("A")})}});
+  sent body = sent_b{clal{cla{s.as<sent_s>()}}};
+
+  using Got = std::vector<std::string>;
+  Got got;
+  auto plus = [&] { return got.push_back("+"), false; };
+  auto prep = [&](const std::string& p) { return got.push_back(p), false; };
+  auto list_of = [&](const nounps& l) {
+    get_advmnp_p_(l, [&](const nounp1& x) { return got.push_back(text(x)), false; });
+    return false;
+  };
+  auto one = [&](bool found) {
+    if (found) got.push_back("+");
+  };
+  struct Row {
+    const char* accessor;
+    std::function<void()> run;
+    Got expected;
+  };
+  const Row rows[] = {
+      {"get_senttype", [&] { one(get_senttype(s, senttype{senttype_q{"g"}})); }, {"+"}},
+      {"get_senttype other", [&] { one(get_senttype(s, senttype{senttype_s{"n"}})); }, {}},
+      {"get_senttype body", [&] { one(get_senttype(body, senttype{senttype_q{"g"}})); }, {"+"}},
+      {"get_subjp", [&] { one(get_subjp(s, *s.as<sent_s>().subj)); }, {"+"}},
+      {"get_subjp other", [&] { one(get_subjp(s, subjp{nil{}})); }, {}},
+      {"get_subjnounp_", [&] { get_subjnounp_(*twice.as<sent_s>().subj, noun("A"), plus); }, {"+", "+"}},
+      {"get_subjnounp", [&] { get_subjnounp(s, noun("B"), plus); }, {"+"}},
+      {"get_subjnounp twice", [&] { get_subjnounp(twice, noun("A"), plus); }, {"+", "+"}},
+      {"get_subjnounp absent", [&] { get_subjnounp(s, noun("C"), plus); }, {}},
+      {"get_subjnoun", [&] { get_subjnoun(twice, word("A"), plus); }, {"+", "+"}},
+      {"get_predp", [&] { one(get_predp(s, *s.as<sent_s>().pred)); }, {"+"}},
+      {"get_predp body", [&] { one(get_predp(body, *s.as<sent_s>().pred)); }, {}},
+      {"get_predp1_", [&] { get_predp1_(*s.as<sent_s>().pred, *v, plus); }, {"+"}},
+      {"get_predp1", [&] { get_predp1(twice, verbp1{vp("see")}, plus); }, {"+"}},
+      {"get_pred_", [&] { one(get_pred_(*v, word("give"))); }, {"+"}},
+      {"get_pred_ case", [&] { one(get_pred_(*v, word("Give"))); }, {}},
+      {"get_pred", [&] { get_pred(twice, word("see"), plus); }, {"+", "+"}},
+      {"get_advm_", [&] { one(get_advm_(*v, *vx.mods)); }, {"+"}},
+      {"get_advm_ first slot", [&] { one(get_advm_(*v, *vx.manner)); }, {}},
+      {"get_advm", [&] { get_advm(s, *vx.mods, plus); }, {"+"}},
+      {"get_advmm_", [&] { one(get_advmm_(*v, *vx.manner)); }, {"+"}},
+      {"get_advmm", [&] { get_advmm(s, *vx.manner, plus); }, {"+"}},
+      {"get_advmm second slot", [&] { get_advmm(s, *vx.mods, plus); }, {}},
+      {"get_advmnpl_p_ prep", [&] { get_advmnpl_p_(*vx.mods, std::string("on"), list_of); }, {"E"}},
+      {"get_advmnpl_p_ prep case", [&] { get_advmnpl_p_(*vx.mods, std::string("On"), list_of); }, {}},
+      {"get_advmnpl_p_ list", [&] { get_advmnpl_p_(*vx.mods, e_list, prep); }, {"on"}},
+      {"get_advmnpl_p_ all", [&] { get_advmnpl_p_(*vx.mods, e_list, "on", plus); }, {"+"}},
+      {"get_advmnpl_p_ all other", [&] { get_advmnpl_p_(*vx.mods, e_list, "in", plus); }, {}},
+      {"get_advmnp_p_", [&] { get_advmnp_p_(e_list, noun("E"), plus); }, {"+"}},
+      {"get_advmnp_p np", [&] { get_advmnp_p(s, noun("E"), prep); }, {"on"}},
+      {"get_advmnp_p np first slot", [&] { get_advmnp_p(s, noun("X"), prep); }, {}},
+      {"get_advmnp_p all", [&] { get_advmnp_p(s, noun("E"), "on", plus); }, {"+"}},
+      {"get_advmnp_p all case", [&] { get_advmnp_p(s, noun("E"), "On", plus); }, {}},
+      {"get_dirobj_", [&] { one(get_dirobj_(*v, *vx.dobj)); }, {"+"}},
+      {"get_dirobj", [&] { get_dirobj(twice, dirobj{nil{}}, plus); }, {"+"}},
+      {"get_dirobjnounp_", [&] { get_dirobjnounp_(*vx.dobj, noun("C"), plus); }, {"+"}},
+      {"get_dirobjnounp", [&] { get_dirobjnounp(twice, noun("A"), plus); }, {"+"}},
+      {"get_dirobjnounp absent", [&] { get_dirobjnounp(s, noun("A"), plus); }, {}},
+      {"get_noun_", [&] { one(get_noun_(noun("C"), word("C"))); }, {"+"}},
+      {"get_noun_ other", [&] { one(get_noun_(noun("C"), word("c"))); }, {}},
+      {"get_dirobjnoun", [&] { get_dirobjnoun(s, word("C"), plus); }, {"+"}},
+      {"get_indirobj_", [&] { one(get_indirobj_(*v, *vx.iobj)); }, {"+"}},
+      {"get_indirobj", [&] { get_indirobj(twice, indirobj{nil{}}, plus); }, {"+", "+"}},
+      {"get_indirobjnpl_p_ prep", [&] { get_indirobjnpl_p_(*vx.iobj, std::string("to"), list_of); }, {"D"}},
+      {"get_indirobjnpl_p_ list", [&] { get_indirobjnpl_p_(*vx.iobj, d_list, prep); }, {"to"}},
+      {"get_indirobjnpl_p_ all", [&] { get_indirobjnpl_p_(*vx.iobj, d_list, "to", plus); }, {"+"}},
+      {"get_indirobjnpl_p_ all other", [&] { get_indirobjnpl_p_(*vx.iobj, e_list, "to", plus); }, {}},
+      {"get_indirobjnp_p_", [&] { get_indirobjnp_p_(d_list, noun("D"), plus); }, {"+"}},
+      {"get_indirobjnp_p", [&] { get_indirobjnp_p(s, noun("D"), "to", plus); }, {"+"}},
+      {"get_indirobjnp_p other", [&] { get_indirobjnp_p(s, noun("D"), "on", plus); }, {}},
+      {"get_predpnounp_", [&] { get_predpnounp_(*v, noun("E"), plus); }, {"+"}},
+      {"get_predpnounp_ first slot", [&] { get_predpnounp_(*v, noun("X"), plus); }, {}},
+      {"get_nounp", [&] { get_nounp(twice, noun("A"), plus); }, {"+", "+", "+"}},
+      {"get_nounp D", [&] { get_nounp(s, noun("D"), plus); }, {"+"}},
+  };
+  for (const auto& row : rows) {
+    got.clear();
+    row.run();
+    EXPECT_EQ(got, row.expected) << row.accessor;
+  }
+  // The callback stops the walk.
+  int calls = 0;
+  EXPECT_TRUE(get_nounp(twice, noun("A"), [&] { return ++calls == 2; }));
+  EXPECT_EQ(calls, 2);
 }
 
 }  // namespace
