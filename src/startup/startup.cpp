@@ -220,6 +220,7 @@ void Core::install_neighbours() {
   n_ = std::make_unique<Neighbours>(ctx_);
   install(ctx_, n_->wiring());
   ctx_.dialogue.new_words = &n_->new_words;
+  ctx_.drawing = &n_->drawing;
 }
 
 void Core::close_kb() {
@@ -238,8 +239,15 @@ void Core::close() {
   dialogue::close_ansfil(ctx_);
   close_kb();
   end_dic();
+  functions::stop_timers(ctx_);
+  try {
+    ctx_.functions_facts.rwfil.close();
+  } catch (const RunError&) {
+    // The user file's last write is lost; shut-down goes on.
+  }
   uninstall(ctx_);
   ctx_.dialogue.new_words = nullptr;
+  ctx_.drawing = nullptr;
   n_.reset();
 }
 
