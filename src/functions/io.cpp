@@ -9,6 +9,7 @@
 #include "dialogue/command_bar.h"
 #include "dialogue/dialogue.h"
 #include "dialogue/dialogue_state.h"
+#include "dialogue/ehandler.h"
 #include "dialogue/peer.h"
 #include "functions/entries.h"
 #include "inference/engine.h"
