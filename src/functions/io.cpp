@@ -17,6 +17,7 @@
 #include "kb/answer.h"
 #include "kb/answer_facts.h"
 #include "platform/text/run_error.h"
+#include "programs/programs.h"
 #include "platform/ui/ui.h"
 #include "reactions/reaction.h"
 #include "state/state.h"
@@ -156,11 +157,10 @@ Result fn_stop(Context& ctx, const Args&) {
   return done(ctx);
 }
 
-// The telling of chains belongs to the sentence programs, which are not
-// built in yet: the call fails.
+// `tell_o` tells the chain; it always succeeds.
 Result fn_tell(Context& ctx, const Args& a) {
-  (void)store(ctx).refstr_str(a.v[0]);
-  return Result::fail_committed();
+  programs::tell_o(ctx, store(ctx).refstr_str(a.v[0]));
+  return done(ctx);
 }
 
 // ---- clock
