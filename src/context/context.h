@@ -43,8 +43,9 @@ struct draw_facts;   // state/draw_facts.h
 struct graph_facts;  // state/draw_facts.h
 }  // namespace graphics
 namespace functions {
-class Drawing;  // functions/drawing.h
-}
+class Drawing;           // functions/drawing.h
+struct functions_facts;  // functions/functions.h
+}  // namespace functions
 namespace dialogue {
 struct Dialogue;  // dialogue/dialogue_state.h
 }
@@ -84,6 +85,8 @@ struct Context {
   graphics::graph_facts& graph;
   records::Records& records;  // the record database: undo copy, holding facts, log, cache
   functions::Drawing* drawing = nullptr;
+  // The built-in functions' own facts (goto, repeat flags, timers) and file.
+  functions::functions_facts& functions_facts;
 };
 
 }  // namespace kq

@@ -2,6 +2,7 @@
 #include "context/context.h"
 
 #include "dialogue/dialogue_state.h"
+#include "functions/functions.h"
 #include "state/draw_facts.h"
 #include "inference/engine.h"
 #include "inference/prove.h"
@@ -30,6 +31,7 @@ struct Context::Members {
   graphics::draw_facts draw;
   graphics::graph_facts graph;
   records::Records records;
+  functions::functions_facts functions_facts;
 };
 
 Context::Context()
@@ -45,7 +47,8 @@ Context::Context()
       dialogue(members_->dialogue),
       draw(members_->draw),
       graph(members_->graph),
-      records(members_->records) {
+      records(members_->records),
+      functions_facts(members_->functions_facts) {
   kb.relations = &reactions.relations;
 }
 

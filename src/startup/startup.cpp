@@ -10,6 +10,9 @@
 #include "dialogue/new_words.h"
 #include "dialogue/dialogue.h"
 #include "dialogue/peer.h"
+#include "functions/functions.h"
+#include "graphics/graphics.h"
+#include "inference/engine.h"
 #include "kb/kb.h"
 #include "lexicon/store.h"
 #include "platform/facts/fact_table.h"
@@ -56,6 +59,10 @@ class CoreServices final : public reactions::ProverServices {
   using ProverServices::ProverServices;
   bool open_step_dialog(Context& ctx) override { return dialogue::open_step_dialog(ctx); }
   bool step_dialog_open() override { return dialogue::step_dialog_open(ctx_); }
+  bool func1(Context& ctx, std::string_view name, inference::terml args,
+             FnRef<bool()> each) override {
+    return functions::func1(ctx, name, args, each);
+  }
 };
 
 // The dialogue's answer stream and peer line under the reactions; the Trace
@@ -68,6 +75,10 @@ class DialogueNeighbours final : public reactions::StandInNeighbours {
   bool chk_write_inet(Context& ctx, std::string_view line) override {
     return dialogue::chk_write_inet(ctx, line);
   }
+  bool set_wait_t(Context& ctx, const terms::sterm& seconds) override {
+    return functions::set_wait_t(ctx, seconds);
+  }
+  void wait_tim(Context& ctx) override { functions::wait_tim(ctx); }
 };
 
 // The inference's hooks: the semantic relations, the user break, and the
@@ -80,6 +91,10 @@ class CoreHooks final : public reactions::ReactionHooks {
   }
   std::optional<terms::sterm> proc_var(std::string_view name) override {
     return programs::get_proc_var(ctx_.dialogue.facts, name);
+  }
+  std::optional<inference::term> func(inference::Engine&, std::string_view name,
+                                      inference::terml args) override {
+    return functions::func(ctx_, name, args);
   }
 };
 
@@ -114,6 +129,7 @@ struct Core::Neighbours {
   dialogue::WordEntry new_words;
   dialogue::PeerSessions peer;
   programs::ChainPrograms programs;
+  graphics::GraphicsDrawing drawing;
   Wiring wiring() {
     Wiring w{&reactor, &neighbours, &channel, &writer, &hooks, &services, &peer};
     w.programs = &programs;
@@ -204,6 +220,7 @@ void Core::install_neighbours() {
   n_ = std::make_unique<Neighbours>(ctx_);
   install(ctx_, n_->wiring());
   ctx_.dialogue.new_words = &n_->new_words;
+  ctx_.drawing = &n_->drawing;
 }
 
 void Core::close_kb() {
@@ -222,8 +239,15 @@ void Core::close() {
   dialogue::close_ansfil(ctx_);
   close_kb();
   end_dic();
+  functions::stop_timers(ctx_);
+  try {
+    ctx_.functions_facts.rwfil.close();
+  } catch (const RunError&) {
+    // The user file's last write is lost; shut-down goes on.
+  }
   uninstall(ctx_);
   ctx_.dialogue.new_words = nullptr;
+  ctx_.drawing = nullptr;
   n_.reset();
 }
 

@@ -15,8 +15,6 @@
 // it as PNG or PPM by the extension. Exit codes: 2 for a bad option or size
 // (the usage is printed), 1 when a file cannot be read or the image cannot
 // be written.
-// Until the built-in function table exists, this command routes #draw to
-// the drawing's object clauses and #str_color to its colour names itself.
 
 #include <cstdio>
 #include <iostream>
@@ -44,49 +42,6 @@ namespace {
 
 using kq::ui::HeadlessUi;
 using kq::ui::rct;
-
-// The Core's hooks with #draw and #str_color reaching the drawing.
-class DrawingHooks final : public kq::inference::Hooks {
- public:
-  DrawingHooks(kq::Context& ctx, kq::inference::Hooks& next) : ctx_(ctx), next_(next) {}
-  bool break_flag() override { return next_.break_flag(); }
-  bool unify_tense_flag() override { return next_.unify_tense_flag(); }
-  std::optional<kq::terms::sterm> proc_var(std::string_view name) override {
-    return next_.proc_var(name);
-  }
-  bool is_a(std::string_view a, std::string_view b) override { return next_.is_a(a, b); }
-  bool eq_facts(FactFn f) override { return next_.eq_facts(f); }
-  bool is_facts(FactFn f) override { return next_.is_facts(f); }
-  bool eval_log(kq::inference::Engine& e, kq::inference::term x) override {
-    return next_.eval_log(e, x);
-  }
-  std::optional<kq::inference::term> func(kq::inference::Engine& e, std::string_view name,
-                                           kq::inference::terml args) override {
-    namespace inf = kq::inference;
-    inf::Store& s = e.store();
-    if (name == "draw") {
-      if (!drawing_.draw_objects(ctx_, args)) return next_.func(e, name, args);
-      return s.s("");
-    }
-    if (name != "str_color") return next_.func(e, name, args);
-    inf::cell l = args;
-    if (!s.becomes_cons(l) || !s.becomes(s.head(l), inf::talt::s)) return std::nullopt;
-    const inf::cell n = s.arg(s.head(l), 0);
-    l = s.tail(l);
-    if (!s.becomes_cons(l) || !s.becomes(s.head(l), inf::talt::col)) return std::nullopt;
-    const inf::cell c = s.arg(s.head(l), 0);
-    if (!s.becomes_nil(s.tail(l))) return std::nullopt;
-    auto r = drawing_.str_color1(ctx_, n, c);
-    if (!r) return std::nullopt;
-    return s.i(*r);
-  }
-  kq::graphics::GraphicsDrawing& drawing() { return drawing_; }
-
- private:
-  kq::Context& ctx_;
-  kq::inference::Hooks& next_;
-  kq::graphics::GraphicsDrawing drawing_;
-};
 
 bool parse_size(const std::string& t, int& w, int& h) {
   const auto x = t.find('x');
@@ -191,18 +146,6 @@ int run_draw(const kq::tool::Args& args, std::ostream& out) {
     kq::Context& ctx = core.ctx();
     ctx.dialogue.dialogs = &dialogs;
     auto& main = ctx.state.main;
-    kq::inference::Hooks& next = ctx.inference.hooks();
-    DrawingHooks hooks(ctx, next);
-    ctx.inference.set_hooks(&hooks);
-    ctx.drawing = &hooks.drawing();
-    struct Restore {
-      kq::Context& ctx;
-      kq::inference::Hooks& next;
-      ~Restore() {
-        ctx.drawing = nullptr;
-        ctx.inference.set_hooks(&next);
-      }
-    } restore{ctx, next};
     if (!o.plot.empty()) kq::graphics::put_graph(ctx, plot);
     if (o.task) {
       auto& cfg = ctx.state.screencfg;
