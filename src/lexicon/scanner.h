@@ -63,7 +63,8 @@ inline constexpr std::string_view kFunSyntax = "Syntax error in function: #fun(.
 inline constexpr std::string_view kVarSyntax = "Syntax error in variable: @name";
 
 // What the scanner asks of the dialogue. The dialogue implements it over its
-// engine state and the "Unknown word" dialog; ScanFacts is a stand-in.
+// engine state and the "Unknown word" dialog; ScanFacts, for tests and the
+// developer's tool, holds them itself.
 class ScanHooks {
  public:
   // edit_flag: processing stops and the text goes back to the editor.
@@ -81,8 +82,8 @@ class ScanHooks {
   ~ScanHooks() = default;
 };
 
-// Stand-in: the facts held here, the new-word entry a function (none: every
-// word is refused).
+// The facts held here, the new-word entry a function (none: every word is
+// refused).
 class ScanFacts final : public ScanHooks {
  public:
   int edit = 0;                     // edit_flag facts
