@@ -14,6 +14,7 @@
 //   marks.h          marks, selection and sorting order
 //   doubles.h        the duplicate check and the import log
 //   check.h          the consistency check
+//   search.h         search by template, stepping, browse keys
 
 #include "records/check.h"
 #include "records/current.h"
@@ -25,5 +26,6 @@
 #include "records/match.h"
 #include "records/record_terms.h"
 #include "records/records_state.h"
+#include "records/search.h"
 #include "records/store.h"
 #include "records/templates.h"

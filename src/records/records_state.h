@@ -13,6 +13,8 @@
 //   (doubles.h).
 // - `windows`: what the record windows and dialogs give the core (below);
 //   nullptr until the record dialogs install theirs.
+// - `next_flag`, `next_obj_flag`: the step flags of a template search
+//   (search.h), not saved.
 // - `cache`: decoded records of "general" by reference, valid while the
 //   engine's term_epoch of `bib` stays the same (store.h walks through it).
 
@@ -64,6 +66,9 @@ class RecordWindows {
   virtual bool dlg_template_Create(ui::winhandle parent) = 0;
   // Opens the modeless Add dialog over `parent`; false when it cannot.
   virtual bool dlg_add_Create(ui::winhandle parent) = 0;
+  // Opens the modeless Browse dialog on the current record; false when it
+  // cannot.
+  virtual bool dlg_browse_Create(ui::winhandle /*parent*/) { return false; }
 };
 
 // Decoded records of chain "general" (see store.h). `order` holds a prefix
@@ -97,6 +102,9 @@ struct Records {
   std::unique_ptr<ui::Ui::Sink> log;  // an fs::TextFile while open
   RecordWindows* windows = nullptr;
   RecordCache cache;
+  // next_facts: the step flags of the template search (search.h).
+  bool next_flag = false;
+  bool next_obj_flag = false;
 };
 
 }  // namespace kq::records
