@@ -85,3 +85,41 @@ TEST(KqtoolRecords, FormsPrintAsStated) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(KqtoolRecords, SearchAndBrowseForms) {
+  kq::test::TempDir dir;
+  put(dir, "recs.txt",
+      "type(\"book\")\nvalue(\"title\",\"Alpha\")\n\ntype(\"book\")\nvalue(\"title\",\"Beta\")\n\n"
+      "type(\"book\")\nvalue(\"title\",\"Alps\")\n");
+  put(dir, "al.txt", "#title: al*\n");
+  put(dir, "zz.txt", "#title: zz\n");
+  put(dir, "yes.txt", "ask 1\n");
+  ASSERT_EQ(kqtool(dir, "add t.dba recs.txt").out, "~1\n~2\n~3\n");
+  EXPECT_EQ(kqtool(dir, "search t.dba search book al.txt").out, "browse(~1)\n");
+  EXPECT_EQ(kqtool(dir, "search t.dba search book zz.txt").out, "beep\ntemplate\n");
+  EXPECT_EQ(kqtool(dir, "search t.dba mark book al.txt").out, "marked(~1,2)\nmarked(~3,3)\n");
+  EXPECT_EQ(kqtool(dir, "search t.dba mark book al.txt").out, "");  // marked already
+  ToolRun fail = kqtool(dir, "search t.dba report book al.txt");
+  EXPECT_EQ(fail.out, "failed\n");
+  EXPECT_EQ(fail.rc, 1);
+  EXPECT_EQ(kqtool(dir, "browse t.dba book al.txt down down up mark delete down --answers yes.txt").out,
+            "browse(~1)\n"
+            "shown(\"~1\",\"book\",\"1\")\n"
+            "shown(\"~3\",\"book\",\"1\")\n"
+            "beep\nshown(\"~3\",\"book\",\"1\")\n"
+            "shown(\"~1\",\"book\",\"1\")\n"
+            "shown(\"~1\",\"book\",\"0\")\n"
+            "shown(\"\",\"\",\"0\")\n"
+            "shown(\"~3\",\"book\",\"1\")\n");
+  EXPECT_EQ(kqtool(dir, "browse t.dba book al.txt descr=#title:\\ Zed update type=paper update").out,
+            "browse(~3)\nshown(\"~3\",\"book\",\"1\")\nshown(\"~3\",\"book\",\"1\")\n"
+            "shown(\"~3\",\"book\",\"1\")\nshown(\"~3\",\"paper\",\"1\")\nshown(\"~3\",\"paper\",\"1\")\n");
+  EXPECT_EQ(kqtool(dir, "terms t.dba general").out,
+            "~2 r(\"book\",[[pr(\"title\",s(\"Beta\"),\"string\")]],$[00])\n"
+            "~3 r(\"paper\",[[pr(\"title\",s(\"Zed\"),\"string\")]],$[00])\n");
+  EXPECT_EQ(kqtool(dir, "check t.dba").out, "ok\n");
+}
+
+}  // namespace

@@ -29,8 +29,22 @@
 //                               OUT (CR LF, as the Report menu writes it)
 //   records export DB OUT REF...  the records in the export layout (work
 //                               mode "export") into OUT
+//   records search DB MODE TYPE FILE|- [--out FILE]
+//                               the Template dialog's OK with TYPE and the
+//                               description text in work mode MODE: search
+//                               prints "browse(REF)", or "beep" and
+//                               "template" (reopened); mark prints
+//                               "marked(REF,N)" per new mark; "failed" when
+//                               the search fails
+//   records browse DB TYPE FILE|- KEY...
+//                               a search, then the Browse dialog's keys:
+//                               down, up, home, end, update, delete, mark,
+//                               type=TEXT, descr=TEXT; after each
+//                               shown("REF","TYPE","MARK"), "beep" before it
+//                               when one sounded
 // The answers file scripts the question boxes as for `dialogue`: one answer
 // a line, "ask N" (a button from 1), "choose N", "input TEXT".
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -161,11 +175,120 @@ bool add_records(Context& ctx, const std::string& text, std::ostream& out) {
   return ok;
 }
 
+// The record dialogs of the search forms: what opens is printed.
+struct ToolWindows : RecordWindows {
+  std::ostream* out = nullptr;
+  Context* ctx = nullptr;
+  std::optional<std::string> record_text() override { return std::nullopt; }
+  bool dlg_template_Create(ui::winhandle) override {
+    *out << "template\n";
+    return true;
+  }
+  bool dlg_add_Create(ui::winhandle) override { return false; }
+  bool dlg_browse_Create(ui::winhandle) override {
+    auto r = get_current_ref(ctx->state);
+    *out << "browse(" << (r ? ref_text(*r) : std::string()) << ")\n";
+    return true;
+  }
+};
+
+void template_ok(Context& ctx, const std::string& type, const std::string& text) {
+  ctx.state.currec.clear();
+  put_type(ctx.state, type);
+  parse_descr(ctx.state, text);
+}
+
+void print_shown(Context& ctx, std::ostream& out) {
+  auto& cur = ctx.state.currec;
+  const bool empty = ctx.state.main.has<state::del_flag>() || !cur.has<state::type>();
+  auto r = get_current_ref(ctx.state);
+  auto m = cur.first<state::mark>();
+  out << "shown(" << text_of(empty || !r ? std::string() : ref_text(*r)) << ","
+      << text_of(empty ? std::string() : get_type(ctx.state)) << ","
+      << text_of(empty || !m ? std::string("0") : m->value) << ")\n";
+}
+
+int run_browse(Context& ctx, ui::HeadlessUi& ui, const tool::Args& args, const std::string& text,
+               std::ostream& out) {
+  ctx.state.main.add(state::w_mode{"search"});
+  template_ok(ctx, args[2], text);
+  if (!proc_templ(ctx, ui::winhandle{}, Key::f(3)) || !ctx.db->is_open(db_selector::bib)) {
+    out << "failed\n";
+    return 1;
+  }
+  print_shown(ctx, out);
+  for (std::size_t i = 4; i < args.size(); ++i) {
+    const std::string& k = args[i];
+    const auto before = ui.sounds().size();
+    std::ostringstream line;
+    const tmpl form = ctx.state.tml.first<state::template_>()->form;
+    if (k == "down" || k == "up" || k == "home" || k == "end") {
+      ctx.state.main.remove_all<state::search_dir>();
+      ctx.state.main.add(state::search_dir{k == "up" ? "up" : "down"});
+      if (auto r = templ_s(ctx, form, k)) {
+        read_value(ctx, *r);
+        update_oldvals(ctx);
+      }
+    } else if (k == "update") {
+      key_react(ctx, Key::f(4));
+    } else if (k == "delete") {
+      key_react(ctx, Key{Key::del});
+    } else if (k == "mark") {
+      key_react(ctx, Key::ch(' '));
+    } else if (k.starts_with("type=")) {
+      put_type(ctx.state, k.substr(5));
+    } else if (k.starts_with("descr=")) {
+      ctx.state.currec.remove_all<state::value>();
+      parse_descr(ctx.state, k.substr(6));
+    } else {
+      return tool::kUsage;
+    }
+    for (auto n = before; n < ui.sounds().size(); ++n) out << "beep\n";
+    print_shown(ctx, out);
+  }
+  return 0;
+}
+
+int run_search(Context& ctx, ui::HeadlessUi& ui, const tool::Args& args, const std::string& text,
+               std::ostream& out) {
+  ctx.state.main.add(state::w_mode{args[2]});
+  std::vector<std::string> before;
+  if (auto bt = get_tree(ctx, kSorting))
+    bt_keys(ctx, db_selector::bib, *bt, [&](const std::string& k, Ref) {
+      before.push_back(k);
+      return false;
+    });
+  template_ok(ctx, args[3], text);
+  const auto beeps = ui.sounds().size();
+  // The dialogs print as they open; a beep comes first.
+  std::ostringstream opened;
+  ToolWindows* w = static_cast<ToolWindows*>(ctx.records.windows);
+  w->out = &opened;
+  const bool ok = proc_templ(ctx, ui::winhandle{}, Key::f(3));
+  for (auto n = beeps; n < ui.sounds().size(); ++n) out << "beep\n";
+  out << opened.str();
+  if (!ok) {
+    out << "failed\n";
+    return 1;
+  }
+  if (args[2] == "mark") {
+    open_db(ctx);
+    bt_keys(ctx, db_selector::bib, *get_tree(ctx, kSorting), [&](const std::string& k, Ref r) {
+      if (std::find(before.begin(), before.end(), k) == before.end())
+        out << "marked(" << ref_text(r) << "," << std::stoi(k) << ")\n";
+      return false;
+    });
+  }
+  return 0;
+}
+
 int run_records(const tool::Args& all, std::ostream& out) {
   tool::Args args;
   std::string answers_file;
+  std::string out_file;
   for (std::size_t i = 0; i < all.size(); ++i) {
     if (all[i] == "--answers" && i + 1 < all.size()) answers_file = all[++i];
+    else if (all[i] == "--out" && i + 1 < all.size()) out_file = all[++i];
     else args.push_back(all[i]);
   }
   if (args.size() < 2) return tool::kUsage;
@@ -178,6 +301,8 @@ int run_records(const tool::Args& all, std::ostream& out) {
   bool known = (form == "import" && args.size() >= 3) || (form == "report" && args.size() == 4) ||
                (form == "export" && args.size() >= 4);
   for (const Form& f : forms) known |= form == f.name && args.size() == f.argc;
+  known |= form == "search" && args.size() == 5;
+  known |= form == "browse" && args.size() >= 4;
   if (!known) return tool::kUsage;
 
   ui::HeadlessUi ui;
@@ -272,11 +397,23 @@ int run_records(const tool::Args& all, std::ostream& out) {
       return 0;
     }
     std::string text;
-    if ((form == "add" || form == "match") && !read_all(args.back(), text)) {
-      std::cerr << "records: cannot read " << args.back() << "\n";
+      const std::string& src = form == "search" ? args[4] : form == "browse" ? args[3] : args.back();
+    if ((form == "add" || form == "match" || form == "search" || form == "browse") &&
+        !read_all(src, text)) {
+      std::cerr << "records: cannot read " << src << "\n";
       return 1;
     }
     open_db(ctx);
+    ToolWindows windows;
+    windows.out = &out;
+    windows.ctx = &ctx;
+    ctx.records.windows = &windows;
+    if (form == "search" || form == "browse") {
+      rc = form == "search" ? run_search(ctx, ui, args, text, out) : run_browse(ctx, ui, args, text, out);
+      ctx.records.windows = nullptr;
+      close_db(ctx);
+      return rc;
+    }
     if (form == "trees") {
       for (const std::string& t : engine.bt_list(db_selector::bib))
         out << t << " " << engine.bt_statistics(*get_tree(ctx, t)).key_len << "\n";
@@ -340,7 +477,9 @@ KQTOOL_COMMAND(records,
                "records create|trees|check|dics DB | records add DB FILE|- | records terms DB CHAIN | "
                "records keys DB TREE | records read|descr DB REF | records parse FILE|- | "
                "records match DB TYPE FILE|- | records mark DB all|none | records import DB FILE... | "
-               "records report DB MODE OUT | records export DB OUT REF... [--answers FILE]",
+               "records report DB MODE OUT | records export DB OUT REF... | "
+               "records search DB MODE TYPE FILE|- [--out FILE] | records browse DB TYPE FILE|- KEY... "
+               "[--answers FILE]",
                run_records);
 
 }  // namespace
