@@ -15,6 +15,7 @@
 //   doubles.h        the duplicate check and the import log
 //   check.h          the consistency check
 //   search.h         search by template, stepping, browse keys
+//   screen.h         RecordScreen and the exchange with the dialogs
 
 #include "records/check.h"
 #include "records/current.h"
@@ -26,6 +27,7 @@
 #include "records/match.h"
 #include "records/record_terms.h"
 #include "records/records_state.h"
+#include "records/screen.h"
 #include "records/search.h"
 #include "records/store.h"
 #include "records/templates.h"
