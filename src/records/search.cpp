@@ -297,7 +297,8 @@ void key_react(Context& ctx, Key key) {
         cur.add(state::mark{"0"});
         return;
       }
-      if (!get_tree(ctx, kSorting)) break;
+      // Both trees first, so a record never shows a mark that is not stored.
+      if (!get_tree(ctx, kSorting) || !get_tree(ctx, kSelection)) break;
       cur.remove_all<state::mark>();
       cur.add(state::mark{"1"});
       if (mark_rec(ctx, *ref)) return;

@@ -1,5 +1,6 @@
 // Search by template, stepping through matches and the browse keys.
 #include "fixture.h"
+#include "state/registry.h"
 
 namespace kq::test {
 namespace {
@@ -200,6 +201,13 @@ TEST_F(Search, SpaceTogglesTheMarkAndUpdateStoresTheRecord) {
   key_react(ctx, Key::ch('x'));
   EXPECT_EQ(beeps(), 3u);
   EXPECT_TRUE(faults().empty());
+  // Without a "selection" tree the space beeps and the mark stays as it was.
+  chg_current_ref(ctx.state, r[1]);
+  read_value(ctx, r[1]);
+  ASSERT_TRUE(state::remove_bt_sel(ctx.state.main, db_selector::bib, kSelection));
+  key_react(ctx, Key::ch(' '));
+  EXPECT_EQ(beeps(), 4u);
+  EXPECT_EQ(ctx.state.currec.first<state::mark>()->value, "0");
 }
 
 TEST_F(Search, MakeValueAppendsOrReplaces) {
