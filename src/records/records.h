@@ -16,7 +16,9 @@
 //   check.h          the consistency check
 //   search.h         search by template, stepping, browse keys
 //   screen.h         RecordScreen and the exchange with the dialogs
+//   browse_dialog.h  the Browse dialog's logic
 
+#include "records/browse_dialog.h"
 #include "records/check.h"
 #include "records/current.h"
 #include "records/descr.h"

@@ -68,6 +68,11 @@ void read_screen(Context& ctx, RecordScreen& screen, std::string_view mode) {
   if (text) parse_descr(ctx.state, *text);
 }
 
+void txt_closed(Context& ctx, std::string_view text) {
+  ctx.state.currec.remove_all<state::value>();
+  parse_descr(ctx.state, text);
+}
+
 void read_obj(Context& ctx, RecordScreen& screen, std::string_view mode) {
   const std::string objtype = get_objtype(ctx.state);
   if (mode == "current") read_obj2(ctx, screen, objtype);

@@ -52,6 +52,9 @@ bool update_obj(Context& ctx, RecordScreen& screen);
 bool clear_obj(Context& ctx, RecordScreen& screen);
 // The record from the screen; mode "current" (Add) or "with_prev" (Browse).
 void read_screen(Context& ctx, RecordScreen& screen, std::string_view mode);
+// The record-text window closed by the user with `text`: its values go
+// back into the record, so the values are held while no window shows them.
+void txt_closed(Context& ctx, std::string_view text);
 void read_obj(Context& ctx, RecordScreen& screen, std::string_view mode);
 void read_obj1(Context& ctx, RecordScreen& screen, std::string_view objtype);
 void read_obj2(Context& ctx, RecordScreen& screen, std::string_view kind);

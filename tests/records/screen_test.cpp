@@ -94,3 +94,53 @@ TEST_F(Screen, GraphicsKindsKeepTheObjectAndClearObjNeedsAWindow) {
 
 }  // namespace
 }  // namespace kq::test
+
+namespace kq::test {
+namespace {
+
+struct Windows : RecordWindows {
+  int templates = 0;
+  std::optional<std::string> record_text() override { return std::nullopt; }
+  bool dlg_template_Create(ui::winhandle) override { return ++templates, true; }
+  bool dlg_add_Create(ui::winhandle) override { return true; }
+  bool dlg_browse_Create(ui::winhandle) override { return true; }
+};
+
+TEST_F(Screen, BrowseDialogUpdatesWithoutLosingValuesAndClosingReopensTheTemplate) {
+  Windows w;
+  ctx.records.windows = &w;
+  ctx.state.main.add(state::w_mode{"search"});
+  open_db(ctx);
+  const Ref a = add("b", {{"title", "one"}, {"year", "1990"}});
+  add("b", {{"title", "two"}});
+  set_record("b", {{"title", "*"}});
+  ASSERT_TRUE(proc_templ(ctx, ui::winhandle{}, Key::f(3)));
+  FakeScreen sc;
+  BrowseDialog dlg(ctx, sc, ui::winhandle{});
+  ASSERT_TRUE(dlg.open());
+  EXPECT_EQ(sc.txt, "#title: one\n#year: 1990\n");
+  // The record-text window closed by the user: Update keeps the values.
+  txt_closed(ctx, *sc.txt);
+  sc.txt.reset();
+  sc.type = "c";
+  dlg.handle(BrowseDialog::update);
+  read_value(ctx, a);
+  EXPECT_EQ(get_type(ctx.state), "c");
+  EXPECT_EQ(values(), (Fields{{"title", "one"}, {"year", "1990"}}));
+  // Down after the Update shows the second record once the window is back.
+  sc.txt = "";
+  dlg.handle(BrowseDialog::down);
+  EXPECT_EQ(sc.txt, "#title: two\n");
+  dlg.handle(BrowseDialog::cancel);
+  EXPECT_FALSE(dlg.is_open());
+  EXPECT_FALSE(db.is_open(db_selector::bib));
+  EXPECT_EQ(w.templates, 1);
+  EXPECT_EQ(values(), (Fields{{"title", "*"}}));
+  EXPECT_FALSE(sc.txt || sc.obj);
+  dlg.handle(BrowseDialog::down);  // closed: ignored
+  EXPECT_EQ(w.templates, 1);
+  EXPECT_TRUE(ui.sounds().empty());
+}
+
+}  // namespace
+}  // namespace kq::test

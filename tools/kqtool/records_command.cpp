@@ -198,14 +198,31 @@ void template_ok(Context& ctx, const std::string& type, const std::string& text)
   parse_descr(ctx.state, text);
 }
 
-void print_shown(Context& ctx, std::ostream& out) {
-  auto& cur = ctx.state.currec;
-  const bool empty = ctx.state.main.has<state::del_flag>() || !cur.has<state::type>();
+// The Browse dialog's screen: the two controls and the two windows.
+struct ToolScreen : RecordScreen {
+  std::string type;
+  bool mark = false;
+  std::optional<std::string> txt, obj;
+  std::string type_text() override { return type; }
+  void set_type_text(const std::string& t) override { type = t; }
+  bool mark_checked() override { return mark; }
+  void set_mark_checked(bool on) override { mark = on; }
+  std::optional<std::string> txt_text() override { return txt; }
+  void destroy_txt() override { txt.reset(); }
+  void open_txt(const std::string& d) override { txt = d; }
+  std::optional<std::string> obj_text() override { return obj; }
+  void destroy_obj() override { obj.reset(); }
+  void create_obj(const std::string& kind, const std::string& text) override {
+    obj = kind == "graphics" || kind == "multimedia" ? std::string() : text;
+  }
+};
+
+void print_shown(Context& ctx, const ToolScreen& sc, std::ostream& out) {
+  const bool empty = ctx.state.main.has<state::del_flag>();
   auto r = get_current_ref(ctx.state);
-  auto m = cur.first<state::mark>();
   out << "shown(" << text_of(empty || !r ? std::string() : ref_text(*r)) << ","
-      << text_of(empty ? std::string() : get_type(ctx.state)) << ","
-      << text_of(empty || !m ? std::string("0") : m->value) << ")\n";
+      << text_of(empty ? std::string() : sc.type) << "," << text_of(std::string(sc.mark && !empty ? "1" : "0"))
+      << ")\n";
 }
 
 int run_browse(Context& ctx, ui::HeadlessUi& ui, const tool::Args& args, const std::string& text,
@@ -216,35 +233,29 @@ int run_browse(Context& ctx, ui::HeadlessUi& ui, const tool::Args& args, const s
     out << "failed\n";
     return 1;
   }
-  print_shown(ctx, out);
+  ToolScreen sc;
+  BrowseDialog dlg(ctx, sc, ui::winhandle{});
+  if (!dlg.open()) {
+    out << "failed\n";
+    return 1;
+  }
+  print_shown(ctx, sc, out);
   for (std::size_t i = 4; i < args.size(); ++i) {
     const std::string& k = args[i];
     const auto before = ui.sounds().size();
-    std::ostringstream line;
-    const tmpl form = ctx.state.tml.first<state::template_>()->form;
-    if (k == "down" || k == "up" || k == "home" || k == "end") {
-      ctx.state.main.remove_all<state::search_dir>();
-      ctx.state.main.add(state::search_dir{k == "up" ? "up" : "down"});
-      if (auto r = templ_s(ctx, form, k)) {
-        read_value(ctx, *r);
-        update_oldvals(ctx);
-      }
-    } else if (k == "update") {
-      key_react(ctx, Key::f(4));
-    } else if (k == "delete") {
-      key_react(ctx, Key{Key::del});
-    } else if (k == "mark") {
-      key_react(ctx, Key::ch(' '));
-    } else if (k.starts_with("type=")) {
-      put_type(ctx.state, k.substr(5));
-    } else if (k.starts_with("descr=")) {
-      ctx.state.currec.remove_all<state::value>();
-      parse_descr(ctx.state, k.substr(6));
-    } else {
-      return tool::kUsage;
-    }
+    using E = BrowseDialog;
+    if (k == "down") dlg.handle(E::down);
+    else if (k == "up") dlg.handle(E::up);
+    else if (k == "home") dlg.handle(E::home);
+    else if (k == "end") dlg.handle(E::end);
+    else if (k == "update") dlg.handle(E::update);
+    else if (k == "delete") dlg.handle(E::del);
+    else if (k == "mark") dlg.handle(E::mark_button);
+    else if (k.starts_with("type=")) sc.type = k.substr(5);
+    else if (k.starts_with("descr=")) sc.txt = k.substr(6);
+    else return tool::kUsage;
     for (auto n = before; n < ui.sounds().size(); ++n) out << "beep\n";
-    print_shown(ctx, out);
+    print_shown(ctx, sc, out);
   }
   return 0;
 }
