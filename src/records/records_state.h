@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +33,10 @@
 #include "platform/termdb/selectors.h"
 #include "platform/ui/ui.h"
 #include "records/record_terms.h"
+
+namespace kq {
+struct Context;
+}
 
 namespace kq::records {
 
@@ -102,6 +107,9 @@ struct Records {
   std::unique_ptr<ui::Ui::Sink> log;  // an fs::TextFile while open
   RecordWindows* windows = nullptr;
   RecordCache cache;
+  // The export layout of the current record under its reference, installed
+  // by the import and reports module; without it the export mode fails.
+  std::function<std::string(Context&, Ref)> export_rec;
   // next_facts: the step flags of the template search (search.h).
   bool next_flag = false;
   bool next_obj_flag = false;

@@ -1,6 +1,7 @@
 #include "records/search.h"
 
 #include "context/context.h"
+#include "platform/fs/fs.h"
 #include "platform/termdb/engine.h"
 #include "records/current.h"
 #include "records/file.h"
@@ -73,6 +74,22 @@ bool search_start(Context& ctx, tmpl& t) {
 
 bool ended(const Context& ctx) { return ctx.state.main.first<state::end_flag>().has_value(); }
 
+// The export loop: every match in chain order into `out`.
+bool export_se(Context& ctx, ui::winhandle parent, const tmpl& t, std::string& out) {
+  auto& m = ctx.state.main;
+  wait_on(ctx, parent);
+  m.remove_all<state::del_flag>();
+  m.remove_all<state::end_flag>();
+  while (!ended(ctx)) {
+    auto ref = templ_s(ctx, t, get_search_dir(ctx.state).value_or("down"));
+    if (!ref) break;
+    read_value(ctx, *ref);
+    if (!ended(ctx)) out += ctx.records.export_rec(ctx, *ref);
+  }
+  wait_off(ctx, parent);
+  return true;
+}
+
 }  // namespace
 
 // ---- search by template ------------------------------------------------------
@@ -95,10 +112,25 @@ bool proc_templ(Context& ctx, ui::winhandle parent, Key key) {
     return ok;
   }
   if (state::chk_mode(ctx.state, "export")) {
-    // The export writer belongs to the import and reports module, not
-    // linked here yet: the export fails with the database closed.
+    // Every way out closes the database; the file is written only here.
+    std::string path;
+    if (ctx.ui && ctx.records.export_rec)
+      path = ctx.ui->file_save("Export", "*.txt", {{"*.txt", "*.txt"}}, "");
+    if (path.empty()) {
+      close_db(ctx);
+      return false;
+    }
+    std::string text;
+    bool ok = false;
+    try {
+      ok = search_start(ctx, t) && export_se(ctx, parent, t, text);
+      if (ok) fs::write_text(path, text);
+    } catch (...) {
+      close_db(ctx);
+      throw;
+    }
     close_db(ctx);
-    return false;
+    return ok;
   }
   return false;
 }

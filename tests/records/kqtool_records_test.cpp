@@ -101,6 +101,11 @@ TEST(KqtoolRecords, SearchAndBrowseForms) {
   EXPECT_EQ(kqtool(dir, "search t.dba search book zz.txt").out, "beep\ntemplate\n");
   EXPECT_EQ(kqtool(dir, "search t.dba mark book al.txt").out, "marked(~1,2)\nmarked(~3,3)\n");
   EXPECT_EQ(kqtool(dir, "search t.dba mark book al.txt").out, "");  // marked already
+  EXPECT_EQ(kqtool(dir, "search t.dba export book al.txt --out e.txt").out, "");
+  std::ifstream e(dir.file("e.txt"));
+  std::string exported((std::istreambuf_iterator<char>(e)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(exported, "#record: ~1\r\n#title:\r\nAlpha\r\n#text:\r\n\r\n#record: ~3\r\n#title:\r\nAlps\r\n#text:\r\n\r\n");
+  EXPECT_EQ(kqtool(dir, "search t.dba export book al.txt").out, "failed\n");  // save dialog cancelled
   ToolRun fail = kqtool(dir, "search t.dba report book al.txt");
   EXPECT_EQ(fail.out, "failed\n");
   EXPECT_EQ(fail.rc, 1);

@@ -118,10 +118,22 @@ TEST_F(Search, OtherKeysAndModesFailOrDoNothingAndFailuresCloseTheDatabase) {
   }
   mode("search");
   EXPECT_FALSE(proc_templ(ctx, ui::winhandle{}, Key::f(2)));
-  // Export is not available: it fails with the database closed.
+  // Export without a writer, or with the save dialog cancelled, fails with
+  // the database closed; on an empty chain it writes nothing.
   mode("export");
   EXPECT_FALSE(ok("a"));
   EXPECT_FALSE(db.is_open(db_selector::bib));
+  ctx.records.export_rec = [](Context&, Ref r) { return ref_text(r) + "\n"; };
+  open_db(ctx);
+  ui.answer_file("");
+  EXPECT_FALSE(ok("a"));
+  EXPECT_FALSE(db.is_open(db_selector::bib));
+  new_db(ctx);
+  ui.answer_file(tmp.file("e.txt"));
+  EXPECT_FALSE(ok("a"));
+  EXPECT_FALSE(db.is_open(db_selector::bib));
+  EXPECT_FALSE(fs::file_exists(tmp.file("e.txt")));
+  mode("search");
   // Mark on an empty chain fails, database closed.
   new_db(ctx);
   mode("mark");

@@ -420,6 +420,8 @@ int run_records(const tool::Args& all, std::ostream& out) {
     windows.ctx = &ctx;
     ctx.records.windows = &windows;
     if (form == "search" || form == "browse") {
+      ctx.records.export_rec = import_report::export_rec;
+      ui.answer_file(out_file);  // no --out: the save dialog cancelled
       rc = form == "search" ? run_search(ctx, ui, args, text, out) : run_browse(ctx, ui, args, text, out);
       ctx.records.windows = nullptr;
       close_db(ctx);
