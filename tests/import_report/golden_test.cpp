@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include "../records/temp_dir.h"
+#include "../support/temp_dir.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../records/temp_dir.h"
+#include "../support/temp_dir.h"
 #include "context/context.h"
 #include "import_report/command.h"
 #include "import_report/import.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "../records/temp_dir.h"
+#include "../support/temp_dir.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "../records/temp_dir.h"
+#include "../support/temp_dir.h"
 #include "import_report/settings.h"
 #include "state/state.h"
 

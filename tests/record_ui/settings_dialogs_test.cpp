@@ -11,7 +11,7 @@
 #include <QTest>
 #include <memory>
 
-#include "../records/temp_dir.h"
+#include "../support/temp_dir.h"
 #include "import_report/settings.h"
 #include "state/state.h"
 

@@ -17,7 +17,7 @@
 #include "platform/ui/headless_ui.h"
 #include "records/records.h"
 #include "state/state.h"
-#include "temp_dir.h"
+#include "../support/temp_dir.h"
 
 namespace kq::test {
 

@@ -10,7 +10,7 @@
 #include "platform/termdb/engine.h"
 #include "state/record_services.h"
 #include "state/state.h"
-#include "temp_dir.h"
+#include "../support/temp_dir.h"
 
 namespace {
 

@@ -14,7 +14,7 @@ class TempDir {
   TempDir() {
     static std::atomic<int> n{0};
     path_ = std::filesystem::temp_directory_path() /
-            ("kq_state_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
+            ("kq_test_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
   }
