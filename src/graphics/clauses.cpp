@@ -40,15 +40,15 @@ std::optional<std::vector<double>> to_relist(Store& s, cell l) {
   }
 }
 
-// The list's next element as a text term: its text cell (maybe unbound),
-// `l` moved to the rest. A free list cell or element takes the form.
-std::optional<cell> text_element(Store& s, cell& l) {
+std::optional<cell> element(Store& s, cell& l, talt a) {
   if (!s.becomes_cons(l)) return std::nullopt;
   const cell e = s.head(l);
-  if (!s.becomes(e, talt::s)) return std::nullopt;
+  if (!s.becomes(e, a)) return std::nullopt;
   l = s.tail(l);
   return s.arg(e, 0);
 }
+
+std::optional<cell> text_element(Store& s, cell& l) { return element(s, l, talt::s); }
 
 namespace {
 

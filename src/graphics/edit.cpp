@@ -15,14 +15,6 @@ using namespace terms::st;
 
 namespace {
 
-std::optional<cell> element(Store& s, cell& l, talt a) {
-  if (!s.becomes_cons(l)) return std::nullopt;
-  const cell e = s.head(l);
-  if (!s.becomes(e, a)) return std::nullopt;
-  l = s.tail(l);
-  return s.arg(e, 0);
-}
-
 // Type and Num at the head of the list; 1040 when unbound.
 std::optional<std::pair<std::string, std::int32_t>> type_and_num(Store& s, cell& l) {
   auto type = element(s, l, talt::s);

@@ -171,8 +171,11 @@ bool dr_take_obj(Context& ctx, FnRef<bool(const sterm& head)> each);
 // The numbers of an engine list as reals; nullopt at an element that is no
 // number; 1040 for an unbound list, tail or value.
 std::optional<std::vector<double>> to_relist(inference::Store& s, inference::cell l);
-// The list's next element as a text term: its text cell (maybe unbound),
-// `l` moved to the rest. A free list cell or element takes the form.
+// The list's next element in the form `a` (s, i, r, ...): its value cell
+// (maybe unbound), `l` moved to the rest. A free list cell or element takes
+// the form.
+std::optional<inference::cell> element(inference::Store& s, inference::cell& l, inference::talt a);
+// element(s, l, talt::s).
 std::optional<inference::cell> text_element(inference::Store& s, inference::cell& l);
 
 // ---- reading and rewriting stored objects ------------------------------------

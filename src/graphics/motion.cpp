@@ -20,15 +20,6 @@ using namespace terms::st;
 
 namespace {
 
-// The next element of the list in the form `a`; its value cell.
-std::optional<cell> element(Store& s, cell& l, talt a) {
-  if (!s.becomes_cons(l)) return std::nullopt;
-  const cell e = s.head(l);
-  if (!s.becomes(e, a)) return std::nullopt;
-  l = s.tail(l);
-  return s.arg(e, 0);
-}
-
 double real_of(const sterm& t) { return t.as<terms::sterm_r>().value; }
 
 // The x fields of the points a move shifts (each y follows its x).

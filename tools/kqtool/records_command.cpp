@@ -53,6 +53,7 @@
 #include <string>
 
 #include "context/context.h"
+#include "headless_run.h"
 #include "kqtool.h"
 #include "platform/facts/binary_codec.h"
 #include "platform/facts/text_codec.h"
@@ -71,40 +72,7 @@ namespace {
 using namespace kq;
 using namespace kq::records;
 
-bool read_all(const std::string& name, std::string& out) {
-  if (name == "-") {
-    out.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    return true;
-  }
-  std::ifstream in(name, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
-}
-
-bool script(ui::HeadlessUi& ui, const std::string& text) {
-  std::istringstream in(text);
-  std::string line;
-  int n = 0;
-  while (std::getline(in, line)) {
-    ++n;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty()) continue;
-    const auto space = line.find(' ');
-    const std::string kind = line.substr(0, space);
-    const std::string arg = space == std::string::npos ? "" : line.substr(space + 1);
-    try {
-      if (kind == "ask") ui.answer_ask(std::stoi(arg) - 1);
-      else if (kind == "choose") ui.answer_choose(arg == "-" ? std::nullopt : std::optional<int>(std::stoi(arg) - 1));
-      else if (kind == "input") ui.answer_input(arg == "-" ? std::nullopt : std::optional<std::string>(arg));
-      else throw std::invalid_argument(kind);
-    } catch (const std::exception&) {
-      std::cerr << "records: answers line " << n << ": " << line << "\n";
-      return false;
-    }
-  }
-  return true;
-}
+using tool::read_all;
 
 template <class T>
 std::string text_of(const T& v) {
@@ -317,13 +285,14 @@ int run_records(const tool::Args& all, std::ostream& out) {
   if (!known) return tool::kUsage;
 
   ui::HeadlessUi ui;
+  dialogue::UiDialogs dialogs;
   if (!answers_file.empty()) {
     std::string answers;
     if (!read_all(answers_file, answers)) {
       std::cerr << "records: cannot read " << answers_file << "\n";
       return 1;
     }
-    if (!script(ui, answers)) return 1;
+    if (!tool::script(ui, dialogs, answers)) return 1;
   }
 
   if (form == "parse") {
