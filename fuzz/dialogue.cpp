@@ -8,7 +8,8 @@
 // kBreakAfter event pumps, as a user presses Break.
 //
 // The data folder is copied into a fresh folder under the temporary folder,
-// which becomes the current folder: what a text writes stays there.
+// which becomes the current folder: what a text writes stays there. Give
+// the corpus folder and -artifact_prefix as absolute paths.
 
 #include <unistd.h>
 
