@@ -9,7 +9,8 @@
 //
 // The data folder is copied into a fresh folder under the temporary folder,
 // which becomes the current folder: what a text writes stays there. Give
-// the corpus folder and -artifact_prefix as absolute paths.
+// the corpus folder and -artifact_prefix as absolute paths. The folder is
+// removed at exit, but for the logs of -jobs ("fuzz-N.log").
 
 #include <unistd.h>
 
@@ -35,15 +36,32 @@ namespace fsys = std::filesystem;
 
 constexpr long kBreakAfter = 2000;
 
+fsys::path& run_folder() {
+  static fsys::path run;
+  return run;
+}
+
+void leave_run_folder() {
+  std::error_code ec;
+  const fsys::path& run = run_folder();
+  for (const auto& e : fsys::directory_iterator(run, ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind("fuzz-", 0) == 0 && e.path().extension() == ".log") continue;
+    fsys::remove_all(e.path(), ec);
+  }
+  fsys::remove(run, ec);  // only when empty
+}
+
 void enter_run_folder() {
-  const fsys::path run =
-      fsys::temp_directory_path() / ("kq_fuzz_dialogue_" + std::to_string(::getpid()));
+  fsys::path& run = run_folder();
+  run = fsys::temp_directory_path() / ("kq_fuzz_dialogue_" + std::to_string(::getpid()));
   fsys::create_directories(run);
   for (const auto& e : fsys::directory_iterator(KQ_FUZZ_DATA_DIR)) {
     if (e.path().filename() == kq::kb::kKbFile) continue;
     fsys::copy_file(e.path(), run / e.path().filename(), fsys::copy_options::overwrite_existing);
   }
   fsys::current_path(run);
+  std::atexit(leave_run_folder);
 }
 
 }  // namespace
