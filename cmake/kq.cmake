@@ -42,9 +42,15 @@ function(kq_test name)
   if(ARG_LOCK)
     set(lock RESOURCE_LOCK ${ARG_LOCK})
   endif()
+  # Under the leak checker, the system libraries' own leaks are not reported.
+  set(lsan)
+  if(CMAKE_CXX_FLAGS MATCHES "sanitize=address")
+    set(lsan ENVIRONMENT_MODIFICATION
+        "LSAN_OPTIONS=set:suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp")
+  endif()
   gtest_discover_tests(test_${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${lock}
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${lock} ${lsan}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

@@ -120,6 +120,12 @@ std::optional<std::string> forecast(Context& ctx, std::string_view mode, double 
     forecast(ctx);
     ctx.ui->process_events();
     nb.wait_tim(ctx);
+    // A break between steps: a step that proves nothing never sees it.
+    if (f.has<dialogue::modell_flag>() && ctx.ui->break_requested()) {
+      ctx.ui->clear_break();
+      forec_err(ctx, 0);
+      f.remove_all<dialogue::modell_flag>();
+    }
   } while (f.has<dialogue::modell_flag>());
   return "";
 }

@@ -4,6 +4,7 @@
 // the wait time.
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -111,6 +112,22 @@ TEST_F(CommandsTest, ABreakEndsTheStepAndTheRepeatingForecast) {
   auto wait = ctx.dialogue.facts.first<dialogue::wait_t>();
   ASSERT_TRUE(wait);
   EXPECT_EQ(wait->mark, 100u);
+}
+
+TEST_F(CommandsTest, ABreakBetweenStepsEndsARepeatingForecastWithoutRules) {
+  // No rule: no step proves anything, and the break comes while it waits.
+  say("John likes Mary.");
+  long pumps = 0;
+  std::function<void()> tick = [&] {
+    if (++pumps == 5)
+      ui.request_break();
+    else
+      ui.post(tick);
+  };
+  ui.post(tick);
+  EXPECT_EQ(say("forecast: \"on\" 1."), "\nBreak.\n");
+  EXPECT_FALSE(ctx.dialogue.facts.has<dialogue::modell_flag>());
+  EXPECT_FALSE(ui.break_requested());
 }
 
 TEST_F(CommandsTest, WaitTimeInHundredths) {
