@@ -79,11 +79,12 @@ struct Context {
   kb::Answers& answers;          // question answering: amounts, answer file, its neighbours
   reactions::Reactions& reactions;  // semantic relations, reaction switches, neighbours
   dialogue::Dialogue& dialogue;  // engine_facts, vm_facts, error messages, upward interfaces
-  // The drawing: settings, scale, polylines, plot data; its side of the
-  // function table (nullptr: the stand-in that fails every call).
+  // The drawing: settings, scale, polylines, plot data.
   graphics::draw_facts& draw;
   graphics::graph_facts& graph;
   records::Records& records;  // the record database: undo copy, holding facts, log, cache
+  // The drawing's side of the function table, installed at start-up
+  // (nullptr: every draw call fails).
   functions::Drawing* drawing = nullptr;
   // The built-in functions' own facts (goto, repeat flags, timers) and file.
   functions::functions_facts& functions_facts;

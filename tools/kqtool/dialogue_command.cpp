@@ -125,6 +125,17 @@ bool script(HeadlessUi& ui, kq::dialogue::UiDialogs& dialogs, const std::string&
   return true;
 }
 
+bool load_answers(HeadlessUi& ui, kq::dialogue::UiDialogs& dialogs, const std::string& file,
+                  std::string_view tool) {
+  if (file.empty()) return true;
+  std::string answers;
+  if (!read_all(file, answers)) {
+    std::cerr << tool << ": cannot read " << file << "\n";
+    return false;
+  }
+  return script(ui, dialogs, answers);
+}
+
 void print_boxes(const HeadlessUi& ui, std::ostream& out) {
   for (const HeadlessUi::Box& b : ui.boxes()) {
     switch (b.kind) {
@@ -374,14 +385,7 @@ int run_dialogue(const kq::tool::Args& args, std::ostream& out) {
   }
   HeadlessUi ui;
   kq::dialogue::UiDialogs dialogs;
-  if (!answers_file.empty()) {
-    std::string answers;
-    if (!read_all(answers_file, answers)) {
-      std::cerr << "dialogue: cannot read " << answers_file << "\n";
-      return 1;
-    }
-    if (!script(ui, dialogs, answers)) return 1;
-  }
+  if (!kq::tool::load_answers(ui, dialogs, answers_file, "dialogue")) return 1;
   std::string go_text;
   if (!go_file.empty() && !read_all(go_file, go_text)) {
     std::cerr << "dialogue: cannot read " << go_file << "\n";

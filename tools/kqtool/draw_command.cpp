@@ -121,14 +121,7 @@ int run_draw(const kq::tool::Args& args, std::ostream& out) {
   }
   HeadlessUi ui;
   kq::dialogue::UiDialogs dialogs;
-  if (!o.answers.empty()) {
-    std::string answers;
-    if (!kq::tool::read_all(o.answers, answers)) {
-      std::cerr << "draw: cannot read " << o.answers << "\n";
-      return 1;
-    }
-    if (!kq::tool::script(ui, dialogs, answers)) return 1;
-  }
+  if (!kq::tool::load_answers(ui, dialogs, o.answers, "draw")) return 1;
 
   // The task window first: HeadlessUi takes the first window for it.
   kq::ui::winhandle task, toolbar, help;

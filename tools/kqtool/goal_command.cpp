@@ -93,14 +93,7 @@ int run_goal_command(const kq::tool::Args& args, std::ostream& out) {
   if (!have_text) return kq::tool::kUsage;
   kq::ui::HeadlessUi ui;
   kq::dialogue::UiDialogs dialogs;
-  if (!answers_file.empty()) {
-    std::string answers;
-    if (!kq::tool::read_all(answers_file, answers)) {
-      std::cerr << "goal: cannot read " << answers_file << "\n";
-      return 1;
-    }
-    if (!kq::tool::script(ui, dialogs, answers)) return 1;
-  }
+  if (!kq::tool::load_answers(ui, dialogs, answers_file, "goal")) return 1;
   ui.add_window({0, 0, 1024, 720}, {0, 0, 1024, 720});
   std::string result;
   try {

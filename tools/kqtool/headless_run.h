@@ -4,6 +4,7 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "dialogue/dialogs.h"
 #include "platform/ui/headless_ui.h"
@@ -15,6 +16,10 @@ bool read_all(const std::string& name, std::string& out);
 // The answers file's lines queued on the UI and, for trace steps, on the
 // dialogs; false (saying why on std::cerr) for a line of another form.
 bool script(ui::HeadlessUi& ui, dialogue::UiDialogs& dialogs, const std::string& text);
+// The answers file `file` (none when empty) read and scripted; false after
+// saying why on std::cerr, as "TOOL: cannot read FILE" when it cannot be read.
+bool load_answers(ui::HeadlessUi& ui, dialogue::UiDialogs& dialogs, const std::string& file,
+                  std::string_view tool);
 // One line per box shown, in order.
 void print_boxes(const ui::HeadlessUi& ui, std::ostream& out);
 

@@ -236,13 +236,7 @@ int run_cmd(const kq::tool::Args& args, std::ostream& out) {
   }
   HeadlessUi ui;
   kq::dialogue::UiDialogs dialogs;
-  if (!answers.empty()) {
-    std::string a;
-    if (!kq::tool::read_all(answers, a) || !kq::tool::script(ui, dialogs, a)) {
-      std::cerr << "peer run: bad answers file " << answers << "\n";
-      return 1;
-    }
-  }
+  if (!kq::tool::load_answers(ui, dialogs, answers, "peer run")) return 1;
   try {
     kq::startup::Core core(ui);
     Runner r{ui, core, 0, {}};

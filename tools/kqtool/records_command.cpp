@@ -286,14 +286,7 @@ int run_records(const tool::Args& all, std::ostream& out) {
 
   ui::HeadlessUi ui;
   dialogue::UiDialogs dialogs;
-  if (!answers_file.empty()) {
-    std::string answers;
-    if (!read_all(answers_file, answers)) {
-      std::cerr << "records: cannot read " << answers_file << "\n";
-      return 1;
-    }
-    if (!tool::script(ui, dialogs, answers)) return 1;
-  }
+  if (!tool::load_answers(ui, dialogs, answers_file, "records")) return 1;
 
   if (form == "parse") {
     std::string text;

@@ -86,14 +86,7 @@ int run_script(const kq::tool::Args& args, std::ostream& out) {
   }
   HeadlessUi ui;
   kq::dialogue::UiDialogs dialogs;
-  if (!answers_file.empty()) {
-    std::string answers;
-    if (!read_all(answers_file, answers)) {
-      std::cerr << "shell: cannot read " << answers_file << "\n";
-      return 1;
-    }
-    if (!kq::tool::script(ui, dialogs, answers)) return 1;
-  }
+  if (!kq::tool::load_answers(ui, dialogs, answers_file, "shell")) return 1;
 
   const fsys::path cfg_path = fsys::current_path() / kq::shell::kScreenCfg;
   const auto before = stamp(cfg_path);
