@@ -195,9 +195,42 @@ class Importer {
     }
   }
 
+  // The background colour counts while the check is on; else the rules.
   bool rejected(const std::string& colour) const {
+    const auto& m = ctx_.state.main;
+    if (m.has<state::chk_bgcolor_flag>()) {
+      auto bg = m.first<state::html_bgcolor>();
+      if (bg && bg->value == colour) return true;
+    }
     return cfg_.first<state::reject_color>([&](const state::reject_color& r) { return r.value == colour; })
         .has_value();
+  }
+
+  // A "BGCOLOR" value anywhere from `p` on becomes the page's background.
+  void read_bgcolor(const std::string& l, std::size_t p) {
+    auto& m = ctx_.state.main;
+    if (!m.has<state::chk_bgcolor_flag>()) return;
+    const std::size_t b = l.find("BGCOLOR", p);
+    const std::size_t q1 = b == std::string::npos ? b : l.find('"', b);
+    const std::size_t q2 = q1 == std::string::npos ? q1 : l.find('"', q1 + 1);
+    if (q2 == std::string::npos) return;
+    m.remove_all<state::html_bgcolor>();
+    m.add(state::html_bgcolor{l.substr(q1 + 1, q2 - q1 - 1)});
+  }
+
+  // Header `name` switches the background-colour check on or off.
+  void chk_bgcolor(const std::string& name) {
+    auto& m = ctx_.state.main;
+    m.remove_all<state::chk_bgcolor_flag>();
+    if (!cfg_.first<state::header_action>([&](const state::header_action& a) {
+          return a.a1 == name && a.a2 == "get_bgcolor";
+        }))
+      return;
+    m.add(state::chk_bgcolor_flag{});
+    if (auto c = cfg_.first<state::reject_color>()) {
+      m.remove_all<state::html_bgcolor>();
+      m.add(state::html_bgcolor{c->value});
+    }
   }
 
   // Handles the tag whose text begins at `p`; the last position it takes.
@@ -207,6 +240,7 @@ class Importer {
       open(continued);
       return p - 1;
     }
+    read_bgcolor(l, p);
     if (l.compare(p, 4, "FONT") == 0) {
       const std::size_t c = l.find("COLOR", p);
       const std::size_t q1 = c == std::string::npos ? c : l.find('"', c);
@@ -217,6 +251,17 @@ class Importer {
           cnv_.append(e - g - 1, ' ');
           return e + 6;
         }
+      }
+    }
+    if (!continued) {
+      const std::size_t g = l.find('>', p);
+      if (g != std::string::npos) {
+        const std::string_view text(l.data() + p - 1, g - p + 2);
+        for (const auto& k : ctx_.state.main.all<state::leave_flag>())
+          if (k.value == text) {
+            cnv_ += text;
+            return g;
+          }
       }
     }
     if (l.compare(p, 4, "HEAD") == 0) {
@@ -455,38 +500,112 @@ class Importer {
       }
     skip_emplines();
     for (const auto& a : cfg_.all<state::addfield>()) set_field(a.a1, trim(a.a2));
-    for (const auto& h : std::deque(cfg_.all<state::header>())) imp_header1(h.value);
+    for (const auto& h : std::deque(cfg_.all<state::header>())) {
+      chk_bgcolor(h.value);
+      imp_header1(h.value);
+    }
     for (const auto& m : cfg_.all<state::multifield>()) {
-      auto l = readln1();
+      auto l = mf_readln(m.n);
       if (l) parse_mf(m.n, m.field, *l);
     }
   }
 
+  // Reads a multi-field line, keeping the tag of the line's first check
+  // text in the converted text.
+  std::optional<std::string> mf_readln(std::int32_t n) {
+    auto& main = ctx_.state.main;
+    struct Clear {
+      state::main_facts& m;
+      ~Clear() { m.remove_all<state::leave_flag>(); }
+    } clear{main};
+    main.remove_all<state::leave_flag>();
+    if (auto a = cfg_.first<state::mf_action>([&](const state::mf_action& r) {
+          return r.a1 == n && r.a3 == "check";
+        }))
+      main.add(state::leave_flag{a->a4});
+    return readln1();
+  }
+
   // Splits a multi-field line at `sep`; each segment goes to the next entry
   // of line `n` whose prefix begins it (entries passed over are used up).
+  // A check text of a later entry ("check" of mf_action) makes the separator
+  // before that entry count only where the text follows it. Positions are
+  // 1-based, from 1 to len + 1.
   void parse_mf(std::int32_t n, const std::string& sep, const std::string& line) {
-    std::deque<const state::mf*> entries;
+    std::deque<const state::mf*> work;
     for (const auto& m : cfg_.all<state::mf>())
-      if (m.a1 == n) entries.push_back(&m);
-    auto put = [&](const std::string& seg) {
-      while (!entries.empty()) {
-        const state::mf* e = entries.front();
-        entries.pop_front();
-        if (seg.compare(0, e->a2.size(), e->a2) == 0 && seg.size() >= e->a2.size()) {
-          set_field(e->a3, conv_value(cfg_, e->a3, trim(std::string_view(seg).substr(e->a2.size()))));
-          return true;
+      if (m.a1 == n) work.push_back(&m);
+    const std::size_t len = line.size(), sl = sep.size();
+    auto find = [&](std::size_t from) -> std::size_t {
+      if (sl == 0 || from > len) return 0;
+      const std::size_t f = line.find(sep, from - 1);
+      return f == std::string::npos ? 0 : f + 1;
+    };
+    auto sub = [&](std::size_t from, std::size_t last) {
+      return last < from ? std::string() : line.substr(from - 1, last - from + 1);
+    };
+    auto holds = [&](std::size_t at, const std::string& t) { return line.compare(at - 1, t.size(), t) == 0; };
+    auto put = [&](const std::string& field, const std::string& seg) {
+      set_field(field, conv_value(cfg_, field, trim(seg)));
+    };
+    auto put_mfs = [&](const std::string& seg) -> const state::mf* {
+      while (!work.empty()) {
+        const state::mf* e = work.front();
+        work.pop_front();
+        if (seg.size() >= e->a2.size() && seg.compare(0, e->a2.size(), e->a2) == 0) {
+          put(e->a3, seg.substr(e->a2.size()));
+          return e;
         }
       }
-      return false;
+      return nullptr;
     };
-    std::size_t start = 0;
-    for (;;) {
-      const std::size_t p = sep.empty() ? std::string::npos : line.find(sep, start);
-      if (p != std::string::npos && put(line.substr(start, p - start))) {
-        start = p + sep.size();
-        continue;
+    // Where the segment after field `f` (begun at s0) begins.
+    auto next_start = [&](const std::string& f, std::size_t s0, std::size_t sep_at) -> std::size_t {
+      const std::size_t next = sep_at + sl;
+      bool any_check = false;
+      for (const state::mf* e : work)
+        for (const auto& a : cfg_.all<state::mf_action>()) {
+          if (a.a1 != n || a.a2 != e->a3 || a.a3 != "check") continue;
+          any_check = true;
+          const std::string& t = a.a4;
+          if (next + t.size() > len + 1) continue;
+          if (holds(next, t)) return next + t.size();
+          std::size_t last = sep_at, pos = next;
+          for (;;) {
+            const std::size_t p = find(pos);
+            if (!p) {
+              put(f, sub(s0, last - 1));
+              return last + sl;
+            }
+            const std::size_t q = p + sl;
+            if (q + t.size() > len + 1) {
+              put(f, sub(s0, len));
+              return len + 1;
+            }
+            if (holds(q, t)) {
+              put(f, sub(s0, p - 1));
+              return q + t.size();
+            }
+            last = p;
+            pos = q;
+          }
+        }
+      if (any_check) {
+        put(f, sub(s0, len));
+        return len + 1;
       }
-      put(p == std::string::npos ? line.substr(start) : line.substr(start));
+      return next;
+    };
+    std::size_t s0 = 1;
+    for (;;) {
+      const std::size_t p = find(s0);
+      if (p) {
+        if (const state::mf* f = put_mfs(sub(s0, p - 1))) {
+          s0 = next_start(f->a3, s0, p);
+          continue;
+        }
+      }
+      put_mfs(sub(s0, len));
       return;
     }
   }

@@ -1,6 +1,7 @@
 #include "import_report/report.h"
 
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "context/context.h"
@@ -176,6 +177,54 @@ std::string export_rec(Context& ctx, Ref ref) {
   if (open_source) out += "\n\n";
   out += "#text:\n" + records::get_txt(s) + "\n";
   return out;
+}
+
+namespace {
+
+std::string right_aligned(const std::string& v, std::size_t width) {
+  return v.size() >= width ? v : std::string(width - v.size(), ' ') + v;
+}
+
+// Captions in Windows-1251.
+constexpr const char* kTypeCaption = "\xD2\xE8\xEF\x20\xE8\xED\xF4\xEE\xF0\xEC\xE0\xF6\xE8\xE8";
+constexpr const char* kTitleCaption = "\xC7\xE0\xE3\xEB\xE0\xE2\xE8\xE5";
+constexpr const char* kAuthorsCaption = "\xC0\xE2\xF2\xEE\xF0\xFB";
+constexpr const char* kSourceCaption = "\xC8\xF1\xF2\xEE\xF7\xED\xE8\xEA";
+constexpr const char* kDateCaption = "\xC4\xE0\xF2\xE0";
+constexpr const char* kOrganizationCaption = "\xCE\xF0\xE3\xE0\xED\xE8\xE7\xE0\xF6\xE8\xFF";
+constexpr const char* kCountryCaption = "\xD1\xF2\xF0\xE0\xED\xE0";
+constexpr const char* kAddressCaption = "\xC0\xE4\xF0\xE5\xF1";
+constexpr const char* kKeywordsCaption = "\xCA\xEB\xFE\xF7\xE5\xE2\xFB\xE5\x20\xF1\xEB\xEE\xE2\xE0";
+
+std::string field_text(const std::string& f, const std::string& v) {
+  if (f == "type") return std::string("\n") + kTypeCaption + ": " + v;
+  if (f == "title") return std::string("\n") + kTitleCaption + ":\n" + v;
+  if (f == "authors") return std::string("\n") + kAuthorsCaption + ":\n" + v;
+  if (f == "source1") return std::string("\n") + kSourceCaption + ":\n" + v;
+  if (f == "source2") return "|" + v;
+  if (f == "year") return std::string("\n") + kDateCaption + ": " + right_aligned(v, 4);
+  if (f == "month" || f == "day") return " " + right_aligned(v, 2);
+  if (f == "organization") return std::string("\n") + kOrganizationCaption + ": " + v;
+  if (f == "country") return std::string("\n") + kCountryCaption + ": " + v;
+  if (f == "address") return std::string("\n") + kAddressCaption + ":" + v;
+  if (f == "keywords") return std::string("\n") + kKeywordsCaption + ":" + v;
+  return {};
+}
+
+}  // namespace
+
+std::string fields_text(const state::State& s) {
+  std::string out;
+  records::get_value(s, [&](const std::string& f, const std::string& v) {
+    if (!v.empty()) out += field_text(f, v);
+    return false;
+  });
+  return out;
+}
+
+std::optional<std::string> rep_show_text(const state::State& s, const std::string& path) {
+  if (!s.dbcfg.has<state::rep_showined_flag>() || !fs::file_exists(path)) return std::nullopt;
+  return fs::read_text(path);
 }
 
 std::string rep_g(Context& ctx, int mode) {

@@ -12,12 +12,16 @@
 // without one) is written indented by one blank.
 //
 // REQUIRES: `bib` open.
+#include <optional>
 #include <string>
 
 #include "platform/ref.h"
 
 namespace kq {
 struct Context;
+}
+namespace kq::state {
+struct State;
 }
 
 namespace kq::import_report {
@@ -30,6 +34,13 @@ std::string rep_g(Context& ctx, int mode);
 std::string export_rec(Context& ctx, Ref ref);
 // The general real format of the record numbers (six significant digits).
 std::string real_text(double n);
+
+// The current record's values as captioned text (Windows-1251 captions);
+// empty values and fields without a caption are left out.
+std::string fields_text(const state::State& s);
+// The text of the written report at `path` when "Show in editor" is set and
+// the file exists.
+std::optional<std::string> rep_show_text(const state::State& s, const std::string& path);
 
 // rep_g into `path` (emptied, CR LF): opens and closes the database; the
 // database is closed and the file closed on every way out.

@@ -49,10 +49,15 @@ void CoreNeighbours::imp_data(Context& ctx, const std::string& file, fs::TextFil
   import_report::log_error(ctx, file, r);
 }
 
-bool CoreNeighbours::rep_gen(Context& ctx, winhandle, int mode) {
+bool CoreNeighbours::rep_gen(Context& ctx, winhandle parent, int mode, EditorFn editor) {
   const std::string file = ctx.ui->file_open("Report", "*.txt", {{"*.txt", "*.txt"}, {"*.doc", "*.doc"}}, "");
   if (file.empty()) return beeps(ctx);
   import_report::write_report(ctx, mode, file);
+  if (auto text = import_report::rep_show_text(ctx.state, file)) {
+    ctx.state.main.remove_all<state::edwin_flag>();
+    ctx.state.main.add(state::edwin_flag{"editor"});
+    editor(parent, *text);
+  }
   return true;
 }
 

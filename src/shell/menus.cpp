@@ -29,7 +29,11 @@ bool misc(Shell& s) { return s.neighbours().misc(cx(s), N); }
 template <int N>
 bool process(Shell& s) { return s.neighbours().process(cx(s), N); }
 template <int N>
-bool rep_gen(Shell& s) { return s.neighbours().rep_gen(cx(s), task(s), N); }
+bool rep_gen(Shell& s) {
+  return s.neighbours().rep_gen(cx(s), task(s), N, [&](winhandle parent, const std::string& text) {
+    return s.win_editor_Create(parent, text);
+  });
+}
 template <int Id>
 bool toggle_off(Shell& s) { return s.toggle_off(Id); }
 template <int Id>

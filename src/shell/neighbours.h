@@ -11,6 +11,7 @@
 #include <string>
 
 #include "import_report/import.h"
+#include "platform/fn_ref.h"
 #include "platform/fs/fs.h"
 #include "platform/ui/ui.h"
 
@@ -50,7 +51,10 @@ class Neighbours {
   // Imports the file open in `infil`, logging to `logfil`.
   virtual void imp_data(Context& ctx, const std::string& file, fs::TextFile& infil,
                         fs::TextFile& logfil) = 0;
-  virtual bool rep_gen(Context& ctx, winhandle parent, int mode) = 0;
+  // `editor` opens an editor window with a text (the written report when
+  // "Show in editor" is set).
+  using EditorFn = FnRef<bool(winhandle parent, const std::string& text)>;
+  virtual bool rep_gen(Context& ctx, winhandle parent, int mode, EditorFn editor) = 0;
   // Dialogue: misc(1, 2, 4, 5, 6), process(3, 4, 6, 7), the peer.
   virtual bool misc(Context& ctx, int n) = 0;
   virtual bool process(Context& ctx, int n) = 0;
@@ -82,7 +86,7 @@ class StandInNeighbours : public Neighbours {
   void read_field_syn(Context& ctx) override;  // the thesaurus as a fact file
   std::string make_imp_mask(Context&) override { return "*.txt"; }
   void imp_data(Context&, const std::string&, fs::TextFile&, fs::TextFile&) override {}
-  bool rep_gen(Context& ctx, winhandle, int) override { return beeps(ctx); }
+  bool rep_gen(Context& ctx, winhandle, int, EditorFn) override { return beeps(ctx); }
   bool misc(Context& ctx, int) override { return beeps(ctx); }
   bool process(Context& ctx, int) override { return beeps(ctx); }
   bool dlg_connect_Create(Context& ctx, winhandle) override { return beeps(ctx); }
@@ -115,8 +119,9 @@ class CoreNeighbours : public StandInNeighbours {
   std::string make_imp_mask(Context& ctx) override;
   void imp_data(Context& ctx, const std::string& file, fs::TextFile& infil, fs::TextFile& logfil) override;
   // The Report menu's items: the file ("Report", "*.txt", types "*.txt" and
-  // "*.doc"), then the report; a beep and false on Cancel.
-  bool rep_gen(Context& ctx, winhandle parent, int mode) override;
+  // "*.doc"), then the report, shown in an editor window when the setting
+  // asks for it; a beep and false on Cancel.
+  bool rep_gen(Context& ctx, winhandle parent, int mode, EditorFn editor) override;
 
  private:
   import_report::importcfg_facts entities_;

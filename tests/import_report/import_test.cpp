@@ -134,6 +134,18 @@ TEST_F(ImportTest, LineRulesGiveTheirValuesAndText) {
       {"multi-field line", "imp_fldnst_val(\"#\")\nmultifield(1,\", \")\nmf(1,\"\",\"authors\")\n"
        "mf(1,\"In: \",\"source\")\nmf(1,\"p. \",\"pages\")\n", "",
        "#record\nSmith, In: Journal X, 12, p. 5\n", {"text:authors=Smith|source=Journal X|"}},
+      {"multi-field prefixes", "imp_fldnst_val(\"#\")\nmultifield(1,\". \")\nmf(1,\"\",\"author\")\n"
+       "mf(1,\"Vol \",\"volume\")\nmf(1,\"\",\"pages\")\n", "",
+       "#record\nSmith. 25-30\n#record\nSmith. Vol 5. 25-30\n",
+       {"text:author=Smith|pages=25-30|", "text:author=Smith|volume=5|pages=25-30|"}},
+      {"multi-field check text cannot follow", "imp_fldnst_val(\"#\")\nmultifield(1,\". \")\n"
+       "mf(1,\"\",\"author\")\nmf(1,\"\",\"title\")\nmf(1,\"\",\"source\")\n"
+       "mf_action(1,\"title\",\"check\",\"<I>\")\n", "",
+       "#record\nSmith J. Jones K. Ab\n#record\nSmith. Ab\n#record\nA. B. <I>T. S\n#record\nA. B. C\n",
+       {"text:author=Smith J. Jones K. Ab|title=|", "text:author=Smith. Ab|title=|",
+        "text:author=A. B|title=T|source=S|", "text:author=A. B. C|title=|"}},
+      {"multi-field line at the end stores nothing", "imp_fldnst_val(\"#\")\nmultifield(1,\". \")\n"
+       "mf(1,\"\",\"author\")\n", "", "#record\n", {"text:"}},
       {"records in separate files", "imp_fldnst_val(\"#\")\nimp_sepfilrec_flag\n", "",
        "#text\na\n#title\nb\n", {"text:#a\n#title\nb\n"}},
   };
@@ -158,6 +170,15 @@ TEST_F(ImportTest, HtmlLinesLoseTheirMarkup) {
        "<HEAD><TITLE>t</TITLE>\n<META>\n</HEAD>\n#title\n<TR>\n<TD>   x\n", {"text:title=x|"}},
       {"rejected colour", "reject_color(\"#FFFFFF\")\n", "",
        "#title\na<FONT COLOR=\"#FFFFFF\">xyz</FONT>b\n", {"text:title=a   b|"}},
+      {"multi-field check keeps its tag", "multifield(1,\". \")\nmf(1,\"\",\"author\")\n"
+       "mf(1,\"\",\"title\")\nmf(1,\"\",\"source\")\nmf_action(1,\"title\",\"check\",\"<I>\")\n", "",
+       "#record\nSmith J. Jones K. <I>A study.</I> Journal\n#title: x<I>y\n",
+       {"text:author=Smith J. Jones K|source=Journal|title=xy|"}},
+      {"background colour of a header line",
+       "header(\"a\")\nheader_action(\"a\",\"get_bgcolor\")\nheader(\"b\")\nreject_color(\"#FFFFFF\")\n", "",
+       "#record\n<BODY BGCOLOR=\"#000000\">x<FONT COLOR=\"#000000\">hid</FONT>y<FONT COLOR=\"#FFFFFF\">w</FONT>\n"
+       "z<FONT COLOR=\"#000000\">vis</FONT><FONT COLOR=\"#FFFFFF\">w</FONT>\n",
+       {"text:a=x   y|b=zvis|"}},
       {"blank last record left out", "", "", "#record\n#title\nA\n#record\n<P>\n", {"text:title=A|"}},
   };
   for (const Case& c : cases) {

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "../support/temp_dir.h"
+#include "import_report/report.h"
 #include "import_report/settings.h"
 #include "state/state.h"
 
@@ -46,3 +47,25 @@ TEST(Settings, DefaultsShownStoredOnceConfirmed) {
 }
 
 }  // namespace
+
+// The captioned text of a record and the report shown in an editor.
+TEST(ReportText, CaptionedFieldsAndShowInEditor) {
+  state::State s;
+  s.main.add(state::w_mode{"export"});
+  for (auto [f, v] : {std::pair{"type", "book"}, {"year", "99"}, {"month", "3"}, {"note", "skipped"},
+                      {"title", ""}, {"source2", "p. 5"}, {"keywords", "a; b"}})
+    s.currec.add(state::value{f, v});
+  EXPECT_EQ(fields_text(s),
+            "\n\xD2\xE8\xEF\x20\xE8\xED\xF4\xEE\xF0\xEC\xE0\xF6\xE8\xE8: book"
+            "\n\xC4\xE0\xF2\xE0:   99  3|p. 5"
+            "\n\xCA\xEB\xFE\xF7\xE5\xE2\xFB\xE5\x20\xF1\xEB\xEE\xE2\xE0:a; b");
+
+  test::TempDir tmp;
+  const std::string file = tmp.file("rep.txt");
+  EXPECT_FALSE(rep_show_text(s, file));  // no file, no setting
+  std::ofstream(file) << "line 1\nline 2\n";
+  EXPECT_FALSE(rep_show_text(s, file));  // the setting is off
+  s.dbcfg.add(state::rep_showined_flag{});
+  EXPECT_EQ(rep_show_text(s, file), "line 1\nline 2\n");
+  EXPECT_FALSE(rep_show_text(s, tmp.file("missing.txt")));
+}

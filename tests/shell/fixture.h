@@ -36,6 +36,11 @@ class FakeNeighbours final : public StandInNeighbours {
   }
   void imp_data(Context& ctx, const std::string& file, fs::TextFile& infil,
                 fs::TextFile& logfil) override;
+  // Shows "report N" in an editor window.
+  bool rep_gen(Context&, winhandle parent, int mode, EditorFn editor) override {
+    calls.push_back("rep_gen " + std::to_string(mode));
+    return editor(parent, "report " + std::to_string(mode));
+  }
 };
 
 class ShellTest : public ::testing::Test {

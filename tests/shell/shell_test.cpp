@@ -280,6 +280,17 @@ TEST_F(ShellTest, HelpContentsShowsTheFileOrSaysItIsMissing) {
 
 // ---- Editor windows --------------------------------------------------------------
 
+TEST_F(ShellTest, ReportShownInAnEditorWindow) {
+  make();
+  start();
+  menu(id::table_format);
+  EXPECT_EQ(n.calls.back(), "rep_gen 4");
+  const winhandle w = frame->last_editor();
+  ASSERT_NE(frame->editor(w), nullptr);
+  EXPECT_EQ(frame->editor(w)->text(), "report 4");
+  EXPECT_EQ(frame->editors().at(w.id).params.title, "Description");
+}
+
 TEST_F(ShellTest, EditorFileCommands) {
   make();
   start();
