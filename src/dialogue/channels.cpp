@@ -166,8 +166,9 @@ bool DialogueChannel::short_answers(const Context& ctx) const {
 bool DialogueChannel::get_tell_flag(const Context& ctx) const {
   return ctx.dialogue.facts.has<tell_flag>();
 }
-// Telling is not built yet: nothing to tell the sentence to.
-void DialogueChannel::tell_sent3(Context&, std::string_view) {}
+void DialogueChannel::tell_sent3(Context& ctx, std::string_view text) {
+  if (ctx.dialogue.programs) ctx.dialogue.programs->tell_sent3(ctx, text);
+}
 void DialogueChannel::open_ansstream(Context& ctx) { dialogue::open_ansstream(ctx); }
 void DialogueChannel::close_ansstream(Context& ctx) { dialogue::close_ansstream(ctx); }
 bool DialogueChannel::write_stream(Context& ctx, std::string_view text) {

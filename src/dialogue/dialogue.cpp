@@ -216,6 +216,17 @@ void run_loop(Context& ctx, const std::string& text, bool typed) {
   }
 }
 
+// The sentence programs at the end of a text; what they write is the
+// text's.
+void text_ends(Context& ctx, const std::deque<call_flag>& searching) {
+  if (!ctx.dialogue.programs) return;
+  try {
+    ctx.dialogue.programs->text_ends(ctx, searching);
+  } catch (const RunError& e) {
+    proc_err(ctx, e.code());
+  }
+}
+
 void clear_loop_switches(engine_facts& f) {
   f.remove_all<stop_flag>();
   f.remove_all<edit_flag>();
@@ -331,7 +342,9 @@ void dialogue(Context& ctx) {
   LoopScope scope(ctx, true);
   kb::restore_ind_stack_level(ctx, kb::kFirstLevel);
   auto text = ctx.state.main.first<state::tmp_str1>();
+  const std::deque<call_flag> searching = f.all<call_flag>();
   run_loop(ctx, text ? text->value : std::string(), true);
+  text_ends(ctx, searching);
   checkpoint(ctx);
   ctx.ui->output_stored();
   scope.ended();
@@ -345,7 +358,9 @@ void inet_dialogue(Context& ctx, const std::string& text) {
   clear_loop_switches(f);
   put_pos(f, 0);
   f.add_front(stream_type{"inet"});
+  const std::deque<call_flag> searching = f.all<call_flag>();
   run_loop(ctx, text, false);
+  text_ends(ctx, searching);
   checkpoint(ctx);
   ctx.ui->output_stored();
   scope.ended();

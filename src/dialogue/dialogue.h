@@ -22,7 +22,8 @@
 //
 // The layers above install what the loop calls upward in ctx.dialogue
 // (dialogue_state.h): the Reactor (required), the Peer and the NewWords
-// (optional: none means no connection and no new-word entry).
+// (optional: none means no connection and no new-word entry), and the
+// ProgramHooks (optional), told at the end of each text.
 // REQUIRES: ctx.ui is set, the dictionary is open, ctx.dialogue.reactor is
 // installed.
 

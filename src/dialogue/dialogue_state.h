@@ -8,11 +8,12 @@
 //   commit_at_end  commit only when a text ends instead of after each
 //              sentence (for comparison benchmarks only: a killed run then
 //              loses its text's work)
-//   reactor, peer, new_words: what the loop calls upward, installed by the
+//   reactor, peer, new_words, programs: what the loop calls upward, installed by the
 //              start-up (or a test); not owned
 //
 // REQUIRES: installed objects outlive their installation.
 
+#include <deque>
 #include <map>
 #include <string>
 #include <string_view>
@@ -42,6 +43,21 @@ struct chkfrmdlg_data {
   KQ_TERM(chkfrmdlg_data, "chkfrmdlg_data", word, cls);
 };
 struct chkfrmdlg_facts : facts::FactTable<chkfrmdlg_data> {};
+
+// The sentence programs, as the loop and the answer channels call them:
+//   tell_sent3  the start of a new answer in the answer file while a chain
+//               is told (a line break when the file holds text already);
+//               false when the answer stream is not the answer file or
+//               after a reported error
+//   text_ends   the end of a text the loop ran; `searching` are the calls
+//               that were searching for their definition when it began
+// None installed: nothing is written, nothing happens at a text's end.
+class ProgramHooks {
+ public:
+  virtual ~ProgramHooks() = default;
+  virtual bool tell_sent3(Context& ctx, std::string_view text) = 0;
+  virtual void text_ends(Context& ctx, const std::deque<call_flag>& searching) = 0;
+};
 
 // The reactions, as the loop and the answer channels call them.
 class Reactor {
@@ -96,6 +112,7 @@ struct Dialogue {
   Reactor* reactor = nullptr;
   Peer* peer = nullptr;
   NewWords* new_words = nullptr;
+  ProgramHooks* programs = nullptr;
   // The dialogs of the dialogue; nullptr: the defaults over ctx.ui.
   Dialogs* dialogs = nullptr;
   chkfrmdlg_facts chkfrm;

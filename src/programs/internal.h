@@ -40,4 +40,45 @@ bool is_if_start(const parser::sent& s);
 // Every proc_var and block_flag of the scope goes.
 void drop_scope(dialogue::engine_facts& f, const std::string& scope);
 
+// A chain run or tell in progress (run_chain_flag, run_chain_consc_flag or
+// tell_flag as Flag), made after its facts are added: on every way out, a
+// break or an error included, its cur_chain and its flag go (the first of
+// each) and so do the positions it added that are still there. Runs and
+// tells nested deeper than kMaxNesting end with RunError kErrTooDeep.
+inline constexpr int kMaxNesting = 200;
+inline constexpr int kErrTooDeep = 1010;
+void enter_nesting();
+void leave_nesting();
+template <class Flag>
+class ChainScope {
+ public:
+  ChainScope(dialogue::engine_facts& f, std::string chain)
+      : f_(f), chain_(std::move(chain)), positions_(f.all<dialogue::cpos>().size()) {
+    try {
+      enter_nesting();
+    } catch (...) {
+      end();
+      throw;
+    }
+  }
+  ~ChainScope() {
+    leave_nesting();
+    end();
+  }
+  ChainScope(const ChainScope&) = delete;
+  ChainScope& operator=(const ChainScope&) = delete;
+
+ private:
+  void end() {
+    f_.template remove_first<dialogue::cur_chain>(
+        [&](const dialogue::cur_chain& c) { return c.name == chain_; });
+    f_.template remove_first<Flag>([](const Flag&) { return true; });
+    while (f_.template all<dialogue::cpos>().size() > positions_)
+      f_.template remove_first<dialogue::cpos>([](const dialogue::cpos&) { return true; });
+  }
+  dialogue::engine_facts& f_;
+  std::string chain_;
+  std::size_t positions_;
+};
+
 }  // namespace kq::programs::detail

@@ -7,14 +7,18 @@
 // pass to the caller.
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <vector>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/ref.h"
+#include "dialogue/dialogue_state.h"
 #include "dialogue/engine_facts.h"
 #include "reactions/services.h"
+#include "terms/kbentry.h"
 
 namespace kq::programs {
 
@@ -37,9 +41,26 @@ std::optional<Step> get_chain_sent(Context& ctx, const std::string& chain);
 void proc_err_ch(Context& ctx, int code);
 std::optional<Ref> get_cpos(Context& ctx);
 
-// Tells the chain: its entries written as sentences to the answer file,
-// its functions executed.
+// Tells the chain: its facts, commands and questions written as
+// sentences to the answer file and the answer window, each replacing the
+// one before unless add_flag holds, with the wait time after each; its
+// built-in calls executed, its "use chapter" entries told in place; rules
+// and other sentences passed over. Held while pause_flag is present.
 void tell_o(Context& ctx, const std::string& chain);
+// One entry; `first` for the chain's first at the start of the tell. False
+// when it is passed over (also when it was written to the answer file but
+// there is no answer window).
+bool tell_sent(Context& ctx, const terms::kbentry& e, bool first);
+// The heading mark of a told text: the chain's first gets a line break
+// after it, and one before it unless mark_head_flag is present.
+std::string mark_head(Context& ctx, bool first, const std::string& text);
+// The start of a new answer in the answer file while a chain is told: an
+// empty answer file gets nothing and mark_head_flag; otherwise `text` is
+// written to it and shown in the answer window. The output and the file
+// are put back on every way out; a run-time error is reported by the step
+// trap's handler. False when the stream is not the answer file, there is
+// no answer window, or after a reported error.
+bool tell_sent3(Context& ctx, std::string_view text);
 
 // Variables.
 // The value of the program variable `name`, innermost scope first.
@@ -63,8 +84,10 @@ bool exe_call(Context& ctx, std::int32_t shift, const std::string& name);
 bool exe_block1(Context& ctx, const lexicon::onetokl& tokens);
 bool exe_end_block1(Context& ctx, const lexicon::onetokl& tokens);
 bool chk_sub(const std::string& name, const parser::sent& s);
-// Reports and forgets the calls still searching for their definition.
-void report_missing_subs(Context& ctx);
+// Reports and forgets the calls still searching for their definition,
+// but for those among `before` (searching already when the text or chain
+// began).
+void report_missing_subs(Context& ctx, const std::deque<dialogue::call_flag>& before);
 
 class ChainPrograms : public reactions::StandInPrograms {
  public:
@@ -108,6 +131,17 @@ class ChainPrograms : public reactions::StandInPrograms {
 
  private:
   std::map<std::string, int> nested_;
+};
+
+// The programs under the dialogue loop and its answer channel.
+class DialogueHooks final : public dialogue::ProgramHooks {
+ public:
+  bool tell_sent3(Context& ctx, std::string_view text) override {
+    return programs::tell_sent3(ctx, text);
+  }
+  void text_ends(Context& ctx, const std::deque<dialogue::call_flag>& searching) override {
+    report_missing_subs(ctx, searching);
+  }
 };
 
 }  // namespace kq::programs

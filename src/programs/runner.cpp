@@ -10,6 +10,7 @@
 #include "platform/termdb/engine.h"
 #include "platform/text/run_error.h"
 #include "platform/ui/ui.h"
+#include "programs/internal.h"
 #include "programs/programs.h"
 #include "reactions/reaction.h"
 #include "reactions/reactions_state.h"
@@ -22,18 +23,7 @@ using namespace dialogue;
 
 namespace {
 
-// Runs nested deeper than this end with a run-time error, not a crash.
-constexpr int kMaxDepth = 200;
-constexpr int kErrTooDeep = 1010;  // nested too deeply, as for proofs
-int depth = 0;
-
-struct DepthGuard {
-  DepthGuard() {
-    if (depth >= kMaxDepth) throw RunError(kErrTooDeep, "chain runs nested too deep");
-    ++depth;
-  }
-  ~DepthGuard() { --depth; }
-};
+int nesting = 0;
 
 template <class K>
 void remove_first(engine_facts& f) {
@@ -46,7 +36,6 @@ terms::kbentry read_entry(Context& ctx, Ref ref) {
 
 template <class RunFlag>
 void run(Context& ctx, const std::string& chain, bool consc) {
-  DepthGuard deep;
   auto& f = ctx.dialogue.facts;
   f.remove_all<stop_flag>();
   f.remove_all<not_shift_cpos_flag>();
@@ -54,39 +43,33 @@ void run(Context& ctx, const std::string& chain, bool consc) {
   f.add_front(cur_chain{chain});
   f.add_front(RunFlag{});
   f.add(first_cpos{});
-  try {
-    for (;;) {
-      auto name = get_cur_chain(ctx);
-      if (!name) break;
-      auto step = get_chain_sent(ctx, *name);
-      if (!step) break;
-      terms::kbentry e = read_entry(ctx, step->ref);
-      // The engine terms made by the step go with it: a run takes constant
-      // memory whatever the chain's length.
-      inference::Attempt step_terms(ctx.inference.store());
-      try {
-        if (state::chk_interr_flag(ctx.state.screencfg)) ctx.ui->process_events();
-        const auto* s = e.get_if<terms::kbentry_s>();
-        if (!s) continue;
-        bee_beep(ctx);
-        show_object(ctx, s->sentence);
-        reactions::reaction(ctx, 0, "", s->sentence);
-      } catch (const RunError& err) {
-        proc_err_ch(ctx, err.code());
-      }
+  // A break or an unreadable entry leaves the run; its own facts go all
+  // the same, so no stale chain or flag stays behind.
+  detail::ChainScope<RunFlag> scope(f, chain);
+  const std::deque<call_flag> searching = f.all<call_flag>();
+  for (;;) {
+    auto name = get_cur_chain(ctx);
+    if (!name) break;
+    auto step = get_chain_sent(ctx, *name);
+    if (!step) break;
+    terms::kbentry e = read_entry(ctx, step->ref);
+    // The engine terms made by the step go with it: a run takes constant
+    // memory whatever the chain's length.
+    inference::Attempt step_terms(ctx.inference.store());
+    try {
+      if (state::chk_interr_flag(ctx.state.screencfg)) ctx.ui->process_events();
+      const auto* s = e.get_if<terms::kbentry_s>();
+      if (!s) continue;
+      bee_beep(ctx);
+      show_object(ctx, s->sentence);
+      reactions::reaction(ctx, 0, "", s->sentence);
+    } catch (const RunError& err) {
+      proc_err_ch(ctx, err.code());
     }
-  } catch (...) {
-    // A break or an unreadable entry leaves the run; its own facts go all
-    // the same, so no stale chain or flag stays behind.
-    remove_first<cur_chain>(f);
-    remove_first<RunFlag>(f);
-    throw;
   }
   (void)consc;
   // A call that restarted the chain and never met its definition.
-  if (f.has<call_flag>()) report_missing_subs(ctx);
-  remove_first<cur_chain>(f);
-  remove_first<RunFlag>(f);
+  report_missing_subs(ctx, searching);
 }
 
 }  // namespace
@@ -147,6 +130,16 @@ void proc_err_ch(Context& ctx, int code) {
   ctx.ui->error(get_errmsg(ctx, code));
   close_ansfil(ctx);
 }
+
+namespace detail {
+
+void enter_nesting() {
+  if (nesting >= kMaxNesting) throw RunError(kErrTooDeep, "chain runs nested too deep");
+  ++nesting;
+}
+void leave_nesting() { --nesting; }
+
+}  // namespace detail
 
 std::optional<Ref> get_cpos(Context& ctx) {
   const auto& c = ctx.dialogue.facts.all<cpos>();

@@ -1,5 +1,7 @@
 // Subroutines: "block: "subroutine" "name".", "end block: ..." and "call:".
 
+#include <algorithm>
+
 #include "context/context.h"
 #include "dialogue/dialogue_state.h"
 #include "platform/termdb/engine.h"
@@ -151,14 +153,18 @@ bool chk_sub(const std::string& name, const parser::sent& s) {
   return true;
 }
 
-void report_missing_subs(Context& ctx) {
+void report_missing_subs(Context& ctx, const std::deque<call_flag>& before) {
   auto& f = ctx.dialogue.facts;
+  auto was_searching = [&](const call_flag& c) {
+    return std::find(before.begin(), before.end(), c) != before.end();
+  };
   const std::deque<call_flag> left = f.all<call_flag>();
   for (const auto& c : left) {
+    if (was_searching(c)) continue;
     ctx.ui->write("\n");
     ctx.ui->write(" Subroutine is not defined: " + c.name + ".");
+    f.remove_first<call_flag>(c);
   }
-  f.remove_all<call_flag>();
 }
 
 }  // namespace kq::programs

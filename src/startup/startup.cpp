@@ -129,10 +129,12 @@ struct Core::Neighbours {
   dialogue::WordEntry new_words;
   dialogue::PeerSessions peer;
   programs::ChainPrograms programs;
+  programs::DialogueHooks program_hooks;
   graphics::GraphicsDrawing drawing;
   Wiring wiring() {
     Wiring w{&reactor, &neighbours, &channel, &writer, &hooks, &services, &peer};
     w.programs = &programs;
+    w.program_hooks = &program_hooks;
     return w;
   }
 };

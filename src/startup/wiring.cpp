@@ -16,6 +16,7 @@ void install(Context& ctx, const Wiring& w) {
   ctx.inference.set_hooks(w.hooks);
   ctx.prover.services = w.services;
   ctx.dialogue.peer = w.peer;
+  ctx.dialogue.programs = w.program_hooks;
 }
 
 }  // namespace kq::startup

@@ -13,6 +13,7 @@ namespace kq {
 namespace dialogue {
 class Reactor;
 class Peer;
+class ProgramHooks;
 }
 namespace reactions {
 class Neighbours;
@@ -39,6 +40,7 @@ struct Wiring {
   inference::Services* services = nullptr;  // under the prover
   dialogue::Peer* peer = nullptr;           // the peer sessions
   reactions::Programs* programs = nullptr;  // the sentence programs
+  dialogue::ProgramHooks* program_hooks = nullptr;  // the programs under the dialogue
 };
 
 // Puts every member of `w` in its place in ctx, null ones included.
