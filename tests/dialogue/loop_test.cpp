@@ -304,3 +304,40 @@ TEST_F(DialogueTest, TheCommandBarOpeningDropsWhatAnEarlierRunLeft) {
 
 }  // namespace
 }  // namespace kq::dialogue::testing
+
+namespace kq::dialogue::testing {
+namespace {
+
+// The programs' end-of-text hook: called once per text, after its last
+// sentence, with the searches that were under way when the text began.
+class RecordingHooks final : public ProgramHooks {
+ public:
+  bool tell_sent3(Context&, std::string_view) override { return true; }
+  void text_ends(Context& ctx, const std::deque<call_flag>& searching) override {
+    std::string line = "end after " + std::to_string(get_pos(ctx.dialogue.facts)) + ":";
+    for (const call_flag& c : searching) line += " " + c.name;
+    ends.push_back(line);
+  }
+  Strings ends;
+};
+
+TEST_F(DialogueTest, EachTextEndTellsTheProgramsWhatWasSearchingAtItsStart) {
+  RecordingHooks hooks;
+  ctx.dialogue.programs = &hooks;
+  ctx.dialogue.facts.add(call_flag{"outer"});
+  reactor.react = [&](Context& c, const parser::sent&) {
+    if (reactor.calls.size() == 1) {
+      c.dialogue.facts.add(call_flag{"inner"});
+      inet_dialogue(c, "John likes John.");
+    }
+    return true;
+  };
+  go("John likes Mary.");
+  ctx.dialogue.programs = nullptr;
+  // The received text began while both searched; the typed one with the
+  // outer search only.
+  EXPECT_EQ(hooks.ends, (Strings{"end after 16: outer inner", "end after 16: outer"}));
+}
+
+}  // namespace
+}  // namespace kq::dialogue::testing

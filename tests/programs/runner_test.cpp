@@ -196,6 +196,27 @@ TEST_F(ChainTest, ACallWithoutDefinitionIsReportedAtTheEnd) {
   expect_clean();
 }
 
+TEST_F(ChainTest, ASearchBegunOutsideIsLeftToWhereItBegan) {
+  store("nosub2", {"call: \"gone\"."});
+  // A search the chain did not start: reported where it began.
+  ctx.dialogue.facts.add(dialogue::call_flag{"outer"});
+  ui.message_clear();
+  run_chain(ctx, "nosub2");
+  EXPECT_EQ(ui.message_text(), "");  // every entry was skipped for the outer search
+  ASSERT_EQ(ctx.dialogue.facts.all<dialogue::call_flag>().size(), 1u);
+  ctx.dialogue.facts.remove_all<dialogue::call_flag>();
+  // At a text's end only the searches it began are reported.
+  ui.message_clear();
+  DialogueHooks hooks;
+  std::deque<dialogue::call_flag> before{{"other"}};
+  ctx.dialogue.facts.add(dialogue::call_flag{"other"});
+  ctx.dialogue.facts.add(dialogue::call_flag{"typed"});
+  hooks.text_ends(ctx, before);
+  EXPECT_EQ(ui.message_text(), "\n Subroutine is not defined: typed.");
+  ASSERT_EQ(ctx.dialogue.facts.all<dialogue::call_flag>().size(), 1u);
+  EXPECT_EQ(ctx.dialogue.facts.all<dialogue::call_flag>().front().name, "other");
+}
+
 TEST_F(ChainTest, AnIfEndPopsItsLevelWhenTheBranchRan) {
   say("start block: \"if\"; 1 < 2.");
   say("end block: \"if\".");
