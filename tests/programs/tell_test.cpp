@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 #include "dialogue/channels.h"
 #include "fixture.h"
@@ -258,7 +259,7 @@ TEST_F(TellTest, ABreakDuringThePauseActsAfterItAndLeavesNoFacts) {
   expect_tell_clean();
 }
 
-TEST_F(TellTest, ADeletedEntryLeavesTheTellWithItsFactsGone) {
+TEST_F(TellTest, ATellLeftByAnExceptionTakesItsFacts) {
   store("del", {"c:Mary likes apple.", "c:John likes book."});
   auto& f = ctx.dialogue.facts;
   f.add(cpos{Ref{77}});  // an enclosing run's position stays
@@ -274,6 +275,17 @@ TEST_F(TellTest, ADeletedEntryLeavesTheTellWithItsFactsGone) {
   } deleting(first);
   ctx.reactions.neighbours = &deleting;
   EXPECT_THROW(tell_o(ctx, "del"), RunError);
+  ctx.reactions.neighbours = &nb;
+  ASSERT_EQ(f.all<cpos>().size(), 1u);
+  EXPECT_EQ(f.all<cpos>().front().ref, Ref{77});
+
+  // Something other than a run-time error leaves the tell in mid-step.
+  class Throwing final : public reactions::StandInNeighbours {
+   public:
+    void wait_tim(Context&) override { throw std::runtime_error("out"); }
+  } throwing;
+  ctx.reactions.neighbours = &throwing;
+  EXPECT_THROW(tell_o(ctx, "del"), std::runtime_error);
   ctx.reactions.neighbours = &nb;
   ASSERT_EQ(f.all<cpos>().size(), 1u);
   EXPECT_EQ(f.all<cpos>().front().ref, Ref{77});
@@ -387,6 +399,51 @@ TEST_F(TellTest, QuestionAnsweringReachesTheSeparatorThroughTheChannel) {
   ctx.dialogue.programs = nullptr;
   channel.tell_sent3(ctx, "\n");
   EXPECT_EQ(answer_file(), "old\n");
+}
+
+}  // namespace
+}  // namespace kq::programs::testing
+
+namespace kq::programs::testing {
+namespace {
+
+// A chain run whose cycle tells a chapter on every pass: the tell keeps the
+// run's position, and a break inside the tell ends both, leaving nothing.
+TEST_F(TellTest, ATellInsideARunningCycle) {
+  store("inner", {"c:Mary likes apple.", "c:John likes book."});
+  store("loop", {"variables: \"real\" \"@X\".",
+                 "start block: \"cycle\"; \"@I\"; \"1\"; \"1\"; @I < 4.",
+                 "use chapter: \"inner\".",
+                 "@X := @X + @I.",
+                 "end block: \"cycle\"; \"@I\"."});
+  ctx.dialogue.facts.add(dialogue::add_flag{});
+  run_chain(ctx, "loop");
+  EXPECT_EQ(var("@X"), "r(6)");
+  EXPECT_EQ(nb.waits, 6);
+  EXPECT_EQ(answer_file(),
+            "\n MARY likes apple.\n JOHN likes book.\n MARY likes apple.\n JOHN likes book."
+            "\n MARY likes apple.\n JOHN likes book.");
+  EXPECT_FALSE(ctx.dialogue.facts.has<dialogue::block_flag>());
+  expect_tell_clean();
+
+  class Breaking final : public reactions::StandInNeighbours {
+   public:
+    explicit Breaking(ui::HeadlessUi& ui) : ui_(ui) {}
+    void wait_tim(Context&) override { ui_.request_break(); }
+
+   private:
+    ui::HeadlessUi& ui_;
+  } breaking(ui);
+  ctx.reactions.neighbours = &breaking;
+  ctx.dialogue.facts.remove_all<proc_var>();
+  // The step's trap reports the break; the check before the next step
+  // leaves the run with it.
+  EXPECT_THROW(run_chain(ctx, "loop"), RunError);
+  ctx.reactions.neighbours = &nb;
+  EXPECT_EQ(var("@X"), "r(0)");  // the break came before the first assignment
+  ASSERT_EQ(errors(), 1);
+  EXPECT_EQ(ui.boxes().back().text, " Break.");
+  expect_tell_clean();
 }
 
 }  // namespace
