@@ -118,9 +118,11 @@ bool tell_sent1(Context& ctx, const terms::kbentry& e, std::string& text) {
   return true;
 }
 
+// Only a continue command (typed into a nested dialogue, from the peer or a
+// timer) or the Break button ends the pause; the break then acts at the
+// check after it.
 void chk_pause(Context& ctx) {
-  // A Break pressed meanwhile acts at the check after the pause.
-  while (ctx.dialogue.facts.has<pause_flag>()) ctx.ui->wait_ms(10);
+  while (ctx.dialogue.facts.has<pause_flag>() && !ctx.ui->break_requested()) ctx.ui->wait_ms(10);
 }
 
 }  // namespace

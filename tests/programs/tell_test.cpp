@@ -242,13 +242,10 @@ TEST_F(TellTest, APauseHoldsTheTellUntilItIsRemoved) {
   expect_tell_clean();
 }
 
-TEST_F(TellTest, ABreakDuringThePauseActsAfterItAndLeavesNoFacts) {
+TEST_F(TellTest, ABreakEndsThePauseAndThenTheTellLeavingNoFacts) {
   store("paused2", {"c:Mary likes apple."});
   ctx.dialogue.facts.add(dialogue::pause_flag{});
-  ui.post([&] {
-    ui.request_break();
-    ctx.dialogue.facts.remove_all<dialogue::pause_flag>();
-  });
+  ui.post([&] { ui.request_break(); });
   try {
     tell_o(ctx, "paused2");
     FAIL() << "no break";
