@@ -67,9 +67,10 @@ void run(Context& ctx, const std::string& chain, bool consc) {
       proc_err_ch(ctx, err.code());
     }
   }
-  (void)consc;
-  // A call that restarted the chain and never met its definition.
-  report_missing_subs(ctx, searching);
+  // A call that restarted the chain and never met its definition. Calls in
+  // a run of the command processor search the typed text, which reports
+  // them at its own end.
+  if (!consc) report_missing_subs(ctx, searching);
 }
 
 }  // namespace

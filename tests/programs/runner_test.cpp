@@ -205,6 +205,13 @@ TEST_F(ChainTest, ASearchBegunOutsideIsLeftToWhereItBegan) {
   EXPECT_EQ(ui.message_text(), "");  // every entry was skipped for the outer search
   ASSERT_EQ(ctx.dialogue.facts.all<dialogue::call_flag>().size(), 1u);
   ctx.dialogue.facts.remove_all<dialogue::call_flag>();
+  // Calls in a run of the command processor search the typed text.
+  store("nosub3", {"call: \"typed\"."});
+  run_chain_consc(ctx, "nosub3");
+  EXPECT_EQ(ui.message_text(), "");
+  ASSERT_EQ(ctx.dialogue.facts.all<dialogue::call_flag>().size(), 1u);
+  EXPECT_EQ(ctx.dialogue.facts.all<dialogue::pos>().front().value, 0);
+  ctx.dialogue.facts.remove_all<dialogue::call_flag>();
   // At a text's end only the searches it began are reported.
   ui.message_clear();
   DialogueHooks hooks;
