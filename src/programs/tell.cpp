@@ -9,7 +9,6 @@
 #include "dialogue/dialogue_state.h"
 #include "inference/engine.h"
 #include "kb/answer.h"
-#include "kb/kb.h"
 #include "lexicon/store.h"
 #include "platform/facts/binary_codec.h"
 #include "platform/termdb/engine.h"
@@ -18,7 +17,6 @@
 #include "programs/internal.h"
 #include "programs/programs.h"
 #include "reactions/reaction.h"
-#include "reactions/reactions_state.h"
 #include "reactions/services.h"
 #include "terms/convert.h"
 
