@@ -185,6 +185,7 @@ bool exe_end_cycle(Context& ctx, const std::string& n) {
 
 bool exe_block(Context& ctx, const sent& arg) {
   auto it = detail::items(arg);
+  if (detail::start_chapter(ctx, it)) return true;
   if (it.size() >= 4 && is_kw(it, 0, "cycle") && keyword(it[1]) && keyword(it[2]) &&
       keyword(it[3])) {
     if (ctx.dialogue.facts.has<run_chain_flag>() && start_cycle(ctx, it, true)) return true;
@@ -196,6 +197,7 @@ bool exe_block(Context& ctx, const sent& arg) {
 
 bool exe_end_block(Context& ctx, const sent& arg) {
   auto it = detail::items(arg);
+  if (detail::end_chapter(ctx, it)) return true;
   if (it.size() >= 2 && is_kw(it, 0, "cycle") && keyword(it[1])) {
     std::string n = upper(*keyword(it[1]));
     if (!exe_end_cycle(ctx, n)) drop_cycle(ctx.dialogue.facts, "cyc " + n);

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "dialogue/engine_facts.h"
+#include "syntax/token.h"
 #include "syntax/tree.h"
+#include "terms/kbentry.h"
 
 namespace kq {
 struct Context;
@@ -80,5 +82,18 @@ class ChainScope {
   std::string chain_;
   std::size_t positions_;
 };
+// The statements, rules and compile cases of "block:" and "end block:".
+bool exe_block1_blocks(Context& ctx, const lexicon::onetokl& tokens);
+bool exe_end_block1_blocks(Context& ctx, const lexicon::onetokl& tokens);
+// The chapter cases of "start block:" and "end block:"; false when the
+// items are no chapter start (end).
+bool start_chapter(Context& ctx, const std::vector<parser::cla>& items);
+bool end_chapter(Context& ctx, const std::vector<parser::cla>& items);
+// A peer-origin command that would empty the non-empty chain: refused with
+// the reply written.
+bool refused_from_peer(Context& ctx, const std::string& chain);
+// The statement with the plain statement type s("n"); a fact's entry.
+parser::sent plain_statement(const parser::sent_s& s);
+terms::kbentry fact_entry(const terms::sterm& head);
 
 }  // namespace kq::programs::detail

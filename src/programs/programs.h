@@ -16,6 +16,7 @@
 
 #include "platform/ref.h"
 #include "dialogue/dialogue_state.h"
+#include "platform/termdb/selectors.h"
 #include "dialogue/engine_facts.h"
 #include "reactions/services.h"
 #include "terms/kbentry.h"
@@ -89,6 +90,27 @@ bool chk_sub(const std::string& name, const parser::sent& s);
 // began).
 void report_missing_subs(Context& ctx, const std::deque<dialogue::call_flag>& before);
 
+// Compile blocks: the capture of one sentence into the open block's chain;
+// false for the block's end (and when no compile block is open).
+bool chk_compile(Context& ctx, const parser::sent& s);
+// The chain an open compile block captures into.
+std::optional<std::string> compile_target(const dialogue::engine_facts& f);
+// Chapters: the capture of one sentence into the innermost open chapter
+// (false for a chapter start or end, and when no chapter is open); a "use
+// chapter" entry for `s` left in the innermost open chapter; the telling of
+// a "use chapter" command's chapter (false unless `s` names it by a quoted
+// text); the open tree registered under a tree name.
+bool chk_chapt(Context& ctx, const parser::sent& s);
+void ins_chapt(Context& ctx, const parser::sent& s);
+bool run_chapt(Context& ctx, const parser::sent& s);
+std::optional<btree_sel> chapt_w(const Context& ctx, const std::string& tree);
+// Behaviours: "on" runs or tells a chain, "off" stops; false when no case
+// applies. del_behav_flags takes out, down to chain `name`, the cur_chain
+// entries (each with one tell_flag) that no running activity owns.
+bool exe_behav(Context& ctx, const lexicon::onetokl& tokens);
+void del_behav_flags(Context& ctx, const std::string& name);
+void del_behav_flags1(Context& ctx);
+
 class ChainPrograms : public reactions::StandInPrograms {
  public:
   bool run_chain(Context& ctx, const std::string& chain) override {
@@ -127,6 +149,18 @@ class ChainPrograms : public reactions::StandInPrograms {
   }
   bool chk_sub(Context&, const std::string& name, const parser::sent& s) override {
     return programs::chk_sub(name, s);
+  }
+  bool chk_compile(Context& ctx, const parser::sent& s) override {
+    return programs::chk_compile(ctx, s);
+  }
+  bool chk_chapt(Context& ctx, const parser::sent& s) override {
+    return programs::chk_chapt(ctx, s);
+  }
+  bool run_chapt(Context& ctx, const parser::sent& s) override {
+    return programs::run_chapt(ctx, s);
+  }
+  bool exe_behav(Context& ctx, const lexicon::onetokl& tokens) override {
+    return programs::exe_behav(ctx, tokens);
   }
 
  private:

@@ -107,7 +107,7 @@ bool exe_call(Context& ctx, std::int32_t shift, const std::string& name) {
 
 bool exe_block1(Context& ctx, const lexicon::onetokl& tokens) {
   auto name = sub_name(tokens);
-  if (!name) return false;
+  if (!name) return detail::exe_block1_blocks(ctx, tokens);
   auto& f = ctx.dialogue.facts;
   remove_named<call_flag>(f, *name);
   if (f.has<run_chain_flag>()) {
@@ -125,7 +125,7 @@ bool exe_block1(Context& ctx, const lexicon::onetokl& tokens) {
 
 bool exe_end_block1(Context& ctx, const lexicon::onetokl& tokens) {
   auto name = sub_name(tokens);
-  if (!name) return false;
+  if (!name) return detail::exe_end_block1_blocks(ctx, tokens);
   auto& f = ctx.dialogue.facts;
   if (f.has<run_chain_flag>()) {
     if (auto r = f.first<ret_sub_cpos>([&](const ret_sub_cpos& x) { return x.name == *name; })) {
