@@ -1,6 +1,10 @@
 #pragma once
-// The sentence programs: chain runs, program variables, telling and the
-// cycle blocks. ChainPrograms is the reactions' Programs (reactions/
+// The sentence programs: chain runs, program variables, telling, the
+// cycle, if and subroutine blocks, statement, rule and compile blocks,
+// chapters and behaviours. cur_chain names only the chains being run or
+// told, each run or telling taking out its own entry; an open compile block
+// captures into block_flag1("comp", C) and an open chapter into the first
+// block_flag1("chapt", N). ChainPrograms is the reactions' Programs (reactions/
 // services.h) installed by the start-up; the operations it does not build
 // keep the stand-in's answers.
 // Errors (kq::RunError) of a step are caught by the step's own trap; others

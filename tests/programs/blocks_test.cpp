@@ -373,19 +373,20 @@ TEST_F(BlocksTest, ChapterCommandsThatAreNotChapters) {
 }
 
 // The chapter target is not the running chain: a chain that opens a
-// chapter goes on running its own entries (which the chapter captures) and
-// its cur_chain is its own.
+// chapter goes on running its own entries (which the chapter captures), its
+// cur_chain is its own, and the chapter stays open after the run.
 TEST_F(BlocksTest, AChapterOpenedInARunLeavesTheRunItsChain) {
   store("maker", {"start block: \"chapter\"; \"A\"; sing.",
                   "Mary likes apple.",
-                  "end block: \"chapter\"; \"A\".",
-                  "variables: \"real\" \"@X\".",
-                  "@X := 3."});
+                  "variables: \"real\" \"@X\"."});
   ctx.dialogue.facts.add_front(cur_chain{"outer"});
   run_chain(ctx, "maker");
-  EXPECT_EQ(kinds("A"), (std::vector<std::string>{"s", "fact"}));
-  EXPECT_EQ(var("@X"), "r(3)");
   EXPECT_EQ(chains_named(), std::vector<std::string>{"outer"});
+  EXPECT_EQ(var("@X"), "<none>");  // captured, not run
+  EXPECT_EQ(say("John likes book."), "");
+  say("end block: \"chapter\"; \"A\".");
+  EXPECT_EQ(kinds("A"), (std::vector<std::string>{"s", "fact", "fact"}));
+  EXPECT_EQ(kinds("maker").size(), 3u);
 }
 
 // ---- behaviours ----------------------------------------------------------------------
