@@ -53,13 +53,13 @@ bool is_chapter_command(const sent& s) {
 }
 
 void index_entry(Context& ctx, const std::string& chapter, Ref ref) {
-  if (auto h = chapt_w(ctx, tree_name(chapter)))
+  if (auto h = detail::chapt_w(ctx, tree_name(chapter)))
     ctx.db->key_insert(*h, kChapterKey, ref);
 }
 
 }  // namespace
 
-std::optional<btree_sel> chapt_w(const Context& ctx, const std::string& tree) {
+std::optional<btree_sel> detail::chapt_w(const Context& ctx, const std::string& tree) {
   auto c = ctx.kb.facts.first<kb::chapt_w>([&](const kb::chapt_w& x) { return x.name == tree; });
   if (!c) return std::nullopt;
   return c->handle;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dialogue/engine_facts.h"
+#include "platform/termdb/selectors.h"
 #include "syntax/token.h"
 #include "syntax/tree.h"
 #include "terms/kbentry.h"
@@ -29,6 +30,22 @@ std::vector<parser::cla> items(const parser::sent& arg);
 // The text of a keyword-shaped item: a clause whose subject is one noun
 // phrase whose word is a quoted text.
 std::optional<std::string> keyword(const parser::cla& item);
+
+// The statements, rules and compile cases of "block:" and "end block:".
+bool exe_block1_blocks(Context& ctx, const lexicon::onetokl& tokens);
+bool exe_end_block1_blocks(Context& ctx, const lexicon::onetokl& tokens);
+// The chapter cases of "start block:" and "end block:"; false when the
+// items are no chapter start (end).
+bool start_chapter(Context& ctx, const std::vector<parser::cla>& items);
+bool end_chapter(Context& ctx, const std::vector<parser::cla>& items);
+// A peer-origin command that would empty the non-empty chain: refused with
+// the reply written.
+bool refused_from_peer(Context& ctx, const std::string& chain);
+// The statement with the plain statement type s("n"); a fact's entry.
+parser::sent plain_statement(const parser::sent_s& s);
+terms::kbentry fact_entry(const terms::sterm& head);
+// `chapt_w`: the open tree registered under a chapter tree's name.
+std::optional<btree_sel> chapt_w(const Context& ctx, const std::string& tree);
 
 // The real value of proc_var(Scope, Name, r(R)), the first such.
 std::optional<double> real_var(const dialogue::engine_facts& f, const std::string& scope,
@@ -82,18 +99,5 @@ class ChainScope {
   std::string chain_;
   std::size_t positions_;
 };
-// The statements, rules and compile cases of "block:" and "end block:".
-bool exe_block1_blocks(Context& ctx, const lexicon::onetokl& tokens);
-bool exe_end_block1_blocks(Context& ctx, const lexicon::onetokl& tokens);
-// The chapter cases of "start block:" and "end block:"; false when the
-// items are no chapter start (end).
-bool start_chapter(Context& ctx, const std::vector<parser::cla>& items);
-bool end_chapter(Context& ctx, const std::vector<parser::cla>& items);
-// A peer-origin command that would empty the non-empty chain: refused with
-// the reply written.
-bool refused_from_peer(Context& ctx, const std::string& chain);
-// The statement with the plain statement type s("n"); a fact's entry.
-parser::sent plain_statement(const parser::sent_s& s);
-terms::kbentry fact_entry(const terms::sterm& head);
 
 }  // namespace kq::programs::detail

@@ -1,10 +1,6 @@
 #pragma once
-// The sentence programs: chain runs, program variables, telling, the
-// cycle, if and subroutine blocks, statement, rule and compile blocks,
-// chapters and behaviours. cur_chain names only the chains being run or
-// told, each run or telling taking out its own entry; an open compile block
-// captures into block_flag1("comp", C) and an open chapter into the first
-// block_flag1("chapt", N). ChainPrograms is the reactions' Programs (reactions/
+// The sentence programs: chain runs, program variables, telling and the
+// cycle blocks. ChainPrograms is the reactions' Programs (reactions/
 // services.h) installed by the start-up; the operations it does not build
 // keep the stand-in's answers.
 // Errors (kq::RunError) of a step are caught by the step's own trap; others
@@ -20,7 +16,6 @@
 
 #include "platform/ref.h"
 #include "dialogue/dialogue_state.h"
-#include "platform/termdb/selectors.h"
 #include "dialogue/engine_facts.h"
 #include "reactions/services.h"
 #include "terms/kbentry.h"
@@ -84,16 +79,10 @@ bool start_if(Context& ctx, const std::vector<parser::cla>& items);
 // The skip of a false branch; `nested` counts the blocks opened inside it.
 bool chk_end_if(Context& ctx, const std::string& level, const parser::sent& s, int& nested);
 void end_if(Context& ctx);
-// Subroutines.
-bool exe_call(Context& ctx, std::int32_t shift, const std::string& name);
-bool exe_block1(Context& ctx, const lexicon::onetokl& tokens);
-bool exe_end_block1(Context& ctx, const lexicon::onetokl& tokens);
-bool chk_sub(const std::string& name, const parser::sent& s);
-// Reports and forgets the calls still searching for their definition,
-// but for those among `before` (searching already when the text or chain
-// began).
-void report_missing_subs(Context& ctx, const std::deque<dialogue::call_flag>& before);
-
+// Statement, rule and compile blocks, chapters and behaviours. cur_chain
+// names only the chains being run or told, each run or telling taking out
+// its own entry: an open compile block captures into block_flag1("comp", C)
+// and an open chapter into the first block_flag1("chapt", N).
 // Compile blocks: the capture of one sentence into the open block's chain;
 // false for the block's end (and when no compile block is open).
 bool chk_compile(Context& ctx, const parser::sent& s);
@@ -103,17 +92,26 @@ std::optional<std::string> compile_target(const dialogue::engine_facts& f);
 // (false for a chapter start or end, and when no chapter is open); a "use
 // chapter" entry for `s` left in the innermost open chapter; the telling of
 // a "use chapter" command's chapter (false unless `s` names it by a quoted
-// text); the open tree registered under a tree name.
+// text).
 bool chk_chapt(Context& ctx, const parser::sent& s);
 void ins_chapt(Context& ctx, const parser::sent& s);
 bool run_chapt(Context& ctx, const parser::sent& s);
-std::optional<btree_sel> chapt_w(const Context& ctx, const std::string& tree);
 // Behaviours: "on" runs or tells a chain, "off" stops; false when no case
 // applies. del_behav_flags takes out, down to chain `name`, the cur_chain
 // entries (each with one tell_flag) that no running activity owns.
 bool exe_behav(Context& ctx, const lexicon::onetokl& tokens);
 void del_behav_flags(Context& ctx, const std::string& name);
 void del_behav_flags1(Context& ctx);
+
+// Subroutines.
+bool exe_call(Context& ctx, std::int32_t shift, const std::string& name);
+bool exe_block1(Context& ctx, const lexicon::onetokl& tokens);
+bool exe_end_block1(Context& ctx, const lexicon::onetokl& tokens);
+bool chk_sub(const std::string& name, const parser::sent& s);
+// Reports and forgets the calls still searching for their definition,
+// but for those among `before` (searching already when the text or chain
+// began).
+void report_missing_subs(Context& ctx, const std::deque<dialogue::call_flag>& before);
 
 class ChainPrograms : public reactions::StandInPrograms {
  public:
