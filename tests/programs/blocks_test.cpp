@@ -430,6 +430,9 @@ TEST_F(BlocksTest, TheConversationShowsTheAnswersAndTellsTheChain) {
            "end block: \"chapter\"; \"talk\".",
            "use chapter: \"talk\"."});
   window.text = "something else";
+  // Answers are added: the told sentences follow the conversation so far.
+  ctx.dialogue.facts.add(dialogue::add_flag{});
+  stream.add = true;
   {
     std::ofstream out(work / "answer.txt", std::ios::binary);
     out << "earlier answers\n";
