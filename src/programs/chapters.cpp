@@ -109,7 +109,8 @@ bool start_chapter(Context& ctx, const std::vector<cla>& it) {
   if (refused_from_peer(ctx, n)) return true;
   ins_chapt(ctx, parser::cla_sent(it[1]));
   auto& f = ctx.dialogue.facts;
-  remove_where<block_flag1>(f, [&](const block_flag1& b) { return b.kind == kChapt && b.name == n; });
+  remove_where<block_flag1>(f,
+                            [&](const block_flag1& b) { return b.kind == kChapt && b.name == n; });
   f.add_front(block_flag1{kChapt, n});
   kb::del_chain(ctx, 1, n);
   std::string tree = tree_name(n);

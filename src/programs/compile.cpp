@@ -130,7 +130,8 @@ bool chk_compile(Context& ctx, const parser::sent& s) {
   if (const auto* ss = s.get_if<parser::sent_s>()) {
     if (ss->type->is<parser::senttype_o>()) return keep();
     if (ss->type->is<parser::senttype_s>()) {
-      if (auto head = terms::sent_list(detail::plain_statement(*ss))) kb::insert_kb(ctx, 1, c, detail::fact_entry(*head));
+      if (auto head = terms::sent_list(detail::plain_statement(*ss)))
+        kb::insert_kb(ctx, 1, c, detail::fact_entry(*head));
       return true;
     }
     return true;  // a question is dropped

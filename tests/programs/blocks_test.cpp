@@ -25,7 +25,8 @@ using dialogue::tell_flag;
 
 std::vector<support::words::Word> block_words() {
   auto w = reactions::testing::reaction_words();
-  for (const char* v : {"start", "end", "use", "stop"}) w.push_back({v, support::words::part_v{}, {}});
+  for (const char* v : {"start", "end", "use", "stop"})
+    w.push_back({v, support::words::part_v{}, {}});
   for (const char* n : {"block", "chapter"}) w.push_back({n, support::words::part_n{}, {}});
   return w;
 }
