@@ -5,13 +5,11 @@
 
 #include <fstream>
 
-#include "../reactions/fixture.h"
+#include "fixture.h"
 #include "dialogue/channels.h"
 #include "dialogue/dialogue.h"
-#include "inference/engine.h"
 #include "platform/facts/binary_codec.h"
 #include "platform/termdb/engine.h"
-#include "programs/programs.h"
 #include "state/state.h"
 
 namespace kq::programs::testing {
@@ -19,52 +17,17 @@ namespace {
 
 using dialogue::block_flag;
 using dialogue::block_flag1;
-using dialogue::cur_chain;
-using dialogue::proc_var;
 using dialogue::tell_flag;
 
-std::vector<support::words::Word> block_words() {
-  auto w = reactions::testing::reaction_words();
-  for (const char* v : {"start", "end", "use", "stop"})
-    w.push_back({v, support::words::part_v{}, {}});
-  for (const char* n : {"block", "chapter"}) w.push_back({n, support::words::part_n{}, {}});
-  return w;
-}
-
-class VariableHooks final : public reactions::ReactionHooks {
- public:
-  using ReactionHooks::ReactionHooks;
-  std::optional<terms::sterm> proc_var(std::string_view name) override {
-    return get_proc_var(ctx_.dialogue.facts, name);
-  }
-};
-
-class BlocksTest : public reactions::testing::ReactionTest {
+class BlocksTest : public ChainTest {
  protected:
-  BlocksTest() : ReactionTest(block_words()) {
-    ctx.reactions.programs = &programs;
-    ctx.inference.set_hooks(&var_hooks);
-  }
-  ~BlocksTest() override {
-    ctx.reactions.programs = nullptr;
-    ctx.inference.set_hooks(&hooks);
-    ctx.reactions.editors.clear();
-  }
+  ~BlocksTest() override { ctx.reactions.editors.clear(); }
 
   // Each line said in turn; what they wrote, joined.
   std::string say_all(std::initializer_list<std::string_view> lines) {
     std::string out;
     for (auto l : lines) out += say(l);
     return out;
-  }
-
-  // Stores each line as a kept sentence of `name`.
-  void store(const std::string& name, std::initializer_list<std::string_view> lines) {
-    for (auto line : lines) {
-      auto s = parse(line);
-      ASSERT_TRUE(s) << line;
-      kb::insert_kb(ctx, 0, name, terms::kbentry{terms::kbentry_s{*s}});
-    }
   }
 
   // A chain's entries in short: "fact" for c(Head, a("true")), "rule" for
@@ -120,10 +83,6 @@ class BlocksTest : public reactions::testing::ReactionTest {
     return false;
   }
 
-  std::string var(const std::string& name) {
-    auto v = ctx.dialogue.facts.first<proc_var>([&](const proc_var& p) { return p.name == name; });
-    return v ? facts::to_text(v->value) : "<none>";
-  }
   std::vector<std::string> chains_named() {
     std::vector<std::string> out;
     for (const auto& c : ctx.dialogue.facts.all<cur_chain>()) out.push_back(c.name);
@@ -133,9 +92,6 @@ class BlocksTest : public reactions::testing::ReactionTest {
     ctx.dialogue.facts.remove_all<dialogue::stop_flag>();
     ctx.dialogue.facts.remove_all<dialogue::edit_flag>();
   }
-
-  ChainPrograms programs;
-  VariableHooks var_hooks{ctx};
 };
 
 const std::vector<std::string> none;
