@@ -73,7 +73,7 @@ class FlagScreen : public RecordScreen {
   std::optional<std::string> obj_text() override { return obj_window_text(ctx_); }
   void destroy_obj() override { records::destroy_obj(ctx_); }
   void create_obj(const std::string& objtype, const std::string& text) override;
-  ui::winhandle parent() const { return parent_; }
+  ui::winhandle parent_window() const { return parent_; }
 
  protected:
   Context& ctx_;
