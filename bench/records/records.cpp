@@ -10,7 +10,7 @@
 //                   match, the template matching every 100th record (the
 //                   100th, 200th, ...)
 //   BM_DownWalk     1,000 Down steps from the first match (the last step
-//                   finds the end of the chain); per step
+//                   finds the end of the chain); a step is Time / 1000
 //   BM_SqliteFirst, BM_SqliteWalk   anchors: LIKE with LIMIT 1, and with
 //                   LIMIT 1 OFFSET k for k = 1 .. 1000, over the same rows
 // Files live in a folder of their own under the system's temporary folder.
@@ -250,8 +250,6 @@ void BM_DownWalk(benchmark::State& st) {
     for (int k = 0; k < 1000; ++k) last = templ_s(d.ctx, t, "down");
     benchmark::DoNotOptimize(last);
   }
-  st.counters["per_step_us"] = benchmark::Counter(static_cast<double>(st.iterations()) * 1000 / 1e6,
-                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   st.SetItemsProcessed(st.iterations() * 1000);
 }
 BENCHMARK(BM_DownWalk)->Unit(benchmark::kMillisecond);
@@ -306,8 +304,6 @@ void BM_SqliteWalk(benchmark::State& st) {
     }
     benchmark::DoNotOptimize(row);
   }
-  st.counters["per_step_us"] = benchmark::Counter(static_cast<double>(st.iterations()) * 1000 / 1e6,
-                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   st.SetItemsProcessed(st.iterations() * 1000);
 }
 BENCHMARK(BM_SqliteWalk)->Unit(benchmark::kMillisecond);
