@@ -394,6 +394,38 @@ TEST_F(Dialogs, TemplateWithoutMatchOpensItselfAgainAndCancelSavesTheTemplates) 
   EXPECT_EQ(text_of(*back.first<state::template_>()), text_of(*ctx.state.tml.first<state::template_>()));
 }
 
+TEST_F(Dialogs, BrowseTextDictionaryAndEventsAfterClosing) {
+  open_db(ctx);
+  add("b", {{"x", "one"}});
+  add("c", {{"x", "two"}});
+  close_db(ctx);
+  mode("search");
+  templ_match(ctx, ui::winhandle{1});
+  kit.templates[0]->model.handle(TemplateDialog::ok);  // the empty template matches all
+  ASSERT_EQ(kit.browses.size(), 1u);
+  auto& b = *kit.browses[0];
+  EXPECT_EQ(host.titled("Description")->text, "#x: one\n");
+  b.model.handle(BrowseDialog::text);
+  EXPECT_TRUE(host.wins.empty());
+  b.model.handle(BrowseDialog::down);  // the controls only
+  EXPECT_EQ(b.view.type, "c");
+  EXPECT_TRUE(host.wins.empty());
+  b.model.handle(BrowseDialog::text);
+  EXPECT_EQ(host.titled("Description")->text, "#x: two\n");
+  kit.picker = [&] {
+    ctx.state.currec.add(state::value{"type", "d"});
+    return true;
+  };
+  b.model.handle(BrowseDialog::dictionary);
+  EXPECT_EQ(b.view.type, "d");
+  b.model.handle(BrowseDialog::ok);
+  EXPECT_FALSE(b.model.is_open());
+  EXPECT_EQ(kit.open_templates(), 1);
+  b.model.handle(BrowseDialog::up);  // ignored
+  EXPECT_EQ(b.view.type, "d");
+  EXPECT_EQ(kit.templates.size(), 2u);
+}
+
 TEST_F(Dialogs, MarkModeFailureClosesTheDatabase) {
   mode("mark");
   templ_match(ctx, ui::winhandle{1});  // an empty database: the search cannot start
