@@ -6,6 +6,13 @@
 //   BM_DoubleCheck  one duplicate check of a known title as the base grows
 //   BM_SqliteLike   anchor: sqlite3 LIKE 'smith%' over a plain table of the
 //                   same data
+//   BM_FirstMatch   a template search from the first record to its first
+//                   match, the template matching every 100th record (the
+//                   100th, 200th, ...)
+//   BM_DownWalk     1,000 Down steps from the first match (the last step
+//                   finds the end of the chain); a step is Time / 1000
+//   BM_SqliteFirst, BM_SqliteWalk   anchors: LIKE with LIMIT 1, and with
+//                   LIMIT 1 OFFSET k for k = 1 .. 1000, over the same rows
 // Files live in a folder of their own under the system's temporary folder.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -190,6 +197,116 @@ void BM_SqliteLike(benchmark::State& st) {
   sqlite3_close(h);
 }
 BENCHMARK(BM_SqliteLike)->Unit(benchmark::kMillisecond);
+
+// 100,000 records with the field "kind": "hit" in every 100th, else "other".
+Db& walk_db() {
+  static std::unique_ptr<Db> d;
+  if (!d) {
+    d = std::make_unique<Db>("walk.dba");
+    new_db(d->ctx);
+    Gen g;
+    for (int i = 0; i < 100000; ++i) {
+      auto r = g.next(i);
+      auto& cur = d->ctx.state.currec;
+      cur.clear();
+      cur.add(state::type{"book"});
+      cur.add(state::value{"title", r.title});
+      cur.add(state::value{"kind", i % 100 == 99 ? "hit" : "other"});
+      cur.add(state::obj{make_obj("")});
+      add_rec(d->ctx);
+    }
+  }
+  return *d;
+}
+
+tmpl hit_template() { return tmpl{"", {{prop_pr{"kind", propval_s{"hit"}, "string"}}}}; }
+
+// The start of a Browse search: the first record current, its test pending.
+std::optional<Ref> first_match(Context& ctx, const tmpl& t) {
+  auto& m = ctx.state.main;
+  m.remove_all<state::end_flag>();
+  m.remove_all<state::del_flag>();
+  m.remove_all<state::prev_search_ref>();
+  get_first_term(ctx);
+  ctx.records.next_flag = false;
+  return templ_s(ctx, t, "down");
+}
+
+void BM_FirstMatch(benchmark::State& st) {
+  Db& d = walk_db();
+  const tmpl t = hit_template();
+  for (auto _ : st) benchmark::DoNotOptimize(first_match(d.ctx, t));
+}
+BENCHMARK(BM_FirstMatch)->Unit(benchmark::kMicrosecond);
+
+void BM_DownWalk(benchmark::State& st) {
+  Db& d = walk_db();
+  const tmpl t = hit_template();
+  std::optional<Ref> last;
+  for (auto _ : st) {
+    st.PauseTiming();
+    first_match(d.ctx, t);
+    st.ResumeTiming();
+    for (int k = 0; k < 1000; ++k) last = templ_s(d.ctx, t, "down");
+    benchmark::DoNotOptimize(last);
+  }
+  st.SetItemsProcessed(st.iterations() * 1000);
+}
+BENCHMARK(BM_DownWalk)->Unit(benchmark::kMillisecond);
+
+sqlite3* walk_sqlite() {
+  static sqlite3* h = [] {
+    sqlite3* db = nullptr;
+    sqlite3_open(":memory:", &db);
+    sqlite3_exec(db, "CREATE TABLE r(title TEXT, kind TEXT)", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* ins = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO r VALUES(?,?)", -1, &ins, nullptr);
+    Gen g;
+    for (int i = 0; i < 100000; ++i) {
+      auto r = g.next(i);
+      sqlite3_bind_text(ins, 1, r.title.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(ins, 2, i % 100 == 99 ? "hit" : "other", -1, SQLITE_STATIC);
+      sqlite3_step(ins);
+      sqlite3_reset(ins);
+    }
+    sqlite3_finalize(ins);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    return db;
+  }();
+  return h;
+}
+
+void BM_SqliteFirst(benchmark::State& st) {
+  sqlite3_stmt* q = nullptr;
+  sqlite3_prepare_v2(walk_sqlite(), "SELECT rowid FROM r WHERE kind LIKE 'hit' LIMIT 1", -1, &q, nullptr);
+  std::int64_t row = 0;
+  for (auto _ : st) {
+    sqlite3_step(q);
+    row = sqlite3_column_int64(q, 0);
+    sqlite3_reset(q);
+  }
+  st.counters["row"] = static_cast<double>(row);
+  sqlite3_finalize(q);
+}
+BENCHMARK(BM_SqliteFirst)->Unit(benchmark::kMicrosecond);
+
+void BM_SqliteWalk(benchmark::State& st) {
+  sqlite3_stmt* q = nullptr;
+  sqlite3_prepare_v2(walk_sqlite(), "SELECT rowid FROM r WHERE kind LIKE 'hit' LIMIT 1 OFFSET ?", -1, &q,
+                     nullptr);
+  std::int64_t row = 0;
+  for (auto _ : st) {
+    for (int k = 1; k <= 1000; ++k) {
+      sqlite3_bind_int(q, 1, k);
+      if (sqlite3_step(q) == SQLITE_ROW) row = sqlite3_column_int64(q, 0);
+      sqlite3_reset(q);
+    }
+    benchmark::DoNotOptimize(row);
+  }
+  st.SetItemsProcessed(st.iterations() * 1000);
+}
+BENCHMARK(BM_SqliteWalk)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -6,7 +6,9 @@
 
 #include "dialogue/dialogue_state.h"
 #include "dialogue/qt/dialogs_qt.h"
+#include "import_report/report.h"
 #include "platform/qt/qt_ui.h"
+#include "record_ui/record_dialogs.h"
 #include "shell/qt/neighbours_qt.h"
 #include "shell/qt/task_window.h"
 #include "shell/shell.h"
@@ -25,6 +27,10 @@ int main(int argc, char** argv) {
   kq::shell::qt::QtNeighbours neighbours(ui);
   kq::shell::Shell shell(core, task, bar, neighbours);
   task.attach(&shell);
+  kq::record_ui::QtRecordDialogs records(core.ctx(), ui);
+  records.set_reporter([&shell](const kq::RunError& e) { shell.report(e); });
+  core.ctx().records.windows = &records;
+  core.ctx().records.export_rec = kq::import_report::export_rec;
 
   task.resize(1024, 720);
   task.show();

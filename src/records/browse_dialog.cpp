@@ -3,6 +3,7 @@
 #include "context/context.h"
 #include "records/current.h"
 #include "records/file.h"
+#include "records/record_dialogs.h"
 #include "records/records_state.h"
 #include "records/screen.h"
 #include "records/search.h"
@@ -11,8 +12,9 @@
 
 namespace kq::records {
 
-BrowseDialog::BrowseDialog(Context& ctx, RecordScreen& screen, ui::winhandle parent)
-    : ctx_(ctx), screen_(screen), parent_(parent) {}
+BrowseDialog::BrowseDialog(Context& ctx, RecordScreen& screen, ui::winhandle parent,
+                           DialogWindow* win, ui::winhandle self)
+    : ctx_(ctx), screen_(screen), parent_(parent), win_(win), self_(self) {}
 
 bool BrowseDialog::open() {
   auto& cur = ctx_.state.currec;
@@ -23,9 +25,10 @@ bool BrowseDialog::open() {
   ctx_.state.main.add(state::curr_field{"type"});
   screen_.set_type_text(type->inftype);
   screen_.set_mark_checked(mark->value == "1");
-  screen_.create_obj(get_objtype(ctx_.state), get_txt(ctx_.state));
-  screen_.open_txt(get_descr(ctx_));
+  if (win_)
+    if (auto r = record_dialog_rect(ctx_.state.screencfg)) win_->move(*r);
   open_ = true;
+  open_record_windows(ctx_, screen_);
   return true;
 }
 
@@ -50,6 +53,7 @@ void BrowseDialog::destroy() {
   cur.remove_all<state::type>();
   cur.remove_all<state::mark>();
   restore_templ(ctx_);
+  if (win_) win_->close();
   if (ctx_.records.windows) ctx_.records.windows->dlg_template_Create(parent_);
 }
 
@@ -86,6 +90,13 @@ void BrowseDialog::handle(Event e) {
     case del:
       key_react(ctx_, Key{Key::del});
       update_screen(ctx_, screen_);
+      return;
+    case dictionary:
+      records::dictionary(ctx_, screen_, self_);
+      return;
+    case text:
+      return text_toggle(ctx_, screen_);
+    case help:
       return;
     case down: return move("down");
     case up: return move("up");

@@ -16,12 +16,16 @@ struct Context;
 namespace kq::records {
 
 class RecordScreen;
+class DialogWindow;
 
 class BrowseDialog {
  public:
   enum Event { ok, cancel, close_box, down, up, home, end, update, mark_button, mark_box, del,
-               type_focus, other_focus };
-  BrowseDialog(Context& ctx, RecordScreen& screen, ui::winhandle parent);
+               type_focus, other_focus, dictionary, text, help };
+  // `win` (placement, closing) may be null; `self` is the dialog's window,
+  // the picker's parent.
+  BrowseDialog(Context& ctx, RecordScreen& screen, ui::winhandle parent,
+               DialogWindow* win = nullptr, ui::winhandle self = {});
   // False, opening nothing, without a `type` or `mark` fact.
   bool open();
   void handle(Event e);
@@ -33,6 +37,8 @@ class BrowseDialog {
   Context& ctx_;
   RecordScreen& screen_;
   ui::winhandle parent_;
+  DialogWindow* win_;
+  ui::winhandle self_;
   bool open_ = false;
 };
 

@@ -1,4 +1,5 @@
 #include "records/current.h"
+#include "records/object_windows.h"
 
 #include "context/context.h"
 #include "platform/ui/ui.h"
@@ -189,6 +190,7 @@ std::string values_txt(Context& ctx, std::string acc) {
 std::string get_descr(Context& ctx) { return values_txt(ctx, std::string()); }
 
 void read_descr(Context& ctx) {
+  if (auto text = txt_window_text(ctx)) return parse_descr(ctx.state, *text);
   if (!ctx.records.windows) return;
   if (auto text = ctx.records.windows->record_text()) parse_descr(ctx.state, *text);
 }

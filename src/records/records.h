@@ -17,6 +17,9 @@
 //   search.h         search by template, stepping, browse keys
 //   screen.h         RecordScreen and the exchange with the dialogs
 //   browse_dialog.h  the Browse dialog's logic
+//   record_dialogs.h the Add and Template dialogs' logic, the shared rules
+//   object_windows.h the record windows and the shell's maker of them
+//   picker.h         the Dictionary picker's logic
 
 #include "records/browse_dialog.h"
 #include "records/check.h"
@@ -28,6 +31,9 @@
 #include "records/marks.h"
 #include "records/match.h"
 #include "records/record_terms.h"
+#include "records/object_windows.h"
+#include "records/picker.h"
+#include "records/record_dialogs.h"
 #include "records/records_state.h"
 #include "records/screen.h"
 #include "records/search.h"

@@ -11,8 +11,9 @@
 //   opening, empty while it is closed (file.h).
 // - `log`: the import log "kq.log" while its caller holds it open
 //   (doubles.h).
-// - `windows`: what the record windows and dialogs give the core (below);
-//   nullptr until the record dialogs install theirs.
+// - `windows`: what the record dialogs give the core (below); nullptr
+//   until the record dialogs install theirs.
+// - `host`: the shell's maker of the record windows; nullptr without one.
 // - `next_flag`, `next_obj_flag`: the step flags of a template search
 //   (search.h), not saved.
 // - `cache`: decoded records of "general" by reference, valid while the
@@ -63,9 +64,9 @@ class Abandon : public std::exception {
 class RecordWindows {
  public:
   virtual ~RecordWindows() = default;
-  // The whole text of the record-text window (`txt_flag`), nullopt when no
-  // such window is open.
-  virtual std::optional<std::string> record_text() = 0;
+  // The whole text of the record-text window when no `txt_flag` window of
+  // the host shows it; nullopt when no such window is open.
+  virtual std::optional<std::string> record_text() { return std::nullopt; }
   // Opens the modeless Template dialog over `parent` (it opens the record
   // database); false when it cannot be opened.
   virtual bool dlg_template_Create(ui::winhandle parent) = 0;
@@ -74,7 +75,12 @@ class RecordWindows {
   // Opens the modeless Browse dialog on the current record; false when it
   // cannot.
   virtual bool dlg_browse_Create(ui::winhandle /*parent*/) { return false; }
+  // Runs the modal Dictionary picker over `parent` for `curr_field`; true
+  // when it closed with OK (the field's value replaced).
+  virtual bool dlg_dbmenu_Create(ui::winhandle /*parent*/) { return false; }
 };
+
+class RecordWindowHost;  // object_windows.h
 
 // Decoded records of chain "general" (see store.h). `order` holds a prefix
 // of the chain in chain order, the whole chain when `complete`; a walk keeps
@@ -99,6 +105,14 @@ struct RecordCache {
   }
 };
 
+// The Dictionary picker's own state (picker.h), kept after it closes.
+struct PickerState {
+  std::int32_t nkeys = 0;
+  double scroll_k = 0.0;
+  std::int32_t keyn = 0;
+  int lastind = 0;
+};
+
 struct Records {
   facts::FactTable<oldval> oldvals;
   facts::FactTable<v> holding;
@@ -106,6 +120,8 @@ struct Records {
   std::string scratch;
   std::unique_ptr<ui::Ui::Sink> log;  // an fs::TextFile while open
   RecordWindows* windows = nullptr;
+  // The shell's maker of the record windows (object_windows.h).
+  RecordWindowHost* host = nullptr;
   RecordCache cache;
   // The export layout of the current record under its reference, installed
   // by the import and reports module; without it the export mode fails.
@@ -113,6 +129,7 @@ struct Records {
   // next_facts: the step flags of the template search (search.h).
   bool next_flag = false;
   bool next_obj_flag = false;
+  PickerState picker;
 };
 
 }  // namespace kq::records

@@ -43,6 +43,22 @@ void wait_off(Context& ctx, ui::winhandle w) {
   if (ctx.ui) state::reset_cursor(*ctx.ui, w);
 }
 
+// The wait cursor over a run, reset on every way out.
+struct WaitCursor {
+  Context& ctx;
+  ui::winhandle w;
+  WaitCursor(Context& c, ui::winhandle win) : ctx(c), w(win) { wait_on(ctx, w); }
+  ~WaitCursor() { wait_off(ctx, w); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// The database closed on every way out of a mark or export search.
+struct ClosesDb {
+  Context& ctx;
+  ~ClosesDb() { close_db(ctx); }
+};
+
 // The template test of one step; a reference no longer in the chain never
 // matches.
 bool matches(Context& ctx, const tmpl& t, Ref ref) {
@@ -77,7 +93,7 @@ bool ended(const Context& ctx) { return ctx.state.main.first<state::end_flag>().
 // The export loop: every match in chain order into `out`.
 bool export_se(Context& ctx, ui::winhandle parent, const tmpl& t, std::string& out) {
   auto& m = ctx.state.main;
-  wait_on(ctx, parent);
+  WaitCursor wait(ctx, parent);
   m.remove_all<state::del_flag>();
   m.remove_all<state::end_flag>();
   while (!ended(ctx)) {
@@ -86,7 +102,6 @@ bool export_se(Context& ctx, ui::winhandle parent, const tmpl& t, std::string& o
     read_value(ctx, *ref);
     if (!ended(ctx)) out += ctx.records.export_rec(ctx, *ref);
   }
-  wait_off(ctx, parent);
   return true;
 }
 
@@ -107,9 +122,8 @@ bool proc_templ(Context& ctx, ui::winhandle parent, Key key) {
     return true;
   }
   if (state::chk_mode(ctx.state, "mark")) {
-    bool ok = search_start(ctx, t) && templ_se(ctx, parent, t);
-    close_db(ctx);
-    return ok;
+    ClosesDb closes{ctx};
+    return search_start(ctx, t) && templ_se(ctx, parent, t);
   }
   if (state::chk_mode(ctx.state, "export")) {
     // Every way out closes the database; the file is written only here.
@@ -120,16 +134,10 @@ bool proc_templ(Context& ctx, ui::winhandle parent, Key key) {
       close_db(ctx);
       return false;
     }
+    ClosesDb closes{ctx};
     std::string text;
-    bool ok = false;
-    try {
-      ok = search_start(ctx, t) && export_se(ctx, parent, t, text);
-      if (ok) fs::write_text(path, text);
-    } catch (...) {
-      close_db(ctx);
-      throw;
-    }
-    close_db(ctx);
+    const bool ok = search_start(ctx, t) && export_se(ctx, parent, t, text);
+    if (ok) fs::write_text(path, text);
     return ok;
   }
   return false;
@@ -138,14 +146,11 @@ bool proc_templ(Context& ctx, ui::winhandle parent, Key key) {
 bool templ_se(Context& ctx, ui::winhandle parent, const tmpl& t) {
   auto& m = ctx.state.main;
   if (state::chk_mode(ctx.state, "mark")) {
-    wait_on(ctx, parent);
+    WaitCursor wait(ctx, parent);
     m.remove_all<state::del_flag>();
     m.remove_all<state::end_flag>();
     auto sorting = get_tree(ctx, kSorting);
-    if (!sorting || !get_tree(ctx, kSelection)) {
-      wait_off(ctx, parent);
-      return false;
-    }
+    if (!sorting || !get_tree(ctx, kSelection)) return false;
     while (!ended(ctx)) {
       auto dir = get_search_dir(ctx.state).value_or("down");
       auto ref = templ_s(ctx, t, dir);
@@ -153,25 +158,28 @@ bool templ_se(Context& ctx, ui::winhandle parent, const tmpl& t) {
       if (ended(ctx)) break;
       if (!is_marked(ctx, *ref)) mark_rec(ctx, *ref);
     }
-    wait_off(ctx, parent);
     return true;
   }
   // The Browse search.
-  wait_on(ctx, parent);
-  m.remove_all<state::del_flag>();
-  m.remove_all<state::end_flag>();
-  m.remove_all<state::prev_search_ref>();
-  auto dir = get_search_dir(ctx.state).value_or("down");
-  auto ref = templ_s(ctx, t, dir);
-  if (ref && chk_empty_search(ctx.state)) {
-    read_value(ctx, *ref);
-    update_oldvals(ctx);
-    wait_off(ctx, parent);
+  bool found = false;
+  {
+    WaitCursor wait(ctx, parent);
+    m.remove_all<state::del_flag>();
+    m.remove_all<state::end_flag>();
+    m.remove_all<state::prev_search_ref>();
+    auto dir = get_search_dir(ctx.state).value_or("down");
+    auto ref = templ_s(ctx, t, dir);
+    if (ref && chk_empty_search(ctx.state)) {
+      read_value(ctx, *ref);
+      update_oldvals(ctx);
+      found = true;
+    }
+  }
+  if (found) {
     if (ctx.records.windows) ctx.records.windows->dlg_browse_Create(parent);
     return true;
   }
   // Nothing matched: the Template dialog again with the same template.
-  wait_off(ctx, parent);
   close_db(ctx);
   auto& cur = ctx.state.currec;
   cur.remove_all<state::obj>();

@@ -4,6 +4,7 @@
 #include "platform/facts/fact_table.h"
 #include "platform/fs/fs.h"
 #include "platform/text/run_error.h"
+#include "records/screen.h"
 #include "shell/ids.h"
 #include "shell/shell.h"
 #include "state/loops.h"
@@ -95,6 +96,18 @@ bool Shell::open_text_editor(winhandle parent, const std::string& text, const ch
 
 bool Shell::win_editor_Create(winhandle parent, const std::string& text) {
   return open_text_editor(parent, text, "Description", false);
+}
+
+winhandle Shell::record_window(winhandle parent, const std::string& text, bool object) {
+  Context& c = ctx();
+  const Geometry g = geometry(parent);
+  const auto area = object ? calc_obj_rect(c.state.screencfg, g) : calc_edit_rect(c.state.screencfg, g);
+  if (!area) return winhandle{};
+  winhandle w;
+  if (!create_window({parent, object ? "Text" : "Description", *area, text, editor_font(), false}, w))
+    return winhandle{};
+  put_rect(parent, object ? "object" : "editor", w, *area);
+  return w;
 }
 
 bool Shell::win_sepeditor_Create(winhandle parent, const std::string& text) {
@@ -227,6 +240,11 @@ Outcome Shell::win_editor_eh(winhandle w, const EditorEvent& e) {
       case EditorEvent::size:
         return Outcome::consumed;
       case EditorEvent::destroy: {
+        // The record-text window closed by the user: its fields go back
+        // into the record (the record database takes the flag out first
+        // when it closes the window itself).
+        if (auto t = c.state.main.first<state::txt_flag>(); t && t->win == w && ed)
+          records::txt_closed(c, ed->text());
         remove_window<state::txt_flag>(c.state.main, w);
         remove_window<state::obj_flag>(c.state.main, w);
         remove_window<state::comm_flag>(c.state.main, w);

@@ -7,6 +7,9 @@
 #include "records/dics.h"
 #include "records/file.h"
 #include "records/marks.h"
+#include "records/records_state.h"
+#include "records/store.h"
+#include "records/templates.h"
 #include "state/state.h"
 
 namespace kq::shell {
@@ -22,6 +25,16 @@ bool CoreNeighbours::new_db(Context& ctx) {
 }
 
 void CoreNeighbours::close_db(Context& ctx) { records::close_db(ctx); }
+
+bool CoreNeighbours::add_db(Context& ctx, winhandle parent) { return records::add_db(ctx, parent); }
+
+bool CoreNeighbours::templ_match(Context& ctx, winhandle parent) {
+  return records::templ_match(ctx, parent);
+}
+
+bool CoreNeighbours::dlg_dbmenu_Create(Context& ctx, winhandle parent) {
+  return ctx.records.windows && ctx.records.windows->dlg_dbmenu_Create(parent);
+}
 
 bool CoreNeighbours::set_selection(Context& ctx) {
   records::set_selection(ctx);

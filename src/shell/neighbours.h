@@ -104,6 +104,12 @@ class CoreNeighbours : public StandInNeighbours {
   bool open_db(Context& ctx) override;
   bool new_db(Context& ctx) override;
   void close_db(Context& ctx) override;
+  // The Add record command and the start of a template search; false when
+  // the dialog cannot be opened (no record dialogs installed).
+  bool add_db(Context& ctx, winhandle parent) override;
+  bool templ_match(Context& ctx, winhandle parent) override;
+  // The modal picker of the record dialogs (Records::windows).
+  bool dlg_dbmenu_Create(Context& ctx, winhandle parent) override;
   bool set_selection(Context& ctx) override;
   bool clear_selection(Context& ctx) override;
   bool gen_dics(Context& ctx) override;

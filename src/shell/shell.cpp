@@ -1,5 +1,7 @@
 #include "shell/shell.h"
 
+#include "records/records_state.h"
+
 #include <cerrno>
 
 #include "dialogue/dialogue.h"
@@ -110,7 +112,13 @@ std::optional<std::string> read_field_name1(std::string_view text, std::int64_t 
 // ---- The task window -----------------------------------------------------------
 
 Shell::Shell(startup::Core& core, Frame& frame, CommandBar& bar, Neighbours& neighbours)
-    : core_(core), frame_(frame), bar_(bar), n_(neighbours) {}
+    : core_(core), frame_(frame), bar_(bar), n_(neighbours) {
+  ctx().records.host = &record_host_;
+}
+
+Shell::~Shell() {
+  if (ctx().records.host == &record_host_) ctx().records.host = nullptr;
+}
 
 template <class F>
 bool Shell::trap(F&& f) {

@@ -28,6 +28,7 @@
 #include "shell/menus.h"
 #include "shell/neighbours.h"
 #include "shell/placement.h"
+#include "shell/record_host.h"
 #include "startup/startup.h"
 
 namespace kq::shell {
@@ -74,6 +75,9 @@ std::optional<std::string> read_field_name1(std::string_view text, std::int64_t 
 class Shell {
  public:
   Shell(startup::Core& core, Frame& frame, CommandBar& bar, Neighbours& neighbours);
+  ~Shell();
+  Shell(const Shell&) = delete;
+  Shell& operator=(const Shell&) = delete;
 
   Context& ctx() { return core_.ctx(); }
   startup::Core& core() { return core_; }
@@ -100,6 +104,10 @@ class Shell {
   bool win_sepeditor_Create(winhandle parent, const std::string& text);
   bool win_objeditor_Create(winhandle parent);
   bool win_command_Create(winhandle parent);
+  // A record window showing `text` (the record-text editor, or with
+  // `object` the object-text editor), its rectangle remembered; no flag
+  // recorded. Ref{0} when the placement fails.
+  winhandle record_window(winhandle parent, const std::string& text, bool object);
   void put_rect(winhandle parent, std::string_view key, winhandle win, const rct& area);
   Geometry geometry(winhandle parent) const;
   // The script text of a simplified start ("" without one); "command" only.
@@ -149,6 +157,7 @@ class Shell {
   bool cfg_read_ = false;  // "screen.cfg" read (or absent) at start-up
   fs::TextFile logfil_;
   std::set<int> disabled_;
+  RecordHost record_host_{*this};
 };
 
 }  // namespace kq::shell

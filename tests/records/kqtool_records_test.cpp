@@ -127,4 +127,25 @@ TEST(KqtoolRecords, SearchAndBrowseForms) {
   EXPECT_EQ(kqtool(dir, "check t.dba").out, "ok\n");
 }
 
+TEST(KqtoolRecords, PickerForm) {
+  kq::test::TempDir dir;
+  put(dir, "t.cfg", "has_dic(\"authors\")\r\n");
+  std::string recs;
+  for (int i = 1; i <= 11; ++i)
+    recs += "type(\"b\")\nvalue(\"authors\",\"a" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "\")\n\n";
+  put(dir, "recs.txt", recs);
+  ASSERT_EQ(kqtool(dir, "add t.dba recs.txt").rc, 0);
+  EXPECT_EQ(kqtool(dir, "picker t.dba authors down select=8 thumb=1000 up select=0 ok=Zed").out,
+            "page([\"a01\",\"a02\",\"a03\",\"a04\",\"a05\",\"a06\",\"a07\",\"a08\",\"a09\"],0,1)\n"
+            "page([\"a01\",\"a02\",\"a03\",\"a04\",\"a05\",\"a06\",\"a07\",\"a08\",\"a09\"],1,2)\n"
+            "page([\"a02\",\"a03\",\"a04\",\"a05\",\"a06\",\"a07\",\"a08\",\"a09\",\"a10\"],7,9)\n"
+            "page([\"a10\",\"a11\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"],1,11)\n"
+            "page([\"a09\",\"a10\",\"a11\",\"\",\"\",\"\",\"\",\"\",\"\"],1,10)\n"
+            "page([\"a08\",\"a09\",\"a10\",\"a11\",\"\",\"\",\"\",\"\",\"\"],1,9)\n"
+            "value(\"authors\",\"Zed\")\n");
+  ToolRun none = kqtool(dir, "picker t.dba title");
+  EXPECT_EQ(none.out, "failed\n");
+  EXPECT_EQ(none.rc, 1);
+}
+
 }  // namespace

@@ -8,6 +8,8 @@
 #include "state/record_services.h"
 #include "kb/kb_facts.h"
 #include "reactions/reactions_state.h"
+#include "records/object_windows.h"
+#include "records/records_state.h"
 #include "state/state.h"
 
 namespace kq::shell::test {
@@ -289,6 +291,37 @@ TEST_F(ShellTest, ReportShownInAnEditorWindow) {
   ASSERT_NE(frame->editor(w), nullptr);
   EXPECT_EQ(frame->editor(w)->text(), "report 4");
   EXPECT_EQ(frame->editors().at(w.id).params.title, "Description");
+}
+
+TEST_F(ShellTest, RecordWindowsOfTheRecordDatabase) {
+  make();
+  start();
+  Context& c = ctx();
+  ASSERT_NE(c.records.host, nullptr);
+  c.state.currec.add(state::value{"title", "T"});
+  records::create_txt(c, frame->task_window());
+  auto txt = c.state.main.first<state::txt_flag>();
+  ASSERT_TRUE(txt);
+  EXPECT_EQ(frame->editors().at(txt->win.id).params.title, "Description");
+  EXPECT_EQ(frame->editor(txt->win)->text(), "#title: T\n");
+  EXPECT_TRUE(c.state.currec.all<state::value>().empty());  // taken into the window
+  // Closed by the user: its fields go back into the record.
+  frame->editor(txt->win)->replace_all("#title: U\n");
+  frame->destroy_editor(txt->win);
+  EXPECT_FALSE(c.state.main.has<state::txt_flag>());
+  ASSERT_EQ(c.state.currec.all<state::value>().size(), 1u);
+  EXPECT_EQ(c.state.currec.all<state::value>()[0].text, "U");
+  // Closed by the record database: the fields go with the window.
+  records::create_txt(c, frame->task_window());
+  records::destroy_txt(c);
+  EXPECT_TRUE(c.state.currec.all<state::value>().empty());
+  EXPECT_TRUE(frame->editors().empty() || !frame->editors().count(txt->win.id));
+  records::create_obj(c, frame->task_window(), "text");
+  auto obj = c.state.main.first<state::obj_flag>();
+  ASSERT_TRUE(obj);
+  EXPECT_EQ(frame->editors().at(obj->win.id).params.title, "Text");
+  records::destroy_obj(c);
+  EXPECT_FALSE(frame->editors().count(obj->win.id));
 }
 
 TEST_F(ShellTest, EditorFileCommands) {

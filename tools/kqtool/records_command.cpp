@@ -42,6 +42,13 @@
 //                               type=TEXT, descr=TEXT; after each
 //                               shown("REF","TYPE","MARK"), "beep" before it
 //                               when one sounded
+//   records picker DB TREE EVENT...
+//                               the Dictionary picker on the field TREE:
+//                               events up, down, thumb=P, select=R, ok=TEXT;
+//                               page(["ROW1",...,"ROW9"],SELECTED,KEYN) on
+//                               opening and after each event, after ok the
+//                               field's value facts; "failed" when it cannot
+//                               open
 // The answers file scripts the question boxes as for `dialogue`: one answer
 // a line, "ask N" (a button from 1), "choose N", "input TEXT".
 #include <algorithm>
@@ -261,6 +268,45 @@ int run_search(Context& ctx, ui::HeadlessUi& ui, const tool::Args& args, const s
   return 0;
 }
 
+void print_page(Context& ctx, const DictionaryPicker& p, std::ostream& out) {
+  out << "page([";
+  for (int i = 0; i < kPickerRows; ++i) out << (i ? "," : "") << text_of(p.rows()[i]);
+  out << "]," << p.selected() << "," << ctx.records.picker.keyn << ")\n";
+}
+
+int run_picker(Context& ctx, const tool::Args& args, std::ostream& out) {
+  ctx.state.main.remove_all<state::curr_field>();
+  ctx.state.main.add(state::curr_field{args[2]});
+  DictionaryPicker p(ctx);
+  if (!p.open()) {
+    out << "failed\n";
+    return 1;
+  }
+  print_page(ctx, p, out);
+  for (std::size_t i = 3; i < args.size(); ++i) {
+    const std::string& e = args[i];
+    auto number = [&](std::size_t from) -> std::optional<int> {
+      try {
+        return std::stoi(e.substr(from));
+      } catch (const std::exception&) {
+        return std::nullopt;
+      }
+    };
+    if (e == "up") p.line_up();
+    else if (e == "down") p.line_down();
+    else if (e.starts_with("thumb=") && number(6)) p.thumb(*number(6));
+    else if (e.starts_with("select=") && number(7)) p.select(*number(7));
+    else if (e.starts_with("ok=")) {
+      p.ok(e.substr(3));
+      for (const auto& v : ctx.state.currec.all<state::value>())
+        if (v.field == args[2]) out << text_of(v) << "\n";
+      return 0;
+    } else return tool::kUsage;
+    print_page(ctx, p, out);
+  }
+  return 0;
+}
+
 int run_records(const tool::Args& all, std::ostream& out) {
   tool::Args args;
   std::string answers_file;
@@ -282,6 +328,7 @@ int run_records(const tool::Args& all, std::ostream& out) {
   for (const Form& f : forms) known |= form == f.name && args.size() == f.argc;
   known |= form == "search" && args.size() == 5;
   known |= form == "browse" && args.size() >= 4;
+  known |= form == "picker" && args.size() >= 3;
   if (!known) return tool::kUsage;
 
   ui::HeadlessUi ui;
@@ -381,6 +428,11 @@ int run_records(const tool::Args& all, std::ostream& out) {
     windows.out = &out;
     windows.ctx = &ctx;
     ctx.records.windows = &windows;
+    if (form == "picker") {
+      rc = run_picker(ctx, args, out);
+      close_db(ctx);
+      return rc;
+    }
     if (form == "search" || form == "browse") {
       ctx.records.export_rec = import_report::export_rec;
       ui.answer_file(out_file);  // no --out: the save dialog cancelled
@@ -453,7 +505,8 @@ KQTOOL_COMMAND(records,
                "records keys DB TREE | records read|descr DB REF | records parse FILE|- | "
                "records match DB TYPE FILE|- | records mark DB all|none | records import DB FILE... | "
                "records report DB MODE OUT | records export DB OUT REF... | "
-               "records search DB MODE TYPE FILE|- [--out FILE] | records browse DB TYPE FILE|- KEY... "
+               "records search DB MODE TYPE FILE|- [--out FILE] | records browse DB TYPE FILE|- KEY... | "
+               "records picker DB TREE EVENT... "
                "[--answers FILE]",
                run_records);
 

@@ -13,6 +13,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QListWidget>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -122,6 +123,20 @@ QWidget* QtUi::window(winhandle w) const {
 }
 
 QWidget* QtUi::parent() const { return window(task_); }
+
+void QtUi::destroy_window(winhandle w) {
+  QWidget* widget = window(w);
+  if (!widget) return;
+  for (QWidget* p = widget; p; p = p->parentWidget()) {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(p)) {
+      sub->close();
+      sub->deleteLater();
+      return;
+    }
+  }
+  widget->close();
+  widget->deleteLater();
+}
 
 void QtUi::message_append(std::string_view text) {
   if (message_ == nullptr) {

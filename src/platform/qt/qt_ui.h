@@ -103,6 +103,8 @@ class QtUi final : public Ui {
   std::optional<rct> outer_rect(winhandle w) const override;
   std::optional<rct> client_rect(winhandle w) const override;
   bool move_window(winhandle w, const rct& client) override;
+  // Closes the window, or the document-area window that holds it.
+  void destroy_window(winhandle w) override;
   int cursor(winhandle w) const override;
   void set_cursor(winhandle w, int code) override;
   void begin_wait_cursor(winhandle w) override;

@@ -183,6 +183,7 @@ class HeadlessUi final : public Ui {
   winhandle create_document(winhandle parent, std::string_view title, const rct& client,
                             WinEventFn on_event) override;
   winhandle parent_of(winhandle w) const override;
+  void destroy_window(winhandle w) override { close(w); }
   void set_focus(winhandle w) override { focus_ = w; }
   void send_menu(winhandle to, int menu_id) override;
 

@@ -262,6 +262,9 @@ class Ui {
     return winhandle{};
   }
   virtual winhandle parent_of(winhandle w) const { (void)w; return winhandle{}; }
+  // Closes a window made here (its destroy event runs); nothing for an
+  // unknown one.
+  virtual void destroy_window(winhandle w) { (void)w; }
   virtual void set_focus(winhandle w) { (void)w; }
   // Sends a menu command event to a window (the parent's handler runs it).
   virtual void send_menu(winhandle to, int menu_id) { (void)to, (void)menu_id; }
