@@ -8,7 +8,9 @@
 #include "dialogue/qt/dialogs_qt.h"
 #include "graphics/qt/graphics_window.h"
 #include "platform/qt/qt_ui.h"
+#include "records/records_state.h"
 #include "shell/qt/neighbours_qt.h"
+#include "shell/record_objects.h"
 #include "shell/qt/task_window.h"
 #include "shell/shell.h"
 #include "startup/startup.h"
@@ -30,6 +32,10 @@ int main(int argc, char** argv) {
   kq::shell::qt::QtNeighbours neighbours(ui);
   kq::shell::Shell shell(core, task, bar, neighbours);
   task.attach(&shell);
+  // The record windows of the record display and the record-text window.
+  kq::shell::RecordObjects record_objects(shell);
+  core.ctx().records.objects = &record_objects;
+  core.ctx().records.windows = &record_objects;
 
   task.resize(1024, 720);
   task.show();

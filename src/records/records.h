@@ -17,11 +17,14 @@
 //   search.h         search by template, stepping, browse keys
 //   screen.h         RecordScreen and the exchange with the dialogs
 //   browse_dialog.h  the Browse dialog's logic
+//   display.h        browse/show for the built-ins, pictures, the graphics
+//                    text of a record, record links
 
 #include "records/browse_dialog.h"
 #include "records/check.h"
 #include "records/current.h"
 #include "records/descr.h"
+#include "records/display.h"
 #include "records/dics.h"
 #include "records/doubles.h"
 #include "records/file.h"

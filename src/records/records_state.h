@@ -40,6 +40,8 @@ struct Context;
 
 namespace kq::records {
 
+class ObjectWindows;  // display.h
+
 struct oldval {
   std::string field;
   std::string value;
@@ -106,6 +108,9 @@ struct Records {
   std::string scratch;
   std::unique_ptr<ui::Ui::Sink> log;  // an fs::TextFile while open
   RecordWindows* windows = nullptr;
+  // The record windows the display opens and closes (display.h); nullptr:
+  // none are opened or closed.
+  ObjectWindows* objects = nullptr;
   RecordCache cache;
   // The export layout of the current record under its reference, installed
   // by the import and reports module; without it the export mode fails.
