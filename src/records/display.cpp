@@ -85,8 +85,13 @@ bool browse_datum(Context& ctx, const std::string& dir) {
   if (!t) return false;
   ctx.state.main.remove_all<state::search_dir>();
   ctx.state.main.add(state::search_dir{dir});
+  // A step that must move and comes back to where it stood found nothing
+  // further (the Browse dialog's modes return to the last match).
+  const auto before = get_current_ref(ctx.state);
+  const bool must_move = ctx.records.next_flag && (dir == "up" || dir == "down");
   auto ref = templ_s(ctx, t->form, dir);
   if (!ref || !chk_empty_search(ctx.state)) return false;
+  if (must_move && before && *before == *ref) return false;
   read_value(ctx, *ref);
   return true;
 }
