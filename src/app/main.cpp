@@ -6,6 +6,7 @@
 
 #include "dialogue/dialogue_state.h"
 #include "dialogue/qt/dialogs_qt.h"
+#include "graphics/qt/graphics_window.h"
 #include "import_report/report.h"
 #include "platform/qt/qt_ui.h"
 #include "record_ui/record_dialogs.h"
@@ -19,8 +20,12 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("vormak");
 
   kq::ui::QtUi ui;
+  // The graphics windows with their canvases (Ui::create_document, Ui::canvas).
+  kq::graphics::qt::GraphicsDocuments documents;
+  ui.set_documents(&documents);
   kq::startup::Core core(ui, kq::startup::Core::Deferred{});
   kq::shell::qt::TaskWindow task(ui);
+  documents.set_area(task.mdi_area());
   kq::dialogue::qt::QtDialogs dialogs;
   core.ctx().dialogue.dialogs = &dialogs;
   kq::shell::qt::DialogueCommandBar bar(ui, task, core.ctx());

@@ -2,6 +2,7 @@
 
 #include "context/context.h"
 #include "records/current.h"
+#include "records/display.h"
 #include "records/records_state.h"
 #include "state/state.h"
 
@@ -44,7 +45,10 @@ void create_obj(Context& ctx, ui::winhandle parent, std::string_view objtype) {
   if (objtype == "multimedia") {
     const ui::winhandle w = host->open_graphics(parent);
     record<state::obj_flag>(ctx, w);
-    if (w.id != 0) host->play_multimedia(w, get_txt(ctx.state));
+    if (w.id == 0) return;
+    std::string file = get_txt(ctx.state);
+    while (!file.empty() && (file.back() == '\n' || file.back() == '\r')) file.pop_back();
+    play_multimedia(ctx, file);
     return;
   }
   record<state::obj_flag>(ctx, host->open_object_text(parent, get_txt(ctx.state)));

@@ -36,9 +36,6 @@ class RecordWindowHost {
   virtual ui::winhandle open_graphics(ui::winhandle parent) = 0;
   // Replaces the data points by the numbers of `text`, one a line.
   virtual void put_graph(std::string_view text) = 0;
-  // Shows the file `file` in the graphics window `w` when it is a picture the
-  // display knows; nothing otherwise.
-  virtual void play_multimedia(ui::winhandle w, const std::string& file) { (void)w, (void)file; }
   // The text of an editor window; "" for the graphics window, nullopt for a
   // window that is gone.
   virtual std::optional<std::string> window_text(ui::winhandle w) = 0;
@@ -50,7 +47,8 @@ class RecordWindowHost {
 // Opens the object window for `objtype` (compared exactly): "graphics"
 // replots the object's numbers (or the points as they stand without an
 // object), "multimedia" opens the graphics window and shows the file the
-// object names, every other type opens the object-text editor. Never fails.
+// object names (play_multimedia of display.h), every other type opens the
+// object-text editor. Never fails.
 void create_obj(Context& ctx, ui::winhandle parent, std::string_view objtype);
 // The record-text window with the current record's description (get_descr
 // takes the value facts into it).

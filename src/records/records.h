@@ -20,11 +20,14 @@
 //   record_dialogs.h the Add and Template dialogs' logic, the shared rules
 //   object_windows.h the record windows and the shell's maker of them
 //   picker.h         the Dictionary picker's logic
+//   display.h        browse/show for the built-ins, pictures, the graphics
+//                    text of a record, record links
 
 #include "records/browse_dialog.h"
 #include "records/check.h"
 #include "records/current.h"
 #include "records/descr.h"
+#include "records/display.h"
 #include "records/dics.h"
 #include "records/doubles.h"
 #include "records/file.h"

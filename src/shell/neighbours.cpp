@@ -5,6 +5,7 @@
 #include "dialogue/peer.h"
 #include "records/current.h"
 #include "records/dics.h"
+#include "records/display.h"
 #include "records/file.h"
 #include "records/marks.h"
 #include "records/records_state.h"
@@ -54,6 +55,10 @@ bool CoreNeighbours::gen_dics(Context& ctx) {
 std::string CoreNeighbours::get_descr(Context& ctx) { return records::get_descr(ctx); }
 
 std::string CoreNeighbours::get_txt(Context& ctx) { return records::get_txt(ctx.state); }
+
+bool CoreNeighbours::show_link(Context& ctx, const std::string& field) {
+  return records::show_link(ctx, field);
+}
 
 bool CoreNeighbours::misc(Context& ctx, int n) {
   dialogue::misc(ctx, n);

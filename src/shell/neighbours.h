@@ -63,7 +63,7 @@ class Neighbours {
 };
 
 // Owners of the real services: the record database (open_db ... get_txt),
-// the record dialogs (dlg_*, show_link), the import and reports (read_*,
+// the record dialogs (dlg_*), the import and reports (read_*,
 // make_imp_mask, imp_data, rep_gen), the dialogue's misc/process commands
 // and its peer (misc, process, dlg_connect_Create, inetmsg_close).
 class StandInNeighbours : public Neighbours {
@@ -115,6 +115,8 @@ class CoreNeighbours : public StandInNeighbours {
   bool gen_dics(Context& ctx) override;
   std::string get_descr(Context& ctx) override;
   std::string get_txt(Context& ctx) override;
+  // The record a field links to, in the box "Note" (records/display.h).
+  bool show_link(Context& ctx, const std::string& field) override;
   bool misc(Context& ctx, int n) override;
   bool process(Context& ctx, int n) override;
   bool inetmsg_close(Context& ctx) override;

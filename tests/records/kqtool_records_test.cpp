@@ -149,3 +149,31 @@ TEST(KqtoolRecords, PickerForm) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(KqtoolRecords, DisplayFormsPrintRectanglesPlotsAndLinks) {
+  kq::test::TempDir dir;
+  EXPECT_EQ(kqtool(dir, "fit 400 300 200 100 0").out, "rects(rct(0,0,199,99),rct(0,51,400,249))\n");
+  EXPECT_EQ(kqtool(dir, "fit 400 300 200 100 1").out, "rects(rct(0,0,199,99),rct(-99,0,499,300))\n");
+  EXPECT_EQ(kqtool(dir, "fit 400 300 0 100 1").rc, 1);
+  EXPECT_EQ(kqtool(dir, "plot 3 1 2 3 4").out, "\"2\\n3\\n4\\n\"\nobj_n(3)\n");
+  EXPECT_EQ(kqtool(dir, "plot 3 1 clear 2.5").out, "\"2.5\\n\"\nobj_n(1)\n");
+  EXPECT_EQ(kqtool(dir, "plot 0 x").rc, 1);
+
+  // persons.dba: names lead to record lists; books.cfg links authors to it.
+  put(dir, "persons.cfg", "has_dic(\"name\")\r\ndb_format(3)\r\n");
+  put(dir, "persons.txt",
+      "type(\"person\")\nvalue(\"name\",\"SMITH\")\nvalue(\"born\",\"1900\")\n\n"
+      "type(\"person\")\nvalue(\"name\",\"SMITH\")\nvalue(\"born\",\"1950\")\n");
+  ASSERT_EQ(kqtool(dir, "add persons.dba persons.txt").rc, 0);
+  put(dir, "books.cfg", "link(\"author\",\"persons.dba\",\"name\",\"up\")\r\n");
+  put(dir, "smith.txt", "#title: T\n#author: Smith\n");
+  put(dir, "nobody.txt", "#author: Nobody\n");
+  EXPECT_EQ(kqtool(dir, "link books.dba author smith.txt").out,
+            "note(\"#name: SMITH\\n#born: 1900\\n\")\nbib1_open(false)\n");
+  EXPECT_EQ(kqtool(dir, "link books.dba author nobody.txt").out, "bib1_open(false)\n");
+  EXPECT_EQ(kqtool(dir, "link books.dba title smith.txt").out, "bib1_open(false)\n");
+}
+
+}  // namespace

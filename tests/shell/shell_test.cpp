@@ -4,6 +4,8 @@
 #include "kb/kb.h"
 #include "lexicon/store.h"
 #include "platform/facts/fact_table.h"
+#include "records/display.h"
+#include "records/records_state.h"
 #include "shell/ids.h"
 #include "state/record_services.h"
 #include "kb/kb_facts.h"
@@ -434,6 +436,50 @@ TEST_F(ShellTest, FieldDictionaryKeyCopiesTheFieldValue) {
   EXPECT_EQ(ctx().state.main.first<state::curr_field>()->value, "author");
   EXPECT_EQ(key("Shift+Ins"), Outcome::consumed);
   EXPECT_EQ(key("Ctrl+A"), Outcome::not_handled);
+}
+
+}  // namespace
+}  // namespace kq::shell::test
+
+namespace kq::shell::test {
+namespace {
+
+// The program's record windows under the record display: the graphics
+// window replaces the object-text editor, the record-text editor's text is
+// what the record database reads.
+TEST_F(ShellTest, RecordWindowsOpenTheGraphicsWindowInPlaceOfTheObjectEditor) {
+  make();
+  start();
+  menu(id::notebook);
+  // The object-text editor (the headless command bar opens none).
+  ASSERT_TRUE(shell->win_objeditor_Create(frame->task_window()));
+  auto obj = ctx().state.main.first<state::obj_flag>();
+  auto txt = ctx().state.main.first<state::txt_flag>();
+  ASSERT_TRUE(obj && txt);
+  ASSERT_NE(frame->editor(obj->win), nullptr);
+  frame->editor(txt->win)->replace_all("#author: Smith\n");
+  EXPECT_EQ(records::txt_window_text(ctx()), "#author: Smith\n");
+
+  // The graphics window at a remembered place (the headless frame's bars
+  // are not windows of the Ui).
+  ctx().state.screencfg.add(state::remember_win_flag{});
+  ctx().state.screencfg.add(state::rect{"graphics", winhandle{}, rct{10, 10, 310, 210}});
+  records::draw_obj(ctx(), "v", 2.0, 0);
+  records::draw_obj(ctx(), "v", 4.0, 0);
+  EXPECT_EQ(frame->editor(obj->win), nullptr) << "the object-text editor is closed";
+  auto graph = ctx().state.main.first<state::obj_flag>();
+  ASSERT_TRUE(graph);
+  EXPECT_EQ(ui.title(graph->win), "Graphics");
+  ASSERT_NE(ui.recording(graph->win), nullptr);
+  EXPECT_FALSE(ui.recording(graph->win)->log().empty()) << "the plot is drawn";
+  EXPECT_EQ(ctx().state.main.all<state::obj_flag>().size(), 1u);
+
+  records::destroy_obj(ctx());
+  EXPECT_FALSE(ctx().state.main.has<state::obj_flag>());
+  EXPECT_EQ(ui.recording(graph->win), nullptr) << "the graphics window is closed";
+  records::destroy_txt(ctx());
+  EXPECT_EQ(frame->editor(txt->win), nullptr);
+  EXPECT_EQ(records::txt_window_text(ctx()), std::nullopt);
 }
 
 }  // namespace

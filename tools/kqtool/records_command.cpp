@@ -49,6 +49,7 @@
 //                               opening and after each event, after ok the
 //                               field's value facts; "failed" when it cannot
 //                               open
+//   records fit|plot|link ...   the record display (records_display.cpp)
 // The answers file scripts the question boxes as for `dialogue`: one answer
 // a line, "ask N" (a button from 1), "choose N", "input TEXT".
 #include <algorithm>
@@ -62,6 +63,7 @@
 #include "context/context.h"
 #include "headless_run.h"
 #include "kqtool.h"
+#include "records_display.h"
 #include "platform/facts/binary_codec.h"
 #include "platform/facts/text_codec.h"
 #include "platform/fs/fs.h"
@@ -317,6 +319,7 @@ int run_records(const tool::Args& all, std::ostream& out) {
     else args.push_back(all[i]);
   }
   if (args.size() < 2) return tool::kUsage;
+  if (tool::is_display_form(args[0])) return tool::run_records_display(args, out);
   const std::string& form = args[0];
   struct Form {
     const char* name;
@@ -508,6 +511,9 @@ KQTOOL_COMMAND(records,
                "records search DB MODE TYPE FILE|- [--out FILE] | records browse DB TYPE FILE|- KEY... | "
                "records picker DB TREE EVENT... "
                "[--answers FILE]",
+               "records search DB MODE TYPE FILE|- [--out FILE] | records browse DB TYPE FILE|- KEY... "
+               "[--answers FILE] | records fit CR CB PW PH MODE | records plot LIMIT VALUE... | "
+               "records link DB FIELD FILE|-",
                run_records);
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QResizeEvent>
 
+#include "platform/qt/cp1251.h"
+
 namespace kq::graphics::qt {
 
 class GraphicsWindow::Client final : public QWidget {
@@ -35,6 +37,7 @@ GraphicsWindow::GraphicsWindow(const QString& title, QSize client, ui::winhandle
   client_ = new Client(*this);
   setWidget(client_);
   client_->setMinimumSize(1, 1);
+  canvas_.on_change([this] { client_->update(); });
 }
 
 QWidget* GraphicsWindow::client() const { return client_; }
@@ -59,9 +62,10 @@ void GraphicsWindow::send(ui::WinEvent::Kind k) {
   on_event_(handle_, ui::WinEvent{k, 0});
 }
 
-GraphicsWindow* create_graphics_window(QMdiArea* area, const QString& title,
-                                       const ui::rct& client, ui::winhandle handle,
-                                       ui::WinEventFn on_event) {
+namespace {
+
+GraphicsWindow* make_window(QMdiArea* area, const QString& title, const ui::rct& client,
+                            ui::winhandle handle, ui::WinEventFn on_event) {
   const QSize size(client.right - client.left, client.bottom - client.top);
   auto* w = new GraphicsWindow(title, size, handle, std::move(on_event));
   w->setAttribute(Qt::WA_DeleteOnClose);
@@ -71,8 +75,32 @@ GraphicsWindow* create_graphics_window(QMdiArea* area, const QString& title,
   w->resize(size + (w->size() - w->client()->size()));
   const QPoint offset = w->client()->mapTo(w, QPoint(0, 0));
   w->move(client.left - offset.x(), client.top - offset.y());
+  return w;
+}
+
+}  // namespace
+
+GraphicsWindow* create_graphics_window(QMdiArea* area, const QString& title,
+                                       const ui::rct& client, ui::winhandle handle,
+                                       ui::WinEventFn on_event) {
+  GraphicsWindow* w = make_window(area, title, client, handle, std::move(on_event));
   w->show_created();
   return w;
+}
+
+QWidget* GraphicsDocuments::create(std::string_view title, const ui::rct& client,
+                                   ui::winhandle handle, ui::WinEventFn on_event) {
+  if (area_ == nullptr) return nullptr;
+  return make_window(area_, ui::from_cp1251(title), client, handle, std::move(on_event));
+}
+
+void GraphicsDocuments::created(QWidget* w) {
+  if (auto* g = qobject_cast<GraphicsWindow*>(w)) g->show_created();
+}
+
+ui::Canvas* GraphicsDocuments::canvas(QWidget* w) {
+  auto* g = qobject_cast<GraphicsWindow*>(w);
+  return g ? &g->canvas() : nullptr;
 }
 
 }  // namespace kq::graphics::qt

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include "graphics/qt/qt_canvas.h"
+#include "platform/qt/qt_ui.h"
 #include "platform/ui/ui.h"
 
 namespace kq::graphics::qt {
@@ -51,5 +52,21 @@ class GraphicsWindow final : public QMdiSubWindow {
 GraphicsWindow* create_graphics_window(class QMdiArea* area, const QString& title,
                                        const ui::rct& client, ui::winhandle handle,
                                        ui::WinEventFn on_event);
+
+// The document windows of the desktop program: graphics windows in the
+// task window's document area (QtUi::set_documents).
+// REQUIRES: the area outlives its setting; none set: no window is made.
+class GraphicsDocuments final : public ui::Documents {
+ public:
+  explicit GraphicsDocuments(QMdiArea* area = nullptr) : area_(area) {}
+  void set_area(QMdiArea* area) { area_ = area; }
+  QWidget* create(std::string_view title, const ui::rct& client, ui::winhandle handle,
+                  ui::WinEventFn on_event) override;
+  void created(QWidget* w) override;
+  ui::Canvas* canvas(QWidget* w) override;
+
+ private:
+  QMdiArea* area_ = nullptr;
+};
 
 }  // namespace kq::graphics::qt

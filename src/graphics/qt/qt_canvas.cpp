@@ -78,30 +78,51 @@ void QtCanvas::resize(QSize size) {
   image_ = std::move(next);
 }
 
-void QtCanvas::clear(std::int32_t colour) { image_.fill(qt_colour(colour)); }
+// Tells the window after a call that painted.
+class QtCanvas::Changed {
+ public:
+  explicit Changed(const QtCanvas& c) : c_(c) {}
+  ~Changed() {
+    if (c_.on_change_) c_.on_change_();
+  }
+
+ private:
+  const QtCanvas& c_;
+};
+
+void QtCanvas::clear(std::int32_t colour) {
+  Changed changed(*this);
+  image_.fill(qt_colour(colour));
+}
 
 void QtCanvas::ellipse(const ui::rct& r) {
+  Changed changed(*this);
   if (image_.isNull()) return;
   Painter(image_, tools_, font_, true)->drawEllipse(qt_rect(r));
 }
 void QtCanvas::rectangle(const ui::rct& r) {
+  Changed changed(*this);
   if (image_.isNull()) return;
   Painter(image_, tools_, font_, true)->drawRect(qt_rect(r));
 }
 void QtCanvas::line(ui::pnt a, ui::pnt b) {
+  Changed changed(*this);
   if (image_.isNull()) return;
   Painter(image_, tools_, font_, true)->drawLine(QPoint(a.x, a.y), QPoint(b.x, b.y));
 }
 void QtCanvas::polyline(const std::vector<ui::pnt>& ps) {
+  Changed changed(*this);
   if (image_.isNull() || ps.size() < 2) return;
   Painter(image_, tools_, font_, true)->drawPolyline(qt_points(ps));
 }
 void QtCanvas::polygon(const std::vector<ui::pnt>& ps) {
+  Changed changed(*this);
   if (image_.isNull() || ps.empty()) return;
   Painter(image_, tools_, font_, true)->drawPolygon(qt_points(ps));
 }
 
 void QtCanvas::text_at(ui::pnt p, std::string_view text) {
+  Changed changed(*this);
   if (image_.isNull()) return;
   Painter painter(image_, tools_, font_, false);
   const QString t = ui::from_cp1251(text);
@@ -114,6 +135,7 @@ void QtCanvas::text_at(ui::pnt p, std::string_view text) {
 }
 
 void QtCanvas::text_in(const ui::rct& r, int flag1, int flag2, std::string_view text) {
+  Changed changed(*this);
   if (image_.isNull()) return;
   Painter painter(image_, tools_, font_, false);
   int flags = Qt::AlignTop;
@@ -127,6 +149,19 @@ void QtCanvas::text_in(const ui::rct& r, int flag1, int flag2, std::string_view 
   painter->setClipRect(box);
   if (tools_.bk_mode == ui::kOpaque) painter->fillRect(box, qt_colour(tools_.text_back));
   painter->drawText(box, flags, ui::from_cp1251(text));
+}
+
+void QtCanvas::stretch_picture(const ui::Picture& pic, const ui::rct& src, const ui::rct& dst) {
+  Changed changed(*this);
+  if (image_.isNull() || pic.width <= 0 || pic.height <= 0 ||
+      pic.pixels.size() < static_cast<std::size_t>(pic.width) * static_cast<std::size_t>(pic.height))
+    return;
+  const QImage from(reinterpret_cast<const uchar*>(pic.pixels.data()), pic.width, pic.height,
+                    pic.width * 4, QImage::Format_RGB32);
+  QPainter p(&image_);
+  p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  p.drawImage(QRectF(dst.left, dst.top, dst.right - dst.left, dst.bottom - dst.top), from,
+              QRectF(src.left, src.top, src.right - src.left, src.bottom - src.top));
 }
 
 int QtCanvas::text_width(std::string_view text) const {

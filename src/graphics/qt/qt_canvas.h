@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QSize>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ class QtCanvas final : public ui::CanvasState {
   const QImage& image() const { return image_; }
   // A new size; what was painted stays, new room is white.
   void resize(QSize size);
+  // Called after every call that paints (the window schedules a repaint).
+  void on_change(std::function<void()> f) { on_change_ = std::move(f); }
 
   void clear(std::int32_t colour) override;
   void ellipse(const ui::rct& r) override;
@@ -33,9 +36,12 @@ class QtCanvas final : public ui::CanvasState {
   void text_in(const ui::rct& r, int flag1, int flag2, std::string_view text) override;
   int text_width(std::string_view text) const override;
   int font_ascent() const override;
+  void stretch_picture(const ui::Picture& pic, const ui::rct& src, const ui::rct& dst) override;
 
  private:
+  class Changed;
   QImage image_;
+  std::function<void()> on_change_;
 };
 
 // 0x00BBGGRR as a Qt colour.

@@ -27,7 +27,17 @@
 #include <memory>
 #include <thread>
 
+#include <QImage>
+#include <QImageReader>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStyle>
+#include <cerrno>
+#include <sys/stat.h>
+
 #include "platform/qt/cp1251.h"
+#include "platform/text/run_error.h"
+#include "platform/ui/canvas.h"
 
 namespace kq::ui {
 
@@ -123,20 +133,6 @@ QWidget* QtUi::window(winhandle w) const {
 }
 
 QWidget* QtUi::parent() const { return window(task_); }
-
-void QtUi::destroy_window(winhandle w) {
-  QWidget* widget = window(w);
-  if (!widget) return;
-  for (QWidget* p = widget; p; p = p->parentWidget()) {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(p)) {
-      sub->close();
-      sub->deleteLater();
-      return;
-    }
-  }
-  widget->close();
-  widget->deleteLater();
-}
 
 void QtUi::message_append(std::string_view text) {
   if (message_ == nullptr) {
@@ -434,6 +430,9 @@ std::optional<rct> QtUi::outer_rect(winhandle w) const {
 std::optional<rct> QtUi::client_rect(winhandle w) const {
   QWidget* widget = window(w);
   if (widget == nullptr) return std::nullopt;
+  // A document window's client area is the widget inside its frame.
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(widget); sub && sub->widget())
+    widget = sub->widget();
   return rct{0, 0, widget->width(), widget->height()};
 }
 
@@ -465,6 +464,103 @@ void QtUi::end_wait_cursor(winhandle w) {
   const bool nested = wait_depth(w) > 0;
   Ui::end_wait_cursor(w);
   if (nested && --overrides_ == 0) QGuiApplication::restoreOverrideCursor();
+}
+
+namespace {
+
+// The frame (a QMdiSubWindow) of a window, or the window itself.
+QWidget* frame_of(QWidget* w) {
+  for (QWidget* p = w; p; p = p->parentWidget())
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(p)) return sub;
+  return w;
+}
+
+}  // namespace
+
+Canvas* QtUi::canvas(winhandle w) {
+  QWidget* widget = window(w);
+  return widget && documents_ ? documents_->canvas(widget) : nullptr;
+}
+
+std::vector<int> QtUi::window_state(winhandle w) const {
+  QWidget* widget = window(w);
+  if (widget == nullptr) return {};
+  widget = w == task_ ? widget : frame_of(widget);
+  std::vector<int> s;
+  if (widget->isMaximized()) s.push_back(kStateMaximised);
+  if (widget->isMinimized()) s.push_back(kStateMinimised);
+  return s;
+}
+
+rct QtUi::outer_to_client(const rct& o) const {
+  QStyle* st = QApplication::style();
+  const int fw = st->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
+  const int cap = st->pixelMetric(QStyle::PM_TitleBarHeight);
+  return rct{o.left + fw, o.top + fw + cap, o.right - fw, o.bottom - fw};
+}
+
+winhandle QtUi::create_document(winhandle parent, std::string_view title, const rct& client,
+                                WinEventFn on_event) {
+  if (documents_ == nullptr) return winhandle{};
+  const winhandle h{next_window_++};
+  QWidget* w = documents_->create(title, client, h, std::move(on_event));
+  if (w == nullptr) return winhandle{};
+  windows_[h.id] = w;
+  parents_[h.id] = parent;
+  documents_->created(w);
+  return h;
+}
+
+winhandle QtUi::parent_of(winhandle w) const {
+  auto it = parents_.find(w.id);
+  if (it != parents_.end() && window(w)) return it->second;
+  return window(w) && w != task_ ? task_ : winhandle{};
+}
+
+void QtUi::set_focus(winhandle w) {
+  QWidget* widget = window(w);
+  if (widget == nullptr) return;
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(frame_of(widget)); sub && sub->mdiArea())
+    sub->mdiArea()->setActiveSubWindow(sub);
+  widget->setFocus();
+}
+
+bool QtUi::destroy_window(winhandle w) {
+  QWidget* widget = window(w);
+  if (widget == nullptr) return false;
+  QWidget* frame = frame_of(widget);
+  frame->close();  // the destroy event
+  frame->deleteLater();
+  windows_.erase(w.id);
+  parents_.erase(w.id);
+  return true;
+}
+
+void QtUi::set_title(winhandle w, std::string_view title) {
+  if (QWidget* widget = window(w)) frame_of(widget)->setWindowTitle(from_cp1251(title));
+}
+
+Picture QtUi::load_picture(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) throw RunError(7000 + errno, path);
+  QImageReader reader(QString::fromLocal8Bit(path.data(), static_cast<qsizetype>(path.size())),
+                      "BMP");
+  QImage img = reader.read();
+  if (img.isNull()) {
+    if (reader.error() == QImageReader::FileNotFoundError) throw RunError(7002, path);
+    throw RunError(kErrBadPicture, path);
+  }
+  img = img.convertToFormat(QImage::Format_RGB32);
+  Picture p;
+  p.width = img.width();
+  p.height = img.height();
+  p.pixels.resize(static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height));
+  for (int y = 0; y < p.height; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(img.constScanLine(y));
+    for (int x = 0; x < p.width; ++x)
+      p.pixels[static_cast<std::size_t>(y) * p.width + x] = row[x] & 0x00FFFFFFu;
+  }
+  return p;
 }
 
 }  // namespace kq::ui

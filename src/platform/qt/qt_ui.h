@@ -29,13 +29,30 @@
 #include "platform/qt/shell_windows.h"
 #include "platform/ui/ui.h"
 
-class QPlainTextEdit;
+#include <QPlainTextEdit>
 class QTimer;
 class QSocketNotifier;
 
 namespace kq::ui {
 
 class ShellWindows;
+
+// Documents: the maker of the document windows that have a canvas (the
+// graphics window's library gives one over the task window's document
+// area). QtUi registers the window it makes between create and created.
+class Documents {
+ public:
+  virtual ~Documents() = default;
+  // A shown document window titled `title` whose client area covers
+  // `client` (document-area coordinates); its events go to on_event with
+  // `handle`, none sent yet. nullptr when none can be made.
+  virtual QWidget* create(std::string_view title, const rct& client, winhandle handle,
+                          WinEventFn on_event) = 0;
+  // Sends the create event of a window made by create.
+  virtual void created(QWidget* w) = 0;
+  // The canvas of a window made by create; nullptr for any other widget.
+  virtual Canvas* canvas(QWidget* w) = 0;
+};
 
 class QtUi final : public Ui {
  public:
@@ -54,6 +71,9 @@ class QtUi final : public Ui {
   // REQUIRES: `w` outlives its setting.
   void set_shell_windows(ShellWindows* w) { shell_windows_ = w; }
   ShellWindows* shell_windows() const { return shell_windows_; }
+  // The maker of document windows; nullptr: create_document makes none.
+  // REQUIRES: `d` outlives its setting.
+  void set_documents(Documents* d) { documents_ = d; }
 
   void message_append(std::string_view text) override;
   void message_clear() override;
@@ -103,12 +123,24 @@ class QtUi final : public Ui {
   std::optional<rct> outer_rect(winhandle w) const override;
   std::optional<rct> client_rect(winhandle w) const override;
   bool move_window(winhandle w, const rct& client) override;
-  // Closes the window, or the document-area window that holds it.
-  void destroy_window(winhandle w) override;
   int cursor(winhandle w) const override;
   void set_cursor(winhandle w, int code) override;
   void begin_wait_cursor(winhandle w) override;
   void end_wait_cursor(winhandle w) override;
+
+  // Document windows through the Documents set; the state of a window is
+  // maximised or minimised as Qt reports it.
+  Canvas* canvas(winhandle w) override;
+  std::vector<int> window_state(winhandle w) const override;
+  rct outer_to_client(const rct& outer) const override;
+  winhandle create_document(winhandle parent, std::string_view title, const rct& client,
+                            WinEventFn on_event) override;
+  winhandle parent_of(winhandle w) const override;
+  void set_focus(winhandle w) override;
+  bool destroy_window(winhandle w) override;
+  void set_title(winhandle w, std::string_view title) override;
+  // QImage's bitmap reader; the path crosses in the file system's encoding.
+  Picture load_picture(const std::string& path) override;
 
  private:
   std::optional<std::vector<int>> list_dialog(std::string_view title,
@@ -136,6 +168,8 @@ class QtUi final : public Ui {
   int overrides_ = 0;
   QElapsedTimer clock_;
   ShellWindows* shell_windows_ = nullptr;
+  Documents* documents_ = nullptr;
+  std::map<std::uint32_t, winhandle> parents_;  // of the document windows
 };
 
 }  // namespace kq::ui

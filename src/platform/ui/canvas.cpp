@@ -100,6 +100,11 @@ void RecordingCanvas::text_in(const rct& r, int f1, int f2, std::string_view tex
                  std::to_string(f2) + " " + quoted(text));
 }
 
+void RecordingCanvas::stretch_picture(const Picture& pic, const rct& src, const rct& dst) {
+  log_.push_back("picture " + std::to_string(pic.width) + " " + std::to_string(pic.height) + " " +
+                 rect_text(src) + " " + rect_text(dst));
+}
+
 namespace {
 
 // Reads the quoted text that ends the line (after the numbers).

@@ -13,7 +13,8 @@
 //   pen W S C | brush P C | mode M | text_colour C | back_colour C |
 //   bk_mode M | font SIZE STYLES | clear C | ellipse L T R B |
 //   rectangle L T R B | line X0 Y0 X1 Y1 | polyline X Y ... |
-//   polygon X Y ... | text_at X Y "T" | text_in L T R B F1 F2 "T"
+//   polygon X Y ... | text_at X Y "T" | text_in L T R B F1 F2 "T" |
+//   picture W H L T R B L T R B   (the picture's size, source, destination)
 // with C written 0x and 8 upper-case hex digits. Its text is measured as
 // 7 pixels a byte with an ascent of 11 pixels.
 
@@ -69,6 +70,14 @@ struct DrawTools {
   std::int32_t text_back = 0x00FFFFFF;
 };
 
+// A bitmap picture in memory (Ui::load_picture): rows from the top, each
+// pixel 0x00RRGGBB; pixels holds width x height of them.
+struct Picture {
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  std::vector<std::uint32_t> pixels;
+};
+
 // A font made from `from` with a new size in points (0 keeps it, a
 // negative size counts as its absolute value) and styles that replace the
 // old ones.
@@ -103,6 +112,10 @@ class Canvas {
   virtual void text_in(const rct& r, int flag1, int flag2, std::string_view text) = 0;
   virtual int text_width(std::string_view text) const = 0;
   virtual int font_ascent() const = 0;
+  // The part `src` of the picture drawn stretched into `dst` by a plain
+  // copy (no smoothing); right and bottom lie just outside, as for every
+  // rectangle; what falls outside the client area is cut off.
+  virtual void stretch_picture(const Picture& pic, const rct& src, const rct& dst) = 0;
 };
 
 // The state of a canvas that only remembers: the base of RecordingCanvas and
@@ -145,6 +158,7 @@ class RecordingCanvas final : public CanvasState {
     return static_cast<int>(text.size()) * 7;
   }
   int font_ascent() const override { return 11; }
+  void stretch_picture(const Picture& pic, const rct& src, const rct& dst) override;
 
   const std::vector<std::string>& log() const { return log_; }
   // A line of the caller's between the calls ("wait MS" for a pause); a

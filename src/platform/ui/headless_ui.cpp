@@ -421,6 +421,21 @@ bool HeadlessUi::close(winhandle w) {
   return true;
 }
 
+std::string HeadlessUi::title(winhandle w) const {
+  auto it = windows_.find(w.id);
+  return it == windows_.end() ? std::string() : it->second.title;
+}
+
+void HeadlessUi::set_title(winhandle w, std::string_view title) {
+  auto it = windows_.find(w.id);
+  if (it != windows_.end()) it->second.title = std::string(title);
+}
+
+Picture HeadlessUi::load_picture(const std::string& path) {
+  if (!load_picture_) return Ui::load_picture(path);
+  return load_picture_(path);
+}
+
 bool HeadlessUi::repaint(winhandle w) { return send(w, WinEvent::update); }
 
 void HeadlessUi::attach_canvas(winhandle w, Canvas* c) {

@@ -28,6 +28,10 @@
 // - Every window has a RecordingCanvas (canvas.h). A document window gets
 //   a frame of 4 pixels, 23 above (outer_to_client takes it off); resize()
 //   and close() send its size and destroy events, menus sent are recorded.
+//   destroy_window is close(); title() gives what set_title set.
+// - Pictures come from the loader set with on_load_picture (called with the
+//   path as given, in the current folder of the call); without one every
+//   load raises RunError{7002}, as for a missing file.
 
 #include <cstddef>
 #include <deque>
@@ -108,6 +112,11 @@ class HeadlessUi final : public Ui {
   // (nullptr: back to recording). REQUIRES: c outlives the attachment.
   void attach_canvas(winhandle w, Canvas* c);
   winhandle focused() const { return focus_; }
+  // The title of a window ("" for an unknown one).
+  std::string title(winhandle w) const;
+  void on_load_picture(std::function<Picture(const std::string& path)> f) {
+    load_picture_ = std::move(f);
+  }
   struct SentMenu {
     winhandle to;
     int id = 0;
@@ -183,7 +192,9 @@ class HeadlessUi final : public Ui {
   winhandle create_document(winhandle parent, std::string_view title, const rct& client,
                             WinEventFn on_event) override;
   winhandle parent_of(winhandle w) const override;
-  void destroy_window(winhandle w) override { close(w); }
+  bool destroy_window(winhandle w) override { return close(w); }
+  void set_title(winhandle w, std::string_view title) override;
+  Picture load_picture(const std::string& path) override;
   void set_focus(winhandle w) override { focus_ = w; }
   void send_menu(winhandle to, int menu_id) override;
 
@@ -238,6 +249,7 @@ class HeadlessUi final : public Ui {
   std::int64_t pumps_ = 0;
   std::int64_t pump_step_ = 0;
   std::function<void(std::int64_t)> on_wait_;
+  std::function<Picture(const std::string&)> load_picture_;
   // Wall clock at monotonic 0, in milliseconds since 1970-01-01 UTC.
   std::int64_t wall_at_zero_ = 0;
   std::map<std::uint32_t, Window> windows_;

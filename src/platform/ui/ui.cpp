@@ -1,6 +1,7 @@
 #include "platform/ui/ui.h"
 
 #include "platform/text/run_error.h"
+#include "platform/ui/canvas.h"
 
 namespace kq::ui {
 
@@ -58,6 +59,8 @@ int Ui::wait_depth(winhandle w) const {
   auto it = waits_.find(w.id);
   return it == waits_.end() ? 0 : it->second.depth;
 }
+
+Picture Ui::load_picture(const std::string& path) { throw RunError(7002, path); }
 
 void Ui::check_break() {
   if (!break_) return;

@@ -103,7 +103,8 @@ enum class Answer { yes, no, cancel };
 
 using TimerHandler = std::function<void(std::int32_t id)>;
 
-class Canvas;  // canvas.h
+class Canvas;    // canvas.h
+struct Picture;  // canvas.h
 // Window state codes; a window's state is a list of them.
 inline constexpr int kStateMaximised = 3;
 inline constexpr int kStateMinimised = 2;
@@ -262,12 +263,21 @@ class Ui {
     return winhandle{};
   }
   virtual winhandle parent_of(winhandle w) const { (void)w; return winhandle{}; }
-  // Closes a window made here (its destroy event runs); nothing for an
-  // unknown one.
-  virtual void destroy_window(winhandle w) { (void)w; }
   virtual void set_focus(winhandle w) { (void)w; }
   // Sends a menu command event to a window (the parent's handler runs it).
   virtual void send_menu(winhandle to, int menu_id) { (void)to, (void)menu_id; }
+  // Closes a document window as its close box does (its destroy event
+  // runs); false for an unknown window.
+  virtual bool destroy_window(winhandle w) { (void)w; return false; }
+  // A window's title; nothing for an unknown window.
+  virtual void set_title(winhandle w, std::string_view title) { (void)w, (void)title; }
+  // Loads a bitmap file, the path handed to the file system unchanged (a
+  // relative one is found in the current folder). A file that cannot be
+  // opened raises the file layer's RunError (7000 + errno), one that is no
+  // valid bitmap RunError{kErrBadPicture}. The default loads nothing and
+  // raises RunError{7002}.
+  static constexpr int kErrBadPicture = 6305;
+  virtual Picture load_picture(const std::string& path);
 
   // ---- User break.
   void request_break() { break_ = true; }

@@ -9,6 +9,7 @@
 
 #include "graphics/qt/graphics_window.h"
 #include "graphics/qt/qt_canvas.h"
+#include "platform/qt/qt_ui.h"
 
 namespace kq::graphics::qt {
 namespace {
@@ -89,6 +90,59 @@ TEST(QtCanvas, ColoursAreBlueGreenRedFromTheTop) {
   EXPECT_EQ(qt_colour(0x00FF0000), QColor(0, 0, 255));
   EXPECT_EQ(qt_colour(0x000000FF), QColor(255, 0, 0));
   EXPECT_EQ(qt_colour(0x00404040), QColor(64, 64, 64));
+}
+
+}  // namespace
+}  // namespace kq::graphics::qt
+
+namespace kq::graphics::qt {
+namespace {
+
+// The desktop program's path: the core makes a document through QtUi and
+// paints on the canvas Ui::canvas gives; the window shows it.
+TEST(GraphicsDocuments, TheCoreMakesAndPaintsADocumentThroughQtUi) {
+  app();
+  QMdiArea area;
+  area.resize(800, 600);
+  ui::QtUi ui;
+  GraphicsDocuments docs(&area);
+  EXPECT_EQ(ui.create_document(ui.task_window(), "Graphics", ui::rct{0, 0, 10, 10}, {}).id, 0u)
+      << "no documents set";
+  ui.set_documents(&docs);
+  area.show();
+  int created = 0, destroyed = 0;
+  ui::Canvas* at_create = nullptr;
+  const ui::winhandle h = ui.create_document(
+      ui.task_window(), "Graphics", ui::rct{20, 20, 220, 170},
+      [&](ui::winhandle w, const ui::WinEvent& e) {
+        if (e.kind == ui::WinEvent::create) ++created, at_create = ui.canvas(w);
+        if (e.kind == ui::WinEvent::destroy) ++destroyed;
+        return true;
+      });
+  ASSERT_NE(h.id, 0u);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+  EXPECT_EQ(created, 1);
+  ui::Canvas* cv = ui.canvas(h);
+  ASSERT_NE(cv, nullptr);
+  EXPECT_EQ(at_create, cv) << "the canvas is reachable from the create event";
+  EXPECT_EQ(ui.client_rect(h), (ui::rct{0, 0, 200, 150}));
+
+  cv->set_brush(ui::Brush{ui::kBrushSolid, 0x000000FF});
+  cv->set_pen(ui::Pen{1, ui::kPenSolid, 0x000000FF});
+  cv->rectangle(ui::rct{10, 10, 60, 60});
+  ui.set_title(h, "Picture");
+  QApplication::processEvents();  // the repaint the canvas asked for
+  auto* win = qobject_cast<GraphicsWindow*>(ui.window(h));
+  ASSERT_NE(win, nullptr);
+  EXPECT_EQ(win->windowTitle(), "Picture");
+  EXPECT_EQ(shown(*win).pixel(30, 30), qRgb(255, 0, 0));
+  EXPECT_EQ(shown(*win).pixel(100, 100), qRgb(255, 255, 255));
+
+  EXPECT_TRUE(ui.destroy_window(h));
+  QApplication::processEvents();
+  EXPECT_EQ(destroyed, 1);
+  EXPECT_EQ(ui.canvas(h), nullptr);
+  EXPECT_FALSE(ui.destroy_window(h));
 }
 
 }  // namespace
