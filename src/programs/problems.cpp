@@ -54,12 +54,18 @@ bool chain_has_entries(Context& ctx, const std::string& chain) {
 // The chains a problem made: its problem chain while it is open, and its
 // solution chain when no chain of that name was there before the search.
 // Chains that were there before are never deleted. The flag 1 takes every
-// word key that an entry has, and the chain's registration.
+// word key that an entry has, and the chain's registration, which stays
+// when the chain is empty already (the goal taken out was its only entry).
+void del_own_chain(Context& ctx, const std::string& chain) {
+  kb::del_chain(ctx, 1, chain);
+  kb::adj_ind_del(ctx, 1, chain);
+}
+
 void del_problem_chains(Context& ctx, const std::string& name, bool solution_is_ours) {
   const std::string chain = problem_chain(name);
   if (ctx.dialogue.facts.first<pr_sp>([&](const pr_sp& p) { return p.chain == chain; }))
-    kb::del_chain(ctx, 1, chain);
-  if (solution_is_ours) kb::del_chain(ctx, 1, name);
+    del_own_chain(ctx, chain);
+  if (solution_is_ours) del_own_chain(ctx, name);
 }
 
 // Step 8 of the ending: the problem's own pr_sp and every probl_flag.
