@@ -99,7 +99,7 @@ std::optional<std::string> problem_name(const parser::sent& s) {
 
 std::string get_bkgr_id(Context& ctx) {
   long top = 0;
-  if (auto b = ctx.dialogue.facts.first<bkgr_flag>()) top = number_of(b->number);
+  for (const auto& b : ctx.dialogue.facts.all<bkgr_flag>()) top = std::max(top, number_of(b.number));
   // A problem being solved keeps its number: a new one never takes it.
   for (const auto& p : ctx.kb.facts.all<kb::probl_id>()) top = std::max(top, number_of(p.id));
   return std::to_string(top + 1);

@@ -96,6 +96,9 @@ std::size_t run_vm2(Context& ctx) {
 void run_vm1(Context& ctx) {
   for (;;) {
     std::size_t ran = run_vm2(ctx);
+    // A break that no goal met (none reached inference) stops the machine
+    // all the same, as it stops a chain.
+    if (!ctx.dialogue.vm.has<stop_vm_flag>() && ctx.ui->break_requested()) proc_err_vm(ctx, 0);
     if (ctx.dialogue.vm.has<stop_vm_flag>()) return;
     // A pass without goals lets events in all the same, so that a stop can
     // arrive, and does not spin.

@@ -344,6 +344,20 @@ TEST_F(ModesTest, AMachineWithoutGoalsIdlesUntilAStopArrives) {
             "\nStarting virtual machine 1.0.\nOK.\nVirtual machine 1.0 is stopped.");
   EXPECT_GE(waits, 4);
   EXPECT_FALSE(ctx.dialogue.vm.has<vm_flag>());
+  EXPECT_EQ(errors(), 0);
+  // A break stops it too, reported once.
+  std::function<void()> break_later = [&] {
+    if (ui.pumps() < 20) {
+      ui.post(break_later);
+      return;
+    }
+    ui.request_break();
+  };
+  ui.post(break_later);
+  run_vm(ctx);
+  EXPECT_EQ(errors(), 1);
+  EXPECT_EQ(ui.boxes().back().text, " Break.");
+  EXPECT_FALSE(ctx.dialogue.vm.has<vm_flag>());
 }
 
 TEST_F(ModesTest, ABreakStopsTheMachineAfterThePass) {
