@@ -56,13 +56,16 @@ struct Modes {
   OutFn each;
 
   // Plan step: the head instance's predicate as an imperative sentence at
-  // the end of the chain of `cur_chain`, then one solution.
+  // the end of the solution chain, then one solution.
   std::optional<bool> plan_step() {
     auto s = instance_sentence(e, head, env);
     auto* ss = s ? s->get_if<parser::sent_s>() : nullptr;
     if (!ss) return std::nullopt;
-    auto chain = sv.cur_chain();
-    if (!chain) return std::nullopt;
+    // The solution chain of the problem being solved, from which the undo
+    // of abandoned steps takes them back; the running chain is not it.
+    auto problem = ctx.kb.facts.first<kb::probl_id>();
+    if (!problem) return std::nullopt;
+    const std::string* chain = &problem->name;
     parser::sent step = parser::sent_s{parser::adv_m1{parser::nil{}}, parser::subjp{parser::nil{}},
                                        *ss->pred, parser::senttype{parser::senttype_o{}}};
     kb::insert_kb1(ctx, 0, *chain, step);

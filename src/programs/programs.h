@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/ref.h"
 #include "dialogue/dialogue_state.h"
@@ -113,8 +114,69 @@ bool chk_sub(const std::string& name, const parser::sent& s);
 // began).
 void report_missing_subs(Context& ctx, const std::deque<dialogue::call_flag>& before);
 
+// Problems.
+std::string problem_chain(const std::string& name);  // "pr_sp_" + name
+// The name of a problem command: a simple sentence whose subject is one
+// noun phrase of a quoted text.
+std::optional<std::string> problem_name(const parser::sent& s);
+// One more than the highest number of an open or a solved problem.
+std::string get_bkgr_id(Context& ctx);
+void get_probl(Context& ctx, const std::string& name, const std::string& number);
+bool exe_solve(Context& ctx, const parser::sent& s, const std::string& number);
+std::optional<parser::senttype> chk_get_probl(Context& ctx, const parser::senttype& type);
+// Searches, runs and forgets the problem; false only for a bad name. Only
+// the chains the problem made are deleted; a run-time error leaves no fact
+// of the problem and passes on.
+bool exe_end_probl(Context& ctx, const parser::sent& s);
+bool find_solu1(Context& ctx, const std::string& name);
+bool repeat_solu(const Context& ctx, bool first);
+bool find_solu(Context& ctx, const std::string& name);
+// Takes the goal (a fact first in the problem chain) out of the chain.
+std::optional<terms::sterm> get_chain_probl(Context& ctx, const std::string& name);
+void exe_solu(Context& ctx, const std::string& name);
+std::optional<std::pair<std::string, std::string>> get_probl_id(const Context& ctx);
+
+// The command processor.
+inline constexpr const char* kCurrentProblem = "current_problem_";
+parser::sent problem_name_sentence(const std::string& name);
+bool chk_os(const Context& ctx);
+// The goal statement of a simple sentence: X of "do ... so that X", else
+// "i" with the sentence's predicate.
+std::optional<parser::sent_s> chk_do_so(const parser::sent& s);
+bool interpret(Context& ctx, int blanks, const std::string& text, const parser::sent& s);
+
+// The virtual machine.
+inline constexpr const char* kGoalsChain = "goals";
+inline constexpr int kVmIdleMs = 20;  // the rest of a pass that ran no goal
+// The statements of the goals chain, in chain order.
+std::vector<parser::sent> get_vm_goal(Context& ctx);
+void run_vm(Context& ctx);
+void run_vm1(Context& ctx);
+// One pass; the number of goals run.
+std::size_t run_vm2(Context& ctx);
+// One goal under its error trap.
+void run_vm3(Context& ctx, const parser::sent& goal);
+void run_vm4(Context& ctx, const parser::sent& goal);
+void proc_err_vm(Context& ctx, int code);
+
 class ChainPrograms : public reactions::StandInPrograms {
  public:
+  bool interpret(Context& ctx, int blanks, const std::string& text,
+                 const parser::sent& s) override {
+    return programs::interpret(ctx, blanks, text, s);
+  }
+  std::string get_bkgr_id(Context& ctx) override { return programs::get_bkgr_id(ctx); }
+  bool exe_solve(Context& ctx, const parser::sent& s, const std::string& id) override {
+    return programs::exe_solve(ctx, s, id);
+  }
+  bool exe_end_probl(Context& ctx, const parser::sent& s) override {
+    return programs::exe_end_probl(ctx, s);
+  }
+  std::optional<parser::senttype> chk_get_probl(Context& ctx,
+                                                const parser::senttype& type) override {
+    return programs::chk_get_probl(ctx, type);
+  }
+  void run_vm(Context& ctx) override { programs::run_vm(ctx); }
   bool run_chain(Context& ctx, const std::string& chain) override {
     return programs::run_chain(ctx, chain);
   }
