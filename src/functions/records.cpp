@@ -123,6 +123,8 @@ Result fn_open_db(Context& ctx, const Args& a) {
   auto& m = ctx.state.main;
   const auto name_before = first_text<state::db_name>(m);
   if (file.empty() && !name_before) return Result::fail();
+  // A database held open (by an earlier open_db or a record dialog).
+  if (ctx.db->is_open(db_selector::bib)) throw RunError(1302);
   const auto dir_before = first_text<state::work_dir>(m);
   chk_od_filename(ctx.state, file);
   try {
