@@ -2,7 +2,10 @@
 # Runs bench_functions and, when swipl is installed, the same loops in
 # SWI-Prolog (truncate, X**2 and atom_number over a million calls, and a
 # label search over a 1 MB atom), then prints calls per second and the ratio
-# WinKQ / SWI-Prolog. Each figure is the median of REPETITIONS runs.
+# WinKQ / SWI-Prolog; then the record loop (#open_db, #browse "down" and two
+# #property reads per record over 100,000 records) beside sqlite3 selecting
+# the same two fields, records per second and the ratio sqlite3 / WinKQ.
+# Each figure is the median of REPETITIONS runs.
 #   bench/functions.sh [BUILD_DIR] [REPETITIONS]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -32,6 +35,10 @@ main :- N = 1000000,
     format("trunc ~0f~npw ~0f~nstr_int ~0f~ngoto_1MB ~1f~n", [T, P, S, G]).
 :- initialization((main, halt)).
 PL
+
+loop=$(grep "^record_loop " "$work/kq.txt" | cut -d' ' -f2 | median)
+plain=$(grep "^sqlite_select " "$work/kq.txt" | cut -d' ' -f2 | median)
+awk -v a="$loop" -v b="$plain" 'BEGIN {printf "records/s: WinKQ record loop %.0f, sqlite3 select %.0f, ratio %.1f\n", a, b, b / a}'
 
 if ! command -v swipl >/dev/null 2>&1; then
   echo "swipl not installed; WinKQ figures only (calls per second):"
