@@ -8,7 +8,6 @@
 //
 // A picture file that cannot be read is the loader's kq::RunError; it passes
 // to the loop that runs the sentence.
-// REQUIRES: the record database is open for `browse`.
 
 #include <cstdint>
 #include <string_view>

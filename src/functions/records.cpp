@@ -99,7 +99,7 @@ bool peer_refused(Context& ctx) {
 
 bool RecordDisplay::browse(Context& ctx, std::string_view direction) {
   auto t = ctx.state.tml.first<state::template_>();
-  if (!t) return false;
+  if (!t || !ctx.db || !ctx.db->is_open(db_selector::bib)) return false;
   put_text<state::search_dir>(ctx.state.main, std::string(direction));
   auto ref = records::templ_s(ctx, t->form, direction);
   if (!ref) return false;

@@ -120,6 +120,7 @@ TEST_F(RecordFunctionsTest, OpenBrowseAndCloseVisitEveryRecord) {
 
   ASSERT_TRUE(ok("close_db", {s.i(1), s.i(2)}));
   EXPECT_FALSE(db.is_open(db_selector::bib));
+  EXPECT_FALSE(ok("browse", {s.s("data"), s.s("home")})) << "nothing open";
   EXPECT_EQ(main_text("w_mode"), "<none>");
   EXPECT_EQ(main_text("db_name"), "menu.dba") << "the name before the open comes back";
   EXPECT_EQ(ui.message_text(), "");
@@ -163,6 +164,13 @@ TEST_F(RecordFunctionsTest, OpenFailures) {
   EXPECT_FALSE(db.is_open(db_selector::bib));
   EXPECT_EQ(main_text("db_name"), "<none>");
   EXPECT_EQ(main_text("work_dir"), work);
+
+  // A file that cannot be made: the database layer's error, nothing changed.
+  EXPECT_THROW(call("open_db", {s.s(tmp.file("no/such/folder/x.dba"))}), RunError);
+  EXPECT_FALSE(db.is_open(db_selector::bib));
+  EXPECT_EQ(main_text("db_name"), "<none>");
+  EXPECT_EQ(main_text("work_dir"), work);
+  EXPECT_EQ(main_text("w_mode"), "<none>");
 
   // An empty name opens the current database.
   ctx.state.main.add(state::db_name{file});
