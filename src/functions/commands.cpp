@@ -189,6 +189,8 @@ void cond_write(Context& ctx, std::string_view text) {
     if (!was_open) {
       if (ctx.ui->output() == ctx.answers.ansfil.get()) ctx.ui->set_output(nullptr);
       ctx.answers.ansfil.reset();
+    } else if (auto* f = dynamic_cast<fs::TextFile*>(was_open)) {
+      f->flush();  // the answer stream's file stays open: its text is read back below
     }
     auto path = dialogue::make_wf_name(ctx, dialogue::kAnswerFile);
     const std::string all = path && fs::file_exists(*path) ? fs::read_text(*path) : std::string();

@@ -287,6 +287,13 @@ TEST_F(CommandsTest, CondWriteByChannel) {
   EXPECT_EQ(window.text, "\nB\nC");
   EXPECT_EQ(take(), "");
   f.remove_all<dialogue::add_flag>();
+  // Inside an open answer stream (a chain being told): its file, shown
+  // with what was just written.
+  dialogue::open_ansstream(ctx);
+  cond_write(ctx, "D");
+  EXPECT_EQ(window.text, "\nD");
+  dialogue::close_ansstream(ctx);
+  EXPECT_EQ(fs::read_text(tmp.file("answer.txt")), "\nD");
 
   // The answer stream to the peer.
   LogPeer peer;
