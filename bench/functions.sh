@@ -38,7 +38,23 @@ PL
 
 loop=$(grep "^record_loop " "$work/kq.txt" | cut -d' ' -f2 | median)
 plain=$(grep "^sqlite_select " "$work/kq.txt" | cut -d' ' -f2 | median)
-awk -v a="$loop" -v b="$plain" 'BEGIN {printf "records/s: WinKQ record loop %.0f, sqlite3 select %.0f, ratio %.1f\n", a, b, b / a}'
+awk -v a="$loop" -v b="$plain" 'BEGIN {printf "records/s: WinKQ record loop %.0f, sqlite3 library select %.0f, ratio %.1f\n", a, b, b / a}'
+# The same SELECT through the sqlite3 program, its output thrown away.
+if command -v sqlite3 >/dev/null 2>&1; then
+  sqlite3 "$work/plain.db" "CREATE TABLE t(title TEXT, year TEXT);
+    WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 99999)
+    INSERT INTO t SELECT 'On the subject number ' || i, CAST(1950 + (i * 7) % 70 AS TEXT) FROM n;"
+  i=0
+  while [ $i -lt "$reps" ]; do
+    t0=$(date +%s.%N)
+    sqlite3 "$work/plain.db" "SELECT title, year FROM t" >/dev/null
+    t1=$(date +%s.%N)
+    awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.0f\n", 100000 / (b - a)}' >>"$work/cli.txt"
+    i=$((i+1))
+  done
+  cli=$(median <"$work/cli.txt")
+  awk -v a="$loop" -v b="$cli" 'BEGIN {printf "records/s: sqlite3 program select %.0f, ratio %.1f\n", b, b / a}'
+fi
 
 if ! command -v swipl >/dev/null 2>&1; then
   echo "swipl not installed; WinKQ figures only (calls per second):"
