@@ -2,7 +2,10 @@
 # Runs bench_functions and, when swipl is installed, the same loops in
 # SWI-Prolog (truncate, X**2 and atom_number over a million calls, and a
 # label search over a 1 MB atom), then prints calls per second and the ratio
-# WinKQ / SWI-Prolog. Each figure is the median of REPETITIONS runs.
+# WinKQ / SWI-Prolog; then the record loop (#open_db, #browse "down" and two
+# #property reads per record over 100,000 records) beside sqlite3 selecting
+# the same two fields, records per second and the ratio sqlite3 / WinKQ.
+# Each figure is the median of REPETITIONS runs.
 #   bench/functions.sh [BUILD_DIR] [REPETITIONS]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -32,6 +35,26 @@ main :- N = 1000000,
     format("trunc ~0f~npw ~0f~nstr_int ~0f~ngoto_1MB ~1f~n", [T, P, S, G]).
 :- initialization((main, halt)).
 PL
+
+loop=$(grep "^record_loop " "$work/kq.txt" | cut -d' ' -f2 | median)
+plain=$(grep "^sqlite_select " "$work/kq.txt" | cut -d' ' -f2 | median)
+awk -v a="$loop" -v b="$plain" 'BEGIN {printf "records/s: WinKQ record loop %.0f, sqlite3 library select %.0f, ratio %.1f\n", a, b, b / a}'
+# The same SELECT through the sqlite3 program, its output thrown away.
+if command -v sqlite3 >/dev/null 2>&1; then
+  sqlite3 "$work/plain.db" "CREATE TABLE t(title TEXT, year TEXT);
+    WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 99999)
+    INSERT INTO t SELECT 'On the subject number ' || i, CAST(1950 + (i * 7) % 70 AS TEXT) FROM n;"
+  i=0
+  while [ $i -lt "$reps" ]; do
+    t0=$(date +%s.%N)
+    sqlite3 "$work/plain.db" "SELECT title, year FROM t" >/dev/null
+    t1=$(date +%s.%N)
+    awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.0f\n", 100000 / (b - a)}' >>"$work/cli.txt"
+    i=$((i+1))
+  done
+  cli=$(median <"$work/cli.txt")
+  awk -v a="$loop" -v b="$cli" 'BEGIN {printf "records/s: sqlite3 program select %.0f, ratio %.1f\n", b, b / a}'
+fi
 
 if ! command -v swipl >/dev/null 2>&1; then
   echo "swipl not installed; WinKQ figures only (calls per second):"

@@ -30,6 +30,10 @@ using Body = Result (*)(Context&, const Args&);
 
 std::size_t table_size();
 
+// While the text came from the peer: a line break and the refusal in the
+// current output, and true (the call then fails).
+bool peer_refused(Context& ctx);
+
 // The empty text s("").
 inference::term empty_text(Context& ctx);
 
@@ -45,6 +49,31 @@ KQ_BODY(fn_tan);
 KQ_BODY(fn_atan);
 KQ_BODY(fn_round);
 KQ_BODY(fn_trunc);
+KQ_BODY(fn_open_db);
+KQ_BODY(fn_open_db_bad);
+KQ_BODY(fn_close_db);
+KQ_BODY(fn_ask);
+KQ_BODY(fn_property);
+KQ_BODY(fn_bin);
+KQ_BODY(fn_browse);
+KQ_BODY(fn_show_data);
+KQ_BODY(fn_show_picture);
+KQ_BODY(fn_show_picture0);
+KQ_BODY(fn_mark);
+KQ_BODY(fn_mark2);
+KQ_BODY(fn_unmark);
+KQ_BODY(fn_unmark2);
+KQ_BODY(fn_change_type);
+KQ_BODY(fn_draw_plot);
+KQ_BODY(fn_draw_clear);
+KQ_BODY(fn_draw_clear_obj);
+KQ_BODY(fn_draw_set_scale);
+KQ_BODY(fn_draw_set_dot);
+KQ_BODY(fn_draw_set_string);
+KQ_BODY(fn_draw_set_text);
+KQ_BODY(fn_draw_redraw_on);
+KQ_BODY(fn_draw_redraw_off);
+KQ_BODY(fn_draw_set_font);
 KQ_BODY(fn_draw_objects);
 KQ_BODY(fn_open_file_guard);
 KQ_BODY(fn_open_file);

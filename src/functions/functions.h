@@ -28,6 +28,7 @@
 #include "platform/fs/fs.h"
 #include "syntax/sterm.h"
 #include "syntax/store.h"
+#include "syntax/token.h"
 
 namespace kq {
 struct Context;
@@ -55,12 +56,21 @@ struct wc_first_term_flag {
   KQ_TERM(wc_first_term_flag, "wc_first_term_flag");
 };
 
+class RecordDisplay;  // functions/record_display.h
+
 struct functions_facts
     : facts::FactTable<search_pos, repflag2, repfun_flag, timer_id, wc_first_term_flag> {
   // Every timer timer_on started and timer_off has not stopped yet.
   std::vector<std::int32_t> timers;
   // `rwfil`: the user file of open_file, write_file and close_file.
   fs::TextFile rwfil;
+  // The record display (record_display.h), installed above the core;
+  // nullptr: its stand-in.
+  RecordDisplay* record_display = nullptr;
+  // While a database opened by #open_db is open: the `db_name` before it
+  // (nullopt: there was none), put back by #close_db.
+  bool db_opened = false;
+  std::optional<std::string> db_name_before;
 };
 
 // Stops every timer timer_on started (before the UI or the Context goes).
@@ -93,6 +103,34 @@ bool set_wait_t(Context& ctx, const terms::sterm& seconds);
 void wait_tim(Context& ctx);
 // `wait_click`: handles events until wait_click_flag is gone.
 void wait_click(Context& ctx);
+
+// ---- the commands of stored rules and their answer writing
+
+// `comm`: "remember", "forget", "erase", "write" and "forecast" with the
+// command's engine arguments (the first one is the sentence); false for
+// another word or no argument. Replies go to the current output.
+bool comm(Context& ctx, std::string_view word, inference::terml args);
+// `comm` with a stored sentence term (what the drawing objects store and
+// delete).
+bool comm(Context& ctx, std::string_view word, const terms::sterm& sentence);
+// `comm1`: "run", "behavior", "forecast", "contents" with tokens.
+bool comm1(Context& ctx, std::string_view word, inference::terml args);
+// `comm2`: ":=" with [s(Name), Value].
+bool comm2(Context& ctx, std::string_view op, inference::terml args);
+
+// `cond_write`: the text of a "write" to the answer file and its window,
+// the answer stream or the current output, by write_to and stream_type;
+// written once, after a line break.
+void cond_write(Context& ctx, std::string_view text);
+// `gen_contents`: the headings of chain `chain` and, `indent` + 2 deeper,
+// of its chapters, through the answer stream. A chapter already being
+// listed on the way down is passed over.
+void gen_contents(Context& ctx, std::int32_t indent, const std::string& chain);
+// `sel_forec_args`: ["off", ...] or [Mode, Number] to the periodic
+// forecast; the forecast's reply, nullopt for other tokens.
+std::optional<std::string> sel_forec_args(Context& ctx, const lexicon::onetokl& tokens);
+// `conv_val1`: an integer or real token as a real.
+std::optional<double> conv_val1(const lexicon::onetok& token);
 
 // Text conversions of str_int and str_real.
 std::optional<std::int32_t> read_int(std::string_view text);

@@ -34,14 +34,6 @@ namespace {
 Store& store(Context& ctx) { return ctx.inference.store(); }
 Result done(Context& ctx) { return Result::ok(empty_text(ctx)); }
 
-// While the text came from the peer: the refusal, and the call fails.
-bool refused(Context& ctx) {
-  if (!ctx.dialogue.from_peer) return false;
-  ctx.ui->write("\n");
-  ctx.ui->write(kRemoteRefused);
-  return true;
-}
-
 // The values of a list, nothing between them: a text as its characters, an
 // integer in decimal, a real as "%g", an unbound value as "_"; other kinds
 // write nothing.
@@ -89,7 +81,7 @@ Result fn_open_file_guard(Context& ctx, const Args&) {
 
 Result fn_open_file(Context& ctx, const Args& a) {
   const std::string name = store(ctx).refstr_str(a.v[0]);
-  if (refused(ctx)) return Result::fail_committed();
+  if (peer_refused(ctx)) return Result::fail_committed();
   const std::string path = work_dir(ctx) + name;
   ctx.ui->write("\nOpen file ");
   ctx.ui->write(path);
@@ -100,20 +92,20 @@ Result fn_open_file(Context& ctx, const Args& a) {
 }
 
 Result fn_open_file_bad(Context& ctx, const Args&) {
-  if (refused(ctx)) return Result::fail_committed();
+  if (peer_refused(ctx)) return Result::fail_committed();
   ctx.ui->write("\n");
   ctx.ui->write(kCantOpenFile);
   return Result::fail_committed();
 }
 
 Result fn_close_file(Context& ctx, const Args&) {
-  if (refused(ctx)) return Result::fail_committed();
+  if (peer_refused(ctx)) return Result::fail_committed();
   ctx.functions_facts.rwfil.close();
   return done(ctx);
 }
 
 Result fn_write_file(Context& ctx, const Args& a) {
-  if (refused(ctx)) return Result::fail_committed();
+  if (peer_refused(ctx)) return Result::fail_committed();
   auto& f = ctx.functions_facts.rwfil;
   if (!f.is_open()) throw RunError(1104);
   {
@@ -125,7 +117,7 @@ Result fn_write_file(Context& ctx, const Args& a) {
 }
 
 Result fn_write_answer(Context& ctx, const Args& a) {
-  if (refused(ctx)) return Result::fail_committed();
+  if (peer_refused(ctx)) return Result::fail_committed();
   if (!dialogue::stream_type_is(ctx.dialogue.facts, "ansfile")) return Result::fail_committed();
   ui::Ui::Sink* was_open = ctx.answers.ansfil.get();
   {
@@ -209,7 +201,7 @@ Result fn_time(Context& ctx, const Args& a) {
       return done(ctx);
     }
     case Mix::all_bound: {
-      if (refused(ctx)) return Result::fail_committed();
+      if (peer_refused(ctx)) return Result::fail_committed();
       ui::TimeOfDay t{s.int_value(a.v[0]), s.int_value(a.v[1]), s.int_value(a.v[2]), 0};
       const int h = s.int_value(a.v[3]);
       if (!valid(t.hours, 0, 23) || !valid(t.minutes, 0, 59) || !valid(t.seconds, 0, 59) ||
@@ -241,7 +233,7 @@ Result fn_date(Context& ctx, const Args& a) {
       return done(ctx);
     }
     case Mix::all_bound: {
-      if (refused(ctx)) return Result::fail_committed();
+      if (peer_refused(ctx)) return Result::fail_committed();
       ui::Date d{s.int_value(a.v[0]), s.int_value(a.v[1]), s.int_value(a.v[2])};
       if (!valid(d.month, 1, 12) || !valid(d.day, 1, 31) || !valid(d.year, 1970, 9999))
         throw RunError(1113);

@@ -84,9 +84,6 @@ struct Entry {
   Body body;
 };
 
-// Entries whose part is not built here fail.
-Result not_here(Context&, const Args&) { return Result::fail(); }
-
 const Entry kTable[] = {
     {"exp", form(X), fn_exp},          // 1
     {"ln", form(X), fn_ln},            // 2
@@ -99,31 +96,31 @@ const Entry kTable[] = {
     {"atan", form(X), fn_atan},        // 9
     {"round", form(X), fn_round},      // 10
     {"trunc", form(X), fn_trunc},      // 11
-    {"open_db", form(S), not_here},    // 12
-    {"open_db", any(), not_here},      // 13
-    {"close_db", any(), not_here},     // 14
-    {"ask", form(S, S, S), not_here},  // 15
-    {"property", form(S, S), not_here},                      // 16
-    {"bin", form(X), not_here},                              // 17
-    {"browse", form(L("data"), S), not_here},                // 18
-    {"show", form(L("data")), not_here},                     // 19
-    {"show", form(L("picture"), S, I), not_here},            // 20
-    {"show", form(L("picture"), S), not_here},               // 21
-    {"mark", any(), not_here},                               // 22
-    {"mark", any(), not_here},                               // 23
-    {"unmark", any(), not_here},                             // 24
-    {"unmark", any(), not_here},                             // 25
-    {"change_type", form(S), not_here},                      // 26
-    {"draw", form(S, R, I), not_here},                       // 27
-    {"draw", form(L("clear")), not_here},                    // 28
-    {"draw", form(L("clear_obj")), not_here},                // 29
-    {"draw", form(L("set_scale"), I, X, X, X, X), not_here}, // 30
-    {"draw", form(L("set_dot"), S, X), not_here},            // 31
-    {"draw", form(L("set_string"), S, S), not_here},         // 32
-    {"draw", form_rest(L("set_text"), S), not_here},         // 33
-    {"draw", form(L("redraw_on")), not_here},                // 34
-    {"draw", form(L("redraw_off")), not_here},               // 35
-    {"draw", form_rest(L("set_font"), I), not_here},         // 36
+    {"open_db", form(S), fn_open_db},    // 12
+    {"open_db", any(), fn_open_db_bad},      // 13
+    {"close_db", any(), fn_close_db},     // 14
+    {"ask", form(S, S, S), fn_ask},  // 15
+    {"property", form(S, S), fn_property},                      // 16
+    {"bin", form(X), fn_bin},                              // 17
+    {"browse", form(L("data"), S), fn_browse},                // 18
+    {"show", form(L("data")), fn_show_data},                     // 19
+    {"show", form(L("picture"), S, I), fn_show_picture},            // 20
+    {"show", form(L("picture"), S), fn_show_picture0},               // 21
+    {"mark", any(), fn_mark},                                // 22
+    {"mark", any(), fn_mark2},                               // 23
+    {"unmark", any(), fn_unmark},                            // 24
+    {"unmark", any(), fn_unmark2},                           // 25
+    {"change_type", form(S), fn_change_type},                      // 26
+    {"draw", form(S, R, I), fn_draw_plot},                       // 27
+    {"draw", form(L("clear")), fn_draw_clear},                    // 28
+    {"draw", form(L("clear_obj")), fn_draw_clear_obj},                // 29
+    {"draw", form(L("set_scale"), I, X, X, X, X), fn_draw_set_scale}, // 30
+    {"draw", form(L("set_dot"), S, X), fn_draw_set_dot},            // 31
+    {"draw", form(L("set_string"), S, S), fn_draw_set_string},         // 32
+    {"draw", form_rest(L("set_text"), S), fn_draw_set_text},         // 33
+    {"draw", form(L("redraw_on")), fn_draw_redraw_on},                // 34
+    {"draw", form(L("redraw_off")), fn_draw_redraw_off},               // 35
+    {"draw", form_rest(L("set_font"), I), fn_draw_set_font},         // 36
     {"draw", form_rest(L("dot")), fn_draw_objects},  // 37
     {"draw", form_rest(L("line")), fn_draw_objects},  // 38
     {"draw", form_rest(L("polyline")), fn_draw_objects},  // 39

@@ -1,26 +1,20 @@
 // The knowledge-base commands "remember" and "forget" as the drawing uses
-// them, over the store's insert and the prover's delete, and goals run to
-// their first or every solution.
+// them (the built-in commands), the prover's delete without a reply, and
+// goals run to their first or every solution.
 #include "context/context.h"
 #include "inference/engine.h"
 #include "state/state.h"
+#include "functions/functions.h"
 #include "graphics/graphics.h"
 #include "inference/prove.h"
 #include "kb/kb.h"
 #include "platform/facts/binary_codec.h"
 #include "platform/termdb/engine.h"
-#include "platform/text/format.h"
 #include "platform/ui/ui.h"
 
 namespace kq::graphics {
 
 namespace {
-
-void reply(Context& ctx, const std::string& text) {
-  if (!ctx.ui) return;
-  ctx.ui->write("\n");
-  ctx.ui->write(text);
-}
 
 // Undoes the engine cells and bindings made while it lives.
 class StoreScope {
@@ -35,16 +29,9 @@ class StoreScope {
 
 }  // namespace
 
-void remember(Context& ctx, const sterm& head) {
-  kb::insert_kb(ctx, 1, kGeneral, terms::kbentry{terms::kbentry_c{head, terms::st::a("true")}});
-  reply(ctx, "Accepted.");
-}
+void remember(Context& ctx, const sterm& head) { functions::comm(ctx, "remember", head); }
 
-std::int32_t forget(Context& ctx, const sterm& head) {
-  const std::int32_t n = forget_silently(ctx, head);
-  reply(ctx, text::format("Deleted %.", n));
-  return n;
-}
+void forget(Context& ctx, const sterm& head) { functions::comm(ctx, "forget", head); }
 
 std::int32_t forget_silently(Context& ctx, const sterm& head) {
   inference::Engine& e = ctx.inference;

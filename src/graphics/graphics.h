@@ -60,12 +60,12 @@ std::int32_t to_natural_num(std::int32_t i);
 
 // ---- the knowledge-base commands the drawing uses ---------------------------
 
-// "remember": stores c(Head, a("true")) at the end of "general"; writes
-// "\nAccepted.".
+// "remember" (functions::comm): stores c(Head, a("true")) at the end of
+// "general"; writes "\nAccepted.".
 void remember(Context& ctx, const sterm& head);
-// "forget": deletes every stored fact whose head matches `head` (variables
-// v(...) match anything); writes "\nDeleted N."; gives N.
-std::int32_t forget(Context& ctx, const sterm& head);
+// "forget" (functions::comm): deletes every stored fact whose head matches
+// `head` (variables v(...) match anything); writes "\nDeleted N.".
+void forget(Context& ctx, const sterm& head);
 // The first solution of a goal (an object, counter or name query) between
 // the index-stack mark and cut of level 2; nullopt when none.
 std::optional<sterm> first_solution(Context& ctx, const sterm& goal,

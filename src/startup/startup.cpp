@@ -63,10 +63,20 @@ class CoreServices final : public reactions::ProverServices {
              FnRef<bool()> each) override {
     return functions::func1(ctx, name, args, each);
   }
+  bool comm(Context& ctx, std::string_view word, inference::terml args) override {
+    return functions::comm(ctx, word, args);
+  }
+  bool comm1(Context& ctx, std::string_view word, inference::terml args) override {
+    return functions::comm1(ctx, word, args);
+  }
+  bool comm2(Context& ctx, std::string_view word, inference::terml args) override {
+    return functions::comm2(ctx, word, args);
+  }
 };
 
-// The dialogue's answer stream and peer line under the reactions; the Trace
-// dialog and the writers as the stand-in has them.
+// The dialogue's answer stream and peer line, the built-in functions'
+// answer writing, contents and forecast options under the reactions; the
+// Trace dialog and the writers as the stand-in has them.
 class DialogueNeighbours final : public reactions::StandInNeighbours {
  public:
   void open_ansstream(Context& ctx) override { dialogue::open_ansstream(ctx); }
@@ -79,6 +89,16 @@ class DialogueNeighbours final : public reactions::StandInNeighbours {
     return functions::set_wait_t(ctx, seconds);
   }
   void wait_tim(Context& ctx) override { functions::wait_tim(ctx); }
+  void cond_write(Context& ctx, std::string_view text) override {
+    functions::cond_write(ctx, text);
+  }
+  void gen_contents(Context& ctx, const std::string& chain, int indent) override {
+    functions::gen_contents(ctx, indent, chain);
+  }
+  std::optional<std::string> sel_forec_args(Context& ctx,
+                                            const lexicon::onetokl& tokens) override {
+    return functions::sel_forec_args(ctx, tokens);
+  }
 };
 
 // The inference's hooks: the semantic relations, the user break, and the

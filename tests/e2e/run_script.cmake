@@ -16,6 +16,25 @@ if(NOT data_files)
 endif()
 file(COPY ${data_files} DESTINATION ${WORK})
 
+# BEFORE: kqtool commands run in the work folder before the dialogue, one a
+# line ("@DIR@" stands for the script's folder); their output is not kept.
+if(BEFORE)
+  file(STRINGS ${BEFORE} before_commands)
+  get_filename_component(dir ${SCRIPT} DIRECTORY)
+  foreach(command ${before_commands})
+    string(REPLACE "@DIR@" "${dir}" command "${command}")
+    separate_arguments(command_args UNIX_COMMAND "${command}")
+    execute_process(COMMAND ${KQTOOL} ${command_args}
+      WORKING_DIRECTORY ${WORK}
+      OUTPUT_QUIET
+      ERROR_VARIABLE errors
+      RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "kqtool ${command} exited with ${rc}: ${errors}")
+    endif()
+  endforeach()
+endif()
+
 file(READ ${SCRIPT} rest)
 get_filename_component(name ${SCRIPT} NAME_WE)
 set(actual "")

@@ -137,6 +137,11 @@ void TextFile::close() {
   if (std::fclose(f) != 0) fail(path_);
 }
 
+void TextFile::flush() {
+  if (f_ == nullptr) fail(path_, EBADF);
+  if (std::fflush(f_) != 0) fail(path_);
+}
+
 void TextFile::write(std::string_view bytes) {
   if (f_ == nullptr) fail(path_, EBADF);
   write_all(f_, to_text_mode(bytes), path_);

@@ -61,6 +61,9 @@ class TextFile final : public ui::Ui::Sink {
 
   // REQUIRES: open for write or append.
   void write(std::string_view bytes) override;
+  // What was written reaches the file (for a reader of the path).
+  // REQUIRES: open for write or append.
+  void flush();
   // The next line without its line end and CRs; nullopt at the end. The
   // last line may lack its line feed. REQUIRES: open for read.
   std::optional<std::string> read_line();
