@@ -1,10 +1,9 @@
 #pragma once
 // RecordDisplay: what the record functions and #draw ask of the record
-// display (the windows of the current record). The record dialogs implement
-// it and install it in ctx.functions_facts.record_display at start-up; this
-// library never links them. The base class is the stand-in: `browse` works
-// over the record database core (it draws nothing); everything that needs a
-// window fails.
+// display (the windows of the current record). Start-up installs one over
+// the record database's display in ctx.functions_facts.record_display. The
+// base class serves contexts without it: `browse` works over the record
+// database core (it draws nothing); everything that needs a window fails.
 //
 // A picture file that cannot be read is the loader's kq::RunError; it passes
 // to the loop that runs the sentence.

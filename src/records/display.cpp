@@ -274,7 +274,9 @@ bool show_link(Context& ctx, const std::string& field) {
   if (read) {
     // The values of the record on screen, for whatever reads them next.
     ctx.state.currec.remove_all<state::value>();
-    if (txt_window_text(ctx)) read_descr(ctx);
+    const bool editor = txt_window(ctx) && (txt_window_text(ctx) || (ctx.records.windows &&
+                                                                     ctx.records.windows->record_text()));
+    if (editor) read_descr(ctx);
     else
       put_values(ctx, kept);
   }

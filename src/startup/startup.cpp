@@ -11,6 +11,7 @@
 #include "dialogue/dialogue.h"
 #include "dialogue/peer.h"
 #include "functions/functions.h"
+#include "functions/record_display.h"
 #include "graphics/graphics.h"
 #include "inference/engine.h"
 #include "kb/kb.h"
@@ -24,6 +25,7 @@
 #include "reactions/relations.h"
 #include "reactions/services.h"
 #include "reactions/writers.h"
+#include "records/display.h"
 #include "startup/wiring.h"
 #include "state/state.h"
 
@@ -136,6 +138,26 @@ void read_if_there(Context& ctx, Table& table, const std::string& path, const ch
   }
 }
 
+// The record built-ins over the record display of the record database.
+class RecordsDisplay final : public functions::RecordDisplay {
+ public:
+  bool browse(Context& ctx, std::string_view dir) override {
+    return records::browse_datum(ctx, std::string(dir));
+  }
+  bool show_datum(Context& ctx) override { return records::show_datum(ctx); }
+  bool show_picture(Context& ctx, std::string_view file, std::int32_t mode) override {
+    return records::show_picture(ctx, std::string(file), mode);
+  }
+  bool draw_obj(Context& ctx, std::string_view name, double value, std::int32_t limit) override {
+    records::draw_obj(ctx, std::string(name), value, limit);
+    return true;
+  }
+  bool draw_obj_clear(Context& ctx) override {
+    records::draw_obj_clear(ctx);
+    return true;
+  }
+};
+
 }  // namespace
 
 struct Core::Neighbours {
@@ -151,6 +173,7 @@ struct Core::Neighbours {
   programs::ChainPrograms programs;
   programs::DialogueHooks program_hooks;
   graphics::GraphicsDrawing drawing;
+  RecordsDisplay record_display;
   Wiring wiring() {
     Wiring w{&reactor, &neighbours, &channel, &writer, &hooks, &services, &peer};
     w.programs = &programs;
@@ -243,6 +266,7 @@ void Core::install_neighbours() {
   install(ctx_, n_->wiring());
   ctx_.dialogue.new_words = &n_->new_words;
   ctx_.drawing = &n_->drawing;
+  ctx_.functions_facts.record_display = &n_->record_display;
 }
 
 void Core::close_kb() {
@@ -270,6 +294,7 @@ void Core::close() {
   uninstall(ctx_);
   ctx_.dialogue.new_words = nullptr;
   ctx_.drawing = nullptr;
+  ctx_.functions_facts.record_display = nullptr;
   n_.reset();
 }
 

@@ -32,7 +32,6 @@ struct FakeHost : RecordWindowHost {
   ui::winhandle open_object_text(ui::winhandle, const std::string& t) override { return make("Text", t); }
   ui::winhandle open_graphics(ui::winhandle) override { return make("Graphics", ""); }
   void put_graph(std::string_view t) override { calls.push_back("put_graph " + std::string(t)); }
-  void play_multimedia(ui::winhandle, const std::string& f) override { calls.push_back("play " + f); }
   std::optional<std::string> window_text(ui::winhandle w) override {
     auto it = wins.find(w.id);
     if (it == wins.end()) return std::nullopt;
@@ -462,7 +461,7 @@ TEST_F(Dialogs, CreateObjOpensTheWindowOfTheObjectType) {
   };
   for (const Case& c : std::vector<Case>{{"graphics", "Graphics", {"put_graph 1\n2\n"}},
                                          {"Graphics", "Text", {}},
-                                         {"multimedia", "Graphics", {"play 1\n2\n"}},
+                                         {"multimedia", "Graphics", {}},
                                          {"text", "Text", {}}}) {
     host.calls.clear();
     set_record("b", {}, "1\n2\n");

@@ -509,11 +509,8 @@ KQTOOL_COMMAND(records,
                "records match DB TYPE FILE|- | records mark DB all|none | records import DB FILE... | "
                "records report DB MODE OUT | records export DB OUT REF... | "
                "records search DB MODE TYPE FILE|- [--out FILE] | records browse DB TYPE FILE|- KEY... | "
-               "records picker DB TREE EVENT... "
-               "[--answers FILE]",
-               "records search DB MODE TYPE FILE|- [--out FILE] | records browse DB TYPE FILE|- KEY... "
-               "[--answers FILE] | records fit CR CB PW PH MODE | records plot LIMIT VALUE... | "
-               "records link DB FIELD FILE|-",
+               "records picker DB TREE EVENT... [--answers FILE] | "
+               "records fit CR CB PW PH MODE | records plot LIMIT VALUE... | records link DB FIELD FILE|-",
                run_records);
 
 }  // namespace

@@ -54,6 +54,9 @@ class RecordDisplay : public ::testing::Test {
     return g ? g->client()->grab().toImage().convertToFormat(QImage::Format_RGB32) : QImage();
   }
 
+  struct App {
+    App() { app(); }
+  } app_;  // before the first widget
   QMdiArea area;
   ui::QtUi ui;
   GraphicsDocuments docs;
