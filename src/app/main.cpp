@@ -3,6 +3,9 @@
 // and the work folder, holding the dictionary, "inf.kbo" and the other data
 // files; the create event opens them in its order.
 #include <QApplication>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 
 #include "dialogue/dialogue_state.h"
 #include "dialogue/qt/dialogs_qt.h"
@@ -15,9 +18,32 @@
 #include "shell/shell.h"
 #include "startup/startup.h"
 
+namespace {
+
+// The program's icon, set on every window and dialog.
+QIcon program_icon() {
+  QPixmap pix(32, 32);
+  pix.fill(Qt::transparent);
+  QPainter p(&pix);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(30, 80, 160));
+  p.drawRoundedRect(pix.rect(), 6, 6);
+  p.setPen(Qt::white);
+  QFont f = p.font();
+  f.setBold(true);
+  f.setPixelSize(15);
+  p.setFont(f);
+  p.drawText(pix.rect(), Qt::AlignCenter, "KQ");
+  return QIcon(pix);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("vormak");
+  QApplication::setWindowIcon(program_icon());
 
   kq::ui::QtUi ui;
   // The graphics windows with their canvases (Ui::create_document, Ui::canvas).

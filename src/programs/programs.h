@@ -159,7 +159,7 @@ void run_vm3(Context& ctx, const parser::sent& goal);
 void run_vm4(Context& ctx, const parser::sent& goal);
 void proc_err_vm(Context& ctx, int code);
 
-class ChainPrograms : public reactions::StandInPrograms {
+class ChainPrograms : public reactions::Programs {
  public:
   bool interpret(Context& ctx, int blanks, const std::string& text,
                  const parser::sent& s) override {

@@ -8,8 +8,10 @@
 //               dialog, the built-in answer writer and the sentence and
 //               phrase writers
 //   Editor      the editor control of the answer text window
-// Each has a stand-in here that is used while none is installed:
-// StandInPrograms refuses every program operation (the sentence passes on),
+// Each has a stand-in here for contexts that install none (start-up always
+// installs the programs and the neighbours; tests of the lower layers use
+// the stand-ins): StandInPrograms refuses every program operation (the
+// sentence passes on),
 // hands every sentence the command processor gets to `reaction` and runs
 // no pass of the virtual machine;
 // StandInNeighbours works over ctx alone (see below). TextEditor is an
