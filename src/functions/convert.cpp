@@ -25,6 +25,12 @@ using inference::talt;
 
 inference::term empty_text(Context& ctx) { return ctx.inference.store().s(""); }
 
+Result fail_with(Context& ctx, std::string_view text) {
+  ctx.ui->write("\n");
+  ctx.ui->write(text);
+  return Result::fail_committed();
+}
+
 namespace {
 
 bool blank(char c) { return c == ' ' || c == '\t'; }

@@ -20,7 +20,6 @@ using inference::Store;
 namespace {
 
 Store& store(Context& ctx) { return ctx.inference.store(); }
-Result done(Context& ctx) { return Result::ok(empty_text(ctx)); }
 Result form(Context& ctx, bool ok) { return ok ? done(ctx) : Result::fail(); }
 
 Drawing& drawing(Context& ctx) {

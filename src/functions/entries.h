@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "functions/functions.h"
 
@@ -36,6 +37,10 @@ bool peer_refused(Context& ctx);
 
 // The empty text s("").
 inference::term empty_text(Context& ctx);
+// Success with the empty text.
+inline Result done(Context& ctx) { return Result::ok(empty_text(ctx)); }
+// A line break and `text` in the current output; the call fails, committed.
+Result fail_with(Context& ctx, std::string_view text);
 
 #define KQ_BODY(n) Result n(Context& ctx, const Args& a)
 KQ_BODY(fn_exp);

@@ -32,7 +32,6 @@ using inference::talt;
 namespace {
 
 Store& store(Context& ctx) { return ctx.inference.store(); }
-Result done(Context& ctx) { return Result::ok(empty_text(ctx)); }
 
 // The values of a list, nothing between them: a text as its characters, an
 // integer in decimal, a real as "%g", an unbound value as "_"; other kinds
@@ -74,9 +73,7 @@ struct OutputBack {
 
 Result fn_open_file_guard(Context& ctx, const Args&) {
   if (ctx.state.screencfg.has<state::srv1_flag>()) return Result::fail();
-  ctx.ui->write("\n");
-  ctx.ui->write(kFileIoDisabled);
-  return Result::fail_committed();
+  return fail_with(ctx, kFileIoDisabled);
 }
 
 Result fn_open_file(Context& ctx, const Args& a) {
@@ -93,9 +90,7 @@ Result fn_open_file(Context& ctx, const Args& a) {
 
 Result fn_open_file_bad(Context& ctx, const Args&) {
   if (peer_refused(ctx)) return Result::fail_committed();
-  ctx.ui->write("\n");
-  ctx.ui->write(kCantOpenFile);
-  return Result::fail_committed();
+  return fail_with(ctx, kCantOpenFile);
 }
 
 Result fn_close_file(Context& ctx, const Args&) {

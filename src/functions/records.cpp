@@ -29,7 +29,6 @@ using inference::talt;
 namespace {
 
 Store& store(Context& ctx) { return ctx.inference.store(); }
-Result done(Context& ctx) { return Result::ok(empty_text(ctx)); }
 
 template <class F>
 std::optional<std::string> first_text(const state::main_facts& m) {
@@ -159,9 +158,7 @@ Result fn_open_db(Context& ctx, const Args& a) {
 
 Result fn_open_db_bad(Context& ctx, const Args&) {
   if (peer_refused(ctx)) return Result::fail_committed();
-  ctx.ui->write("\n");
-  ctx.ui->write(kCantOpenDb);
-  return Result::fail_committed();
+  return fail_with(ctx, kCantOpenDb);
 }
 
 // `db_name` goes back to the name before the #open_db it closes, else to

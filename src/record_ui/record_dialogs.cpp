@@ -145,11 +145,27 @@ class RecordDialog : public QDialog, public records::FlagScreen, public records:
   bool closing_ = false;
 };
 
-class AddWidget final : public RecordDialog {
+// The events every record dialog hands its model D::model_ (of type D::E).
+template <class D>
+class ModelDialog : public RecordDialog {
+ public:
+  using RecordDialog::RecordDialog;
+
+ private:
+  auto& model() { return static_cast<D*>(this)->model_; }
+  const auto& model() const { return static_cast<const D*>(this)->model_; }
+  bool model_open() const override { return model().is_open(); }
+  void on_close_box() override { model().handle(D::E::close_box); }
+  void on_ok() override { model().handle(D::E::ok); }
+  void on_cancel() override { model().handle(D::E::cancel); }
+  void on_focus(bool t) override { model().handle(t ? D::E::type_focus : D::E::other_focus); }
+};
+
+class AddWidget final : public ModelDialog<AddWidget> {
  public:
   using E = records::AddDialog;
   AddWidget(Context& ctx, ui::QtUi& ui, ui::winhandle parent, std::function<void(const RunError&)> r)
-      : RecordDialog(ctx, ui, parent, "Add", 341, 49, std::move(r)), model_(ctx, *this, *this, parent, self_) {
+      : ModelDialog(ctx, ui, parent, "Add", 341, 49, std::move(r)), model_(ctx, *this, *this, parent, self_) {
     add_type(17, 39, 2, 294, "Type");
     add_mark([this] { model_.handle(E::mark_box); });
     button(10052, "Dictionary", 12, 20, 50, [this] { model_.handle(E::dictionary); });
@@ -163,22 +179,18 @@ class AddWidget final : public RecordDialog {
   void start() { run([&] { model_.open(); }); }
 
  private:
-  bool model_open() const override { return model_.is_open(); }
-  void on_close_box() override { model_.handle(E::close_box); }
-  void on_ok() override { model_.handle(E::ok); }
-  void on_cancel() override { model_.handle(E::cancel); }
-  void on_focus(bool t) override { model_.handle(t ? E::type_focus : E::other_focus); }
   void menu_command(int id) override {
     run([&] { model_.handle(id == 10069 ? E::load : id == 10070 ? E::save : E::set); });
   }
+  friend class ModelDialog<AddWidget>;
   records::AddDialog model_;
 };
 
-class TemplateWidget final : public RecordDialog {
+class TemplateWidget final : public ModelDialog<TemplateWidget> {
  public:
   using E = records::TemplateDialog;
   TemplateWidget(Context& ctx, ui::QtUi& ui, ui::winhandle parent, std::function<void(const RunError&)> r)
-      : RecordDialog(ctx, ui, parent, "Template", 341, 45, std::move(r)),
+      : ModelDialog(ctx, ui, parent, "Template", 341, 45, std::move(r)),
         model_(ctx, *this, *this, parent, self_) {
     add_type(23, 45, 5, 286, "&Type");
     button(10052, "Dictionary", 24, 27, 50, [this] { model_.handle(E::dictionary); });
@@ -189,19 +201,15 @@ class TemplateWidget final : public RecordDialog {
   void start() { run([&] { model_.open(); }); }
 
  private:
-  bool model_open() const override { return model_.is_open(); }
-  void on_close_box() override { model_.handle(E::close_box); }
-  void on_ok() override { model_.handle(E::ok); }
-  void on_cancel() override { model_.handle(E::cancel); }
-  void on_focus(bool t) override { model_.handle(t ? E::type_focus : E::other_focus); }
+  friend class ModelDialog<TemplateWidget>;
   records::TemplateDialog model_;
 };
 
-class BrowseWidget final : public RecordDialog {
+class BrowseWidget final : public ModelDialog<BrowseWidget> {
  public:
   using E = records::BrowseDialog;
   BrowseWidget(Context& ctx, ui::QtUi& ui, ui::winhandle parent, std::function<void(const RunError&)> r)
-      : RecordDialog(ctx, ui, parent, "Browse", 343, 47, std::move(r)),
+      : ModelDialog(ctx, ui, parent, "Browse", 343, 47, std::move(r)),
         model_(ctx, *this, parent, this, self_) {
     add_type(17, 39, 2, 295, "Type");
     add_mark([this] { model_.handle(E::mark_box); });
@@ -227,11 +235,7 @@ class BrowseWidget final : public RecordDialog {
   }
 
  private:
-  bool model_open() const override { return model_.is_open(); }
-  void on_close_box() override { model_.handle(E::close_box); }
-  void on_ok() override { model_.handle(E::ok); }
-  void on_cancel() override { model_.handle(E::cancel); }
-  void on_focus(bool t) override { model_.handle(t ? E::type_focus : E::other_focus); }
+  friend class ModelDialog<BrowseWidget>;
   records::BrowseDialog model_;
 };
 
