@@ -64,6 +64,13 @@ TEST_F(SentenceTest, Statements) {
        stmt("s(" + np("n(n,books=book:2,p(\"on\"," + np(noun("table:1")) + "))") + ")",
             pred("are=be:7"), "s(\"n\")")},
       {"read the book!", stmt("n", pred("read:1", kBook), "o")},
+      // "do ... so that X": the purpose clause is the last modifier of "do"
+      {"do it so that John runs.",
+       stmt("n",
+            pred("do:1", "d(" + np(noun("it:1")) + ")", "n", "n",
+                 "a(ml(0,ll(\"\",a(ca(sc(\"so that\",n,s(" + kJohn + ")," + pred("runs=run:5") +
+                     ")),\"prp\"),n)))"),
+            "o")},
       {".", stmt("n", "n", "o")},
       {"X > 3 and Y < 2.", "l(c(\"a\",[c(\">\",[v(\"X\"),i(3)]),c(\"<\",[v(\"Y\"),i(2)])]))"},
       {"#f(1).", "fun(\"f\",[i(1)])"},
@@ -87,6 +94,17 @@ TEST_F(SentenceTest, YesNoQuestions) {
       {"is there a book on the table?",
        stmt("s(" + np("n(n,book:1,p(\"on\"," + np(noun("table:1")) + "))") + ")",
             pred("is=be:5"), "q(\"g\")")},
+      // a "be" question without a passive reads "any" after the subject
+      {"is John any student?",
+       stmt("s(" + kJohn + ")", pred("is=be:5", "d(" + np(noun("student:1")) + ")"), "q(\"g\")")},
+      // without "any" it is no yes/no question: the words read as an order
+      // whose direct object has the name as its determiner
+      {"is John student?",
+       stmt("n",
+            pred("is=be:5",
+                 "d(" + np(noun("student:1", "d(ml(0,ll(\"\",d1(ml(0,n),p([\"JOHN\"])),n)))")) +
+                     ")"),
+            "o")},
       // a question word typed with a capital is part of a proper name: no
       // question case applies and the words read as a statement
       {"Does John like apples?",
@@ -177,6 +195,16 @@ TEST_F(SentenceTest, CompoundSentences) {
   });
 }
 
+// Statements joined by "and" in a condition stand in parentheses: one
+// condition, a logical expression over the two stored statements.
+TEST_F(SentenceTest, ConditionJoinedByAndIsALogicalExpression) {
+  const std::string likes = stmt("s(" + kJohn + ")", pred("likes=like:5", kApples), "s(\"n\")");
+  const std::string got = parsed("John likes apples if (John runs) and (Mary sleeps).");
+  EXPECT_THAT(got, ::testing::StartsWith("c(" + likes + ",[l(c(\"a\",[c(\"s\","));
+  EXPECT_THAT(got, ::testing::ContainsRegex("JOHN.*runs=run:5.*\\]\\),c\\(\"s\",.*MARY.*sleeps=sleep:5"));
+  EXPECT_THAT(got, ::testing::EndsWith("])]))])"));
+}
+
 TEST_F(SentenceTest, Commands) {
   const std::string runs = stmt("s(" + kJohn + ")", pred("runs=run:5"), "s(\"n\")");
   const std::string likes = stmt("s(" + kJohn + ")", pred("likes=like:5", kApples), "s(\"n\")");
@@ -220,6 +248,10 @@ TEST_F(SentenceTest, RejectionsSayWhyAndStopTheDialogue) {
            "the the.",
            "remember: the the.",                          // a command word commits
            "end block: the the.",
+           // conditions are joined by ";"; "and" joins statements only in
+           // parentheses (a logical expression)
+           "John likes apples if Mary sleeps and John runs.",
+           "is John a student?",                          // no "any" after the subject
        }) {
     EXPECT_FALSE(parse_sent(text)) << text;
     EXPECT_EQ(report.edit_flags, 1) << text;

@@ -70,7 +70,7 @@ inline std::vector<Word> sentence_words() {
       {"how", part_adv{}, {}},
       {"when", part_adv{}, {}},
       {"where", part_adv{}, {}},
-      {"so", part_adv{}, {}},
+      {"so", part_c{}, {}},  // a conjunction only, as in the default dictionary
       {"the", part_art{"def"}, {}},
       {"a", part_art{"indef"}, {}},
       {"by", part_pre{}, {}},
@@ -83,6 +83,7 @@ inline std::vector<Word> sentence_words() {
       {"or", part_c{}, {}},
       {"but", part_c{}, {}},
       {"if", part_c{}, {}},
+      {"that", part_c{}, {}},
       {"as", part_c{}, {}},
       {"tu", part_pt{}, {}},
       {"who", part_pro{"int"}, {}},
