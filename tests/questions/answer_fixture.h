@@ -81,6 +81,7 @@ inline std::vector<Word> answer_words() {
       {"you", part_pro{"pers"}, {}},
       {"i", part_pro{"pers"}, {}},
       {"he", part_pro{"pers"}, {}},
+      {"any", part_pro{"indef"}, {}},
   };
 }
 

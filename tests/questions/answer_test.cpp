@@ -12,7 +12,7 @@ using parser::sent;
 // ---- yes/no questions ----------------------------------------------------------
 
 TEST_F(AnswerTest, YesNoQuestionIsProvedOrRefutedAndWritesNothing) {
-  tell({"the boy has a car.", "Mary reads a book."});
+  tell({"the boy has a car.", "Mary reads a book.", "the boy is a man."});
   auto level = get_ind_stack_level(ctx);
   struct Case {
     const char* question;
@@ -22,6 +22,9 @@ TEST_F(AnswerTest, YesNoQuestionIsProvedOrRefutedAndWritesNothing) {
       {"does Mary read a book?", true},
       {"does Mary have a car?", false},
       {"does the boy read a book?", false},
+      // a "be" question reads "any" after the subject
+      {"is the boy any man?", true},
+      {"is Mary any man?", false},
   };
   for (const auto& c : cases) {
     auto r = ask(c.question);
