@@ -7,6 +7,7 @@
 #include "dialogue/channels.h"
 #include "dialogue/dialogs.h"
 #include "dialogue/dialogue_state.h"
+#include "inference/engine.h"
 #include "inference/prove.h"
 #include "kb/answer_facts.h"
 #include "kb/kb.h"
@@ -123,6 +124,28 @@ void chk_talk_to(Context& ctx, const std::string& name) {
   }
 }
 
+// The engine's cells and bindings made while an outermost sentence is
+// analysed go with it, also when a break or a run-time error left them
+// behind; inside a running proof or another sentence nothing is dropped.
+class SentenceCells {
+ public:
+  explicit SentenceCells(Context& ctx)
+      : ctx_(ctx),
+        outer_(ctx.dialogue.sentences++ == 0 && ctx.prover.entries == 0),
+        mark_(ctx.inference.store().mark()) {}
+  ~SentenceCells() {
+    --ctx_.dialogue.sentences;
+    if (outer_) ctx_.inference.store().undo(mark_);
+  }
+  SentenceCells(const SentenceCells&) = delete;
+  SentenceCells& operator=(const SentenceCells&) = delete;
+
+ private:
+  Context& ctx_;
+  bool outer_;
+  inference::Store::Mark mark_;
+};
+
 // `run2`: one sentence. False when the loop is to end at once.
 bool handle(Context& ctx, std::string_view sentence, bool open_quote) {
   auto& f = ctx.dialogue.facts;
@@ -172,6 +195,7 @@ bool handle(Context& ctx, std::string_view sentence, bool open_quote) {
   }
   bool done = false;
   try {
+    SentenceCells cells(ctx);
     const bool analysed = analyse(ctx, sentence);
     // What the sentence changed is stored before the next one is read; a
     // failed commit is the error of this sentence.

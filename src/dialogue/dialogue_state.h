@@ -109,6 +109,8 @@ struct Dialogue {
   // peer; a typed-text loop inside it runs as the local user's.
   bool from_peer = false;
   bool commit_at_end = false;
+  // Sentences being analysed now (a chain's loop runs inside one).
+  int sentences = 0;
   Reactor* reactor = nullptr;
   Peer* peer = nullptr;
   NewWords* new_words = nullptr;

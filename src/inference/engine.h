@@ -31,6 +31,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "inference/hooks.h"
 #include "syntax/store.h"
@@ -163,7 +165,30 @@ class Engine {
   bool unify_refil(cell l, const std::vector<std::int32_t>& sl);
   bool unify_refsl(cell l, const std::vector<std::string>& sl);
 
+  // Failed matches of a settled engine term (fixed since the outermost
+  // unify_term began) with a closed stored phrase (no variable, no label),
+  // kept for the rest of that outermost call: the grammatical cases try the
+  // same pair along several routes. A step that reads more than the two
+  // terms (semantic facts, program variables, a logical expression) makes
+  // the failures around it unfit to keep; inside steps over temporary
+  // stored terms nothing is kept or looked up.
+  struct FailMemo {
+    bool open = false;
+    std::uint32_t cells = 0, trail = 0;
+    int foreign = 0;
+    std::uint64_t impure = 0;
+    bool late_known = false;
+    std::uint64_t seen_bits = 0;  // a bit for each failed engine cell, by index mod 64
+    std::vector<std::uint32_t> late;
+    std::vector<std::pair<std::uint32_t, const sterm*>> failed;
+    std::vector<std::pair<const sterm*, bool>> closed;
+    std::vector<std::pair<std::uint32_t, bool>> settled;
+  };
+  // Both terms fit the memo: t settled, st closed.
+  bool memo_fit(cell t, const sterm& st);
+
   Store store_;
+  FailMemo memo_;
   Hooks default_hooks_;
   Hooks* hooks_ = &default_hooks_;
   std::optional<std::int32_t> current_var_ = 0;

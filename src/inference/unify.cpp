@@ -111,12 +111,114 @@ bool Engine::unify_part1(cell p, const lexicon::part& sp) {
 
 // ---------------------------------------------------------------- entries
 
+namespace {
+
+// No variable and no labelled phrase anywhere: a match with the stored
+// phrase reads nothing of the environment. `seen` keeps the verdicts of the
+// phrases (c terms) found on the way.
+bool closed_term(const sterm& st, std::vector<std::pair<const sterm*, bool>>& seen) {
+  if (st.is<sterm_v>()) return false;
+  auto all = [&](const sterml& l) {
+    for (const sterm& x : l)
+      if (!closed_term(x, seen)) return false;
+    return true;
+  };
+  if (auto* c = st.get_if<sterm_c>()) {
+    for (const auto& [p, v] : seen)
+      if (p == &st) return v;
+    bool v = !(!c->tag.empty() && c->tag[0] == 'f') && all(c->elems);
+    seen.emplace_back(&st, v);
+    return v;
+  }
+  if (auto* x = st.get_if<sterm_ml>()) return closed_term(*x->chain, seen);
+  if (auto* x = st.get_if<sterm_ll>()) return closed_term(*x->item, seen) && closed_term(*x->rest, seen);
+  if (auto* x = st.get_if<sterm_l>()) return closed_term(*x->first, seen) && closed_term(*x->second, seen);
+  if (auto* x = st.get_if<sterm_e>()) return closed_term(*x->exp, seen);
+  if (auto* x = st.get_if<sterm_le>()) return closed_term(*x->exp, seen);
+  if (auto* x = st.get_if<sterm_no>()) return closed_term(*x->term, seen);
+  if (auto* x = st.get_if<sterm_fun>()) return all(x->args);
+  if (auto* x = st.get_if<sterm_pred>()) return all(x->args);
+  if (auto* x = st.get_if<sterm_comm>()) return all(x->args);
+  return true;
+}
+
+// The memo's frame: opened by the outermost unify_term, emptied at its end.
+template <class Memo>
+class MemoFrame {
+ public:
+  MemoFrame(Memo& m, Store& s) : m_(m) {
+    if (m.open) return;
+    owner_ = true;
+    m.open = true;
+    m.cells = static_cast<std::uint32_t>(s.size());
+    m.trail = s.trail_size();
+    m.foreign = 0;
+    m.late_known = false;
+    m.seen_bits = 0;
+  }
+  ~MemoFrame() {
+    if (!owner_) return;
+    m_.open = false;
+    m_.failed.clear();
+    m_.closed.clear();
+    m_.settled.clear();
+    m_.late.clear();
+  }
+  MemoFrame(const MemoFrame&) = delete;
+  MemoFrame& operator=(const MemoFrame&) = delete;
+  bool owner() const { return owner_; }
+
+ private:
+  Memo& m_;
+  bool owner_ = false;
+};
+
+// Steps over stored terms that are not part of the matched one.
+class Foreign {
+ public:
+  explicit Foreign(int& n) : n_(n) { ++n_; }
+  ~Foreign() { --n_; }
+  Foreign(const Foreign&) = delete;
+  Foreign& operator=(const Foreign&) = delete;
+
+ private:
+  int& n_;
+};
+
+}  // namespace
+
+bool Engine::memo_fit(cell t, const sterm& st) {
+  if (!closed_term(st, memo_.closed)) return false;
+  if (!memo_.late_known) {
+    memo_.late_known = true;
+    memo_.late = store_.bound_since(memo_.trail);
+  }
+  return store_.settled(t, memo_.cells, memo_.late, memo_.settled);
+}
+
 bool Engine::unify_term(term t, const sterm& st, el env) {
   DepthGuard g(depth_);
   check_break();
+  MemoFrame frame(memo_, store_);
+  // The phrases the grammatical cases try along several routes; the
+  // outermost pair is never met again within its own call.
+  const auto* sc = st.get_if<sterm_c>();
+  const bool memo = sc && !frame.owner() && memo_.foreign == 0 && is_or_list_tag(sc->tag);
+  const cell d = store_.deref(t);
+  if (memo && (memo_.seen_bits >> (d.at & 63) & 1)) {
+    for (const auto& [at, p] : memo_.failed)
+      if (at == d.at && p == &st) return false;
+  }
+  const std::uint64_t impure = memo_.impure, effects = effects_;
   Attempt at(store_);
   Unifier u{*this, store_, env};
   if (u.run(t, st) == R::yes) return at.keep();
+  if (memo && memo_.impure == impure && effects_ == effects && d.at < memo_.cells &&
+      memo_fit(d, st))
+  {
+    memo_.failed.emplace_back(d.at, &st);
+    memo_.seen_bits |= std::uint64_t{1} << (d.at & 63);
+  }
   return false;
 }
 
@@ -203,7 +305,11 @@ R Unifier::run(term t0, const sterm& st) {
   }
   if (sv) {
     // 15: a program variable stands for its value.
-    if (auto value = e.hooks().proc_var(sv->name)) return decided(sub(t, *value));
+    if (auto value = e.hooks().proc_var(sv->name)) {
+      ++e.memo_.impure;
+      Foreign f(e.memo_.foreign);
+      return decided(sub(t, *value));
+    }
     // 16: the number of a single determiner.
     if (bound) {
       Attempt at(s);
@@ -217,6 +323,7 @@ R Unifier::run(term t0, const sterm& st) {
   // 18: an engine logical expression holds.
   if (is_e(talt::le)) {
     ++e.effects_;
+    Foreign f(e.memo_.foreign);
     return decided(e.hooks().eval_log(e, s.arg(t, 0)));
   }
 
@@ -462,6 +569,7 @@ bool labelled(const sterm_c& c) {
 
 R Unifier::label_free(cell t, const sterm_c& c) {
   if (!labelled(c)) return R::next;
+  ++e.memo_.impure;
   Attempt at(s);
   cell phrase = s.fresh();
   if (!build_phrase(c, phrase)) return R::next;
@@ -475,6 +583,8 @@ R Unifier::label_free(cell t, const sterm_c& c) {
 
 R Unifier::label_bound(cell t, const sterm_c& c) {
   if (!labelled(c)) return R::next;
+  ++e.memo_.impure;
+  Foreign f(e.memo_.foreign);
   Attempt at(s);
   Converter cv{e, s};
   auto stored = cv.stored(t, env);
@@ -623,6 +733,8 @@ bool Unifier::try_pair(const sterm& a, const sterm& b, const sterm_c& sc, cell a
   const auto* ac = a.get_if<sterm_c>();
   const auto* bc = b.get_if<sterm_c>();
   if (!ac || !bc) return false;
+  ++e.memo_.impure;
+  Foreign f(e.memo_.foreign);
   Attempt at(s);
   // The engine phrase matches the pair's second term, the pair's first term
   // the stored phrase.

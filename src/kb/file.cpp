@@ -43,8 +43,16 @@ EntryCache& cache(Context& ctx) {
   EntryCache& c = ctx.kb.cache;
   std::uint64_t epoch = db(ctx).term_epoch(db_selector::kb);
   if (c.epoch != epoch) {
-    c.entries.clear();
-    c.dns.clear();
+    // Only the terms replaced or deleted since go, when the engine can tell.
+    if (auto changed = db(ctx).terms_changed_since(db_selector::kb, c.epoch)) {
+      for (Ref r : *changed) {
+        c.entries.erase(r.id);
+        c.dns.erase(r.id);
+      }
+    } else {
+      c.entries.clear();
+      c.dns.clear();
+    }
     c.epoch = epoch;
   }
   return c;

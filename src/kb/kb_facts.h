@@ -123,8 +123,10 @@ struct kb_facts
 
 // Entries and duplicate numbers (dn terms) read from the knowledge base,
 // decoded, by reference; they stand while the engine's term epoch of the
-// database is `epoch` (a term replaced or deleted, or another database
-// opened, empties the cache). At most kEntryCacheSize of each are kept.
+// database is `epoch`. When it moves, the terms replaced or deleted since
+// leave the cache (everything goes when the engine cannot tell which, as
+// after another database is opened). At most kEntryCacheSize of each are
+// kept.
 struct EntryCache {
   static constexpr std::size_t kEntryCacheSize = 1 << 16;
   std::uint64_t epoch = 0;

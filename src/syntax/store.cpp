@@ -1,6 +1,8 @@
 #include "syntax/store.h"
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "platform/text/run_error.h"
 
@@ -30,6 +32,59 @@ int arity(palt a) {
 }
 
 
+
+std::vector<std::uint32_t> Store::bound_since(std::uint32_t trail) const {
+  std::vector<std::uint32_t> late(trail_.begin() + trail, trail_.end());
+  std::sort(late.begin(), late.end());
+  return late;
+}
+
+bool Store::settled(cell c, std::uint32_t cells, const std::vector<std::uint32_t>& late,
+                    std::vector<std::pair<std::uint32_t, bool>>& seen) const {
+  for (;;) {
+    std::uint32_t at = c.at;
+    for (;;) {
+      if (at >= cells || std::binary_search(late.begin(), late.end(), at)) return false;
+      if (cells_[at].k != kind::ref) break;
+      at = cells_[at].a;
+    }
+    const Cell& x = cells_[at];
+    std::uint32_t n = 0;
+    switch (x.k) {
+      case kind::free:
+      case kind::entry:
+        return false;
+      case kind::node:
+        n = kArity[x.sub];
+        break;
+      case kind::part:
+        n = static_cast<std::uint32_t>(arity(static_cast<palt>(x.sub)));
+        break;
+      case kind::cons:
+        n = 2;
+        break;
+      default:
+        return true;
+    }
+    if (n == 0) return true;
+    for (const auto& [i, v] : seen)
+      if (i == at) return v;
+    for (std::uint32_t i = 0; i + 1 < n; ++i) {
+      if (!settled(cell{x.a + i}, cells, late, seen)) {
+        seen.emplace_back(at, false);
+        return false;
+      }
+    }
+    // The last argument (a list's tail) by the loop, not by recursion; the
+    // verdict of this cell is that of the rest.
+    c = cell{x.a + n - 1};
+    if (x.k != kind::cons) {
+      bool v = settled(c, cells, late, seen);
+      seen.emplace_back(at, v);
+      return v;
+    }
+  }
+}
 
 void Store::reset() {
   cells_.clear();

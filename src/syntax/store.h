@@ -40,6 +40,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kq::inference {
@@ -103,6 +104,16 @@ class Store {
   // Drops every cell, text and trail entry (between top-level runs).
   void reset();
   std::size_t size() const { return cells_.size(); }
+  std::uint32_t trail_size() const { return static_cast<std::uint32_t>(trail_.size()); }
+  // Settled terms: every cell reachable holds a value (no free cell, no
+  // entry), was made before the store had `cells` cells and is not among
+  // `late` (the cells bound since some trail point, from bound_since), so no
+  // undo back to that point changes the term. `seen` keeps the verdicts
+  // found on the way, by index after deref, for later calls.
+  bool settled(cell c, std::uint32_t cells, const std::vector<std::uint32_t>& late,
+               std::vector<std::pair<std::uint32_t, bool>>& seen) const;
+  // The cells bound since the trail had `trail` entries, sorted.
+  std::vector<std::uint32_t> bound_since(std::uint32_t trail) const;
 
   // --- reading
   cell deref(cell c) const {

@@ -7,6 +7,7 @@
 
 #include "fixture.h"
 #include "dialogue/dialogue_state.h"
+#include "inference/engine.h"
 #include "kb/answer_facts.h"
 #include "platform/text/run_error.h"
 #include "state/state.h"
@@ -185,6 +186,29 @@ TEST_F(DialogueTest, RunTimeErrorsAreCaughtAtTheLoop) {
     EXPECT_EQ(fresh.message_text(), "");
   }
   ctx.ui = &ui;
+}
+
+TEST_F(DialogueTest, TheEngineCellsOfASentenceGoWithItAlsoAfterABreakOrAnError) {
+  inference::Store& s = ctx.inference.store();
+  const inference::cell older = s.fresh();
+  const std::size_t before = s.size();
+  // 0: a break, 1040: a run-time error, -1: the reaction succeeds. Each
+  // leaves cells and a binding of an older cell behind, as a proof cut
+  // short does.
+  for (int code : {0, 1040, -1}) {
+    SCOPED_TRACE(code);
+    reactor.calls.clear();
+    reactor.react = [&](Context&, const parser::sent&) {
+      s.mark();
+      s.bind(older, s.i(7));
+      if (code >= 0) throw RunError(code);
+      return true;
+    };
+    go("John likes Mary.");
+    EXPECT_EQ(reactor.calls.size(), 1u);
+    EXPECT_EQ(s.size(), before);
+    EXPECT_TRUE(s.is_free(older));
+  }
 }
 
 TEST_F(DialogueTest, WhileTheLoopRuns) {

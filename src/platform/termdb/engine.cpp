@@ -33,6 +33,7 @@
 #include <set>
 #include <system_error>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <unistd.h>
 
@@ -223,6 +224,22 @@ struct Db {
   }
 
   void touch_terms() { epoch = ++*clock; }
+  // The refs replaced or deleted, each with the epoch of its change; the log
+  // holds every change after `log_from` (terms_changed_since).
+  static constexpr std::size_t kMaxChanges = 1 << 14;
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> changes;
+  std::uint64_t log_from = 0;
+  void note_change(std::uint32_t ref) {
+    if (changes.size() >= kMaxChanges) {
+      changes.clear();
+      log_from = epoch;
+    }
+    changes.emplace_back(epoch, ref);
+  }
+  void restart_log() {
+    changes.clear();
+    log_from = epoch;
+  }
   void touch_tree(std::int64_t tree) { tree_changed[tree] = ++*clock; }
 
   void exec(const char* sql) {
@@ -270,6 +287,7 @@ struct Db {
     tails.clear();  // their rows go back with the transaction
     touch_terms();
     rolled_back = epoch;
+    restart_log();
     for (auto& [tree, rows] : mirrors) rows.reset();
     for (auto* s : q)
       if (s) sqlite3_reset(s);
@@ -377,6 +395,7 @@ std::shared_ptr<Db> make_db(sqlite3* h, bool memory, std::string name, std::uint
   auto db = std::make_shared<Db>();
   db->clock = clock;
   db->touch_terms();
+  db->restart_log();
   db->h = h;
   db->memory = memory;
   db->name = std::move(name);
@@ -658,6 +677,13 @@ struct Engine::Impl {
   std::unordered_map<btree_sel, std::unique_ptr<Cursor>> cursors;
   btree_sel next_handle = 1;
   std::uint64_t clock = 0;  // see Db::clock
+  // A database coming under a selector: what was read from another one, or
+  // from this one before, can no longer be told apart by its changes.
+  void attach(db_selector sel) {
+    Db& d = *open[static_cast<std::size_t>(sel)];
+    d.touch_terms();
+    d.restart_log();
+  }
 
   Db& db(db_selector sel) {
     auto& p = open[static_cast<std::size_t>(sel)];
@@ -794,6 +820,7 @@ void Engine::db_create(db_selector sel, const std::string& name, db_place place)
   db->next_ref = 1;
   if (mem) impl_->memory[key] = db;
   slot = std::move(db);
+  impl_->attach(sel);
 }
 
 void Engine::db_open(db_selector sel, const std::string& name, db_place place) {
@@ -805,10 +832,12 @@ void Engine::db_open(db_selector sel, const std::string& name, db_place place) {
     auto it = impl_->memory.find(key);
     if (it == impl_->memory.end()) fail(kErrNoDatabase, name);
     slot = it->second;
+    impl_->attach(sel);
     return;
   }
   if (auto shared = impl_->find_open(key, false)) {
     slot = shared;
+    impl_->attach(sel);
     return;
   }
   std::error_code ec;
@@ -821,6 +850,7 @@ void Engine::db_open(db_selector sel, const std::string& name, db_place place) {
   verify(*db, true);
   set_file_pragmas(*db);
   slot = std::move(db);
+  impl_->attach(sel);
 }
 
 void Engine::db_close(db_selector sel) {
@@ -1046,6 +1076,7 @@ void Engine::term_replace(db_selector sel, Ref ref, std::string_view term) {
   impl_->links(d, ref);  // raises for a reference not in use
   d.begin_write();
   d.touch_terms();
+  d.note_change(ref.id);
   Use u(d, kTermReplace);
   u.bind(1, ref.id).bind(2, term).run();
 }
@@ -1055,6 +1086,7 @@ void Engine::term_delete(db_selector sel, Ref ref) {
   auto l = impl_->links(d, ref);
   d.begin_write();
   d.touch_terms();
+  d.note_change(ref.id);
   d.drop_tails();
   if (!l.prev && !l.next) {
     Use u(d, kChainDelete);
@@ -1088,6 +1120,7 @@ void Engine::chain_delete(db_selector sel, std::string_view chain) {
   d.drop_tails();
   while (cur) {
     std::int64_t next = impl_->links(d, Ref{static_cast<std::uint32_t>(cur)}).next;
+    d.note_change(static_cast<std::uint32_t>(cur));
     Use u(d, kTermDelete);
     u.bind(1, cur).run();
     cur = next;
@@ -1097,6 +1130,18 @@ void Engine::chain_delete(db_selector sel, std::string_view chain) {
 }
 
 std::uint64_t Engine::term_epoch(db_selector sel) { return impl_->db(sel).epoch; }
+
+std::optional<std::vector<Ref>> Engine::terms_changed_since(db_selector sel, std::uint64_t epoch) {
+  Db& d = impl_->db(sel);
+  if (epoch < d.log_from || epoch > d.epoch) return std::nullopt;
+  std::vector<Ref> out;
+  std::unordered_set<std::uint32_t> seen;
+  auto it = std::upper_bound(d.changes.begin(), d.changes.end(), epoch,
+                             [](std::uint64_t e, const auto& c) { return e < c.first; });
+  for (; it != d.changes.end(); ++it)
+    if (seen.insert(it->second).second) out.push_back(Ref{it->second});
+  return out;
+}
 
 std::vector<std::string> Engine::chain_list(db_selector sel) {
   std::vector<std::string> names;

@@ -205,10 +205,17 @@ class Engine {
   void chain_delete(db_selector sel, std::string_view chain);
 
   // A number that changes whenever a term of the database under `sel` is
-  // replaced or deleted, a write is rolled back, or another database comes
-  // under `sel`: while it stays the same, what was read at a ref still
+  // replaced or deleted, a write is rolled back, or a database (another or
+  // the same again) comes under `sel`: while it stays the same, what was read at a ref still
   // stands there (a cache of decoded terms by ref needs nothing else).
   std::uint64_t term_epoch(db_selector sel);
+
+  // The refs whose terms were replaced or deleted since term_epoch gave
+  // `epoch`, each once, in the order of their first change; nullopt when
+  // that cannot be told (a database came under `sel` since, a write was
+  // rolled back, or the changes since then are too many to keep), and the
+  // reader then takes everything it read as changed.
+  std::optional<std::vector<Ref>> terms_changed_since(db_selector sel, std::uint64_t epoch);
 
   // The names of the chains that hold terms, in ascending byte order.
   std::vector<std::string> chain_list(db_selector sel);

@@ -346,6 +346,42 @@ TEST_P(TermDb, VersionsChangeWithWhatTheyStandFor) {
   EXPECT_NE(db.term_epoch(kb), te);
 }
 
+TEST_P(TermDb, ChangedTermsAreToldExactlyUntilAnotherDatabaseComes) {
+  Ref a = db.chain_insertz(kb, "c", "a");
+  Ref b = db.chain_insertz(kb, "c", "b");
+  Ref c = db.chain_insertz(kb, "d", "c");
+  std::uint64_t te = db.term_epoch(kb);
+  auto ids = [](const std::optional<std::vector<Ref>>& refs) {
+    std::vector<std::uint32_t> out;
+    for (Ref r : refs.value()) out.push_back(r.id);
+    return out;
+  };
+  EXPECT_TRUE(db.terms_changed_since(kb, te).value().empty());
+  db.chain_insertz(kb, "c", "e");  // an append changes no term
+  EXPECT_TRUE(db.terms_changed_since(kb, te).value().empty());
+  db.term_replace(kb, b, "b2");
+  std::uint64_t after_b = db.term_epoch(kb);
+  db.term_delete(kb, a);
+  db.term_replace(kb, b, "b3");
+  // Each ref once, in the order of its first change; an earlier epoch sees more.
+  EXPECT_EQ(ids(db.terms_changed_since(kb, te)), (std::vector<std::uint32_t>{b.id, a.id}));
+  EXPECT_EQ(ids(db.terms_changed_since(kb, after_b)), (std::vector<std::uint32_t>{a.id, b.id}));
+  std::uint64_t before_chain = db.term_epoch(kb);
+  db.chain_delete(kb, "d");
+  EXPECT_EQ(ids(db.terms_changed_since(kb, before_chain)), (std::vector<std::uint32_t>{c.id}));
+  // Another database under the selector, and the first one back: the old
+  // epoch tells nothing there.
+  std::uint64_t last = db.term_epoch(kb);
+  db.db_close(kb);
+  db.db_create(kb, dir.file("other.kbo"), GetParam());
+  EXPECT_FALSE(db.terms_changed_since(kb, last).has_value());
+  std::uint64_t other = db.term_epoch(kb);
+  db.db_close(kb);
+  db.db_open(kb, name, GetParam());
+  EXPECT_FALSE(db.terms_changed_since(kb, other).has_value());
+  EXPECT_FALSE(db.terms_changed_since(kb, last).has_value());
+}
+
 TEST_P(TermDb, EmptyTreeHasNoEntryInAnyDirection) {
   auto bt = db.bt_create(kb, "empty", 10, 4, false);
   EXPECT_FALSE(db.key_first(bt));
