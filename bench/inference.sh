@@ -12,8 +12,20 @@ bin=$build/bench/bench_inference
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-"$bin" --benchmark_repetitions="$reps" --benchmark_report_aggregates_only=true \
-  --benchmark_format=csv 2>/dev/null | grep '_median' >"$work/kq.csv"
+# One process per benchmark: each builds only its own knowledge base, and a
+# benchmark that fails leaves the others' rows standing.
+names="BM_Ancestors/10 BM_Ancestors/13 BM_Ancestors/17 BM_AllPairs/6 BM_AllPairs/8 BM_AllPairs/10
+       BM_AllPairs/17 BM_NaiveReverse"
+: >"$work/kq.csv"
+for n in $names; do
+  if ! "$bin" --benchmark_filter="^$n\$" --benchmark_repetitions="$reps" \
+       --benchmark_report_aggregates_only=true --benchmark_format=csv \
+       --benchmark_out="$work/one.csv" --benchmark_out_format=csv >/dev/null 2>"$work/err"; then
+    echo "$n: bench_inference failed: $(tail -1 "$work/err")" >&2
+  fi
+  grep '_median' "$work/one.csv" >>"$work/kq.csv" 2>/dev/null || true
+  rm -f "$work/one.csv"
+done
 
 # name -> median real time in seconds (the csv's time unit column)
 awk -F, '{u=$5; gsub(/"/,"",u); t=$3; f=(u=="ms")?1e-3:(u=="us")?1e-6:(u=="ns")?1e-9:1;
