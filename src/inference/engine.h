@@ -124,6 +124,24 @@ class Engine {
   bool unify_term(term t, const sterm& s, el env);
   bool unify_terml(terml l, const sterml& s, el env);
 
+  // A run of matches of the same engine terms from the same bindings, as
+  // the candidate clauses of one goal are tried: what the matches find out
+  // about the engine terms is kept over the run. Every match of the run
+  // starts from the store as it was when the run began.
+  class MatchRun {
+   public:
+    explicit MatchRun(Engine& e);
+    ~MatchRun();
+    MatchRun(const MatchRun&) = delete;
+    MatchRun& operator=(const MatchRun&) = delete;
+
+   private:
+    Engine& e_;
+    bool run_;
+    std::uint32_t cells_, trail_;
+    std::vector<std::pair<std::uint32_t, bool>> settled_;
+  };
+
   // --- variable naming
   // The name of the free variable t in env, or a new made-up name recorded
   // there. nullopt without a counter or when env is finished.
@@ -183,6 +201,10 @@ class Engine {
     std::vector<std::pair<std::uint32_t, const sterm*>> failed;
     std::vector<std::pair<const sterm*, bool>> closed;
     std::vector<std::pair<std::uint32_t, bool>> settled;
+    // Inside a MatchRun: the frames stand against the run's point and keep
+    // the settled verdicts from one frame to the next.
+    bool run = false;
+    std::uint32_t run_cells = 0, run_trail = 0;
   };
   // Both terms fit the memo: t settled, st closed.
   bool memo_fit(cell t, const sterm& st);

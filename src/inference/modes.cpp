@@ -158,6 +158,8 @@ bool chk_inf_mode1(Context& ctx, cutmark m, std::string_view name, terml args, b
   kb::mark_ind_stack(ctx, 3);
   Services& sv = services(ctx);
   bool accepted = false;
+  // Every candidate's head is matched from the bindings as they are now.
+  Engine::MatchRun run(e);
   kb::ind_clause(ctx, *goal, [&](const sterm& head, const sterm& body, Ref ref) {
     auto* hc = head.get_if<terms::sterm_c>();
     if (!hc || hc->tag != name) return false;

@@ -150,8 +150,13 @@ class MemoFrame {
     if (m.open) return;
     owner_ = true;
     m.open = true;
-    m.cells = static_cast<std::uint32_t>(s.size());
-    m.trail = s.trail_size();
+    if (m.run) {
+      m.cells = m.run_cells;
+      m.trail = m.run_trail;
+    } else {
+      m.cells = static_cast<std::uint32_t>(s.size());
+      m.trail = s.trail_size();
+    }
     m.foreign = 0;
     m.late_known = false;
     m.seen_bits = 0;
@@ -161,7 +166,7 @@ class MemoFrame {
     m_.open = false;
     m_.failed.clear();
     m_.closed.clear();
-    m_.settled.clear();
+    if (!m_.run) m_.settled.clear();
     m_.late.clear();
   }
   MemoFrame(const MemoFrame&) = delete;
@@ -186,6 +191,24 @@ class Foreign {
 };
 
 }  // namespace
+
+Engine::MatchRun::MatchRun(Engine& e)
+    : e_(e), run_(e.memo_.run), cells_(e.memo_.run_cells), trail_(e.memo_.run_trail),
+      settled_(std::move(e.memo_.settled)) {
+  FailMemo& m = e.memo_;
+  m.settled.clear();
+  m.run = !m.open;  // inside a match nothing is kept anyway
+  m.run_cells = static_cast<std::uint32_t>(e.store_.size());
+  m.run_trail = e.store_.trail_size();
+}
+
+Engine::MatchRun::~MatchRun() {
+  FailMemo& m = e_.memo_;
+  m.run = run_;
+  m.run_cells = cells_;
+  m.run_trail = trail_;
+  m.settled = std::move(settled_);
+}
 
 bool Engine::memo_fit(cell t, const sterm& st) {
   if (!closed_term(st, memo_.closed)) return false;

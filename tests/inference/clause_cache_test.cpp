@@ -57,5 +57,18 @@ TEST_F(ClauseCache, AStaleClauseNeverAnswers) {
   EXPECT_EQ(likes(), (std::vector<std::string>{"X=john Y=mary"}));
 }
 
+// The candidates of a goal are matched from the same bindings while the
+// proofs of their bodies match goals of their own in between.
+TEST_F(ClauseCache, NestedGoalsMatchFromTheirOwnBindings) {
+  for (auto [a, b] : {std::pair{"p1", "p2"}, {"p1", "p3"}, {"p2", "p4"}, {"p4", "p5"}, {"p3", "p6"}})
+    fact("general", a, "beget", b);
+  rule("general", G("?X", "ancestor", "?Y"), conj({G("?X", "beget", "?Y")}));
+  rule("general", G("?X", "ancestor", "?Y"), conj({G("?Z", "beget", "?Y"), G("?X", "ancestor", "?Z")}));
+  EXPECT_EQ(solve(conj({G("?X", "ancestor", "p5")}), {"X"}),
+            (std::vector<std::string>{"X=p4", "X=p2", "X=p1"}));
+  EXPECT_EQ(solve(conj({G("?X", "ancestor", "p6"), G("?X", "ancestor", "p5")}), {"X"}),
+            (std::vector<std::string>{"X=p1"}));
+}
+
 }  // namespace
 }  // namespace kq::inference::testing
