@@ -1,5 +1,65 @@
 # Helpers that keep every folder's CMakeLists.txt a few lines long.
 
+# Precompiled headers (cmake/pch/): the headers most files of a group parse,
+# compiled once for the group by a host target kq_pch_<group> and reused by
+# every target of the group, which must share the host's compile flags. A
+# header in a group's list comes from its targets' own layer or below, so
+# the precompiled header hides no upward include; KQ_PCH=OFF builds without
+# them (each file then stands on its own includes).
+option(KQ_PCH "Precompile the headers most files share" ON)
+
+# kq_pch_host(GROUP HEADER [LIBS lib...] [TEST]): the host target of GROUP.
+function(kq_pch_host group header)
+  cmake_parse_arguments(ARG "TEST" "" "LIBS" ${ARGN})
+  set(src ${PROJECT_BINARY_DIR}/pch/${group}.cpp)
+  if(NOT EXISTS ${src})
+    file(WRITE ${src} "// Compiles the precompiled header of the group ${group}.\n")
+  endif()
+  add_library(kq_pch_${group} OBJECT ${src})
+  set_target_properties(kq_pch_${group} PROPERTIES AUTOMOC OFF)
+  target_include_directories(kq_pch_${group} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(kq_pch_${group} PRIVATE ${ARG_LIBS})
+  if(ARG_TEST)
+    kq_test_flags(kq_pch_${group})
+  endif()
+  target_precompile_headers(kq_pch_${group} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/${header})
+endfunction()
+
+# moc runs only over the targets that link Qt themselves (the core has no
+# Q_OBJECT); elsewhere it would add an empty file and a step to each target.
+function(kq_automoc target)
+  set(qt OFF)
+  foreach(d ${ARGN})
+    if(d MATCHES "^Qt6::|_qt$|^kq_record_ui$")
+      set(qt ON)
+    endif()
+  endforeach()
+  if(NOT qt)
+    set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+  endif()
+endfunction()
+
+# The flags every test program (and its precompiled header) is built with.
+function(kq_test_flags target)
+  # Test code is mostly large hand-built term trees: optimising it costs most
+  # of its compile time and buys nothing; the libraries under test stay -O2.
+  # Line tables (-g1) are enough for a failing test's backtrace; the full
+  # variable locations cost half of the rest (the debug preset keeps -g).
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-Og -g1>)
+  target_compile_definitions(${target} PRIVATE
+    KQ_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KQ_BINARY_DIR="${PROJECT_BINARY_DIR}")
+endfunction()
+
+# The group of the library kq_NAME, or "" for none: the Qt libraries and the
+# layers below the lexicon build without a precompiled header.
+function(kq_library_pch_group name out)
+  set(group)
+  if(KQ_PCH AND NOT name MATCHES "(^platform_|^context$|^state$|^syntax$|_qt$|^record_ui$|^app$)")
+    set(group core)
+  endif()
+  set(${out} ${group} PARENT_SCOPE)
+endfunction()
+
 # kq_library(NAME [DEPS lib...] [SOURCES_DIR dir])
 # One static library per source folder: every .cpp in the folder (not in
 # sub-folders, which have their own targets). Target name: kq_<NAME>.
@@ -11,8 +71,13 @@ function(kq_library name)
   file(GLOB srcs CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
   if(srcs)
     add_library(kq_${name} STATIC ${srcs})
+    kq_automoc(kq_${name} ${ARG_DEPS})
     target_include_directories(kq_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(kq_${name} PUBLIC ${ARG_DEPS})
+    kq_library_pch_group(${name} group)
+    if(group)
+      target_precompile_headers(kq_${name} REUSE_FROM kq_pch_${group})
+    endif()
   else()
     add_library(kq_${name} INTERFACE)
     target_include_directories(kq_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
@@ -30,12 +95,20 @@ function(kq_test name)
     return()
   endif()
   add_executable(test_${name} ${srcs})
+  kq_automoc(test_${name} ${ARG_DEPS})
   target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
-  # Test code is mostly large hand-built term trees: optimising it costs most
-  # of its compile time and buys nothing; the libraries under test stay -O2.
-  target_compile_options(test_${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-Og>)
-  target_compile_definitions(test_${name} PRIVATE
-    KQ_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KQ_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  kq_test_flags(test_${name})
+  # The Qt programs share their own header (Qt's flags differ); the platform
+  # tests see GoogleTest and the standard library only.
+  if(KQ_PCH)
+    if("Qt6::Test" IN_LIST ARG_DEPS)
+      target_precompile_headers(test_${name} REUSE_FROM kq_pch_tests_qt)
+    elseif(name MATCHES "^platform_")
+      target_precompile_headers(test_${name} REUSE_FROM kq_pch_tests_base)
+    else()
+      target_precompile_headers(test_${name} REUSE_FROM kq_pch_tests)
+    endif()
+  endif()
   # LOCK names a resource the program's tests hold while they run (the
   # default data folder, whose files a running copy opens exclusively).
   set(lock)
@@ -64,7 +137,20 @@ function(kq_bench name)
     set(srcs ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp)
   endif()
   add_executable(bench_${name} ${srcs})
+  kq_automoc(bench_${name} ${ARG_DEPS})
   target_link_libraries(bench_${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
   target_compile_definitions(bench_${name} PRIVATE
     KQ_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KQ_BINARY_DIR="${PROJECT_BINARY_DIR}")
 endfunction()
+
+if(KQ_PCH)
+  kq_pch_host(core core.h)
+  if(KQ_BUILD_TESTS)
+    kq_pch_host(tests_base tests_base.h TEST LIBS GTest::gtest GTest::gmock)
+    kq_pch_host(tests tests.h TEST LIBS GTest::gtest GTest::gmock)
+    if(KQ_WITH_QT)
+      # Qt6::Test defines a macro per target, which would void a shared header.
+      kq_pch_host(tests_qt tests_qt.h TEST LIBS GTest::gtest GTest::gmock Qt6::Widgets)
+    endif()
+  endif()
+endif()

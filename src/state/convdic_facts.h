@@ -16,3 +16,5 @@ struct wd {
 struct convdic_facts : kq::facts::FactTable<wd> {};
 
 }  // namespace kq::state
+
+KQ_FACT_TABLE_EXTERN(kq::state::convdic_facts)

@@ -39,3 +39,5 @@ struct obj {
 struct currec_facts : kq::facts::FactTable<type, prevtype, mark, value, tmptxt, obj> {};
 
 }  // namespace kq::state
+
+KQ_FACT_TABLE_EXTERN(kq::state::currec_facts)

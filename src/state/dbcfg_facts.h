@@ -283,3 +283,5 @@ struct dbcfg_facts : kq::facts::FactTable<
     exp_conv, mf_action, link> {};
 
 }  // namespace kq::state
+
+KQ_FACT_TABLE_EXTERN(kq::state::dbcfg_facts)

@@ -19,3 +19,5 @@ struct field_syn {
 struct fieldsyn_facts : kq::facts::FactTable<field_syn> {};
 
 }  // namespace kq::state
+
+KQ_FACT_TABLE_EXTERN(kq::state::fieldsyn_facts)

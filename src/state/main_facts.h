@@ -359,3 +359,5 @@ struct main_facts : kq::facts::FactTable<
     parse_mf_pos0, parse_mf_pos00, mf_a, leave_flag> {};
 
 }  // namespace kq::state
+
+KQ_FACT_TABLE_EXTERN(kq::state::main_facts)

@@ -59,3 +59,5 @@ struct screencfg_facts
                            send_nullterminated_flag, interr_flag> {};
 
 }  // namespace kq::state
+
+KQ_FACT_TABLE_EXTERN(kq::state::screencfg_facts)

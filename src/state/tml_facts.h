@@ -23,3 +23,5 @@ struct template_ {
 struct tml_facts : kq::facts::FactTable<r_template, template_> {};
 
 }  // namespace kq::state
+
+KQ_FACT_TABLE_EXTERN(kq::state::tml_facts)

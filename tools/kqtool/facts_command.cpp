@@ -33,12 +33,7 @@ int dump(const std::string& path, std::ostream& out) {
     out << "\n";
     return 1;
   }
-  std::string text;
-  table.for_each([&](const auto& fact) {
-    kq::facts::write_term(text, fact);
-    text += "\r\n";
-  });
-  out << text;
+  out << kq::facts::fact_text(table);
   return 0;
 }
 

@@ -203,3 +203,14 @@ void consult_fact_file(FactTable<Kinds...>& table, const std::string& path) {
 }
 
 }  // namespace kq::facts
+
+// A table's file functions compiled in one translation unit: the header that
+// declares the table `struct T : FactTable<...> {}` adds
+// KQ_FACT_TABLE_EXTERN(T) at global scope, one .cpp KQ_FACT_TABLE_DEFINE(T).
+#define KQ_FACT_TABLE_EXTERN(Type)                                                              \
+  extern template void kq::facts::consult_fact_text(Type::FactTable&, std::string_view,          \
+                                                    const std::string&);                         \
+  extern template std::string kq::facts::fact_text(const Type::FactTable&);
+#define KQ_FACT_TABLE_DEFINE(Type)                                                                 \
+  template void kq::facts::consult_fact_text(Type::FactTable&, std::string_view, const std::string&); \
+  template std::string kq::facts::fact_text(const Type::FactTable&);
