@@ -1,6 +1,7 @@
-// Precompiled for the Qt test programs: as tests.h, with the Qt headers
-// they share.
-#include "tests.h"
+// Precompiled for the Qt test programs: GoogleTest, the standard headers and
+// the Qt headers they share (the project's headers stay out, which keeps
+// this header quick to build for its few files).
+#include "tests_base.h"
 
 #include <QApplication>
 #include <QDialog>
