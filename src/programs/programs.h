@@ -1,8 +1,8 @@
 #pragma once
-// The sentence programs: chain runs, program variables, telling and the
-// cycle blocks. ChainPrograms is the reactions' Programs (reactions/
-// services.h) installed by the start-up; the operations it does not build
-// keep the stand-in's answers.
+// The sentence programs: chain runs, program variables, telling, blocks,
+// chapters, behaviours, problems, the command processor and the virtual
+// machine. ChainPrograms is the reactions' Programs (reactions/services.h)
+// installed by the start-up.
 // Errors (kq::RunError) of a step are caught by the step's own trap; others
 // pass to the caller.
 

@@ -4,9 +4,9 @@
 // and the dialogue's file and peer commands. Every method returns whether
 // it succeeded (a failing service makes its menu case fail).
 //
-// StandInNeighbours holds every service that has not landed yet: each of
-// them beeps and fails (those that load a table load nothing), so a menu
-// item over it beeps. Wiring a service is overriding its one method.
+// StandInNeighbours is the base of every set (and the tests' fakes): each
+// service beeps and fails (those that load a table load nothing), so a menu
+// item over it beeps. Providing a service is overriding its one method.
 
 #include <string>
 
@@ -96,9 +96,10 @@ class StandInNeighbours : public Neighbours {
   static bool beeps(Context& ctx);
 };
 
-// The services that have landed: the record database core, the import and
-// reports (import_services.cpp), the dialogue's file and peer commands; the
-// rest stay stand-ins.
+// The core's services: the record database and its dialogs, the import and
+// reports (import_services.cpp), the dialogue's file and peer commands. The
+// settings and Connect dialogs are the Qt side's (QtNeighbours); headless
+// they beep.
 class CoreNeighbours : public StandInNeighbours {
  public:
   bool open_db(Context& ctx) override;

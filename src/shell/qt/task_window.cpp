@@ -409,7 +409,7 @@ void TaskWindow::put_rect(winhandle parent, const std::string& key, winhandle wi
   if (shell_) shell_->put_rect(parent, key, win, rect);
 }
 
-// ---- The stand-in command bar -------------------------------------------------------
+// ---- The command bar ---------------------------------------------------------------
 
 DialogueCommandBar::~DialogueCommandBar() { delete dialog_.data(); }
 
