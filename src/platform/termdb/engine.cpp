@@ -1078,6 +1078,52 @@ bool Engine::chain_terms(db_selector sel, std::string_view chain,
   return false;
 }
 
+bool Engine::chain_terms_after(db_selector sel, Ref after,
+                               FnRef<bool(Ref, const std::string&)> each) {
+  Db& d = impl_->db(sel);
+  std::int64_t cur = impl_->links(d, after).next;
+  if (!cur) return false;
+  // Terms appended one after another have ascending refs, so one scan in
+  // ref order reads them, stepping over the terms of other chains between;
+  // it seeks again where the chain leaves that order or `each` wrote.
+  sqlite3_stmt* s = nullptr;
+  int rc = sqlite3_prepare_v2(d.h, "SELECT ref, next, data FROM terms WHERE ref >= ?1 ORDER BY ref",
+                              -1, &s, nullptr);
+  if (rc != SQLITE_OK) d.storage_fault(rc);
+  struct Finalize {
+    sqlite3_stmt* s;
+    ~Finalize() { sqlite3_finalize(s); }
+  } finalize{s};
+  d.begin_read();
+  bool seek = true;
+  int skipped = 0;
+  while (cur) {
+    if (seek) {
+      sqlite3_reset(s);
+      sqlite3_bind_int64(s, 1, cur);
+      seek = false;
+      skipped = 0;
+    }
+    rc = sqlite3_step(s);
+    if (rc == SQLITE_DONE) return false;  // the term fetched as next was deleted
+    if (rc != SQLITE_ROW) d.storage_fault(rc);
+    const std::int64_t ref = sqlite3_column_int64(s, 0);
+    if (ref < cur) {
+      if (++skipped > 16) seek = true;
+      continue;
+    }
+    if (ref > cur) return false;  // deleted too
+    const std::int64_t next = sqlite3_column_int64(s, 1);
+    const std::string data = column_bytes(s, 2);
+    const std::uint64_t gen = d.gen;
+    if (each(Ref{static_cast<std::uint32_t>(cur)}, data)) return true;
+    cur = next;
+    skipped = 0;
+    if (d.gen != gen || cur < ref) seek = true;
+  }
+  return false;
+}
+
 std::string Engine::ref_term(db_selector sel, Ref ref) {
   Use u(impl_->db(sel), kTermData);
   u.bind(1, ref.id);

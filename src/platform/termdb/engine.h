@@ -189,6 +189,10 @@ class Engine {
   bool chain_terms(db_selector sel, std::string_view chain,
                    FnRef<bool(Ref, const std::string&)> each);
 
+  // The same walk over the terms that follow `after` in its chain.
+  bool chain_terms_after(db_selector sel, Ref after,
+                         FnRef<bool(Ref, const std::string&)> each);
+
   // The term at `ref`.
   std::string ref_term(db_selector sel, Ref ref);
 
