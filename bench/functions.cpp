@@ -149,7 +149,12 @@ void record_loops() {
 
 }  // namespace
 
-int main() {
+// `bench_functions records` runs the record loop alone.
+int main(int argc, char** argv) {
+  if (argc > 1 && std::string_view(argv[1]) == "records") {
+    record_loops();
+    return 0;
+  }
   ui::HeadlessUi ui;
   Context ctx;
   ctx.ui = &ui;

@@ -8,6 +8,7 @@
 #include "platform/termdb/engine.h"
 #include "records/file.h"
 #include "records/record_terms.h"
+#include "records/records_state.h"
 #include "records/store.h"
 #include "state/registry.h"
 #include "state/state.h"
@@ -82,7 +83,13 @@ bool unmark_rec(Context& ctx, Ref ref) {
 
 bool is_marked(Context& ctx, Ref ref) {
   auto sel = get_tree(ctx, kSelection);
-  return sel && engine(ctx).key_search(*sel, ref_text(ref)).has_value();
+  if (!sel) return false;
+  // Browsing asks at every step; the marks are few beside the records.
+  if (ctx.records.marks_in_memory != *sel) {
+    engine(ctx).bt_keep_in_memory(*sel);
+    ctx.records.marks_in_memory = *sel;
+  }
+  return engine(ctx).key_search(*sel, ref_text(ref)).has_value();
 }
 
 void read_mark(Context& ctx, Ref ref) {

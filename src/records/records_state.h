@@ -83,8 +83,10 @@ class RecordWindows {
 class RecordWindowHost;  // object_windows.h
 
 // Decoded records of chain "general" (see store.h). `order` holds a prefix
-// of the chain in chain order, the whole chain when `complete`; a walk keeps
-// its own pointer to it, so a new cache never pulls it from under the walk.
+// of the chain in chain order, the whole chain when `complete`, and `index`
+// the place of each of its records; a walk keeps its own pointer to it, so a
+// new cache never pulls it from under the walk. Within one term epoch the
+// chain only grows at its end, so the prefix stays one.
 struct CachedRecord {
   Ref ref;
   std::shared_ptr<const dbrecord> rec;
@@ -95,6 +97,7 @@ struct RecordCache {
   bool complete = false;
   std::shared_ptr<std::vector<CachedRecord>> order;
   std::unordered_map<std::uint32_t, std::shared_ptr<const dbrecord>> by_ref;
+  std::unordered_map<std::uint32_t, std::size_t> index;  // place in `order`
   std::unordered_map<std::uint32_t, std::vector<prnam>> fields;  // "templates" entries
   void clear() {
     fields.clear();
@@ -102,6 +105,7 @@ struct RecordCache {
     complete = false;
     order.reset();
     by_ref.clear();
+    index.clear();
   }
 };
 
@@ -123,6 +127,8 @@ struct Records {
   // The shell's maker of the record windows (object_windows.h).
   RecordWindowHost* host = nullptr;
   RecordCache cache;
+  // The "selection" handle whose keys the engine keeps in memory (marks.h).
+  btree_sel marks_in_memory = 0;
   // The export layout of the current record under its reference, installed
   // by the import and reports module; without it the export mode fails.
   std::function<std::string(Context&, Ref)> export_rec;

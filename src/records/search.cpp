@@ -255,10 +255,10 @@ bool check_next_term(Context& ctx, const tmpl& t, Ref current, std::string_view 
   // the walk ends there.
   const bool live = record_live(ctx, current);
   if (down && live && (!deleting || !first)) {
-    if (auto n = ctx.db->chain_next(db_selector::bib, current)) return move_test(ctx, t, *n);
+    if (auto n = next_record(ctx, current)) return move_test(ctx, t, *n);
   }
   if (up && live && (!deleting || !first)) {
-    if (auto p = ctx.db->chain_prev(db_selector::bib, current)) return move_test(ctx, t, *p);
+    if (auto p = prev_record(ctx, current)) return move_test(ctx, t, *p);
   }
   if (direction == "end" || direction == "home") {
     auto r = direction == "end" ? ctx.db->chain_last(db_selector::bib, kGeneral)

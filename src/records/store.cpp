@@ -38,6 +38,49 @@ std::shared_ptr<const dbrecord> remember(RecordCache& c, Ref ref, std::string_vi
   return rec;
 }
 
+void push_order(RecordCache& c, Ref ref, std::shared_ptr<const dbrecord> rec) {
+  c.index.emplace(ref.id, c.order->size());
+  c.order->push_back({ref, std::move(rec)});
+}
+
+// Extends the cached prefix of "general" by up to `limit` records, marking
+// it complete when the chain ends first. A `lookahead` stops short of a term
+// that is no record, so its fault waits for the step that reaches it.
+void extend(Context& ctx, RecordCache& c, std::size_t limit, bool lookahead = false) {
+  termdb::Engine& db = engine(ctx);
+  std::size_t added = 0;
+  bool faulty = false;
+  auto take = [&](Ref ref, const std::string& term) {
+    std::shared_ptr<const dbrecord> rec;
+    try {
+      rec = remember(c, ref, term);
+    } catch (const RunError&) {
+      if (!lookahead) throw;
+      faulty = true;
+      return true;
+    }
+    push_order(c, ref, std::move(rec));
+    return ++added >= limit;
+  };
+  if (c.order->empty())
+    db.chain_terms(db_selector::bib, kGeneral, take);
+  else
+    db.chain_terms_after(db_selector::bib, c.order->back().ref, take);
+  if (faulty)
+    c.complete = false;  // the prefix ends before that term
+  else if (added < limit)
+    c.complete = true;
+}
+
+// The place of `ref` in the cached prefix, which grows from the chain's
+// start when it is empty; nullopt for a record beyond it.
+std::optional<std::size_t> place_of(Context& ctx, RecordCache& c, Ref ref) {
+  if (c.order->empty()) extend(ctx, c, 256, true);
+  auto it = c.index.find(ref.id);
+  if (it == c.index.end()) return std::nullopt;
+  return it->second;
+}
+
 // The next field of the current record, moved to the holding facts.
 std::optional<state::value> get_prop(Context& ctx) {
   auto& cur = ctx.state.currec;
@@ -118,7 +161,7 @@ std::optional<Ref> add_rec(Context& ctx) {
   if (c.valid && c.complete && c.epoch == db.term_epoch(db_selector::bib)) {
     auto shared = std::make_shared<const dbrecord>(std::move(rec));
     c.by_ref.emplace(ref.id, shared);
-    c.order->push_back({ref, std::move(shared)});
+    push_order(c, ref, std::move(shared));
   }
   commit(ctx);
   return ref;
@@ -151,6 +194,8 @@ bool add_db(Context& ctx, ui::winhandle parent) {
 }
 
 bool record_live(Context& ctx, Ref ref) {
+  // A record decoded in this epoch is still in "general".
+  if (sync(ctx).by_ref.count(ref.id)) return true;
   try {
     return engine(ctx).ref_chain(db_selector::bib, ref) == kGeneral;
   } catch (const RunError& e) {
@@ -168,24 +213,30 @@ std::shared_ptr<const dbrecord> record_at(Context& ctx, Ref ref) {
   return remember(c, ref, engine(ctx).ref_term(db_selector::bib, ref));
 }
 
-bool for_each_record(Context& ctx, FnRef<bool(Ref, const dbrecord&)> each) {
-  termdb::Engine& db = engine(ctx);
+std::optional<Ref> next_record(Context& ctx, Ref ref) {
   RecordCache& c = sync(ctx);
-  auto& order = *c.order;
-  if (!c.complete) {
-    order.clear();
-    db.chain_terms(db_selector::bib, kGeneral, [&](Ref ref, const std::string& term) {
-      order.push_back({ref, remember(c, ref, term)});
-      return false;
-    });
-    c.complete = true;
-  } else if (auto last = db.chain_last(db_selector::bib, kGeneral);
-             last && (order.empty() || order.back().ref != *last)) {
-    std::optional<Ref> at = order.empty() ? db.chain_first(db_selector::bib, kGeneral)
-                                          : db.chain_next(db_selector::bib, order.back().ref);
-    for (; at; at = db.chain_next(db_selector::bib, *at))
-      order.push_back({*at, remember(c, *at, db.ref_term(db_selector::bib, *at))});
-  }
+  auto at = place_of(ctx, c, ref);
+  if (!at) return engine(ctx).chain_next(db_selector::bib, ref);
+  // At the prefix's end: the next stretch, twice the prefix (records may
+  // have been appended to a complete one).
+  if (*at + 1 >= c.order->size()) extend(ctx, c, c.order->size(), true);
+  if (*at + 1 < c.order->size()) return (*c.order)[*at + 1].ref;
+  if (c.complete) return std::nullopt;
+  return engine(ctx).chain_next(db_selector::bib, ref);  // a term that is no record
+}
+
+std::optional<Ref> prev_record(Context& ctx, Ref ref) {
+  RecordCache& c = sync(ctx);
+  auto at = place_of(ctx, c, ref);
+  if (!at) return engine(ctx).chain_prev(db_selector::bib, ref);
+  if (*at == 0) return std::nullopt;
+  return (*c.order)[*at - 1].ref;
+}
+
+bool for_each_record(Context& ctx, FnRef<bool(Ref, const dbrecord&)> each) {
+  RecordCache& c = sync(ctx);
+  // The rest of the chain, and records appended since it was complete.
+  extend(ctx, c, static_cast<std::size_t>(-1));
   // The walk keeps the list alive; records added meanwhile are not visited.
   const auto list = c.order;
   const std::size_t n = list->size();

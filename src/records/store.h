@@ -57,6 +57,10 @@ bool add_db(Context& ctx, ui::winhandle parent);
 std::shared_ptr<const dbrecord> record_at(Context& ctx, Ref ref);
 // True when `ref` is a record of "general" now.
 bool record_live(Context& ctx, Ref ref);
+// The record after / before the live record `ref` in "general", through
+// the cache; nullopt at the chain's end / start.
+std::optional<Ref> next_record(Context& ctx, Ref ref);
+std::optional<Ref> prev_record(Context& ctx, Ref ref);
 // Calls each(ref, record) for the records of "general" in chain order until
 // it returns true; returns whether it did. `each` may add records (they are
 // not visited) and must not replace or delete them.

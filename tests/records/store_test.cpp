@@ -63,6 +63,43 @@ TEST_F(Store, UpdateAndDelete) {
   EXPECT_THROW(delete_rec(ctx, *db.chain_first(db_selector::bib, kOrdnums)), RunError);
 }
 
+// Steps through the decoded cache give the chain's own neighbours: over
+// more records than one stretch of the cache, with the terms of other
+// chains between them, after appends, a delete and a term that is no record.
+TEST_F(Store, CachedStepsFollowTheChain) {
+  open_db(ctx);
+  for (int i = 0; i < 700; ++i) {
+    const Ref r = add("book", {{"title", std::to_string(i)}});
+    if (i % 3 == 0) mark_rec(ctx, r);  // an "ordnums" term after it
+  }
+  auto expect_walks = [&](const char* when) {
+    SCOPED_TRACE(when);
+    std::vector<Ref> chain, down, up;
+    for (auto r = db.chain_first(db_selector::bib, kGeneral); r; r = db.chain_next(db_selector::bib, *r))
+      chain.push_back(*r);
+    for (auto r = db.chain_first(db_selector::bib, kGeneral); r; r = next_record(ctx, *r))
+      down.push_back(*r);
+    for (auto r = db.chain_last(db_selector::bib, kGeneral); r; r = prev_record(ctx, *r))
+      up.insert(up.begin(), *r);
+    EXPECT_EQ(down, chain);
+    EXPECT_EQ(up, chain);
+  };
+  expect_walks("first walk");
+  const Ref added = add("book", {{"title", "late"}});
+  expect_walks("after an append");
+  auto middle = db.chain_first(db_selector::bib, kGeneral);
+  for (int i = 0; i < 300; ++i) middle = db.chain_next(db_selector::bib, *middle);
+  delete_rec(ctx, *middle);
+  expect_walks("after a delete");
+  EXPECT_FALSE(record_live(ctx, *middle));
+  EXPECT_TRUE(record_live(ctx, added));
+  // A stored term that is no record: the steps reach it, reading it fails.
+  const Ref junk = db.chain_insertz(db_selector::bib, kGeneral, "junk");
+  EXPECT_EQ(next_record(ctx, added), junk);
+  EXPECT_THROW(record_at(ctx, junk), RunError);
+  EXPECT_THROW(for_each_record(ctx, [](Ref, const dbrecord&) { return false; }), RunError);
+}
+
 TEST_F(Store, DictionariesKeepCaseAsSetAndOnlyLowerCaseSettingsCount) {
   open_db(ctx);
   ctx.state.dbcfg.add(state::has_dic{"author"});

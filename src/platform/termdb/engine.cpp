@@ -166,6 +166,7 @@ struct Db {
   bool memory = false;
   std::string name;  // memory: its name; file: its canonical path
   bool in_txn = false;
+  bool in_read = false;  // a read transaction open (begin_read)
   std::uint64_t next_ref = 1;  // 2^32 means used up
   bool next_ref_dirty = false;
   std::uint64_t gen = 0;  // bumped by every write; kept cursor statements check it
@@ -259,12 +260,27 @@ struct Db {
   void begin_write() {
     ++gen;
     if (in_txn) return;
+    end_read();
     exec("BEGIN IMMEDIATE");
     in_txn = true;
   }
 
+  // Reads between writes share one read transaction instead of starting
+  // one per statement; it ends before the next write and at every commit.
+  void begin_read() {
+    if (in_txn || in_read) return;
+    exec("BEGIN");
+    in_read = true;
+  }
+  void end_read() {
+    if (!in_read) return;
+    in_read = false;
+    int rc = sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) storage_fault(rc);
+  }
+
   void commit() {
-    if (!in_txn) return;
+    if (!in_txn) return end_read();
     write_tails();
     if (next_ref_dirty) {
       sqlite3_stmt* s = stmt(kSetNextRef);
@@ -282,6 +298,10 @@ struct Db {
   // Drops the open transaction; used after a storage fault. Never throws.
   void rollback() noexcept {
     ++gen;
+    if (in_read) {
+      in_read = false;
+      sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
     if (!in_txn) return;
     in_txn = false;
     tails.clear();  // their rows go back with the transaction
@@ -322,7 +342,7 @@ struct Db {
 // Bound views must outlive the Use.
 class Use {
  public:
-  Use(Db& db, Q which) : db_(db), s_(db.stmt(which)) {}
+  Use(Db& db, Q which) : db_(db), s_(db.stmt(which)) { db.begin_read(); }
   ~Use() {
     sqlite3_reset(s_);  // every use binds every parameter afresh
   }
@@ -517,6 +537,7 @@ struct Cursor {
 
   void start(sqlite3_stmt* s, std::string_view key, std::int64_t dup, bool with_bound) {
     drop_kept();
+    db->begin_read();
     sqlite3_reset(s);
     sqlite3_bind_int64(s, 1, tree);
     if (with_bound) {
@@ -1053,6 +1074,52 @@ bool Engine::chain_terms(db_selector sel, std::string_view chain,
     }
     if (each(Ref{static_cast<std::uint32_t>(cur)}, data)) return true;
     cur = next;
+  }
+  return false;
+}
+
+bool Engine::chain_terms_after(db_selector sel, Ref after,
+                               FnRef<bool(Ref, const std::string&)> each) {
+  Db& d = impl_->db(sel);
+  std::int64_t cur = impl_->links(d, after).next;
+  if (!cur) return false;
+  // Terms appended one after another have ascending refs, so one scan in
+  // ref order reads them, stepping over the terms of other chains between;
+  // it seeks again where the chain leaves that order or `each` wrote.
+  sqlite3_stmt* s = nullptr;
+  int rc = sqlite3_prepare_v2(d.h, "SELECT ref, next, data FROM terms WHERE ref >= ?1 ORDER BY ref",
+                              -1, &s, nullptr);
+  if (rc != SQLITE_OK) d.storage_fault(rc);
+  struct Finalize {
+    sqlite3_stmt* s;
+    ~Finalize() { sqlite3_finalize(s); }
+  } finalize{s};
+  d.begin_read();
+  bool seek = true;
+  int skipped = 0;
+  while (cur) {
+    if (seek) {
+      sqlite3_reset(s);
+      sqlite3_bind_int64(s, 1, cur);
+      seek = false;
+      skipped = 0;
+    }
+    rc = sqlite3_step(s);
+    if (rc == SQLITE_DONE) return false;  // the term fetched as next was deleted
+    if (rc != SQLITE_ROW) d.storage_fault(rc);
+    const std::int64_t ref = sqlite3_column_int64(s, 0);
+    if (ref < cur) {
+      if (++skipped > 16) seek = true;
+      continue;
+    }
+    if (ref > cur) return false;  // deleted too
+    const std::int64_t next = sqlite3_column_int64(s, 1);
+    const std::string data = column_bytes(s, 2);
+    const std::uint64_t gen = d.gen;
+    if (each(Ref{static_cast<std::uint32_t>(cur)}, data)) return true;
+    cur = next;
+    skipped = 0;
+    if (d.gen != gen || cur < ref) seek = true;
   }
   return false;
 }

@@ -17,7 +17,9 @@
 // a file that opens and holds every change up to its last commit. A commit
 // writes the log without syncing it (a killed process loses nothing that
 // was committed; a power cut may lose the latest commits); checkpoint and
-// close sync the log into the file.
+// close sync the log into the file. Reads between writes share one read
+// transaction, ended before the next write and at every commit, flush,
+// checkpoint, copy and close.
 //
 // Chains: a named sequence of terms, doubly linked, so insert-after, first,
 // last, next, previous and delete are exact. A chain exists while it holds a
@@ -188,6 +190,10 @@ class Engine {
   // when `each` returned true (stop).
   bool chain_terms(db_selector sel, std::string_view chain,
                    FnRef<bool(Ref, const std::string&)> each);
+
+  // The same walk over the terms that follow `after` in its chain.
+  bool chain_terms_after(db_selector sel, Ref after,
+                         FnRef<bool(Ref, const std::string&)> each);
 
   // The term at `ref`.
   std::string ref_term(db_selector sel, Ref ref);

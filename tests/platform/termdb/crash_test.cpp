@@ -28,7 +28,8 @@ std::string key_of(std::uint32_t n) {
 }
 
 // Child: appends batches of indexed terms forever, flushing after each and
-// reporting the number of terms flushed on `out`.
+// reporting the number of terms flushed on `out`; reads between the batches,
+// so every batch starts while a read is open.
 [[noreturn]] void writer(const std::string& file, int out) {
   try {
     Engine db;
@@ -36,12 +37,15 @@ std::string key_of(std::uint32_t n) {
     auto bt = db.bt_open(db_selector::kb, "idx");
     std::uint32_t n = db.bt_statistics(bt).no_of_keys;
     for (;;) {
+      Ref last{};
       for (std::uint32_t i = 0; i < kBatch; ++i, ++n) {
-        Ref r = db.chain_insertz(db_selector::kb, "c", term_of(n));
-        db.key_insert(bt, key_of(n), r);
+        last = db.chain_insertz(db_selector::kb, "c", term_of(n));
+        db.key_insert(bt, key_of(n), last);
       }
       db.db_flush(db_selector::kb);
       if (write(out, &n, sizeof n) != sizeof n) _exit(2);
+      if (db.chain_last(db_selector::kb, "c") != last || db.key_search(bt, key_of(n - 1)) != last)
+        _exit(3);
     }
   } catch (...) {
   }

@@ -753,6 +753,32 @@ TEST(TermDbCopy, CopyOverwritesAnOldFileAndItsLog) {
   expect_filled(db, kb);
 }
 
+// Reads leave a read open until the next write or commit; neither a
+// checkpoint nor a copy of the file may find it still open.
+TEST(TermDbFiles, CheckpointAndCopyAfterReadsTakeEverything) {
+  TempDir dir;
+  std::string file = dir.file("bib.dba");
+  Engine db;
+  db.db_create(bib, file, db_place::in_file);
+  Ref first = db.chain_insertz(bib, "general", "one");
+  db.db_flush(bib);
+  EXPECT_EQ(db.ref_term(bib, first), "one");
+  db.chain_insertz(bib, "general", "two");
+  EXPECT_EQ(db.chain_last(bib, "general").has_value(), true);
+  db.checkpoint();
+  std::error_code ec;
+  EXPECT_EQ(fs::file_size(file + "-wal", ec), 0u);
+  EXPECT_EQ(db.ref_term(bib, first), "one");
+  db.db_copy(bib, dir.file("copy.dba"), db_place::in_file);
+  db.db_open(kb, dir.file("copy.dba"), db_place::in_file);
+  std::vector<std::string> terms;
+  db.chain_terms(kb, "general", [&](Ref, const std::string& t) {
+    terms.push_back(t);
+    return false;
+  });
+  EXPECT_EQ(terms, (std::vector<std::string>{"one", "two"}));
+}
+
 TEST(TermDbFiles, ForeignFilesAreRefused) {
   TempDir dir;
   std::string junk = dir.file("junk.kbo");
