@@ -2,6 +2,7 @@
 // by plan steps while a problem is solved, or by showing action rules while
 // a chain runs.
 #include "inference/engine.h"
+#include "inference/name_filter.h"
 #include "inference/prove_internal.h"
 #include "kb/kb.h"
 #include "kb/kb_facts.h"
@@ -160,9 +161,12 @@ bool chk_inf_mode1(Context& ctx, cutmark m, std::string_view name, terml args, b
   bool accepted = false;
   // Every candidate's head is matched from the bindings as they are now.
   Engine::MatchRun run(e);
+  const NameFilter names(e, args);
   kb::ind_clause(ctx, *goal, [&](const sterm& head, const sterm& body, Ref ref) {
     auto* hc = head.get_if<terms::sterm_c>();
     if (!hc || hc->tag != name) return false;
+    // A head that cannot match, passed over as a failed match would be.
+    if (names.active() && names.rejects(hc->elems)) return cutting(ctx);
     Store::Mark before = s.mark();
     el cenv = e.new_env();
     if (e.unify_terml(args, hc->elems, cenv)) {
