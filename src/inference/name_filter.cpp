@@ -10,6 +10,8 @@
 #include <algorithm>
 
 #include "inference/internal.h"
+#include "inference/prove.h"
+#include "kb/kb_facts.h"
 
 namespace kq::inference {
 
@@ -124,93 +126,70 @@ struct GoalScan {
   }
 };
 
-}  // namespace
-
-// A walk of the head: marks the names its parts meet; false when the head
-// holds a variable or a labelled phrase, or is too deep.
-struct NameFilter::HeadWalk {
-  const NameFilter& f;
-  std::uint64_t met = 0;
-
-  bool all() const { return met == f.all_; }
-
-  void leaf_text(std::string_view text) {
-    Hooks& h = f.e_.hooks();
-    for (std::size_t i = 0; i < f.names_.size(); ++i) {
-      const Name& n = f.names_[i];
-      if (!(met >> i & 1) && n.has_text && h.is_a(text, n.text)) met |= std::uint64_t{1} << i;
-    }
-  }
-
-  void leaf_p(const std::vector<std::string>& words) {
-    for (std::size_t i = 0; i < f.names_.size(); ++i) {
-      if (met >> i & 1) continue;
-      bool subset = true;
-      for (const std::string& w : f.names_[i].words)
-        if (std::find(words.begin(), words.end(), w) == words.end()) {
-          subset = false;
-          break;
-        }
-      if (subset) met |= std::uint64_t{1} << i;
-    }
-    if (!all())
-      if (auto text = proper_name_text(words)) leaf_text(*text);
-  }
-
-  bool list(const sterml& l, int depth) {
+// The head's parts an engine proper name can meet; false when the head holds
+// a variable or a labelled phrase, or is too deep.
+bool head_leaves(const sterm& st, std::vector<const sterm*>& out, int depth) {
+  if (depth > kMaxHeadDepth) return false;
+  auto all = [&](const sterml& l) {
     for (const sterm& x : l)
-      if (!walk(x, depth + 1)) return false;
+      if (!head_leaves(x, out, depth + 1)) return false;
     return true;
-  }
-
-  bool walk(const sterm& st, int depth) {
-    if (depth > kMaxHeadDepth) return false;
-    switch (st.index()) {
-      case 0:  // v
-        return false;
-      case 1: {  // c
-        const auto& c = st.as<sterm_c>();
-        return !(!c.tag.empty() && c.tag[0] == 'f') && list(c.elems, depth);
-      }
-      case 2: {
-        const auto& x = st.as<sterm_l>();
-        return walk(*x.first, depth + 1) && walk(*x.second, depth + 1);
-      }
-      case 5:
-        return walk(*st.as<sterm_ml>().chain, depth + 1);
-      case 6: {
-        const auto& x = st.as<sterm_ll>();
-        return walk(*x.item, depth + 1) && walk(*x.rest, depth + 1);
-      }
-      case 10:
-        if (!all()) leaf_text(st.as<sterm_s>().text);
-        return true;
-      case 12: {
-        const auto& w = st.as<sterm_w>();
-        if (!all() && (w.cls.is<lexicon::part_n>() || w.cls.is<lexicon::part_pro>()))
-          leaf_text(w.base);
-        return true;
-      }
-      case 13:
-        return walk(*st.as<sterm_e>().exp, depth + 1);
-      case 14:
-        return walk(*st.as<sterm_le>().exp, depth + 1);
-      case 15:
-        if (!all()) leaf_p(st.as<sterm_p>().words);
-        return true;
-      case 16:
-        return list(st.as<sterm_fun>().args, depth);
-      case 17:
-        return list(st.as<sterm_pred>().args, depth);
-      case 18:
-        return list(st.as<sterm_comm>().args, depth);
-      case 19:
-        return walk(*st.as<sterm_no>().term, depth + 1);
-      default:
-        return true;
+  };
+  switch (st.index()) {
+    case 0:  // v
+      return false;
+    case 1: {  // c
+      const auto& c = st.as<sterm_c>();
+      return !(!c.tag.empty() && c.tag[0] == 'f') && all(c.elems);
     }
+    case 2: {
+      const auto& x = st.as<sterm_l>();
+      return head_leaves(*x.first, out, depth + 1) && head_leaves(*x.second, out, depth + 1);
+    }
+    case 5:
+      return head_leaves(*st.as<sterm_ml>().chain, out, depth + 1);
+    case 6: {
+      const auto& x = st.as<sterm_ll>();
+      return head_leaves(*x.item, out, depth + 1) && head_leaves(*x.rest, out, depth + 1);
+    }
+    case 10:  // s
+    case 15:  // p
+      out.push_back(&st);
+      return true;
+    case 12: {  // w: nouns and pronouns
+      const auto& w = st.as<sterm_w>();
+      if (w.cls.is<lexicon::part_n>() || w.cls.is<lexicon::part_pro>()) out.push_back(&st);
+      return true;
+    }
+    case 13:
+      return head_leaves(*st.as<sterm_e>().exp, out, depth + 1);
+    case 14:
+      return head_leaves(*st.as<sterm_le>().exp, out, depth + 1);
+    case 16:
+      return all(st.as<sterm_fun>().args);
+    case 17:
+      return all(st.as<sterm_pred>().args);
+    case 18:
+      return all(st.as<sterm_comm>().args);
+    case 19:
+      return head_leaves(*st.as<sterm_no>().term, out, depth + 1);
+    default:
+      return true;
   }
-};
+}
+
+void read_head(const sterml& head, HeadNameCache::Item& item) {
+  item.leaves.clear();
+  item.closed = true;
+  for (const sterm& x : head)
+    if (!head_leaves(x, item.leaves, 0)) {
+      item.closed = false;
+      item.leaves.clear();
+      return;
+    }
+}
+
+}  // namespace
 
 NameFilter::NameFilter(Engine& e, terml args) : e_(e) {
   Hooks& h = e.hooks();
@@ -233,17 +212,64 @@ NameFilter::NameFilter(Engine& e, terml args) : e_(e) {
     }
     n.words = std::move(w);
     names_.push_back(std::move(n));
-    if (names_.size() == 64) break;  // a part of the names is enough
   }
-  all_ = names_.size() == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << names_.size()) - 1;
 }
 
-bool NameFilter::rejects(const sterml& head) const {
-  if (names_.empty()) return false;
-  HeadWalk w{*this};
-  for (const sterm& x : head)
-    if (!w.walk(x, 0)) return false;
-  return !w.all();
+bool NameFilter::rejects(Context& ctx, const sterm& head, Ref ref) const {
+  const auto* hc = head.get_if<sterm_c>();
+  if (names_.empty() || !hc) return false;
+  // The summary is kept while the decoded entry it was read from lives.
+  HeadNameCache::Item scratch;
+  HeadNameCache::Item* item = &scratch;
+  auto it = ctx.kb.cache.entries.find(ref.id);
+  const kbentry_c* c = it != ctx.kb.cache.entries.end() && it->second ? it->second->get_if<kbentry_c>() : nullptr;
+  if (c && &c->head == &head) {
+    auto& cache = ctx.prover.head_names;
+    if (!cache) cache = std::make_shared<HeadNameCache>();
+    auto found = cache->items.find(ref.id);
+    if (found != cache->items.end() && found->second.entry.lock() == it->second) {
+      item = &found->second;
+    } else {
+      if (found == cache->items.end() && cache->items.size() >= kb::EntryCache::kEntryCacheSize)
+        cache->items.clear();
+      item = &cache->items[ref.id];
+      item->entry = it->second;
+      read_head(hc->elems, *item);
+    }
+  } else {
+    read_head(hc->elems, scratch);
+  }
+  if (!item->closed) return false;
+  Hooks& h = e_.hooks();
+  for (const Name& n : names_) {
+    bool met = false;
+    for (const sterm* l : item->leaves) {
+      std::optional<std::string> text;
+      if (const auto* p = l->get_if<sterm_p>()) {
+        bool all = true;
+        for (const std::string& w : n.words)
+          if (std::find(p->words.begin(), p->words.end(), w) == p->words.end()) {
+            all = false;
+            break;
+          }
+        if (all) {
+          met = true;
+          break;
+        }
+        text = proper_name_text(p->words);
+      } else if (const auto* s = l->get_if<sterm_s>()) {
+        text = s->text;
+      } else {
+        text = l->as<sterm_w>().base;
+      }
+      if (n.has_text && text && h.is_a(*text, n.text)) {
+        met = true;
+        break;
+      }
+    }
+    if (!met) return true;
+  }
+  return false;
 }
 
 }  // namespace kq::inference

@@ -4,12 +4,29 @@
 // head that holds nothing any of them could match, without the full walk.
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "context/context.h"
 #include "inference/engine.h"
+#include "syntax/sterm.h"
+#include "terms/kbentry.h"
 
 namespace kq::inference {
+
+// The parts of each decoded clause head a proper name can meet, each kept
+// with the decoded entry it was read from (a summary whose entry is gone is
+// read again).
+struct HeadNameCache {
+  struct Item {
+    std::weak_ptr<const terms::kbentry> entry;
+    bool closed = false;  // no variable, no labelled phrase
+    std::vector<const terms::sterm*> leaves;
+  };
+  std::unordered_map<std::uint32_t, Item> items;
+};
 
 class NameFilter {
  public:
@@ -19,8 +36,9 @@ class NameFilter {
   // eq or is facts could equate phrases.
   NameFilter(Engine& e, terml args);
   bool active() const { return !names_.empty(); }
-  // True only when unify_terml(args, head) is sure to fail without an error.
-  bool rejects(const terms::sterml& head) const;
+  // True only when matching the arguments with the head of the clause at ref
+  // (c(Name, HeadArgs)) is sure to fail without an error.
+  bool rejects(Context& ctx, const terms::sterm& head, Ref ref) const;
 
  private:
   struct Name {
@@ -28,10 +46,8 @@ class NameFilter {
     std::string text;  // empty: none
     bool has_text = false;
   };
-  struct HeadWalk;
   Engine& e_;
-  std::vector<Name> names_;  // at most 64
-  std::uint64_t all_ = 0;
+  std::vector<Name> names_;
 };
 
 }  // namespace kq::inference

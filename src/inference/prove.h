@@ -34,6 +34,7 @@
 // trace lines then).
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -103,6 +104,8 @@ class Services {
                                const std::vector<std::string>& members);
 };
 
+struct HeadNameCache;
+
 // The proof's member of kq::Context (`prover`): the installed Services and
 // the state of the running proof.
 struct Prover {
@@ -120,6 +123,8 @@ struct Prover {
   int depth = 0;                     // goals nested now
   int entries = 0;                   // nested entries from outside
   const char* stack_floor = nullptr; // the stack's lowest safe address
+  // What the quick reject by proper names read off each decoded clause head.
+  std::shared_ptr<HeadNameCache> head_names;
 };
 
 // The cut mark now.

@@ -1,0 +1,90 @@
+// The quick reject by proper names: it passes over a head only where the
+// full match fails, and never where something could make the names meet.
+#include "context/context.h"
+#include "fixture.h"
+#include "inference/name_filter.h"
+
+namespace kq::inference::testing {
+namespace {
+
+using namespace terms;
+
+sterm name(std::vector<std::string> words) { return st::p(std::move(words)); }
+// np with a coordinated list of the items, joined by sep.
+sterm np(const std::string& sep, std::vector<sterm> items) {
+  sterm chain = st::n();
+  for (auto it = items.rbegin(); it != items.rend(); ++it) chain = st::ll(sep, *it, chain);
+  return st::c("np", {st::ml(0, chain)});
+}
+sterm fact(sterm who, sterm whom) { return st::c("s", {np("", {who}), st::a("father"), np("", {whom})}); }
+
+class NameFilterTest : public ::testing::Test {
+ protected:
+  Context ctx;
+  ScriptHooks hooks;
+  Engine& e = ctx.inference;
+
+  NameFilterTest() { e.set_hooks(&hooks); }
+  ~NameFilterTest() override { e.set_hooks(nullptr); }
+
+  // Whether the filter of the goal rejects the head, checked against the
+  // full match: a rejected head never matches.
+  bool rejects(const sterm& goal, const sterm& head) {
+    el env = e.new_env();
+    auto args = e.unify_terml1(sterml{goal}, env);
+    EXPECT_TRUE(args.has_value());
+    NameFilter f(e, *args);
+    sterm h = st::c("g", {head});
+    bool r = f.active() && f.rejects(ctx, h, Ref{1});
+    Store::Mark before = e.store().mark();
+    bool matches = e.unify_terml(*args, h.as<sterm_c>().elems, e.new_env());
+    e.store().undo(before);
+    if (r) EXPECT_FALSE(matches) << T(goal) << " against " << T(head);
+    return r;
+  }
+};
+
+TEST_F(NameFilterTest, RejectsOnlyHeadsNoRouteCouldMatch) {
+  const sterm pino = fact(st::v("X"), name({"PINO"}));
+  struct Case {
+    const char* what;
+    sterm goal, head;
+    bool rejected;
+  };
+  const Case cases[] = {
+      {"another name", pino, fact(name({"ROMO"}), name({"ZED"})), true},
+      {"the same name", pino, fact(name({"ROMO"}), name({"PINO"})), false},
+      {"the name among the head's words", pino, fact(name({"ROMO"}), name({"PINO", "ROSSI"})), false},
+      {"the name elsewhere in the head", pino, fact(name({"PINO"}), name({"ZED"})), false},
+      {"a variable in the head", pino, fact(name({"ROMO"}), st::v("Y")), false},
+      {"a labelled phrase in the head", pino,
+       st::c("s", {np("", {name({"ROMO"})}), st::a("father"), st::c("fnp", {st::s("L"), name({"ZED"})})}),
+       false},
+      {"the name is an 'or' item of the goal", fact(st::v("X"), np("or", {name({"PINO"}), name({"TONI"})})),
+       fact(name({"ROMO"}), name({"TONI"})), false},
+      {"an 'and' list of the goal", fact(st::v("X"), np("and", {name({"PINO"}), name({"TONI"})})),
+       fact(name({"ROMO"}), name({"TONI"})), true},
+      {"a negation in the goal", fact(st::v("X"), st::no("not", name({"PINO"}))),
+       fact(name({"ROMO"}), name({"ZED"})), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(rejects(c.goal, c.head), c.rejected) << c.what;
+}
+
+TEST_F(NameFilterTest, OffWhereTheSemanticFactsCanMakeNamesMeet) {
+  const sterm goal = fact(st::v("X"), name({"PINO"}));
+  const sterm head = fact(name({"ROMO"}), name({"ZED"}));
+  ASSERT_TRUE(rejects(goal, head));
+  // A word relation leading from the head's name to the goal's.
+  hooks.isa.insert({"ZED", "PINO"});
+  EXPECT_FALSE(rejects(goal, head));
+  hooks.isa.clear();
+  // Any eq or is fact turns the filter off.
+  hooks.eq.push_back({np("", {name({"ZED"})}), np("", {name({"PINO"})})});
+  EXPECT_FALSE(rejects(goal, head));
+  hooks.eq.clear();
+  hooks.is.push_back({np("", {name({"ZED"})}), np("", {name({"PINO"})})});
+  EXPECT_FALSE(rejects(goal, head));
+}
+
+}  // namespace
+}  // namespace kq::inference::testing
