@@ -39,7 +39,9 @@ class NameFilterTest : public ::testing::Test {
     Store::Mark before = e.store().mark();
     bool matches = e.unify_terml(*args, h.as<sterm_c>().elems, e.new_env());
     e.store().undo(before);
-    if (r) EXPECT_FALSE(matches) << T(goal) << " against " << T(head);
+    if (r) {
+      EXPECT_FALSE(matches) << T(goal) << " against " << T(head);
+    }
     return r;
   }
 };
