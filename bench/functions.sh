@@ -16,7 +16,7 @@ bin=$build/bench/bench_functions
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+. "$here/lib.sh"
 
 i=0
 while [ $i -lt "$reps" ]; do "$bin" >>"$work/kq.txt"; i=$((i+1)); done

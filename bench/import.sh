@@ -41,7 +41,7 @@ awk 'BEGIN { for (i = 0; i < 10000; i++) {
 sed -e 's/^#AU: \(.*\)$/#AU: <B>\1<\/B>/' -e 's/^\(Abstract.*\)$/<P>\1 \&amp; more<\/P>/' in.txt >in.htm
 printf 'html_symb("&amp;","&")\n' >import.cfg
 
-median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+. "$here/lib.sh"
 now() { date +%s.%N; }
 run() {  # label, command...
   label=$1; shift

@@ -12,7 +12,7 @@ data=$build/data/out
 [ -x "$bench" ] || { echo "no $bench: build the target bench_programs first" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+. "$here/lib.sh"
 for mode in typed chain; do
   for n in 10000 100000; do
     : >"$work/rate"

@@ -12,7 +12,7 @@ data=$build/data/out
 [ -x "$bench" ] || { echo "no $bench: build the target bench_programs_modes first" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+. "$here/lib.sh"
 run() {
   rm -rf "$work/run" && mkdir "$work/run" && cp "$data"/* "$work/run/"
   (cd "$work/run" && "$bench" "$@")

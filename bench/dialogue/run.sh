@@ -8,6 +8,7 @@
 #   bench/dialogue/run.sh [BUILD_DIR] [REPETITIONS]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../lib.sh"
 build=$(cd "${1:-$here/../../build/default}" && pwd)
 reps=${2:-5}
 tool=$build/tools/kqtool/kqtool
@@ -38,14 +39,14 @@ cpu = r.ru_utime + r.ru_stime - r0.ru_utime - r0.ru_stime
 print("%.4f %.4f" % (wall, cpu))' "$tool" dialogue "$@" "$work/last.out")
 }
 
-# median TEXT [OPTION]: the median wall seconds of $reps runs; the median CPU
+# median_of_runs TEXT [OPTION]: the median wall seconds of $reps runs; the median CPU
 # seconds go to $work/cpu.
-median() {
+median_of_runs() {
   i=0
   : >"$work/times"
   while [ "$i" -lt "$reps" ]; do run "$@" >>"$work/times"; i=$((i + 1)); done
-  cut -d' ' -f2 "$work/times" | sort -n | awk '{t[NR] = $1} END {print t[int((NR + 1) / 2)]}' >"$work/cpu"
-  cut -d' ' -f1 "$work/times" | sort -n | awk '{t[NR] = $1} END {print t[int((NR + 1) / 2)]}'
+  cut -d' ' -f2 "$work/times" | median >"$work/cpu"
+  cut -d' ' -f1 "$work/times" | median
 }
 
 # check NAME: what the last run's output says about the text.
@@ -55,13 +56,13 @@ check() {
   echo "$1: $(wc -l <"$work/last.out") output lines, $acc accepted, $bad not understood or unknown" >&2
 }
 
-t0=$(median "$work/texts/empty.txt")
+t0=$(median_of_runs "$work/texts/empty.txt")
 c0=$(cat "$work/cpu")
 printf "%-16s %10s %10s %12s\n" text "median s" "CPU s" "sentences/s"
 printf "%-16s %10s %10s %12s\n" start-up "$t0" "$c0" -
 for n in 1000 5000; do
   for kind in statements questions; do
-    t=$(median "$work/texts/${kind}_$n.txt")
+    t=$(median_of_runs "$work/texts/${kind}_$n.txt")
     c=$(cat "$work/cpu")
     check "${kind}_$n"
     eval "t_${kind}_$n=$t c_${kind}_$n=$c"
@@ -72,7 +73,7 @@ for n in 1000 5000; do
   done
 done
 for n in 1000 5000; do
-  t=$(median "$work/texts/statements_$n.txt" --commit-at-end)
+  t=$(median_of_runs "$work/texts/statements_$n.txt" --commit-at-end)
   c=$(cat "$work/cpu")
   check "statements_$n (commit at end)"
   eval "t_end_$n=$t"

@@ -9,6 +9,7 @@
 #   bench/family/run.sh [BUILD_DIR] [REPETITIONS] [PERSONS] [QUESTIONS]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../lib.sh"
 build=$(cd "${1:-$here/../../build/default}" && pwd)
 reps=${2:-5}
 persons=${3:-1000}
@@ -33,15 +34,15 @@ with open(sys.argv[-1], "wb") as out:
 r = resource.getrusage(resource.RUSAGE_CHILDREN)
 print("%.4f" % (r.ru_utime + r.ru_stime - r0.ru_utime - r0.ru_stime))' "$tool" dialogue "$1" "$work/last.out")
 }
-median() {
+median_of_runs() {
   i=0
   : >"$work/times"
   while [ "$i" -lt "$reps" ]; do run "$1" >>"$work/times"; i=$((i + 1)); done
-  sort -n "$work/times" | awk '{t[NR] = $1} END {print t[int((NR + 1) / 2)]}'
+  median <"$work/times"
 }
 
-t_facts=$(median "$work/t/facts.txt")
-t_all=$(median "$work/t/family.txt")
+t_facts=$(median_of_runs "$work/t/facts.txt")
+t_all=$(median_of_runs "$work/t/family.txt")
 sed -n '/^--- answer.txt/,$p' "$work/last.out" | grep ' is ancestor of ' |
   sed 's/^ *\([A-Z]*\) is ancestor of \([A-Z]*\)\.$/\2 \1/' | sort >"$work/kq.ans"
 answers=$(wc -l <"$work/kq.ans")

@@ -1,7 +1,8 @@
 #pragma once
 // Drawing: what the built-in function table asks of the drawing (src/graphics
 // implements it and installs it at start-up, so this library never links the
-// graphics). The base class is the stand-in: every call fails.
+// graphics). The base class serves contexts built without start-up (tests
+// of the lower layers): every call fails.
 //
 // Arguments are engine terms of the running proof (ctx.inference). A value
 // still unbound where one is needed raises kq::RunError{1040}; a device

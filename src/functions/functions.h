@@ -64,8 +64,8 @@ struct functions_facts
   std::vector<std::int32_t> timers;
   // `rwfil`: the user file of open_file, write_file and close_file.
   fs::TextFile rwfil;
-  // The record display (record_display.h), installed above the core;
-  // nullptr: its stand-in.
+  // The record display (record_display.h), installed by start-up; nullptr
+  // (contexts without start-up): the base class.
   RecordDisplay* record_display = nullptr;
   // While a database opened by #open_db is open: the `db_name` before it
   // (nullopt: there was none), put back by #close_db.

@@ -54,7 +54,7 @@ class RecordDisplay {
   }
 };
 
-// The installed display, else the stand-in.
+// The installed display, else the base class.
 RecordDisplay& record_display(Context& ctx);
 
 }  // namespace kq::functions

@@ -2,9 +2,10 @@
 // The reactions' member of kq::Context (`reactions`):
 //   relations   `relations_facts`, the semantic relations (relations.h)
 //   programs    the sentence programs (chains, blocks, problems), installed
-//               by their layer; nullptr: the stand-in (services.h)
+//               by start-up; nullptr (contexts without start-up): the
+//               fallback of services.h
 //   neighbours  the dialogue's answer channel, the built-in answer writer
-//               and the writers; nullptr: the stand-in (services.h)
+//               and the writers; nullptr: the fallback of services.h
 //   editors     the editor control of each window that `txt_flag` may name
 //               (the answer text window), registered by whoever opens it
 //

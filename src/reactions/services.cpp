@@ -29,7 +29,7 @@ Neighbours& neighbours(Context& ctx) {
   return ctx.reactions.neighbours ? *ctx.reactions.neighbours : stand_in;
 }
 
-// ---- the program stand-in ------------------------------------------------------------
+// ---- the programs' fallback -----------------------------------------------------------
 
 bool StandInPrograms::interpret(Context& ctx, int blanks, const std::string& text,
                                 const parser::sent& s) {
@@ -57,7 +57,7 @@ void StandInPrograms::run_vm(Context& ctx) {
   vm.remove_all<dialogue::vm_flag>();
 }
 
-// ---- the neighbours' stand-in ---------------------------------------------------------
+// ---- the neighbours' fallback ---------------------------------------------------------
 
 namespace {
 
