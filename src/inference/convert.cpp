@@ -396,6 +396,145 @@ std::optional<lexicon::part> Converter::stored_part(cell p) {
   return std::nullopt;
 }
 
+// ---------------------------------------------------------------- the same, without a result
+
+// Step for step as stored(): every read that can fail or raise an error is
+// made in the same order.
+bool Converter::storable(term t, el env) {
+  DepthGuard g(e.depth_);
+  e.check_break();
+  t = s.deref(t);
+  if (s.is_free(t)) return e.createvar(t, env).has_value();
+  if (s.kind_of(t) != kind::node) return false;
+  auto text_of = [&](cell c) {
+    if (s.is_free(c)) throw RunError(kErrUnbound);
+  };
+  switch (s.alt(t)) {
+    case talt::f: {
+      if (s.is_bound(s.arg(t, 0))) {
+        Attempt at(s);
+        if (storable(s.arg(t, 0), env)) at.keep();
+      }
+      return true;
+    }
+    case talt::c: {
+      {
+        Attempt at(s);
+        if (auto x = single_determiner(s, t); x && s.is_free(*x)) {
+          if (e.var_for_calc(*x, env)) {
+            at.keep();
+            return true;
+          }
+        }
+      }
+      text_of(s.arg(t, 0));
+      return storable_list(s.arg(t, 1), env);
+    }
+    case talt::le:
+    case talt::e:
+      return storable(s.arg(t, 0), env);
+    case talt::pred:
+    case talt::fun:
+    case talt::comm:
+      text_of(s.arg(t, 0));
+      return storable_list(s.arg(t, 1), env);
+    case talt::w:
+      text_of(s.arg(t, 0));
+      text_of(s.arg(t, 1));
+      s.refint_int(s.arg(t, 3));
+      return storable_part(s.arg(t, 2));
+    case talt::i:
+    case talt::col:
+      s.refint_int(s.arg(t, 0));
+      return true;
+    case talt::r:
+      s.refre_re(s.arg(t, 0));
+      return true;
+    case talt::a:
+    case talt::s:
+    case talt::ch:
+      text_of(s.arg(t, 0));
+      return true;
+    case talt::p:
+      return storable_values(s.arg(t, 0), true);
+    case talt::ll:
+      text_of(s.arg(t, 0));
+      return storable(s.arg(t, 1), env) && storable(s.arg(t, 2), env);
+    case talt::ml: {
+      cell k = s.arg(t, 0);
+      cell x = s.arg(t, 1);
+      if (s.becomes(x, talt::n)) {
+        s.refint_int(k);
+        return true;
+      }
+      if (!s.is(x, talt::ll)) return false;
+      s.refint_int(k);
+      text_of(s.arg(x, 0));
+      return storable(s.arg(x, 1), env) && storable(s.arg(x, 2), env);
+    }
+    case talt::no:
+      text_of(s.arg(t, 0));
+      return storable(s.arg(t, 1), env);
+    case talt::n:
+    case talt::n1:
+      return true;
+    case talt::v:
+    case talt::sck:
+      return false;
+  }
+  return false;
+}
+
+bool Converter::storable_list(terml l, el env) {
+  for (;;) {
+    if (s.becomes_nil(l)) return true;
+    if (s.kind_of(l) != kind::cons) return false;
+    if (!storable(s.head(l), env)) return false;
+    l = s.tail(l);
+  }
+}
+
+bool Converter::storable_values(cell l, bool texts) {
+  for (;;) {
+    if (s.becomes_nil(l)) return true;
+    if (s.kind_of(l) != kind::cons) return false;
+    if (texts) {
+      s.refstr_str(s.head(l));
+    } else {
+      s.refint_int(s.head(l));
+    }
+    l = s.tail(l);
+  }
+}
+
+bool Converter::storable_part(cell p) {
+  s.becomes_part(p, palt::v);
+  if (s.kind_of(p) != kind::part) return false;
+  switch (s.part_alt(p)) {
+    case palt::v:
+    case palt::n:
+    case palt::adj:
+    case palt::adv:
+      return storable_values(s.arg(p, 0), false);
+    case palt::art:
+    case palt::pro:
+      s.refstr_str(s.arg(p, 0));
+      return true;
+    case palt::pre:
+    case palt::c:
+    case palt::unknown:
+      return true;
+  }
+  return false;
+}
+
+bool Engine::storable(terml l, el env) {
+  Converter cv{*this, store_};
+  Attempt at(store_);
+  if (!cv.storable_list(l, env)) return false;
+  return at.keep();
+}
+
 std::optional<sterm> Engine::unify_term1(term t, el env) {
   Converter cv{*this, store_};
   Attempt at(store_);

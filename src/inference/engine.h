@@ -111,6 +111,10 @@ class Engine {
   // bound then (made-up numbers are not taken back).
   std::optional<sterm> unify_term1(term t, el env);
   std::optional<sterml> unify_terml1(terml l, el env);
+  // Whether unify_terml1(l, env) has a result, without building it: the
+  // same names made up and recorded, the same bindings kept, the same
+  // errors.
+  bool storable(terml l, el env);
   // Stored to engine (o,i,i): variables v(Name) become the environment's
   // cells (added at the open end), v("_") a fresh cell each time, labelled
   // phrases f(Label, Phrase). nullopt for l(...), sck(...), a word of class

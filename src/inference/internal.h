@@ -51,6 +51,13 @@ struct Converter {
   std::optional<lexicon::part> stored_part(cell p);
   std::optional<std::vector<std::int32_t>> stored_ints(cell l);
   std::optional<std::vector<std::string>> stored_texts(cell l);
+
+  // As stored / stored_list, without building the stored form: the same
+  // outcome, the same made-up names, bindings and errors.
+  bool storable(term t, el env);
+  bool storable_list(terml l, el env);
+  bool storable_part(cell p);
+  bool storable_values(cell l, bool texts);
 };
 
 using lexicon::is_and;

@@ -146,15 +146,15 @@ bool chk_inf_mode1(Context& ctx, cutmark m, std::string_view name, terml args, b
   Engine& e = ctx.inference;
   Store& s = e.store();
   open_alternative(ctx);
-  std::optional<parser::sent> goal;
+  std::optional<kb::IndexWords> words;
   {
     // The goal's names are needed only for the search.
     Store::Mark before = s.mark();
-    goal = goal_sentence(ctx, name, args);
+    words = goal_index_words(ctx, name, args);
     s.undo(before);
   }
   // No sentence form: nothing opened, nothing to clean up.
-  if (!goal) return false;
+  if (!words) return false;
   kb::inc_ind_stack_level(ctx);
   kb::mark_ind_stack(ctx, 3);
   Services& sv = services(ctx);
@@ -162,7 +162,7 @@ bool chk_inf_mode1(Context& ctx, cutmark m, std::string_view name, terml args, b
   // Every candidate's head is matched from the bindings as they are now.
   Engine::MatchRun run(e);
   const NameFilter names(e, args);
-  kb::ind_clause(ctx, *goal, [&](const sterm& head, const sterm& body, Ref ref) {
+  kb::ind_clause_words(ctx, *words, [&](const sterm& head, const sterm& body, Ref ref) {
     auto* hc = head.get_if<terms::sterm_c>();
     if (!hc || hc->tag != name) return false;
     // A head that cannot match, passed over as a failed match would be.

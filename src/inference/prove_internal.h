@@ -6,6 +6,7 @@
 #include "context/context.h"
 #include "inference/engine.h"
 #include "inference/prove.h"
+#include "kb/kb.h"
 #include "platform/text/run_error.h"
 
 namespace kq::inference::detail {
@@ -86,5 +87,9 @@ std::optional<cell> single_element(Store& s, terml l);
 // environment) as a sentence; nullopt when it has none. Resets the variable
 // generator first.
 std::optional<parser::sent> goal_sentence(Context& ctx, std::string_view name, terml args);
+// index_words of goal_sentence, with the same effects on the variable
+// generator and the same errors; predicate and function goals are read
+// from their cells without making the sentence.
+std::optional<kb::IndexWords> goal_index_words(Context& ctx, std::string_view name, terml args);
 
 }  // namespace kq::inference::detail

@@ -211,6 +211,8 @@ bool clause(Context& ctx, std::string_view chain, ClauseFn each);
 // is on (predicate runs, then subject runs, filtered by subject and object
 // nouns), else the full scan. Repeats are kept.
 bool ind_clause(Context& ctx, const sent& goal, ClauseFn each);
+// The same for the index words of a goal (index_words of its sentence).
+bool ind_clause_words(Context& ctx, const IndexWords& goal, ClauseFn each);
 // The entries with a word key for `word` in tree bt, by ascending duplicate
 // number, as a word run on the index stack.
 bool key_search_dupl(Context& ctx, btree_sel bt, std::string_view word, FnRef<bool(Ref)> each);

@@ -369,10 +369,14 @@ bool clause(Context& ctx, std::string_view chain, ClauseFn each) {
 
 bool ind_clause(Context& ctx, const sent& goal, ClauseFn each) {
   if (!detail::indexing_on(ctx)) return clause(ctx, each);
+  return ind_clause_words(ctx, index_words(goal), each);
+}
+
+bool ind_clause_words(Context& ctx, const IndexWords& g, ClauseFn each) {
+  if (!detail::indexing_on(ctx)) return clause(ctx, each);
   pump(ctx);
   auto t = detail::trees(ctx);
   if (!t) return false;
-  IndexWords g = index_words(goal);
   IndexWords w = with_kinds(ctx, g);
   Search s{ctx, *t, g, w, each};
   return s.predicates();
