@@ -1,0 +1,153 @@
+// The index words of a goal read from its cells equal those of its sentence,
+// with the same variable counter after and the same errors.
+#include <functional>
+
+#include "inference/prove_internal.h"
+#include "prove_fixture.h"
+
+namespace kq::inference::testing {
+namespace {
+
+struct Outcome {
+  std::optional<kb::IndexWords> words;
+  int error = -1;
+  std::optional<std::int32_t> counter;
+};
+
+std::string show(const Outcome& o) {
+  std::string out = "error " + std::to_string(o.error) + " counter " +
+                    (o.counter ? std::to_string(*o.counter) : "none") + " words ";
+  if (!o.words) return out + "none";
+  for (auto* l : {&o.words->preds, &o.words->subjs, &o.words->objs}) {
+    out += "[";
+    for (auto& w : *l) out += w + ",";
+    out += "]";
+  }
+  return out;
+}
+
+struct GoalWordsTest : ProveTest {
+  Outcome run(std::function<std::optional<kb::IndexWords>()> f) {
+    Store::Mark m = s().mark();
+    Outcome o;
+    ctx.inference.clear_vargenerator();
+    try {
+      o.words = f();
+    } catch (const RunError& e) {
+      o.error = e.code();
+    }
+    o.counter = ctx.inference.current_var();
+    s().undo(m);
+    return o;
+  }
+  void same(std::string_view name, terml args, const std::string& label) {
+    Outcome cells = run([&] { return detail::goal_index_words(ctx, name, args); });
+    Outcome sentence = run([&]() -> std::optional<kb::IndexWords> {
+      auto g = detail::goal_sentence(ctx, name, args);
+      if (!g) return std::nullopt;
+      return kb::index_words(*g);
+    });
+    EXPECT_EQ(show(cells), show(sentence)) << label;
+  }
+  // The engine form of a stored goal c(Tag, Args): Tag and the argument list.
+  std::pair<std::string, terml> goal(const sterm& g) {
+    auto& c = g.as<terms::sterm_c>();
+    auto args = ctx.inference.unify_terml1(c.elems, env());
+    EXPECT_TRUE(args.has_value()) << T(g);
+    return {c.tag, *args};
+  }
+};
+
+sterm P(const std::string& name, sterml args) {
+  return st::c("pred", {terms::sterm_pred{name, std::move(args)}});
+}
+
+sent with_subject(sent s, subjp subj) {
+  s.as<sent_s>().subj = std::move(subj);
+  return s;
+}
+
+// "A and B Verb Object" (or_flag 1: "A or B").
+sent two_subjects(const std::string& a, const std::string& b, int or_flag) {
+  auto item = [](const std::string& n) {
+    return nounp1{nounp1_n{determ{nil{}}, slot(n), relcl{nil{}}}};
+  };
+  llnounps chain{ll<nounp1, llnounps>{
+      "", item(a), llnounps{ll<nounp1, llnounps>{or_flag ? "or" : "and", item(b), llnounps{nil{}}}}}};
+  return with_subject(sentence("x", "like", "mary"),
+                      subjp{subjp_s{nounp{nounp_n{nounps{or_flag, std::move(chain)}}}}});
+}
+
+TEST_F(GoalWordsTest, StoredGoalsGiveTheWordsOfTheirSentence) {
+  sterm cons12 = st::c("cons", {st::i(1), st::c("cons", {st::i(2), st::a("nil")})});
+  std::vector<std::pair<std::string, sterm>> goals = {
+      {"plain", G("john", "like", "mary")},
+      {"variables", G("?X", "like", "?Y")},
+      {"no object", G("john", "sleep")},
+      {"and list", *terms::sent_list(two_subjects("john", "?X", 0))},
+      {"or list", *terms::sent_list(two_subjects("john", "paul", 1))},
+      {"named subject", *terms::sent_list(with_subject(sentence("x", "like", "mary"),
+                                                       subjp{named{"Who"}}))},
+      {"predicate", P("app", {st::v("X"), cons12, st::v("Y")})},
+      {"predicate, one variable twice", P("app", {st::v("X"), st::v("X"), st::v("Z")})},
+      {"predicate, no arguments", P("halt", {})},
+      {"predicate, a sentence inside", P("p", {G("?A", "like", "?B"), st::v("A")})},
+      {"predicate, number and text", P("p", {st::r(1.5), st::s("t"), st::a("x"), st::ch('c')})},
+      {"predicate, labelled phrase",
+       P("p", {st::c("fnp1", {st::s("L"), st::c("np", {st::a("n")})}), st::v("L")})},
+      {"function ehandler", funcall("ehandler", {st::v("E"), st::i(3)})},
+      {"function mydraw", funcall("mydraw", {})},
+      {"other function", funcall("plus", {st::v("A"), st::v("B")})},
+      {"logical expression", st::c("l", {st::v("X")})},
+      {"unknown tag", st::c("zz", {st::v("X"), st::v("Y")})},
+      {"pred tag without pred", st::c("pred", {st::v("X")})},
+      {"fun tag with two elements", st::c("fun", {terms::sterm_fun{"ehandler", {}}, st::v("X")})},
+  };
+  for (auto& [label, g] : goals) {
+    auto [tag, args] = goal(g);
+    same(tag, args, label);
+  }
+}
+
+TEST_F(GoalWordsTest, CellsWithoutStoredFormFailOrRaiseAlike) {
+  Store& st = s();
+  auto pred = [&](cell name, cell args) {
+    return st.mk_list({st.mk(talt::pred, {name, args})});
+  };
+  cell vnode = st.mk(talt::v, {st.mk_text("X")});
+  cell sck = st.mk(talt::sck, {st.mk_uint(3)});
+  cell ml_free = st.mk(talt::ml, {st.mk_int(0), st.fresh()});
+  cell ml_text = st.mk(talt::ml, {st.mk_int(0), st.s("x")});
+  cell ml_free_flag = st.mk(talt::ml, {st.fresh(), st.n()});
+  cell open_tail = st.mk_cons();
+  st.bind(st.head(open_tail), st.i(1));
+  cell free_int = st.mk(talt::i, {st.fresh()});
+  cell free_char = st.mk(talt::ch, {st.fresh()});
+  cell word_free_class = st.mk(talt::w, {st.mk_text("a"), st.mk_text("a"), st.fresh(), st.mk_int(1)});
+  struct Case {
+    const char* label;
+    terml args;
+  };
+  std::vector<Case> cases = {
+      {"v node", pred(st.mk_text("p"), st.mk_list({vnode}))},
+      {"socket", pred(st.mk_text("p"), st.mk_list({st.fresh(), sck}))},
+      {"ml over a free cell", pred(st.mk_text("p"), st.mk_list({ml_free}))},
+      {"ml over a text", pred(st.mk_text("p"), st.mk_list({ml_text}))},
+      {"ml with a free flag", pred(st.mk_text("p"), st.mk_list({ml_free_flag}))},
+      {"open argument list", pred(st.mk_text("p"), open_tail)},
+      {"free predicate name", pred(st.fresh(), st.mk_list({st.fresh()}))},
+      {"free number", pred(st.mk_text("p"), st.mk_list({st.fresh(), free_int}))},
+      {"free character", pred(st.mk_text("p"), st.mk_list({free_char}))},
+      {"word with a free class", pred(st.mk_text("p"), st.mk_list({word_free_class}))},
+      {"argument not a node", pred(st.mk_text("p"), st.mk_list({st.mk_int(4)}))},
+      {"open goal list", [&] {
+         cell l = st.mk_cons();
+         st.bind(st.head(l), st.mk(talt::pred, {st.mk_text("p"), st.mk_nil()}));
+         return l;
+       }()},
+  };
+  for (auto& c : cases) same("pred", c.args, c.label);
+}
+
+}  // namespace
+}  // namespace kq::inference::testing
