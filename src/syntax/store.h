@@ -262,7 +262,13 @@ class Store {
 
   std::uint32_t alloc(std::uint32_t n) {
     auto at = static_cast<std::uint32_t>(cells_.size());
-    cells_.resize(cells_.size() + n);
+    // Within the capacity the new cells are made in place (resize takes an
+    // out-of-line path each time).
+    if (cells_.capacity() - cells_.size() >= n) {
+      for (std::uint32_t i = 0; i < n; ++i) cells_.emplace_back();
+    } else {
+      cells_.resize(cells_.size() + n);
+    }
     return at;
   }
   // Binds a free cell, trailing it when it is older than the newest mark.
