@@ -329,6 +329,9 @@ std::optional<sterm> Converter::stored(term t, el env) {
 
 std::optional<sterml> Converter::stored_list(terml l, el env) {
   sterml out;
+  std::size_t n = 0;
+  for (cell c = s.deref(l); s.kind_of(c) == kind::cons; c = s.deref(s.tail(c))) ++n;
+  out.reserve(n);
   for (;;) {
     if (s.becomes_nil(l)) return out;
     if (s.kind_of(l) != kind::cons) return std::nullopt;
