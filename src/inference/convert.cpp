@@ -207,6 +207,15 @@ std::optional<cell> single_determiner(Store& s, term t) {
   return x;
 }
 
+namespace {
+// A c node single_determiner does not turn away at once (its tag is free or
+// "d").
+bool may_be_determiner(const Store& s, term c) {
+  cell tag = s.arg(c, 0);
+  return s.is_free(tag) || s.text_is(tag, "d");
+}
+}  // namespace
+
 std::optional<sterm> Converter::stored(term t, el env) {
   DepthGuard g(e.depth_);
   e.check_break();
@@ -230,7 +239,7 @@ std::optional<sterm> Converter::stored(term t, el env) {
       return st::v("_");
     }
     case talt::c: {
-      {
+      if (may_be_determiner(s, t)) {
         Attempt at(s);
         if (auto x = single_determiner(s, t); x && s.is_free(*x)) {
           if (auto name = e.var_for_calc(*x, env)) {
@@ -421,7 +430,7 @@ bool Converter::storable(term t, el env) {
       return true;
     }
     case talt::c: {
-      {
+      if (may_be_determiner(s, t)) {
         Attempt at(s);
         if (auto x = single_determiner(s, t); x && s.is_free(*x)) {
           if (e.var_for_calc(*x, env)) {
