@@ -82,35 +82,6 @@ std::optional<parser::sent> goal_sentence(Context& ctx, std::string_view name, t
   return terms::sent_list(sterm{terms::sterm_c{std::string(name), std::move(*stored)}});
 }
 
-std::optional<kb::IndexWords> goal_index_words(Context& ctx, std::string_view name,
-                                               terml args) {
-  Engine& e = ctx.inference;
-  Store& s = e.store();
-  // c("pred", [pred(N, A)]) and c("fun", [fun(N, A)]) are the sentences
-  // pred(N, A) and fun(N, A) whenever A has a stored form.
-  bool pred = name == "pred";
-  if (pred || name == "fun") {
-    cell l = s.deref(args);
-    if (s.kind_of(l) == kind::cons && s.kind_of(s.tail(l)) == kind::nil &&
-        s.is(s.head(l), pred ? talt::pred : talt::fun)) {
-      e.reset_vargenerator();
-      if (!e.storable(args, e.new_env())) return std::nullopt;
-      std::string_view n = s.text(s.arg(s.head(l), 0));
-      kb::IndexWords w;
-      if (pred) {
-        w.preds.push_back("_" + std::string(n));
-      } else if (n == "ehandler" || n == "mydraw") {
-        // The functions the user defines by rules.
-        w.preds.push_back("#" + std::string(n));
-      }
-      return w;
-    }
-  }
-  auto goal = goal_sentence(ctx, name, args);
-  if (!goal) return std::nullopt;
-  return kb::index_words(*goal);
-}
-
 bool trace_call(Context& ctx, std::string_view name, terml args, bool want, OutFn each) {
   if (ctx.ui && state::chk_interr_flag(ctx.state.screencfg)) ctx.ui->process_events();
   if (!services(ctx).trace_flag()) return call(ctx, name, args, want, each);

@@ -109,6 +109,89 @@ TEST_F(GoalWordsTest, StoredGoalsGiveTheWordsOfTheirSentence) {
   }
 }
 
+// Stored sentences written out: W a word, I a noun phrase item, NP a list.
+std::string W(const std::string& x) { return "w(\"" + x + "\",\"" + x + "\",n([]),1)"; }
+std::string V(const std::string& x) { return "v(\"" + x + "\")"; }
+const std::string N = "a(\"n\")";
+std::string I(const std::string& noun, const std::string& det = N, const std::string& rel = N) {
+  return "c(\"np1\",[" + det + "," + noun + "," + rel + "])";
+}
+std::string chain(const std::vector<std::string>& items, const std::string& end = "n") {
+  std::string c = end;
+  for (std::size_t i = items.size(); i-- > 0;)
+    c = "ll(\"" + std::string(i ? "and" : "") + "\"," + items[i] + "," + c + ")";
+  return c;
+}
+std::string NP(const std::vector<std::string>& items, int or_flag = 0, const std::string& end = "n") {
+  return "c(\"np\",[ml(" + std::to_string(or_flag) + "," + chain(items, end) + ")])";
+}
+std::string VP1(const std::string& verb, const std::string& dobj, const std::string& manner = N,
+                const std::string& iobj = N) {
+  return "c(\"vp1\",[" + verb + "," + dobj + "," + manner + "," + iobj + "," + N + "])";
+}
+std::string DO(const std::string& np) { return "c(\"do\",[" + np + "])"; }
+std::string PP(const std::vector<std::string>& vps, const std::string& end = "n") {
+  return "c(\"pp\",[c(\"vp\",[ml(0," + chain(vps, end) + ")])])";
+}
+std::string SP(const std::string& np) { return "c(\"sp\",[" + np + "])"; }
+std::string S(const std::string& subj, const std::string& pred,
+              const std::string& type = "c(\"st\",[a(\"n\")])", const std::string& adv = N) {
+  return "c(\"s\",[" + adv + "," + subj + "," + pred + "," + type + "])";
+}
+
+TEST_F(GoalWordsTest, SentenceShapesGiveTheWordsOfTheirSentence) {
+  std::string john = NP({I(W("john"))}), mary = NP({I(W("mary"))});
+  std::string of_pino = "c(\"pr\",[s(\"of\")," + NP({I(W("pino"))}) + "])";
+  std::string the = "c(\"d\",[ml(0,ll(\"\",c(\"d1\",[ml(0,n)," + W("the") + "]),n))])";
+  std::string some = "c(\"d\",[ml(0,ll(\"\",c(\"d1\",[ml(0,n)," + V("D") + "]),n))])";
+  std::string likes_mary = PP({VP1(W("like"), DO(mary))});
+  std::vector<std::pair<std::string, std::string>> goals = {
+      {"plain", S(SP(john), likes_mary)},
+      {"no subject", S(N, likes_mary)},
+      {"no predicate", S(SP(john), N)},
+      {"variable subject", S(V("S"), likes_mary)},
+      {"variable subject phrase", S(SP(V("P")), likes_mary)},
+      {"variable nouns", S(SP(NP({I(V("X"))})), PP({VP1(W("like"), DO(NP({I(V("Y"))})))}))},
+      {"variable verb", S(SP(john), PP({VP1(V("V"), DO(mary))}))},
+      {"variable object phrase", S(SP(john), PP({VP1(W("like"), DO(V("O")))}))},
+      {"variable object", S(SP(john), PP({VP1(W("like"), V("O"))}))},
+      {"object n1", S(SP(john), PP({VP1(W("like"), "a(\"n1\")")}))},
+      {"and subjects", S(SP(NP({I(W("john")), I(V("X")), I(W("paul"))})), likes_mary)},
+      {"or objects", S(SP(john), PP({VP1(W("like"), DO(NP({I(W("mary")), I(W("ann"))}, 1)))}))},
+      {"subjects ending n1", S(SP(NP({I(W("john"))}, 0, "n1")), likes_mary)},
+      {"two verb phrases",
+       S(SP(john), PP({VP1(W("like"), DO(mary)), VP1(W("see"), DO(NP({I(V("Z"))})))}))},
+      {"verb phrases ending n1", S(SP(john), PP({VP1(W("like"), DO(mary))}, "n1"))},
+      {"noun of noun", S(SP(NP({I(W("romo"))})), PP({VP1(W("be"), DO(NP({I(W("father"), N, of_pino)})))}))},
+      {"noun of a variable", S(SP(john), PP({VP1(W("be"), DO(NP({I(W("father"), N,
+           "c(\"pr\",[s(\"of\")," + V("W") + "])")})))}))},
+      {"determiner", S(SP(NP({I(W("cat"), the)})), likes_mary)},
+      {"variable determiner", S(SP(NP({I(W("cat"), some)})), likes_mary)},
+      {"question", S(SP(john), likes_mary, "c(\"q\",[a(\"?\")])")},
+      {"or type", S(SP(john), likes_mary, "a(\"or\")")},
+      {"manner", S(SP(john), PP({VP1(W("like"), DO(mary), "c(\"am\",[ml(0,n)])")}))},
+      {"sentence adverbial", S(SP(john), likes_mary, "c(\"st\",[a(\"n\")])",
+                               "c(\"a1\",[a(\"n\"),a(\"n\")])")},
+      {"text noun", S(SP(NP({I("s(\"Abc\")")})), likes_mary)},
+      {"proper name", S(SP(NP({I("p([\"pino\"])")})), likes_mary)},
+      {"labelled subject", S("c(\"fsp\",[s(\"L\")," + john + "])", likes_mary)},
+      {"labelled noun", S(SP(NP({"c(\"fnp1\",[s(\"L\"),a(\"n\")," + W("x") + ",a(\"n\")])"})),
+                          likes_mary)},
+      {"variable predicate", S(SP(john), V("P"))},
+      {"bad determiner", S(SP(NP({I(W("cat"), "i(1)")})), likes_mary)},
+      {"bad verb phrase", S(SP(john), "c(\"pp\",[c(\"vp\",[ml(0,ll(\"\",c(\"vp1\",[a(\"n\")]),n))])])")},
+      {"bad subject", S("a(\"x\")", likes_mary)},
+      {"bad type", S(SP(john), likes_mary, "c(\"st\",[i(1)])")},
+      {"three parts", "c(\"s\",[a(\"n\")," + SP(john) + "," + likes_mary + "])"},
+  };
+  for (auto& [label, text] : goals) {
+    sterm g;
+    ASSERT_TRUE(facts::from_text(text, g)) << label << ": " << text;
+    auto [tag, args] = goal(g);
+    same(tag, args, label);
+  }
+}
+
 TEST_F(GoalWordsTest, CellsWithoutStoredFormFailOrRaiseAlike) {
   Store& st = s();
   auto pred = [&](cell name, cell args) {
