@@ -1,7 +1,8 @@
 // The index words of a goal read from its engine cells: what index_words
 // gives for the goal's sentence, without making the stored term and the
 // sentence. Predicate and function goals, and sentences of the plain shapes
-// (noun phrase lists of plain nouns, verb phrases with a direct object),
+// (noun phrase lists of nouns without determiner, each with nothing or a
+// prepositional phrase after it; verb phrases with at most a direct object),
 // are read here; any other goal goes through its sentence.
 #include "inference/engine.h"
 #include "inference/prove_internal.h"
@@ -37,13 +38,36 @@ struct SentenceCells {
   }
   bool text(cell c) const { return s.kind_of(c) == kind::str; }
 
-  // A word: w(...) is a plain word (its base), a variable the named word.
-  enum class Word { no, base, named };
-  Word word(cell c, std::string* base) const {
-    if (free(c)) return Word::named;
-    if (!s.is(c, talt::w) || !text(s.arg(c, 1))) return Word::no;
-    *base = std::string(s.text(s.arg(c, 1)));
-    return Word::base;
+  // A word and the index word it gives as a noun and as a verb: a plain
+  // word w(...) its base, a text s(T) T as a noun, a proper name p(Words)
+  // its text as a noun, a variable "@" (the named word).
+  bool word(cell c, std::optional<std::string>* noun, std::optional<std::string>* verb) const {
+    if (free(c)) {
+      *noun = *verb = kAt;
+      return true;
+    }
+    if (s.is(c, talt::w)) {
+      if (!text(s.arg(c, 1))) return false;
+      *noun = *verb = std::string(s.text(s.arg(c, 1)));
+      return true;
+    }
+    if (s.is(c, talt::s)) {
+      if (!text(s.arg(c, 0))) return false;
+      *noun = std::string(s.text(s.arg(c, 0)));
+      return true;
+    }
+    if (s.is(c, talt::p)) {
+      std::vector<std::string> words;
+      cell l = s.deref(s.arg(c, 0));
+      for (; s.kind_of(l) == kind::cons; l = s.deref(s.tail(l))) {
+        if (!text(s.head(l))) return false;
+        words.emplace_back(s.text(s.head(l)));
+      }
+      if (s.kind_of(l) != kind::nil) return false;
+      *noun = proper_name_text(words);
+      return true;
+    }
+    return false;
   }
 
   // The items of ml(F, ll(Sep, Item, ...) ... End); `n1_end`: the chain may
@@ -64,16 +88,15 @@ struct SentenceCells {
   bool np1(cell c, std::vector<std::string>* nouns) {
     cell e[3];
     if (!tagged(c, "np1", 3, e) || !marker(e[0], "n")) return false;
-    std::string base;
-    Word k = word(e[1], &base);
-    if (k == Word::no) return false;
+    std::optional<std::string> noun, verb;
+    if (!word(e[1], &noun, &verb)) return false;
     if (!marker(e[2], "n")) {
       cell p[2];
       if (!tagged(e[2], "pr", 2, p) || !s.is(p[0], talt::s) || !text(s.arg(p[0], 0)) ||
           !np(p[1], nullptr))
         return false;
     }
-    if (nouns) nouns->push_back(k == Word::base ? std::move(base) : kAt);
+    if (nouns && noun) nouns->push_back(std::move(*noun));
     return true;
   }
 
@@ -90,9 +113,8 @@ struct SentenceCells {
     cell e[5];
     if (!tagged(c, "vp1", 5, e)) return false;
     if (!marker(e[2], "n") || !marker(e[3], "n") || !marker(e[4], "n")) return false;
-    std::string base;
-    Word k = word(e[0], &base);
-    if (k == Word::no) return false;
+    std::optional<std::string> noun, verb;
+    if (!word(e[0], &noun, &verb)) return false;
     cell d[1];
     if (marker(e[1], "n") || marker(e[1], "n1")) {
       // no direct object
@@ -105,7 +127,7 @@ struct SentenceCells {
     } else {
       return false;
     }
-    w.preds.push_back(k == Word::base ? std::move(base) : kAt);
+    if (verb) w.preds.push_back(std::move(*verb));
     return true;
   }
 
