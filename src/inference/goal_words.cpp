@@ -172,8 +172,7 @@ struct SentenceCells {
 
 }  // namespace
 
-std::optional<kb::IndexWords> goal_index_words(Context& ctx, std::string_view name,
-                                               terml args) {
+std::optional<kb::IndexWords> goal_index_words(Context& ctx, std::string_view name, terml args) {
   Engine& e = ctx.inference;
   Store& s = e.store();
   // c("pred", [pred(N, A)]) and c("fun", [fun(N, A)]) are the sentences

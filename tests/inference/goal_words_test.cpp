@@ -73,7 +73,8 @@ sent two_subjects(const std::string& a, const std::string& b, int or_flag) {
     return nounp1{nounp1_n{determ{nil{}}, slot(n), relcl{nil{}}}};
   };
   llnounps chain{ll<nounp1, llnounps>{
-      "", item(a), llnounps{ll<nounp1, llnounps>{or_flag ? "or" : "and", item(b), llnounps{nil{}}}}}};
+      "", item(a),
+      llnounps{ll<nounp1, llnounps>{or_flag ? "or" : "and", item(b), llnounps{nil{}}}}}};
   return with_subject(sentence("x", "like", "mary"),
                       subjp{subjp_s{nounp{nounp_n{nounps{or_flag, std::move(chain)}}}}});
 }
@@ -86,8 +87,8 @@ TEST_F(GoalWordsTest, StoredGoalsGiveTheWordsOfTheirSentence) {
       {"no object", G("john", "sleep")},
       {"and list", *terms::sent_list(two_subjects("john", "?X", 0))},
       {"or list", *terms::sent_list(two_subjects("john", "paul", 1))},
-      {"named subject", *terms::sent_list(with_subject(sentence("x", "like", "mary"),
-                                                       subjp{named{"Who"}}))},
+      {"named subject",
+       *terms::sent_list(with_subject(sentence("x", "like", "mary"), subjp{named{"Who"}}))},
       {"predicate", P("app", {st::v("X"), cons12, st::v("Y")})},
       {"predicate, one variable twice", P("app", {st::v("X"), st::v("X"), st::v("Z")})},
       {"predicate, no arguments", P("halt", {})},
@@ -122,7 +123,8 @@ std::string chain(const std::vector<std::string>& items, const std::string& end 
     c = "ll(\"" + std::string(i ? "and" : "") + "\"," + items[i] + "," + c + ")";
   return c;
 }
-std::string NP(const std::vector<std::string>& items, int or_flag = 0, const std::string& end = "n") {
+std::string NP(const std::vector<std::string>& items, int or_flag = 0,
+               const std::string& end = "n") {
   return "c(\"np\",[ml(" + std::to_string(or_flag) + "," + chain(items, end) + ")])";
 }
 std::string VP1(const std::string& verb, const std::string& dobj, const std::string& manner = N,
@@ -162,16 +164,18 @@ TEST_F(GoalWordsTest, SentenceShapesGiveTheWordsOfTheirSentence) {
       {"two verb phrases",
        S(SP(john), PP({VP1(W("like"), DO(mary)), VP1(W("see"), DO(NP({I(V("Z"))})))}))},
       {"verb phrases ending n1", S(SP(john), PP({VP1(W("like"), DO(mary))}, "n1"))},
-      {"noun of noun", S(SP(NP({I(W("romo"))})), PP({VP1(W("be"), DO(NP({I(W("father"), N, of_pino)})))}))},
-      {"noun of a variable", S(SP(john), PP({VP1(W("be"), DO(NP({I(W("father"), N,
-           "c(\"pr\",[s(\"of\")," + V("W") + "])")})))}))},
+      {"noun of noun",
+       S(SP(NP({I(W("romo"))})), PP({VP1(W("be"), DO(NP({I(W("father"), N, of_pino)})))}))},
+      {"noun of a variable",
+       S(SP(john),
+         PP({VP1(W("be"), DO(NP({I(W("father"), N, "c(\"pr\",[s(\"of\")," + V("W") + "])")})))}))},
       {"determiner", S(SP(NP({I(W("cat"), the)})), likes_mary)},
       {"variable determiner", S(SP(NP({I(W("cat"), some)})), likes_mary)},
       {"question", S(SP(john), likes_mary, "c(\"q\",[a(\"?\")])")},
       {"or type", S(SP(john), likes_mary, "a(\"or\")")},
       {"manner", S(SP(john), PP({VP1(W("like"), DO(mary), "c(\"am\",[ml(0,n)])")}))},
-      {"sentence adverbial", S(SP(john), likes_mary, "c(\"st\",[a(\"n\")])",
-                               "c(\"a1\",[a(\"n\"),a(\"n\")])")},
+      {"sentence adverbial",
+       S(SP(john), likes_mary, "c(\"st\",[a(\"n\")])", "c(\"a1\",[a(\"n\"),a(\"n\")])")},
       {"text noun", S(SP(NP({I("s(\"Abc\")")})), likes_mary)},
       {"proper name", S(SP(NP({I("p([\"pino\"])")})), likes_mary)},
       {"two-word proper name", S(SP(NP({I("p([\"pino\",\"romo\"])")})), likes_mary)},
@@ -186,11 +190,12 @@ TEST_F(GoalWordsTest, SentenceShapesGiveTheWordsOfTheirSentence) {
                  DO(NP({I(W("father"), N,
                           "c(\"pr\",[s(\"of\")," + NP({I("p([\"ZODU\"])")}) + "])")})))}))},
       {"labelled subject", S("c(\"fsp\",[s(\"L\")," + john + "])", likes_mary)},
-      {"labelled noun", S(SP(NP({"c(\"fnp1\",[s(\"L\"),a(\"n\")," + W("x") + ",a(\"n\")])"})),
-                          likes_mary)},
+      {"labelled noun",
+       S(SP(NP({"c(\"fnp1\",[s(\"L\"),a(\"n\")," + W("x") + ",a(\"n\")])"})), likes_mary)},
       {"variable predicate", S(SP(john), V("P"))},
       {"bad determiner", S(SP(NP({I(W("cat"), "i(1)")})), likes_mary)},
-      {"bad verb phrase", S(SP(john), "c(\"pp\",[c(\"vp\",[ml(0,ll(\"\",c(\"vp1\",[a(\"n\")]),n))])])")},
+      {"bad verb phrase",
+       S(SP(john), "c(\"pp\",[c(\"vp\",[ml(0,ll(\"\",c(\"vp1\",[a(\"n\")]),n))])])")},
       {"bad subject", S("a(\"x\")", likes_mary)},
       {"bad type", S(SP(john), likes_mary, "c(\"st\",[i(1)])")},
       {"three parts", "c(\"s\",[a(\"n\")," + SP(john) + "," + likes_mary + "])"},
@@ -205,9 +210,7 @@ TEST_F(GoalWordsTest, SentenceShapesGiveTheWordsOfTheirSentence) {
 
 TEST_F(GoalWordsTest, CellsWithoutStoredFormFailOrRaiseAlike) {
   Store& st = s();
-  auto pred = [&](cell name, cell args) {
-    return st.mk_list({st.mk(talt::pred, {name, args})});
-  };
+  auto pred = [&](cell name, cell args) { return st.mk_list({st.mk(talt::pred, {name, args})}); };
   cell vnode = st.mk(talt::v, {st.mk_text("X")});
   cell sck = st.mk(talt::sck, {st.mk_uint(3)});
   cell ml_free = st.mk(talt::ml, {st.mk_int(0), st.fresh()});
@@ -217,7 +220,8 @@ TEST_F(GoalWordsTest, CellsWithoutStoredFormFailOrRaiseAlike) {
   st.bind(st.head(open_tail), st.i(1));
   cell free_int = st.mk(talt::i, {st.fresh()});
   cell free_char = st.mk(talt::ch, {st.fresh()});
-  cell word_free_class = st.mk(talt::w, {st.mk_text("a"), st.mk_text("a"), st.fresh(), st.mk_int(1)});
+  cell word_free_class =
+      st.mk(talt::w, {st.mk_text("a"), st.mk_text("a"), st.fresh(), st.mk_int(1)});
   struct Case {
     const char* label;
     terml args;
@@ -234,7 +238,8 @@ TEST_F(GoalWordsTest, CellsWithoutStoredFormFailOrRaiseAlike) {
       {"free character", pred(st.mk_text("p"), st.mk_list({free_char}))},
       {"word with a free class", pred(st.mk_text("p"), st.mk_list({word_free_class}))},
       {"argument not a node", pred(st.mk_text("p"), st.mk_list({st.mk_int(4)}))},
-      {"open goal list", [&] {
+      {"open goal list",
+       [&] {
          cell l = st.mk_cons();
          st.bind(st.head(l), st.mk(talt::pred, {st.mk_text("p"), st.mk_nil()}));
          return l;
