@@ -88,8 +88,9 @@ std::optional<cell> single_element(Store& s, terml l);
 // generator first.
 std::optional<parser::sent> goal_sentence(Context& ctx, std::string_view name, terml args);
 // index_words of goal_sentence, with the same effects on the variable
-// generator and the same errors; predicate and function goals are read
-// from their cells without making the sentence.
+// generator and the same errors; predicate and function goals and
+// sentences of the plain shapes are read from their cells without making
+// the sentence (goal_words.cpp).
 std::optional<kb::IndexWords> goal_index_words(Context& ctx, std::string_view name, terml args);
 
 }  // namespace kq::inference::detail
