@@ -3,6 +3,8 @@
   statements_1000.txt, statements_5000.txt   simple subject-verb-object
                                              statements (the first is the
                                              start of the second)
+  statements_100000.txt                      the 5,000 statements followed
+                                             by 95,000 more of the same forms
   questions_1000.txt, questions_5000.txt     the same statements followed by
                                              1,000 questions about them
 Words come from a bounded sample of the dictionary sources: the verbs of
@@ -21,6 +23,7 @@ SEED = 16
 NOUN_SAMPLE = 300
 QUESTIONS = 1000
 SIZES = (1000, 5000)
+LARGE = 100000
 
 # Verbs whose past form the grammar reads as another word class first
 # ("saw", "found", "felt", ...); they are left out of the sample.
@@ -101,7 +104,8 @@ def main():
 
     facts = []  # (determiner, subject noun, verb, object noun)
     lines = []
-    for _ in range(max(SIZES)):
+
+    def statement(rnd):
         s, o, v = rnd.choice(nouns), rnd.choice(nouns), rnd.choice(verbs)
         form = rnd.randrange(4)
         if form == 0:
@@ -113,6 +117,9 @@ def main():
         else:
             lines.append(f"the {s[0]} {v[2]} the {o[1]}.")
         facts.append((s, v, o))
+
+    for _ in range(max(SIZES)):
+        statement(rnd)
 
     os.makedirs(out_dir, exist_ok=True)
     for size in SIZES:
@@ -136,6 +143,12 @@ def main():
             f.write("\n".join(lines[:size]) + "\n")
         with open(os.path.join(out_dir, f"questions_{size}.txt"), "w") as f:
             f.write("\n".join(lines[:size] + questions) + "\n")
+    # A stream of its own, so the texts above stay as they were.
+    more = random.Random(SEED + 1)
+    while len(lines) < LARGE:
+        statement(more)
+    with open(os.path.join(out_dir, f"statements_{LARGE}.txt"), "w") as f:
+        f.write("\n".join(lines) + "\n")
 
 
 if __name__ == "__main__":

@@ -4,17 +4,21 @@
 # questions; the statements also with one commit at the end of the text
 # (--commit-at-end) beside the commit after every sentence. Each run starts in a fresh work folder holding the default data
 # files; every figure is the median of REPETITIONS runs. An empty text gives
-# the start-up time, which the rates leave out.
-#   bench/dialogue/run.sh [BUILD_DIR] [REPETITIONS]
+# the start-up time, which the rates leave out. Last, 100,000 statements
+# (commit after every sentence) timed by /usr/bin/time -v for the peak
+# memory too, the median of LARGE_REPETITIONS runs (0 leaves the row out).
+#   bench/dialogue/run.sh [BUILD_DIR] [REPETITIONS] [LARGE_REPETITIONS]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../lib.sh"
 build=$(cd "${1:-$here/../../build/default}" && pwd)
 reps=${2:-5}
+large_reps=${3:-3}
 tool=$build/tools/kqtool/kqtool
 data=$build/data/out
 [ -x "$tool" ] || { echo "no $tool: build the target kqtool first" >&2; exit 1; }
 "$tool" help 2>&1 | grep -q '^ *dialogue' || { echo "$tool has no dialogue command" >&2; exit 1; }
+[ "$large_reps" -eq 0 ] || [ -x /usr/bin/time ] || { echo "no /usr/bin/time (GNU time) for the large row" >&2; exit 1; }
 [ -f "$data/fdic.dic" ] || { echo "no default data in $data: build the targets kq_data and kq_dict" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -88,3 +92,31 @@ echo "$t_statements_1000 $t_statements_5000 $t_questions_1000 $t_questions_5000 
   printf "1,000 questions after 1,000 statements: %.4f s; after 5,000: %.4f s\n", $3 - $1, $4 - $2 }'
 echo "$c_statements_1000 $c_statements_5000 $c0" | awk '{
   printf "growth 1,000 -> 5,000 statements in CPU time: x%.2f\n", ($2 - $3) / ($1 - $3) }'
+
+# run_timed TEXT: "WALL CPU PEAK_MB" of one run in a fresh work folder, as
+# /usr/bin/time -v reports them; its output is kept in $work/last.out.
+run_timed() {
+  dir=$work/run
+  rm -rf "$dir" && mkdir "$dir" && cp "$data"/* "$dir"/
+  (cd "$dir" && /usr/bin/time -v -o "$work/time.txt" "$tool" dialogue "$@" >"$work/last.out" 2>&1)
+  awk -F': ' '/Elapsed \(wall clock\)/ { n = split($2, p, ":"); w = 0; for (i = 1; i <= n; i++) w = w * 60 + p[i] }
+    /User time/ { u = $2 } /System time/ { s = $2 } /Maximum resident set size/ { m = $2 }
+    END { printf "%.2f %.2f %.1f\n", w, u + s, m / 1024 }' "$work/time.txt"
+}
+
+if [ "$large_reps" -gt 0 ]; then
+  n=100000
+  i=0
+  : >"$work/times"
+  while [ "$i" -lt "$large_reps" ]; do run_timed "$work/texts/statements_$n.txt" >>"$work/times"; i=$((i + 1)); done
+  check "statements_$n"
+  t=$(cut -d' ' -f1 "$work/times" | median)
+  c=$(cut -d' ' -f2 "$work/times" | median)
+  m=$(cut -d' ' -f3 "$work/times" | median)
+  printf "%-16s %10s %10s %12s %10s\n" text "median s" "CPU s" "sentences/s" "peak MB"
+  printf "%-16s %10s %10s %12s %10s\n" "statements_$n" "$t" "$c" \
+    "$(echo "$t $t0 $n" | awk '{d = $1 - $2; if (d > 0) printf "%.0f", $3 / d; else print "-"}')" "$m"
+  echo "$t $m" | awk '{ printf "100,000 statements: %s s (aim: under 5 s), peak %s MB (aim: under 200 MB)\n", $1, $2 }'
+  echo "$t $t0 $t_statements_5000" | awk '{
+    printf "growth 5,000 -> 100,000 statements: x%.2f (linear: x20)\n", ($1 - $2) / ($3 - $2) }'
+fi
