@@ -25,12 +25,10 @@ const sent_s* statement(const sent& s) {
   return ss && ss->type->is<senttype_s>() ? ss : nullptr;
 }
 
-bool append_fact(Context& ctx, const std::string& chain, const sent_s& s, senttype type) {
-  sent_s typed = s;
-  typed.type = std::move(type);
-  auto head = terms::sent_list(sent{typed});
+bool append_fact(Context& ctx, const std::string& chain, const sent_s& s, const senttype& type) {
+  auto head = terms::sent_list(s, type);
   if (!head) return false;
-  kb::insert_kb(ctx, 1, chain, terms::kbentry{terms::kbentry_c{*head, st::a("true")}});
+  kb::insert_kb(ctx, 1, chain, terms::kbentry{terms::kbentry_c{std::move(*head), st::a("true")}});
   return true;
 }
 

@@ -44,6 +44,10 @@ struct NoStoredForm {
 // n, c(...), b(...) and comm(W, n) with W not empty have no stored form.
 std::optional<sterm> sent_list(const parser::sent& s, NoStoredForm* why = nullptr);
 std::optional<parser::sent> sent_list(const sterm& t);
+// The statement `s` as sent_list gives it with `type` in place of its own
+// type (the sentence is not copied).
+std::optional<sterm> sent_list(const parser::sent_s& s, const parser::senttype& type,
+                               NoStoredForm* why = nullptr);
 
 // As sent_list, and a rule body b(Clauses) goes through body_list. Reading
 // back tries body_list first: a("true") gives b([]).

@@ -23,6 +23,15 @@ inline std::nullopt_t no_form(NoStoredForm* why, const char* what) {
   return std::nullopt;
 }
 
+// The elements of a compound, moved in (a braced list would copy each one).
+template <class... T>
+sterml elems(T&&... t) {
+  sterml out;
+  out.reserve(sizeof...(T));
+  (out.push_back(std::forward<T>(t)), ...);
+  return out;
+}
+
 // The elements of c(Tag, Elements) when the tag and the count match exactly.
 inline const sterml* tagged(const sterm& t, std::string_view tag, std::size_t count) {
   const auto* c = t.get_if<sterm_c>();

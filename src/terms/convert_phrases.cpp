@@ -20,12 +20,12 @@ namespace {
 // c(Tag, [s(Name), X']) for a named form whose phrase converted to X'.
 std::optional<sterm> named_node(const char* tag, const std::string& name, std::optional<sterm> x) {
   if (!x) return std::nullopt;
-  return st::c(tag, {st::s(name), std::move(*x)});
+  return st::c(tag, detail::elems(st::s(name), std::move(*x)));
 }
 
 std::optional<sterm> node(const char* tag, std::optional<sterm> x) {
   if (!x) return std::nullopt;
-  return st::c(tag, {std::move(*x)});
+  return st::c(tag, detail::elems(std::move(*x)));
 }
 
 // The elements of c(Tag, [s(Name), X]) and the name.
@@ -56,8 +56,8 @@ std::optional<sterm> vp_to(const verb_phrase& vp, NoStoredForm* why) {
   if (!iobj) return std::nullopt;
   auto mods = adv_m_list(*vp.mods, why);
   if (!mods) return std::nullopt;
-  return st::c("vp1", {std::move(*verb), std::move(*dobj), std::move(*manner), std::move(*iobj),
-                       std::move(*mods)});
+  return st::c("vp1", detail::elems(std::move(*verb), std::move(*dobj), std::move(*manner),
+                                    std::move(*iobj), std::move(*mods)));
 }
 
 std::optional<verb_phrase> vp_from(const sterm& t) {
@@ -265,7 +265,8 @@ std::optional<sterm> clause_to(const char* tag, const Clause& c, NoStoredForm* w
   if (!subj) return std::nullopt;
   auto pred = predp_list(*c.pred, why);
   if (!pred) return std::nullopt;
-  return st::c(tag, {st::s(c.word), std::move(*adv), std::move(*subj), std::move(*pred)});
+  return st::c(tag,
+               detail::elems(st::s(c.word), std::move(*adv), std::move(*subj), std::move(*pred)));
 }
 
 template <class Clause>
@@ -327,7 +328,7 @@ std::optional<sterm> determ1_list(const determ1& p, NoStoredForm* why) {
     if (!advs) return std::nullopt;
     auto word = word_list(*x->word, why);
     if (!word) return std::nullopt;
-    return st::c("d1", {std::move(*advs), std::move(*word)});
+    return st::c("d1", detail::elems(std::move(*advs), std::move(*word)));
   }
   if (const auto* f = p.get_if<determ1_f>()) return st::v(f->name);
   // Negated determiner: stored like every other negated phrase.
@@ -539,7 +540,7 @@ namespace {
 std::optional<sterm> a1_to(const adv_m1_a& a, NoStoredForm* why) {
   auto content = am_list(*a.content, why);
   if (!content) return std::nullopt;
-  return st::c("a1", {std::move(*content), st::s(a.kind)});
+  return st::c("a1", detail::elems(std::move(*content), st::s(a.kind)));
 }
 
 std::optional<adv_m1_a> a1_from(const sterm& t) {
@@ -565,7 +566,7 @@ std::optional<sterm> adv_m1_list(const adv_m1& p, NoStoredForm* why) {
   if (const auto* x = p.get_if<adv_m1_fa>()) {
     auto content = am_list(*x->content, why);
     if (!content) return std::nullopt;
-    return st::c("fa1", {st::s(x->name), std::move(*content), st::s(x->kind)});
+    return st::c("fa1", detail::elems(st::s(x->name), std::move(*content), st::s(x->kind)));
   }
   return st::v(p.as<adv_m1_f>().name);
 }

@@ -16,41 +16,47 @@ namespace {
 
 // One converter per sentence alternative; clauses share these structs, so a
 // rule body converts its clauses without making sentences of them first.
-std::optional<sterm> alt_to(const sent_s& s, NoStoredForm* why) {
+std::optional<sterm> statement_to(const sent_s& s, const senttype& t, NoStoredForm* why) {
   auto adv = adv_m1_list(*s.adv, why);
   if (!adv) return std::nullopt;
   auto subj = subjp_list(*s.subj, why);
   if (!subj) return std::nullopt;
   auto pred = predp_list(*s.pred, why);
   if (!pred) return std::nullopt;
-  auto type = senttype_list(*s.type, why);
+  auto type = senttype_list(t, why);
   if (!type) return std::nullopt;
-  return st::c("s", {std::move(*adv), std::move(*subj), std::move(*pred), std::move(*type)});
+  return st::c("s", detail::elems(std::move(*adv), std::move(*subj), std::move(*pred),
+                                  std::move(*type)));
 }
-std::optional<sterm> alt_to(const sent_l& s, NoStoredForm*) { return st::c("l", {s.exp}); }
+std::optional<sterm> alt_to(const sent_s& s, NoStoredForm* why) {
+  return statement_to(s, *s.type, why);
+}
+std::optional<sterm> alt_to(const sent_l& s, NoStoredForm*) {
+  return st::c("l", detail::elems(s.exp));
+}
 std::optional<sterm> alt_to(const sent_fun& s, NoStoredForm*) {
-  return st::c("fun", {st::fun(s.name, s.args)});
+  return st::c("fun", detail::elems(st::fun(s.name, s.args)));
 }
 std::optional<sterm> alt_to(const sent_comm& s, NoStoredForm* why) {
   // A command without a sentence has a stored form only with the empty word.
   if (s.arg->is<sent_n>()) {
     if (!s.word.empty()) return no_form(why, "sent comm(Word, n) with a command word");
-    return st::c("comm", {st::comm("", {})});
+    return st::c("comm", detail::elems(st::comm("", {})));
   }
   auto arg = sent_list(*s.arg, why);
   if (!arg) return std::nullopt;
-  return st::c("comm", {st::comm(s.word, {std::move(*arg)})});
+  return st::c("comm", detail::elems(st::comm(s.word, detail::elems(std::move(*arg)))));
 }
 std::optional<sterm> alt_to(const sent_comm1& s, NoStoredForm* why) {
   auto toks = tokl_terml(s.tokens, why);
   if (!toks) return std::nullopt;
-  return st::c("comm1", {st::comm(s.word, std::move(*toks))});
+  return st::c("comm1", detail::elems(st::comm(s.word, std::move(*toks))));
 }
 std::optional<sterm> alt_to(const sent_comm2& s, NoStoredForm*) {
-  return st::c("comm2", {st::comm(s.word, s.args)});
+  return st::c("comm2", detail::elems(st::comm(s.word, s.args)));
 }
 std::optional<sterm> alt_to(const sent_pred& s, NoStoredForm*) {
-  return st::c("pred", {st::pred(s.name, s.args)});
+  return st::c("pred", detail::elems(st::pred(s.name, s.args)));
 }
 std::optional<sterm> alt_to(const sent_n&, NoStoredForm* why) { return no_form(why, "sent n"); }
 std::optional<sterm> alt_to(const sent_c&, NoStoredForm* why) {
@@ -78,6 +84,10 @@ cla clause_of(sent&& s) {
 
 std::optional<sterm> sent_list(const sent& s, NoStoredForm* why) {
   return std::visit([&](const auto& a) { return alt_to(a, why); }, s.base());
+}
+
+std::optional<sterm> sent_list(const sent_s& s, const senttype& type, NoStoredForm* why) {
+  return statement_to(s, type, why);
 }
 
 std::optional<sent> sent_list(const sterm& t) {
@@ -148,7 +158,7 @@ std::optional<sterm> body_list(const clal& body, NoStoredForm* why) {
   }
   sterm chain = st::a("true");
   for (auto it = stored.rbegin(); it != stored.rend(); ++it)
-    chain = st::c(",", {std::move(*it), std::move(chain)});
+    chain = st::c(",", detail::elems(std::move(*it), std::move(chain)));
   return chain;
 }
 
@@ -167,8 +177,8 @@ std::optional<clal> body_list(const sterm& t) {
 }
 
 std::optional<sterm> senttype_list(const senttype& t, NoStoredForm*) {
-  if (const auto* s = t.get_if<senttype_s>()) return st::c("st", {st::a(s->code)});
-  if (const auto* q = t.get_if<senttype_q>()) return st::c("q", {st::a(q->code)});
+  if (const auto* s = t.get_if<senttype_s>()) return st::c("st", detail::elems(st::a(s->code)));
+  if (const auto* q = t.get_if<senttype_q>()) return st::c("q", detail::elems(st::a(q->code)));
   return st::a("or");
 }
 
