@@ -96,6 +96,7 @@ bool eq_parts(const part& a, const part& b) {
 bool check_forms(Context& ctx, std::string_view base, const part& cls, WordFormFn each) {
   Lexicon& lx = ctx.lexicon;
   lx.an.clear();
+  ++lx.an_sets;
   auto give = [&](int n, const std::string& f) { return each(f, n); };
   if (auto c = form_class(cls)) {
     if (*c == FormClass::v && base == "be") {
@@ -115,6 +116,7 @@ std::optional<std::string> check_forms(Context& ctx, std::string_view base, cons
                                        int form_no) {
   Lexicon& lx = ctx.lexicon;
   lx.an.clear();
+  ++lx.an_sets;
   if (auto c = form_class(cls)) {
     if (*c == FormClass::v && base == "be") {
       if (*codes_of(cls) != kBeCodes) return std::nullopt;

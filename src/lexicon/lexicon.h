@@ -61,12 +61,30 @@ struct DicTrees {
   std::uint32_t ndic_key_len = 0, andic1_key_len = 0, andic2_key_len = 0;
 };
 
+// A word as the scanner's dictionary look-up found it: the analyses ddic
+// gave, in order, and what it left: the form flag and, when it formed words
+// (an_changed), the an table.
+struct ScannedWord {
+  struct Analysis {
+    std::string base;
+    part cls;
+    int form_no = 0;
+  };
+  std::vector<Analysis> analyses;
+  bool formflag = false;
+  bool an_changed = false;
+  AnTable an;
+};
+
 // What the look-up has read from the open dictionary: the entries of the
-// keys found (absent keys are sought again each time), the terms read.
+// keys found (absent keys are sought again each time), the terms read, the
+// words the scanner looked up (at most kMaxScanned, then they start again).
 struct DicMemo {
+  static constexpr std::size_t kMaxScanned = 1 << 14;
   std::unordered_map<std::string, std::vector<Ref>> ndic, andic1, andic2;
   std::unordered_map<std::uint32_t, part> parts;
   std::unordered_map<std::uint32_t, anom> anoms;
+  std::unordered_map<std::string, ScannedWord> scanned;
   void clear();
 };
 
@@ -75,6 +93,7 @@ struct Lexicon {
   Alphabet alphabet;  // alphab as a byte table; load_alphabet keeps them equal
 
   AnTable an;             // an(Kind, FormNo) of the word last formed
+  std::uint64_t an_sets = 0;  // counts the times check_forms set `an`
   bool formflag = false;  // some analysis or form was given since the last ddic
 
   std::vector<dic_dir> dic_dirs;  // the dic_dir facts, in order

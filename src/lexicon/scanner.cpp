@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "lexicon/analysis.h"
+#include "lexicon/store.h"
 #include "lexicon/word_table.h"
 #include "platform/text/case_map.h"
 #include "platform/text/numbers.h"
@@ -188,6 +189,34 @@ std::optional<Checked> scan_call(Context& ctx, ScanHooks& hooks, std::int32_t po
   }
 }
 
+// ddic of a word, its analyses into the word table. A word looked up since
+// the dictionary last changed is not analysed again: its analyses and what
+// ddic left (form flag, an table) come from the memo.
+void look_up(Context& ctx, const std::string& w) {
+  Lexicon& lx = ctx.lexicon;
+  dic_trees(ctx);  // forgets the memo when other trees have come
+  if (auto it = lx.memo.scanned.find(w); it != lx.memo.scanned.end()) {
+    const ScannedWord& s = it->second;
+    for (const ScannedWord::Analysis& a : s.analyses)
+      ctx.words.add(tw{w, a.base, a.cls, a.form_no});
+    lx.formflag = s.formflag;
+    if (s.an_changed) lx.an = s.an;
+    return;
+  }
+  ScannedWord s;
+  const std::uint64_t sets = lx.an_sets;
+  ddic(ctx, w, [&](const std::string& base, const part& cls, int form_no) {
+    ctx.words.add(tw{w, base, cls, form_no});
+    s.analyses.push_back({base, cls, form_no});
+    return false;
+  });
+  s.formflag = lx.formflag;
+  s.an_changed = lx.an_sets != sets;
+  if (s.an_changed) s.an = lx.an;
+  if (lx.memo.scanned.size() >= DicMemo::kMaxScanned) lx.memo.scanned.clear();
+  lx.memo.scanned.emplace(w, std::move(s));
+}
+
 }  // namespace
 
 // ---- characters and front tokens --------------------------------------------
@@ -344,10 +373,7 @@ std::optional<Checked> check(Context& ctx, ScanHooks& hooks, std::int32_t pos,
     }
     // 9. A dictionary word.
     const std::string w = text::to_lower(front);
-    ddic(ctx, w, [&](const std::string& base, const part& cls, int form_no) {
-      ctx.words.add(tw{w, base, cls, form_no});
-      return false;
-    });
+    look_up(ctx, w);
     if (ctx.lexicon.formflag) return Checked{onetok_t{w}, rest, 0};
     std::string line(kUnknownWord);
     line += front;

@@ -16,6 +16,7 @@ void DicMemo::clear() {
   andic2.clear();
   parts.clear();
   anoms.clear();
+  scanned.clear();
 }
 
 namespace {
@@ -128,6 +129,7 @@ void load_alphabet(Context& ctx, const std::string& path) {
   }
   loaded.for_each([&](const auto& f) { lx.alphab.add(f); });
   lx.alphabet.clear();
+  lx.memo.clear();  // forms depend on the letters
   lx.alphab.for_each([&](const auto& f) {
     if constexpr (std::is_same_v<std::decay_t<decltype(f)>, consonant>)
       lx.alphabet.add_consonant(f.letter);

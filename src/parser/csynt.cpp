@@ -14,11 +14,22 @@ sent cla_sent(const cla& clause) {
   return std::visit([](const auto& alt) { return sent{alt}; }, clause.base());
 }
 
+namespace {
+template <class A>
+constexpr bool kHasClause = std::is_constructible_v<cla, A> && !std::is_same_v<A, nil>;
+
+// Whether cla_sent gives a clause of `s` (without making it).
+bool has_clause(const sent& s) {
+  return std::visit([](const auto& alt) { return kHasClause<std::decay_t<decltype(alt)>>; },
+                    s.base());
+}
+}  // namespace
+
 std::optional<cla> cla_sent(const sent& s) {
   return std::visit(
       [](const auto& alt) -> std::optional<cla> {
         using A = std::decay_t<decltype(alt)>;
-        if constexpr (std::is_constructible_v<cla, A> && !std::is_same_v<A, nil>) {
+        if constexpr (kHasClause<A>) {
           return cla{alt};
         } else {
           return std::nullopt;
@@ -114,17 +125,18 @@ bool s_clalist(Grammar& g, Toks t, Out<clal> k) {
 
 bool s_cla(Grammar& g, Toks t, const sent& first, Out<sent> k) {
   Enter e(g);
-  auto fc = cla_sent(first);
-  if (!fc) return false;
+  // The clause of `first` is made only where it goes into the result.
+  if (!has_clause(first)) return false;
   if (auto after = s_cc1(t)) {
+    const cla fc = *cla_sent(first);
     return s_clalist(g, *after, [&](Toks rest, const clal& conds) {
-      return tom(rest) && k(rest, sent{sent_c{*fc, conds}});
+      return tom(rest) && k(rest, sent{sent_c{fc, conds}});
     });
   }
   if (is_semicolon(t)) {
     auto [more, rest] = s_clalist1(g, t);
     if (rest.size() != 1 || !rest.front().is<lexicon::onetok_fullstop>()) return false;
-    more.insert(more.begin(), std::move(*fc));
+    more.insert(more.begin(), *cla_sent(first));
     return k(rest, sent{sent_b{std::move(more)}});
   }
   return tom1(t) && k(t, first);
@@ -132,15 +144,18 @@ bool s_cla(Grammar& g, Toks t, const sent& first, Out<sent> k) {
 
 bool s_sentence(Grammar& g, Toks t, Out<sent> k) {
   Enter e(g);
-  std::optional<std::pair<Toks, sent>> got;
+  // The first reading is the only one: k has it where it is made, and the
+  // search stops whatever k says.
+  bool found = false, accepted = false;
   synt::s_sentence1(g, t, [&](Toks r1, const sent& first) {
     return s_cla(g, r1, first, [&](Toks rest, const sent& s) {
       if (!tom(rest)) return false;
-      got.emplace(rest, s);
+      found = true;
+      accepted = k(rest, s);
       return true;
     });
   });
-  if (got) return k(got->first, got->second);
+  if (found) return accepted;
 
   // The purpose form: the goal after the connective, the means before it.
   auto split = srch_so_as(t);

@@ -271,6 +271,46 @@ TEST(Tokl, CallsSetTheFormFlag) {
   EXPECT_TRUE(s.f.ctx.lexicon.formflag);
 }
 
+// Words looked up again come from the scanner's memo: the tokens, the word
+// table, the form flag and the an table must be what a fresh look-up gives,
+// word by word, and a word the dictionary gains must show at once.
+TEST(Tokl, WordsSeenBeforeScanAsAFreshLookUpWould) {
+  Scan kept, fresh;
+  struct State {
+    std::string tokens, table;
+    bool formflag;
+    AnTable an;
+    bool operator==(const State&) const = default;
+  };
+  auto scan = [](Scan& s, const std::string& text) {
+    s.hooks.edit = 0;
+    std::string tokens = s.run(text);
+    return State{tokens, s.table(), s.f.ctx.lexicon.formflag, s.f.ctx.lexicon.an};
+  };
+  // Forming "stopped" and "eats" leaves different an tables; "x" leaves the
+  // table as it was; "zork" is unknown.
+  const std::vector<std::string> texts = {"the cat ate fish", "stopped", "x",        "eats",
+                                          "x",                "stopped", "walked x", "eats",
+                                          "children saw the dog",        "x zork",   "the cats"};
+  for (int round = 0; round < 2; ++round) {
+    for (const std::string& t : texts) {
+      dic_changed(fresh.f.ctx);
+      EXPECT_EQ(scan(kept, t), scan(fresh, t)) << t << " (round " << round << ")";
+    }
+  }
+  EXPECT_FALSE(kept.f.ctx.lexicon.memo.scanned.empty());
+
+  // The dictionary gains a verb "cat" and a noun "blorf".
+  EXPECT_EQ(kept.run("cat blorf"), "fail");
+  ASSERT_TRUE(add_dic_word(kept.f.ctx, "cat", part_v{}));
+  ASSERT_TRUE(add_dic_word(kept.f.ctx, "blorf", part_n{}));
+  kept.hooks.edit = 0;
+  EXPECT_EQ(kept.run("cat blorf"), R"([t("cat"),t("blorf")])");
+  EXPECT_EQ(kept.table(),
+            "tw(\"cat\",\"cat\",n([]),1)\ntw(\"cat\",\"cat\",v([]),1)\n"
+            "tw(\"blorf\",\"blorf\",n([]),1)\n");
+}
+
 TEST(FrontToken, BoundariesAndBlanks) {
   const std::vector<std::pair<std::string, std::string>> rows = {
       {" \t\r\n\v\f\x1a" "abc_1d.", "abc_1d"},
