@@ -182,8 +182,10 @@ void open_kb1(Context& ctx, db_selector sel, const std::string& file, db_place p
   }
   db(ctx).key_first(h[0]);
   db(ctx).key_first(h[1]);
-  if (created) db(ctx).db_flush(sel);
   keep_trees(ctx, h);
+  // Trees made now, or trees of an older file moved into memory form, are
+  // stored before anything else is written.
+  db(ctx).db_flush(sel);
   register_trees(ctx, h);
 }
 

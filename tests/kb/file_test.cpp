@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "fixture.h"
 #include "kb/kb_facts.h"
@@ -167,6 +168,48 @@ TEST_F(File, KeyWalksAndListings) {
   list_terms(ctx, "general");
   EXPECT_EQ(ui.message_text().substr(0, 5), "\nc(c(");
   EXPECT_EQ(ui.message_text().substr(ui.message_text().size() - ref_text(r).size()), ref_text(r));
+}
+
+// A file the previous layout wrote (data/old_layout.kbo: four statements and
+// a rule, with old_layout.listing what that program's kqtool listed of it)
+// is converted at its first opening and reads exactly as before, then takes
+// new entries.
+TEST_F(File, AFileOfTheOldLayoutOpensConverted) {
+  const std::string data = KQ_SOURCE_DIR "/tests/kb/data/";
+  fs::copy_file(data + "old_layout.kbo", path);
+  auto listing = [&] {
+    open_kb1(ctx, db_selector::kb, path, db_place::in_file);
+    std::string out;
+    auto faults = check_kb(ctx);
+    for (const std::string& f : faults) out += f + "\n";
+    if (faults.empty()) out += "ok\n";
+    for (std::string_view tree : kTreeNames) {
+      ui.message_clear();
+      list_keys(ctx, *tree_handle(ctx, tree));
+      out += ui.message_text() + "\n";
+    }
+    for (const char* chain : {"general", "duplicate_numbers", "chains"}) {
+      ui.message_clear();
+      list_terms(ctx, chain);
+      out += ui.message_text() + "\n";
+    }
+    engine.db_close(db_selector::kb);
+    return out;
+  };
+  std::ifstream in(data + "old_layout.listing", std::ios::binary);
+  const std::string want{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_FALSE(want.empty());
+  EXPECT_EQ(listing(), want);
+  EXPECT_EQ(listing(), want);  // the converted file, opened again
+
+  open_kb1(ctx, db_selector::kb, path, db_place::in_file);
+  insert_kb(ctx, 1, "general", clause_of(statement({"EVE"}, "like", {"CARL"})));
+  engine.db_close(db_selector::kb);
+  open_kb1(ctx, db_selector::kb, path, db_place::in_file);
+  EXPECT_TRUE(check_kb(ctx).empty());
+  EXPECT_EQ(engine.bt_statistics(*tree_handle(ctx, "preds")).no_of_keys, 6u);
+  EXPECT_EQ(engine.key_search(*tree_handle(ctx, "objs"), word_key(word_field("CARL"), 3)),
+            engine.chain_last(db_selector::kb, "general"));
 }
 
 }  // namespace

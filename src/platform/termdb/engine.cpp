@@ -5,8 +5,18 @@
 //   meta(k TEXT PRIMARY KEY, v)            "next_ref": the next reference to give
 //   chains(id, name BLOB UNIQUE, first, last)
 //   terms(ref INTEGER PRIMARY KEY, chain, prev, next, data BLOB)
-//   trees(id, name BLOB UNIQUE, key_len, ord, dups)
+//   trees(id, name BLOB UNIQUE, key_len, ord, dups, mem)
 //   keys(tree, key BLOB, dup, ref, PRIMARY KEY(tree, key, dup)) WITHOUT ROWID
+//   runs(tree, run, ops BLOB, PRIMARY KEY(tree, run)) WITHOUT ROWID
+//
+// Layout 1 (PRAGMA user_version): terms.data holds the packed form of the
+// term (pack.h); a tree with mem = 1 (kept in memory, bt_keep_in_memory)
+// keeps its entries in runs instead of keys: each run a batch of changes
+// in (key, dup) order, written at the commit, replayed in run order when the
+// tree is first read; when the runs since the last rewrite outgrow the
+// rewritten ones, the tree is written anew as runs of its entries. A file
+// of layout 0 (terms as they are, no mem column, no runs) is converted at
+// open, in one transaction.
 //
 // A chain is a doubly linked list of terms rows; prev/next 0 means none
 // (references start at 1). A chain row exists while the chain holds a
@@ -23,6 +33,8 @@
 #include "platform/termdb/engine.h"
 
 #include <sqlite3.h>
+
+#include "platform/termdb/pack.h"
 
 #include <algorithm>
 #include <array>
@@ -63,6 +75,22 @@ std::string column_bytes(sqlite3_stmt* s, int col) {
   return p ? std::string(static_cast<const char*>(p), static_cast<std::size_t>(n)) : std::string();
 }
 
+std::string_view column_view(sqlite3_stmt* s, int col) {
+  const void* p = sqlite3_column_blob(s, col);
+  int n = sqlite3_column_bytes(s, col);
+  return p ? std::string_view(static_cast<const char*>(p), static_cast<std::size_t>(n))
+           : std::string_view();
+}
+
+// The term stored in a data column.
+std::string column_term(sqlite3_stmt* s, int col) {
+  auto t = pack::unpack(column_view(s, col));
+  if (!t) fail(kErrNotTermDb, "damaged term");
+  return std::move(*t);
+}
+
+constexpr int kLayout = 1;
+
 // The queries every database keeps prepared.
 enum Q : int {
   kChainByName,       // id, first, last  <- name
@@ -81,7 +109,7 @@ enum Q : int {
   kTermReplace,       // data <- ref
   kTermDelete,        // <- ref
   kTermChainName,     // name <- ref
-  kTreeByName,        // id, key_len, ord, dups <- name
+  kTreeByName,        // id, key_len, ord, dups, mem <- name
   kTreeInsert,        // name, key_len, ord, dups
   kTreeDelete,        // <- id
   kTreeKeysDelete,    // <- tree
@@ -91,6 +119,10 @@ enum Q : int {
   kKeyDelete,         // tree, key, dup, ref
   kKeyCount,          // <- tree
   kSetNextRef,        // v
+  kTreeSetKept,       // <- id
+  kRunInsert,         // tree, run, ops
+  kRunsDelete,        // <- tree
+  kRunsOfTree,        // run, ops <- tree
   kQCount
 };
 
@@ -111,7 +143,7 @@ constexpr std::array<const char*, kQCount> kSql = {
     "UPDATE terms SET data = ?2 WHERE ref = ?1",
     "DELETE FROM terms WHERE ref = ?1",
     "SELECT c.name FROM terms t JOIN chains c ON c.id = t.chain WHERE t.ref = ?1",
-    "SELECT id, key_len, ord, dups FROM trees WHERE name = ?1",
+    "SELECT id, key_len, ord, dups, mem FROM trees WHERE name = ?1",
     "INSERT INTO trees(name, key_len, ord, dups) VALUES(?1, ?2, ?3, ?4)",
     "DELETE FROM trees WHERE id = ?1",
     "DELETE FROM keys WHERE tree = ?1",
@@ -121,6 +153,10 @@ constexpr std::array<const char*, kQCount> kSql = {
     "DELETE FROM keys WHERE tree = ?1 AND key = ?2 AND dup = ?3 AND ref = ?4",
     "SELECT count(*) FROM keys WHERE tree = ?1",
     "INSERT OR REPLACE INTO meta(k, v) VALUES('next_ref', ?1)",
+    "UPDATE trees SET mem = 1 WHERE id = ?1",
+    "INSERT INTO runs(tree, run, ops) VALUES(?1, ?2, ?3)",
+    "DELETE FROM runs WHERE tree = ?1",
+    "SELECT run, ops FROM runs WHERE tree = ?1 ORDER BY run",
 };
 
 constexpr const char* kSchema =
@@ -130,10 +166,14 @@ constexpr const char* kSchema =
     "CREATE TABLE terms(ref INTEGER PRIMARY KEY, chain INTEGER NOT NULL,"
     " prev INTEGER NOT NULL, next INTEGER NOT NULL, data BLOB NOT NULL);"
     "CREATE TABLE trees(id INTEGER PRIMARY KEY, name BLOB NOT NULL UNIQUE,"
-    " key_len INTEGER NOT NULL, ord INTEGER NOT NULL, dups INTEGER NOT NULL);"
+    " key_len INTEGER NOT NULL, ord INTEGER NOT NULL, dups INTEGER NOT NULL,"
+    " mem INTEGER NOT NULL DEFAULT 0);"
     "CREATE TABLE keys(tree INTEGER NOT NULL, key BLOB NOT NULL, dup INTEGER NOT NULL,"
     " ref INTEGER NOT NULL, PRIMARY KEY(tree, key, dup)) WITHOUT ROWID;"
+    "CREATE TABLE runs(tree INTEGER NOT NULL, run INTEGER NOT NULL, ops BLOB NOT NULL,"
+    " PRIMARY KEY(tree, run)) WITHOUT ROWID;"
     "INSERT INTO meta(k, v) VALUES('next_ref', 1);"
+    "PRAGMA user_version = 1;"  // kLayout
     "PRAGMA application_id = 1263621188;";  // kAppId
 static_assert(kAppId == 1263621188);
 
@@ -150,7 +190,7 @@ struct Row {
   char key[kMemoryKeyLen];
   std::uint8_t len = 0;
   std::int64_t dup = 0;
-  std::uint32_t ref = 0;
+  mutable std::uint32_t ref = 0;  // not part of the order
 };
 struct RowLess {
   bool operator()(const Row& a, const Row& b) const {
@@ -159,6 +199,81 @@ struct RowLess {
   }
 };
 using Rows = std::set<Row, RowLess>;
+
+// A tree kept in memory (trees.mem = 1): its entries, loaded from its runs
+// on first use (and again after a rollback, which empties them), and the
+// changes since the last commit, which go into the next run: the ref an
+// entry (key, dup) has now, or nullopt for an entry deleted.
+struct MemTree {
+  bool dups = false;
+  std::optional<Rows> rows;
+  std::map<Row, std::optional<std::uint32_t>, RowLess> pending;
+  std::int64_t next_run = 0;
+  std::uint64_t base_bytes = 0;  // bytes of the runs of the last rewrite
+  std::uint64_t log_bytes = 0;   // bytes of the runs since
+};
+
+void put_varint(std::string& out, std::uint64_t v) {
+  while (v >= 0x80) {
+    out += static_cast<char>((v & 0x7F) | 0x80);
+    v >>= 7;
+  }
+  out += static_cast<char>(v);
+}
+
+bool get_varint(std::string_view s, std::size_t& i, std::uint64_t& v) {
+  v = 0;
+  for (int shift = 0; shift <= 63; shift += 7) {
+    if (i >= s.size()) return false;
+    auto b = static_cast<unsigned char>(s[i++]);
+    v |= static_cast<std::uint64_t>(b & 0x7F) << shift;
+    if (!(b & 0x80)) return true;
+  }
+  return false;
+}
+
+// One change of a run: a byte holding how many bytes the key shares with
+// the key before it (bit 7 set for a deletion), a byte with the count of
+// the bytes that follow, those bytes, then the ref (insertion) or the dup
+// (deletion) as LEB128.
+void put_op(std::string& out, std::string_view& last, const Row& row,
+            std::optional<std::uint32_t> ref) {
+  std::string_view key = row.view();
+  std::size_t shared = 0;
+  while (shared < key.size() && shared < last.size() && key[shared] == last[shared]) ++shared;
+  out += static_cast<char>(shared | (ref ? 0 : 0x80));
+  out += static_cast<char>(key.size() - shared);
+  out.append(key.substr(shared));
+  put_varint(out, ref ? *ref : static_cast<std::uint64_t>(row.dup));
+  last = key;
+}
+
+// Replays a run onto `rows`; false when the bytes are no run.
+bool replay(std::string_view ops, bool dups, Rows& rows) {
+  char key[kMemoryKeyLen];
+  std::size_t len = 0, i = 0;
+  while (i < ops.size()) {
+    if (ops.size() - i < 2) return false;
+    auto head = static_cast<unsigned char>(ops[i]);
+    std::size_t shared = head & 0x7F, rest = static_cast<unsigned char>(ops[i + 1]);
+    i += 2;
+    if (shared > len || shared + rest > kMemoryKeyLen || rest > ops.size() - i) return false;
+    std::memcpy(key + shared, ops.data() + i, rest);
+    i += rest;
+    len = shared + rest;
+    std::uint64_t v = 0;
+    if (!get_varint(ops, i, v) || v > 0xFFFFFFFFu) return false;
+    std::string_view k(key, len);
+    if (head & 0x80) {
+      rows.erase(Row{k, static_cast<std::int64_t>(v), 0});
+      continue;
+    }
+    const auto ref = static_cast<std::uint32_t>(v);
+    auto it = rows.insert(rows.end(), Row{k, dups ? ref : 0, ref});
+    it->ref = ref;
+  }
+  return true;
+}
 
 // One SQLite connection: a file or a memory database.
 struct Db {
@@ -177,9 +292,9 @@ struct Db {
   std::uint64_t epoch = 0;
   std::uint64_t rolled_back = 0;
   std::unordered_map<std::int64_t, std::uint64_t> tree_changed;
-  // Trees kept in memory: their rows, loaded on first use (and again after
-  // a rollback, which empties them).
-  std::unordered_map<std::int64_t, std::optional<Rows>> mirrors;
+  // Trees kept in memory, by id; those made so in the open transaction.
+  std::unordered_map<std::int64_t, MemTree> mirrors;
+  std::vector<std::int64_t> kept_in_txn;
   std::array<sqlite3_stmt*, kQCount> q{};
 
   // The chains appended to lately (id and last term), so a run of appends
@@ -279,9 +394,88 @@ struct Db {
     if (rc != SQLITE_OK) storage_fault(rc);
   }
 
+  // Loads the entries of a tree kept in memory from its runs.
+  Rows& rows_of(std::int64_t tree, MemTree& m) {
+    if (m.rows) return *m.rows;
+    Rows loaded;
+    m.next_run = 0;
+    m.base_bytes = m.log_bytes = 0;
+    sqlite3_stmt* s = stmt(kRunsOfTree);
+    begin_read();
+    sqlite3_bind_int64(s, 1, tree);
+    int rc;
+    bool sound = true;
+    while (sound && (rc = sqlite3_step(s)) == SQLITE_ROW) {
+      std::string_view ops = column_view(s, 1);
+      sound = replay(ops, m.dups, loaded);
+      m.next_run = sqlite3_column_int64(s, 0) + 1;
+      m.base_bytes += ops.size();
+    }
+    sqlite3_reset(s);
+    if (!sound) fail(kErrNotTermDb, "damaged tree");
+    if (rc != SQLITE_DONE) storage_fault(rc);
+    m.rows = std::move(loaded);
+    return *m.rows;
+  }
+
+  void insert_run(std::int64_t tree, std::int64_t run, std::string_view ops) {
+    sqlite3_stmt* s = stmt(kRunInsert);
+    sqlite3_bind_int64(s, 1, tree);
+    sqlite3_bind_int64(s, 2, run);
+    sqlite3_bind_blob(s, 3, data_of(ops), static_cast<int>(ops.size()), SQLITE_STATIC);
+    int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    if (rc != SQLITE_DONE) storage_fault(rc);
+  }
+
+  // Writes the whole tree anew as runs of its entries.
+  void rewrite_runs(std::int64_t tree, MemTree& m) {
+    sqlite3_stmt* s = stmt(kRunsDelete);
+    sqlite3_bind_int64(s, 1, tree);
+    int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    if (rc != SQLITE_DONE) storage_fault(rc);
+    constexpr std::size_t kPerRun = 2048;
+    std::string ops;
+    std::string_view last;
+    std::size_t n = 0;
+    m.next_run = 0;
+    m.base_bytes = m.log_bytes = 0;
+    auto put = [&] {
+      insert_run(tree, m.next_run++, ops);
+      m.base_bytes += ops.size();
+      ops.clear();
+      last = {};
+      n = 0;
+    };
+    for (const Row& r : *m.rows) {
+      put_op(ops, last, r, r.ref);
+      if (++n == kPerRun) put();
+    }
+    if (n) put();
+  }
+
+  // The changes of every tree kept in memory, each tree's as one run.
+  void write_runs() {
+    for (auto& [tree, m] : mirrors) {
+      if (m.pending.empty()) continue;
+      std::string ops;
+      std::string_view last;
+      for (const auto& [row, ref] : m.pending) put_op(ops, last, row, ref);
+      m.pending.clear();
+      m.log_bytes += ops.size();
+      if (m.log_bytes > std::max<std::uint64_t>(m.base_bytes, 1u << 16)) {
+        rewrite_runs(tree, m);
+      } else {
+        insert_run(tree, m.next_run++, ops);
+      }
+    }
+  }
+
   void commit() {
     if (!in_txn) return end_read();
     write_tails();
+    write_runs();
     if (next_ref_dirty) {
       sqlite3_stmt* s = stmt(kSetNextRef);
       sqlite3_bind_int64(s, 1, static_cast<sqlite3_int64>(next_ref));
@@ -293,6 +487,7 @@ struct Db {
     if (rc != SQLITE_OK) storage_fault(rc);
     in_txn = false;
     next_ref_dirty = false;
+    kept_in_txn.clear();
   }
 
   // Drops the open transaction; used after a storage fault. Never throws.
@@ -308,7 +503,12 @@ struct Db {
     touch_terms();
     rolled_back = epoch;
     restart_log();
-    for (auto& [tree, rows] : mirrors) rows.reset();
+    for (std::int64_t tree : kept_in_txn) mirrors.erase(tree);  // back in keys
+    kept_in_txn.clear();
+    for (auto& [tree, m] : mirrors) {
+      m.rows.reset();
+      m.pending.clear();
+    }
     for (auto* s : q)
       if (s) sqlite3_reset(s);
     sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -374,6 +574,7 @@ class Use {
   void run() { step(); }
   std::int64_t i64(int col) const { return sqlite3_column_int64(s_, col); }
   std::string bytes(int col) const { return column_bytes(s_, col); }
+  std::string term(int col) const { return column_term(s_, col); }
   int changes() const { return sqlite3_changes(db_.h); }
 
  private:
@@ -450,6 +651,48 @@ std::int64_t query_int(sqlite3* h, const char* sql, int* rc_out) {
   fail(kErrNotTermDb, name);
 }
 
+// Converts a database of layout 0 in one transaction: a conversion cut
+// short leaves the file as it was.
+void convert_layout(Db& db) {
+  db.exec("BEGIN IMMEDIATE");
+  db.in_txn = true;
+  db.exec("ALTER TABLE trees ADD COLUMN mem INTEGER NOT NULL DEFAULT 0;"
+          "CREATE TABLE runs(tree INTEGER NOT NULL, run INTEGER NOT NULL, ops BLOB NOT NULL,"
+          " PRIMARY KEY(tree, run)) WITHOUT ROWID;");
+  sqlite3_stmt* read = nullptr;
+  sqlite3_stmt* write = nullptr;
+  int rc = sqlite3_prepare_v2(db.h, "SELECT ref, data FROM terms WHERE ref > ?1 ORDER BY ref LIMIT 512",
+                              -1, &read, nullptr);
+  if (rc == SQLITE_OK)
+    rc = sqlite3_prepare_v2(db.h, "UPDATE terms SET data = ?2 WHERE ref = ?1", -1, &write, nullptr);
+  std::vector<std::pair<std::int64_t, std::string>> batch;
+  std::int64_t after = 0;
+  while (rc == SQLITE_OK) {
+    batch.clear();
+    sqlite3_bind_int64(read, 1, after);
+    while ((rc = sqlite3_step(read)) == SQLITE_ROW)
+      batch.emplace_back(sqlite3_column_int64(read, 0), pack::pack(column_view(read, 1)));
+    sqlite3_reset(read);
+    if (rc != SQLITE_DONE) break;
+    rc = SQLITE_OK;
+    if (batch.empty()) break;
+    for (const auto& [ref, packed] : batch) {
+      sqlite3_bind_int64(write, 1, ref);
+      sqlite3_bind_blob(write, 2, data_of(packed), static_cast<int>(packed.size()), SQLITE_STATIC);
+      rc = sqlite3_step(write);
+      sqlite3_reset(write);
+      if (rc != SQLITE_DONE) break;
+      rc = SQLITE_OK;
+    }
+    after = batch.back().first;
+  }
+  sqlite3_finalize(read);
+  sqlite3_finalize(write);
+  if (rc != SQLITE_OK) db.storage_fault(rc);
+  db.exec("PRAGMA user_version = 1");  // kLayout
+  db.commit();
+}
+
 // Checks that `db` is a term database and loads its reference counter.
 // With `fresh_if_empty`, a database that holds no table and no mark yet
 // (a creation killed before its first commit) gets the empty schema.
@@ -469,6 +712,10 @@ void verify(Db& db, bool fresh_if_empty = false) {
     }
   }
   if (app != kAppId) fail(kErrNotTermDb, db.name);
+  std::int64_t layout = query_int(db.h, "PRAGMA user_version", &rc);
+  if (rc != SQLITE_ROW) open_fault(rc, db.name);
+  if (layout > kLayout) fail(kErrNotTermDb, db.name + ": a later layout");
+  if (layout < kLayout) convert_layout(db);
   db.load_next_ref();
 }
 
@@ -583,27 +830,32 @@ struct Cursor {
                     "SELECT key, ref, dup FROM keys WHERE tree = ?1 ORDER BY key DESC, dup DESC");
   }
 
+  // The tree kept in memory, when it is.
+  MemTree* mem() {
+    auto it = db->mirrors.find(tree);
+    return it == db->mirrors.end() ? nullptr : &it->second;
+  }
+
   // The tree's rows when it is kept in memory (loaded on first use).
   Rows* rows() {
-    auto it = db->mirrors.find(tree);
-    if (it == db->mirrors.end()) return nullptr;
-    if (!it->second) {
-      Rows loaded;
-      sqlite3_stmt* s = nullptr;
-      int rc = sqlite3_prepare_v2(
-          db->h, "SELECT key, dup, ref FROM keys WHERE tree = ?1 ORDER BY key, dup", -1, &s,
-          nullptr);
-      if (rc != SQLITE_OK) db->storage_fault(rc);
-      sqlite3_bind_int64(s, 1, tree);
-      while ((rc = sqlite3_step(s)) == SQLITE_ROW)
-        loaded.insert(loaded.end(),
-                      Row{column_bytes(s, 0), sqlite3_column_int64(s, 1),
-                          static_cast<std::uint32_t>(sqlite3_column_int64(s, 2))});
-      sqlite3_finalize(s);
-      if (rc != SQLITE_DONE) db->storage_fault(rc);
-      it->second = std::move(loaded);
-    }
-    return &*it->second;
+    MemTree* m = mem();
+    return m ? &db->rows_of(tree, *m) : nullptr;
+  }
+
+  // The rows of the table, for a tree coming into memory.
+  Rows table_rows() {
+    Rows loaded;
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v2(
+        db->h, "SELECT key, dup, ref FROM keys WHERE tree = ?1 ORDER BY key, dup", -1, &s, nullptr);
+    if (rc != SQLITE_OK) db->storage_fault(rc);
+    sqlite3_bind_int64(s, 1, tree);
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+      loaded.insert(loaded.end(), Row{column_view(s, 0), sqlite3_column_int64(s, 1),
+                                      static_cast<std::uint32_t>(sqlite3_column_int64(s, 2))});
+    sqlite3_finalize(s);
+    if (rc != SQLITE_DONE) db->storage_fault(rc);
+    return loaded;
   }
 
   bool land(Rows::const_iterator it, const Rows& r) {
@@ -748,7 +1000,8 @@ struct Engine::Impl {
   }
 
   btree_sel add_cursor(db_selector sel, std::int64_t tree, std::uint32_t key_len,
-                       std::uint32_t order, bool dups) {
+                       std::uint32_t order, bool dups, bool kept = false) {
+    if (kept) open[static_cast<std::size_t>(sel)]->mirrors.try_emplace(tree).first->second.dups = dups;
     auto c = std::make_unique<Cursor>();
     c->db = open[static_cast<std::size_t>(sel)];
     c->via = sel;
@@ -787,7 +1040,7 @@ struct Engine::Impl {
   void insert_term(Db& d, Ref ref, std::int64_t chain, std::int64_t prev, std::int64_t next,
                    std::string_view term) {
     Use u(d, kTermInsert);
-    u.bind(1, ref.id).bind(2, chain).bind(3, prev).bind(4, next).bind(5, term).run();
+    u.bind(1, ref.id).bind(2, chain).bind(3, prev).bind(4, next).bind(5, pack::pack(term)).run();
   }
 };
 
@@ -1069,7 +1322,7 @@ bool Engine::chain_terms(db_selector sel, std::string_view chain,
       Use u(d, kTermDataNext);
       u.bind(1, cur);
       if (!u.step()) return false;  // the term fetched as next was deleted
-      data = u.bytes(0);
+      data = u.term(0);
       next = u.i64(1);
     }
     if (each(Ref{static_cast<std::uint32_t>(cur)}, data)) return true;
@@ -1114,7 +1367,7 @@ bool Engine::chain_terms_after(db_selector sel, Ref after,
     }
     if (ref > cur) return false;  // deleted too
     const std::int64_t next = sqlite3_column_int64(s, 1);
-    const std::string data = column_bytes(s, 2);
+    const std::string data = column_term(s, 2);
     const std::uint64_t gen = d.gen;
     if (each(Ref{static_cast<std::uint32_t>(cur)}, data)) return true;
     cur = next;
@@ -1128,7 +1381,7 @@ std::string Engine::ref_term(db_selector sel, Ref ref) {
   Use u(impl_->db(sel), kTermData);
   u.bind(1, ref.id);
   if (ref.id == 0 || !u.step()) fail(kErrInvalidRef, "~" + std::to_string(ref.id));
-  return u.bytes(0);
+  return u.term(0);
 }
 
 std::string Engine::ref_chain(db_selector sel, Ref ref) {
@@ -1145,7 +1398,7 @@ void Engine::term_replace(db_selector sel, Ref ref, std::string_view term) {
   d.touch_terms();
   d.note_change(ref.id);
   Use u(d, kTermReplace);
-  u.bind(1, ref.id).bind(2, term).run();
+  u.bind(1, ref.id).bind(2, pack::pack(term)).run();
 }
 
 void Engine::term_delete(db_selector sel, Ref ref) {
@@ -1240,7 +1493,7 @@ btree_sel Engine::bt_open(db_selector sel, std::string_view name) {
   u.bind(1, name);
   if (!u.step()) fail(kErrNoTree, std::string(name));
   return impl_->add_cursor(sel, u.i64(0), static_cast<std::uint32_t>(u.i64(1)),
-                           static_cast<std::uint32_t>(u.i64(2)), u.i64(3) != 0);
+                           static_cast<std::uint32_t>(u.i64(2)), u.i64(3) != 0, u.i64(4) != 0);
 }
 
 void Engine::bt_close(btree_sel bt) {
@@ -1261,6 +1514,7 @@ bool Engine::bt_delete(db_selector sel, std::string_view name) {
   d.begin_write();
   d.touch_tree(id);
   d.mirrors.erase(id);
+  Use(d, kRunsDelete).bind(1, id).run();
   Use(d, kTreeKeysDelete).bind(1, id).run();
   Use(d, kTreeDelete).bind(1, id).run();
   return true;
@@ -1277,12 +1531,20 @@ void Engine::key_insert(btree_sel bt, std::string_view key, Ref ref) {
   Cursor& c = impl_->cursor(bt);
   Db& d = *c.db;
   key = cut_key(key, c.key_len);
+  if (MemTree* m = c.mem()) {
+    Rows& rows = d.rows_of(c.tree, *m);
+    d.begin_write();
+    // A tree with duplicates ignores a second (key, ref).
+    auto [it, added] = rows.insert(Row{key, c.dup_of(ref), ref.id});
+    if (!added && !c.dups) fail(kErrDuplicateKey, std::string(key));
+    if (added) m->pending[*it] = ref.id;
+    impl_->unplace_tree(&d, c.tree);
+    return;
+  }
   d.begin_write();
   Use u(d, c.dups ? kKeyInsert : kKeyInsertUnique);
   u.bind(1, c.tree).bind(2, key).bind(3, ref.id);
   if (u.step_write() == SQLITE_CONSTRAINT) fail(kErrDuplicateKey, std::string(key));
-  // A tree with duplicates ignores a second (key, ref): so does its mirror.
-  if (Rows* r = c.rows()) r->insert(Row{key, c.dup_of(ref), ref.id});
   impl_->unplace_tree(&d, c.tree);
 }
 
@@ -1290,11 +1552,20 @@ bool Engine::key_delete(btree_sel bt, std::string_view key, Ref ref) {
   Cursor& c = impl_->cursor(bt);
   Db& d = *c.db;
   key = cut_key(key, c.key_len);
+  if (MemTree* m = c.mem()) {
+    Rows& rows = d.rows_of(c.tree, *m);
+    d.begin_write();
+    auto it = rows.find(Row{key, c.dup_of(ref), ref.id});
+    if (it == rows.end() || it->ref != ref.id) return false;
+    m->pending[*it] = std::nullopt;
+    rows.erase(it);
+    impl_->unplace_tree(&d, c.tree);
+    return true;
+  }
   d.begin_write();
   Use u(d, kKeyDelete);
   u.bind(1, c.tree).bind(2, key).bind(3, c.dup_of(ref)).bind(4, ref.id).run();
   if (u.changes() == 0) return false;
-  if (Rows* r = c.rows()) r->erase(Row{key, c.dup_of(ref), ref.id});
   impl_->unplace_tree(&d, c.tree);
   return true;
 }
@@ -1346,7 +1617,17 @@ std::optional<Entry> Engine::key_current(btree_sel bt) {
 
 void Engine::bt_keep_in_memory(btree_sel bt) {
   Cursor& c = impl_->cursor(bt);
-  if (c.key_len <= kMemoryKeyLen) c.db->mirrors.try_emplace(c.tree);
+  if (c.key_len > kMemoryKeyLen || c.mem()) return;
+  Db& d = *c.db;
+  Rows rows = c.table_rows();
+  d.begin_write();
+  Use(d, kTreeKeysDelete).bind(1, c.tree).run();
+  Use(d, kTreeSetKept).bind(1, c.tree).run();
+  MemTree& m = d.mirrors[c.tree];
+  m.dups = c.dups;
+  m.rows = std::move(rows);
+  d.kept_in_txn.push_back(c.tree);
+  d.rewrite_runs(c.tree, m);
 }
 
 std::uint64_t Engine::bt_version(btree_sel bt) {
@@ -1359,7 +1640,9 @@ std::uint64_t Engine::bt_version(btree_sel bt) {
 BtStats Engine::bt_statistics(btree_sel bt) {
   Cursor& c = impl_->cursor(bt);
   BtStats s;
-  {
+  if (Rows* r = c.rows()) {
+    s.no_of_keys = static_cast<std::uint32_t>(r->size());
+  } else {
     Use u(*c.db, kKeyCount);
     u.bind(1, c.tree);
     u.step();
