@@ -177,9 +177,8 @@ constexpr const char* kSchema =
     "PRAGMA application_id = 1263621188;";  // kAppId
 static_assert(kAppId == 1263621188);
 
-// The entries of a tree kept in memory beside its table (bt_keep_in_memory),
-// in the table's order: (key, dup). The key is held in the row itself, so
-// a search touches one node per level.
+// The entries of a tree kept in memory (bt_keep_in_memory), in the order of
+// the table: (key, dup). The key is held in the row itself.
 inline constexpr std::uint32_t kMemoryKeyLen = 32;
 struct Row {
   Row(std::string_view k, std::int64_t d, std::uint32_t r) : dup(d), ref(r) {
@@ -198,7 +197,107 @@ struct RowLess {
     return c < 0 || (c == 0 && a.dup < b.dup);
   }
 };
-using Rows = std::set<Row, RowLess>;
+bool same(const Row& a, const Row& b) { return a.dup == b.dup && a.view() == b.view(); }
+
+// Rows in order, held in sorted blocks of at most kBlock rows, the blocks
+// in a map by their last row: a change moves at most one block's rows.
+class Rows {
+ public:
+  std::size_t size() const { return size_; }
+
+  const Row* first() const { return size_ ? &blocks_.begin()->second.front() : nullptr; }
+  const Row* last() const { return size_ ? &blocks_.rbegin()->second.back() : nullptr; }
+
+  // The first row >= x, the first row > x, the last row < x; nullptr when none.
+  const Row* ge(const Row& x) const {
+    auto b = blocks_.lower_bound(x);
+    if (b == blocks_.end()) return nullptr;
+    return &*std::lower_bound(b->second.begin(), b->second.end(), x, RowLess{});
+  }
+  const Row* gt(const Row& x) const {
+    auto b = blocks_.upper_bound(x);
+    if (b == blocks_.end()) return nullptr;
+    return &*std::upper_bound(b->second.begin(), b->second.end(), x, RowLess{});
+  }
+  const Row* lt(const Row& x) const {
+    auto b = blocks_.lower_bound(x);
+    if (b == blocks_.end()) return last();
+    const auto& v = b->second;
+    auto it = std::lower_bound(v.begin(), v.end(), x, RowLess{});
+    if (it != v.begin()) return &*std::prev(it);
+    return b == blocks_.begin() ? nullptr : &std::prev(b)->second.back();
+  }
+  const Row* find(const Row& x) const {
+    const Row* r = ge(x);
+    return r && same(*r, x) ? r : nullptr;
+  }
+
+  // Inserts x unless a row of its (key, dup) is there: gives that row, or
+  // nullptr when x went in.
+  Row* insert(const Row& x) {
+    ++size_;
+    if (blocks_.empty()) {
+      blocks_.emplace(x, std::vector<Row>(1, x));
+      return nullptr;
+    }
+    auto b = blocks_.lower_bound(x);
+    if (b == blocks_.end()) b = std::prev(b);
+    auto& v = b->second;
+    auto it = std::lower_bound(v.begin(), v.end(), x, RowLess{});
+    if (it != v.end() && same(*it, x)) {
+      --size_;
+      return &*it;
+    }
+    const bool at_end = it == v.end();
+    v.insert(it, x);
+    if (at_end) b = rekey(b);
+    if (v.size() > kBlock) {
+      // The lower half becomes a block of its own.
+      std::vector<Row> lower(v.begin(), v.begin() + kBlock / 2);
+      v.erase(v.begin(), v.begin() + kBlock / 2);
+      Row top = lower.back();
+      blocks_.emplace_hint(b, top, std::move(lower));
+    }
+    return nullptr;
+  }
+
+  bool erase(const Row& x) {
+    auto b = blocks_.lower_bound(x);
+    if (b == blocks_.end()) return false;
+    auto& v = b->second;
+    auto it = std::lower_bound(v.begin(), v.end(), x, RowLess{});
+    if (!same(*it, x)) return false;
+    const bool at_end = std::next(it) == v.end();
+    v.erase(it);
+    --size_;
+    if (v.empty()) {
+      blocks_.erase(b);
+    } else if (at_end) {
+      rekey(b);
+    }
+    return true;
+  }
+
+  template <class F>
+  void each(F f) const {
+    for (const auto& [top, v] : blocks_)
+      for (const Row& r : v) f(r);
+  }
+
+ private:
+  static constexpr std::size_t kBlock = 128;
+  using Blocks = std::map<Row, std::vector<Row>, RowLess>;
+
+  // Files a block under its last row again.
+  Blocks::iterator rekey(Blocks::iterator b) {
+    auto node = blocks_.extract(b);
+    node.key() = node.mapped().back();
+    return blocks_.insert(std::move(node)).position;
+  }
+
+  Blocks blocks_;
+  std::size_t size_ = 0;
+};
 
 // A tree kept in memory (trees.mem = 1): its entries, loaded from its runs
 // on first use (and again after a rollback, which empties them), and the
@@ -207,7 +306,7 @@ using Rows = std::set<Row, RowLess>;
 struct MemTree {
   bool dups = false;
   std::optional<Rows> rows;
-  std::map<Row, std::optional<std::uint32_t>, RowLess> pending;
+  std::vector<std::pair<Row, std::optional<std::uint32_t>>> pending;
   std::int64_t next_run = 0;
   std::uint64_t base_bytes = 0;  // bytes of the runs of the last rewrite
   std::uint64_t log_bytes = 0;   // bytes of the runs since
@@ -269,8 +368,7 @@ bool replay(std::string_view ops, bool dups, Rows& rows) {
       continue;
     }
     const auto ref = static_cast<std::uint32_t>(v);
-    auto it = rows.insert(rows.end(), Row{k, dups ? ref : 0, ref});
-    it->ref = ref;
+    if (Row* there = rows.insert(Row{k, dups ? ref : 0, ref})) there->ref = ref;
   }
   return true;
 }
@@ -448,10 +546,10 @@ struct Db {
       last = {};
       n = 0;
     };
-    for (const Row& r : *m.rows) {
+    m.rows->each([&](const Row& r) {
       put_op(ops, last, r, r.ref);
       if (++n == kPerRun) put();
-    }
+    });
     if (n) put();
   }
 
@@ -459,9 +557,15 @@ struct Db {
   void write_runs() {
     for (auto& [tree, m] : mirrors) {
       if (m.pending.empty()) continue;
+      // In (key, dup) order, the last change of each entry.
+      std::stable_sort(m.pending.begin(), m.pending.end(),
+                       [](const auto& a, const auto& b) { return RowLess{}(a.first, b.first); });
       std::string ops;
       std::string_view last;
-      for (const auto& [row, ref] : m.pending) put_op(ops, last, row, ref);
+      for (std::size_t i = 0; i < m.pending.size(); ++i) {
+        if (i + 1 < m.pending.size() && same(m.pending[i].first, m.pending[i + 1].first)) continue;
+        put_op(ops, last, m.pending[i].first, m.pending[i].second);
+      }
       m.pending.clear();
       m.log_bytes += ops.size();
       if (m.log_bytes > std::max<std::uint64_t>(m.base_bytes, 1u << 16)) {
@@ -851,18 +955,18 @@ struct Cursor {
     if (rc != SQLITE_OK) db->storage_fault(rc);
     sqlite3_bind_int64(s, 1, tree);
     while ((rc = sqlite3_step(s)) == SQLITE_ROW)
-      loaded.insert(loaded.end(), Row{column_view(s, 0), sqlite3_column_int64(s, 1),
-                                      static_cast<std::uint32_t>(sqlite3_column_int64(s, 2))});
+      loaded.insert(Row{column_view(s, 0), sqlite3_column_int64(s, 1),
+                        static_cast<std::uint32_t>(sqlite3_column_int64(s, 2))});
     sqlite3_finalize(s);
     if (rc != SQLITE_DONE) db->storage_fault(rc);
     return loaded;
   }
 
-  bool land(Rows::const_iterator it, const Rows& r) {
-    if (it == r.end()) return false;
-    at.key.assign(it->view());
-    at.ref = Ref{it->ref};
-    at_dup = it->dup;
+  bool land(const Row* r) {
+    if (!r) return false;
+    at.key.assign(r->view());
+    at.ref = Ref{r->ref};
+    at_dup = r->dup;
     place = Place::on;
     return true;
   }
@@ -871,7 +975,7 @@ struct Cursor {
   bool seek_ge(std::string_view key, std::int64_t dup) {
     if (Rows* r = rows()) {
       drop_kept();
-      if (land(r->lower_bound(Row{key, dup, 0}), *r)) return true;
+      if (land(r->ge(Row{key, dup, 0}))) return true;
       place = Place::behind;
       return false;
     }
@@ -890,7 +994,7 @@ struct Cursor {
   bool last() {
     if (Rows* r = rows()) {
       drop_kept();
-      if (!r->empty() && land(std::prev(r->end()), *r)) return true;
+      if (land(r->last())) return true;
       place = Place::unplaced;
       return false;
     }
@@ -908,7 +1012,7 @@ struct Cursor {
     }
     if (Rows* r = rows()) {
       drop_kept();
-      if (land(r->upper_bound(Row{at.key, at_dup, 0}), *r)) return true;
+      if (land(r->gt(Row{at.key, at_dup, 0}))) return true;
       place = Place::behind;
       return false;
     }
@@ -923,8 +1027,7 @@ struct Cursor {
     if (place != Place::on) return last();
     if (Rows* r = rows()) {
       drop_kept();
-      auto it = r->lower_bound(Row{at.key, at_dup, 0});
-      if (it != r->begin() && land(std::prev(it), *r)) return true;
+      if (land(r->lt(Row{at.key, at_dup, 0}))) return true;
       place = Place::unplaced;
       return false;
     }
@@ -1535,9 +1638,10 @@ void Engine::key_insert(btree_sel bt, std::string_view key, Ref ref) {
     Rows& rows = d.rows_of(c.tree, *m);
     d.begin_write();
     // A tree with duplicates ignores a second (key, ref).
-    auto [it, added] = rows.insert(Row{key, c.dup_of(ref), ref.id});
-    if (!added && !c.dups) fail(kErrDuplicateKey, std::string(key));
-    if (added) m->pending[*it] = ref.id;
+    const Row row{key, c.dup_of(ref), ref.id};
+    const bool there = rows.insert(row) != nullptr;
+    if (there && !c.dups) fail(kErrDuplicateKey, std::string(key));
+    if (!there) m->pending.emplace_back(row, ref.id);
     impl_->unplace_tree(&d, c.tree);
     return;
   }
@@ -1555,10 +1659,11 @@ bool Engine::key_delete(btree_sel bt, std::string_view key, Ref ref) {
   if (MemTree* m = c.mem()) {
     Rows& rows = d.rows_of(c.tree, *m);
     d.begin_write();
-    auto it = rows.find(Row{key, c.dup_of(ref), ref.id});
-    if (it == rows.end() || it->ref != ref.id) return false;
-    m->pending[*it] = std::nullopt;
-    rows.erase(it);
+    const Row want{key, c.dup_of(ref), ref.id};
+    const Row* row = rows.find(want);
+    if (!row || row->ref != ref.id) return false;
+    rows.erase(want);
+    m->pending.emplace_back(want, std::nullopt);
     impl_->unplace_tree(&d, c.tree);
     return true;
   }

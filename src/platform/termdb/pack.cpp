@@ -105,8 +105,8 @@ const std::string_view kDict(kDictBytes, kDictSize);
 constexpr std::size_t kMinMatch = 4;
 constexpr std::size_t kMaxMatch = 131;
 constexpr std::size_t kMaxLiterals = 128;
-constexpr int kHashBits = 12;
-constexpr int kChainSteps = 48;
+constexpr int kHashBits = 11;
+constexpr int kChainSteps = 16;
 
 std::uint32_t hash_at(const unsigned char* p) {
   std::uint32_t v;
@@ -152,26 +152,40 @@ void put_varint(std::string& out, std::size_t v) {
   out += static_cast<char>(v);
 }
 
+// What one packing works in, kept between calls: the window (the
+// dictionary, then the term; positions count from its start) and the hash
+// chains over the term, whose heads count only when stamped with the
+// current call.
+struct Scratch {
+  std::string window{kDict};
+  std::vector<std::int32_t> prev;
+  std::array<std::int32_t, 1 << kHashBits> head{};
+  std::array<std::uint32_t, 1 << kHashBits> stamp{};
+  std::uint32_t now = 0;
+};
+
 }  // namespace
 
 std::string pack(std::string_view raw) {
   const DictIndex& dix = dict_index();
-  // The window: the dictionary, then the term; positions count from its start.
-  std::string window;
-  window.reserve(kDictSize + raw.size());
-  window.append(kDict);
-  window.append(raw);
+  thread_local Scratch sc;
+  sc.window.resize(kDictSize);
+  sc.window.append(raw);
+  if (sc.prev.size() < raw.size()) sc.prev.resize(raw.size());
+  if (++sc.now == 0) {
+    sc.stamp.fill(0);
+    sc.now = 1;
+  }
+  const std::string& window = sc.window;
   const auto* w = reinterpret_cast<const unsigned char*>(window.data());
   const std::size_t end = window.size();
-
-  std::array<std::int32_t, 1 << kHashBits> head;
-  head.fill(-1);
-  std::vector<std::int32_t> prev(raw.size(), -1);
+  auto head_of = [&](std::uint32_t h) { return sc.stamp[h] == sc.now ? sc.head[h] : -1; };
   auto note = [&](std::size_t pos) {
     if (pos + 4 > end) return;
     std::uint32_t h = hash_at(w + pos);
-    prev[pos - kDictSize] = head[h];
-    head[h] = static_cast<std::int32_t>(pos);
+    sc.prev[pos - kDictSize] = head_of(h);
+    sc.head[h] = static_cast<std::int32_t>(pos);
+    sc.stamp[h] = sc.now;
   };
 
   std::string out;
@@ -201,9 +215,9 @@ std::string pack(std::string_view raw) {
       };
       std::uint32_t h = hash_at(w + i);
       int steps = 0;
-      for (std::int32_t p = head[h]; p >= 0 && steps < kChainSteps && best < limit; ++steps) {
+      for (std::int32_t p = head_of(h); p >= 0 && steps < kChainSteps && best < limit; ++steps) {
         consider(static_cast<std::size_t>(p));
-        p = prev[static_cast<std::size_t>(p) - kDictSize];
+        p = sc.prev[static_cast<std::size_t>(p) - kDictSize];
       }
       steps = 0;
       for (std::int32_t p = dix.head[h]; p >= 0 && steps < kChainSteps && best < limit; ++steps) {
@@ -224,6 +238,10 @@ std::string pack(std::string_view raw) {
     }
   }
   flush_literals(end);
+  if (window.capacity() > (std::size_t{1} << 20)) {
+    sc.window = std::string(kDict);  // a huge term leaves no huge buffers behind
+    sc.prev = {};
+  }
   return out;
 }
 
