@@ -29,12 +29,14 @@ std::string key_of(std::uint32_t n) {
 
 // Child: appends batches of indexed terms forever, flushing after each and
 // reporting the number of terms flushed on `out`; reads between the batches,
-// so every batch starts while a read is open.
-[[noreturn]] void writer(const std::string& file, int out) {
+// so every batch starts while a read is open. With `kept`, the tree is kept
+// in memory (its changes go to the file at each flush).
+[[noreturn]] void writer(const std::string& file, int out, bool kept) {
   try {
     Engine db;
     db.db_open(db_selector::kb, file, db_place::in_file);
     auto bt = db.bt_open(db_selector::kb, "idx");
+    if (kept) db.bt_keep_in_memory(bt);
     std::uint32_t n = db.bt_statistics(bt).no_of_keys;
     for (;;) {
       Ref last{};
@@ -79,7 +81,12 @@ std::uint32_t check_file(const std::string& file) {
   return n;
 }
 
-TEST(TermDbCrash, KilledWriterKeepsEveryFlushedChange) {
+class TermDbCrash : public ::testing::TestWithParam<bool> {};
+
+INSTANTIATE_TEST_SUITE_P(Trees, TermDbCrash, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "kept" : "table"; });
+
+TEST_P(TermDbCrash, KilledWriterKeepsEveryFlushedChange) {
   fs::path dir = fs::path(::testing::TempDir()) / ("termdb_crash_" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
@@ -99,7 +106,7 @@ TEST(TermDbCrash, KilledWriterKeepsEveryFlushedChange) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       close(fds[0]);
-      writer(file, fds[1]);
+      writer(file, fds[1], GetParam());
     }
     close(fds[1]);
     // Let a few batches reach the file, then kill the writer at a moment

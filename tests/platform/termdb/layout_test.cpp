@@ -1,0 +1,393 @@
+// The stored layout: packed terms, trees kept in memory as runs of changes,
+// and files of the previous layout converted at open.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+
+#include "../../support/errors.h"
+#include "platform/termdb/engine.h"
+#include "platform/termdb/pack.h"
+
+namespace kq::termdb {
+namespace {
+
+namespace fs = std::filesystem;
+using enum kq::db_selector;
+using test_support::error_of;
+
+class TempDir {
+ public:
+  TempDir() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+    for (char& c : name)
+      if (c == '/') c = '_';
+    path_ = fs::path(::testing::TempDir()) / ("termdb_layout_" + std::to_string(getpid())) / name;
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+  }
+  ~TempDir() { fs::remove_all(path_); }
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+std::string key_of(std::uint32_t n) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%15.15s%10u", ("w" + std::to_string(n % 97)).c_str(), n);
+  return buf;
+}
+
+// Terms of every kind of byte: empty, binary, repetitive, long.
+std::string term_of(std::uint32_t n) {
+  switch (n % 5) {
+    case 0: return {};
+    case 1: return std::string("\x00\x01\xff\x7f", 4) + std::to_string(n);
+    case 2: return "c(s(\"statement " + std::to_string(n) + "\"),a(\"true\"))";
+    case 3: return std::string(n % 300, static_cast<char>(n));
+    default: {
+      std::mt19937 rng(n);
+      std::string t(n % 4000, '\0');
+      for (char& c : t) c = static_cast<char>(rng());
+      return t;
+    }
+  }
+}
+
+// What the previous version wrote: its tables, terms as they are and every
+// tree in the keys table; one chain "c" of n terms, one tree "t" (key
+// length 25, duplicates) with a key per term.
+void write_old_layout(const std::string& file, std::uint32_t n) {
+  sqlite3* h = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &h), SQLITE_OK);
+  auto exec = [&](const char* sql) {
+    ASSERT_EQ(sqlite3_exec(h, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(h);
+  };
+  exec("PRAGMA journal_mode = WAL");
+  exec("BEGIN");
+  exec("CREATE TABLE meta(k TEXT PRIMARY KEY, v) WITHOUT ROWID;"
+       "CREATE TABLE chains(id INTEGER PRIMARY KEY, name BLOB NOT NULL UNIQUE,"
+       " first INTEGER NOT NULL, last INTEGER NOT NULL);"
+       "CREATE TABLE terms(ref INTEGER PRIMARY KEY, chain INTEGER NOT NULL,"
+       " prev INTEGER NOT NULL, next INTEGER NOT NULL, data BLOB NOT NULL);"
+       "CREATE TABLE trees(id INTEGER PRIMARY KEY, name BLOB NOT NULL UNIQUE,"
+       " key_len INTEGER NOT NULL, ord INTEGER NOT NULL, dups INTEGER NOT NULL);"
+       "CREATE TABLE keys(tree INTEGER NOT NULL, key BLOB NOT NULL, dup INTEGER NOT NULL,"
+       " ref INTEGER NOT NULL, PRIMARY KEY(tree, key, dup)) WITHOUT ROWID;"
+       "INSERT INTO trees VALUES(1, CAST('t' AS BLOB), 25, 4, 1);"
+       "PRAGMA application_id = 1263621188;");
+  sqlite3_stmt* term = nullptr;
+  sqlite3_stmt* key = nullptr;
+  sqlite3_prepare_v2(h, "INSERT INTO terms VALUES(?1, 1, ?2, ?3, ?4)", -1, &term, nullptr);
+  sqlite3_prepare_v2(h, "INSERT INTO keys VALUES(1, ?1, ?2, ?2)", -1, &key, nullptr);
+  for (std::uint32_t r = 1; r <= n; ++r) {
+    const std::string t = term_of(r), k = key_of(r);
+    sqlite3_bind_int64(term, 1, r);
+    sqlite3_bind_int64(term, 2, r - 1);
+    sqlite3_bind_int64(term, 3, r == n ? 0 : r + 1);
+    sqlite3_bind_blob(term, 4, t.data() ? t.data() : "", static_cast<int>(t.size()), SQLITE_TRANSIENT);
+    ASSERT_EQ(sqlite3_step(term), SQLITE_DONE);
+    sqlite3_reset(term);
+    sqlite3_bind_blob(key, 1, k.data(), static_cast<int>(k.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(key, 2, r);
+    ASSERT_EQ(sqlite3_step(key), SQLITE_DONE);
+    sqlite3_reset(key);
+  }
+  sqlite3_finalize(term);
+  sqlite3_finalize(key);
+  const std::string rest = "INSERT INTO chains VALUES(1, CAST('c' AS BLOB), 1, " +
+                           std::to_string(n) + "); INSERT INTO meta VALUES('next_ref', " +
+                           std::to_string(n + 1) + "); COMMIT;";
+  exec(rest.c_str());
+  sqlite3_close(h);
+}
+
+// One number a query on the file gives, read beside the engine.
+std::int64_t raw_int(const std::string& file, const char* sql) {
+  sqlite3* h = nullptr;
+  sqlite3_open_v2(file.c_str(), &h, SQLITE_OPEN_READWRITE, nullptr);
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(h, sql, -1, &s, nullptr);
+  std::int64_t v = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : -1;
+  sqlite3_finalize(s);
+  sqlite3_close(h);
+  return v;
+}
+
+// Every term of chain "c" and every entry of tree "t" are those written.
+void expect_contents(Engine& db, std::uint32_t n) {
+  std::uint32_t seen = 0;
+  bool same = true;
+  db.chain_terms(kb, "c", [&](Ref r, const std::string& t) {
+    ++seen;
+    same = r.id == seen && t == term_of(seen);
+    return !same;
+  });
+  EXPECT_TRUE(same) << "term " << seen;
+  EXPECT_EQ(seen, n);
+  btree_sel t = db.bt_open(kb, "t");
+  std::uint32_t keys = 0;
+  for (auto r = db.key_first(t); r; r = db.key_next(t)) {
+    ++keys;
+    if (db.key_current(t)->key != key_of(r->id)) {
+      ADD_FAILURE() << "key of " << r->id;
+      break;
+    }
+  }
+  EXPECT_EQ(keys, n);
+  EXPECT_EQ(db.bt_statistics(t).no_of_keys, n);
+  EXPECT_EQ(db.key_search(t, key_of(n / 2)), Ref{n / 2});
+  db.bt_close(t);
+}
+
+TEST(TermDbPack, GivesBackEveryTermAndRefusesWhatIsNoPackedForm) {
+  std::vector<std::string> terms;
+  for (std::uint32_t n = 0; n < 60; ++n) terms.push_back(term_of(n));
+  terms.push_back(std::string(1 << 20, 'a'));  // runs of the longest copies
+  terms.push_back(std::string("\x00\x01\x01\x00\x00\x00s", 7));  // as the dictionary begins
+  for (const std::string& t : terms) {
+    std::string p = pack::pack(t);
+    EXPECT_EQ(pack::unpack(p), t) << t.size();
+    EXPECT_LE(p.size(), t.size() + t.size() / 128 + 1);
+  }
+  EXPECT_LT(pack::pack(std::string(1000, 'x')).size(), 30u);
+  const std::string bad[] = {
+      std::string("\x05" "abc"),     // literals cut short
+      std::string("\x80"),           // a copy without its distance
+      std::string("\x80\x80\x80"),   // a distance cut short
+      std::string("\x80\x00"),       // distance 0
+      std::string("\x80\xff\xff\x7f"),  // before the dictionary
+  };
+  for (const std::string& b : bad) EXPECT_FALSE(pack::unpack(b).has_value()) << b.size();
+}
+
+TEST(TermDbLayout, AFileOfTheOldLayoutIsConvertedAtOpen) {
+  TempDir dir;
+  const std::string f = dir.file("old.kbo");
+  const std::uint32_t n = 400;
+  write_old_layout(f, n);
+  const std::int64_t old_bytes = raw_int(f, "SELECT sum(length(data)) FROM terms");
+  {
+    Engine db;
+    db.db_open(kb, f, db_place::in_file);
+    expect_contents(db, n);
+    EXPECT_EQ(db.chain_insertz(kb, "c", "new").id, n + 1);  // refs go on
+  }
+  EXPECT_EQ(raw_int(f, "PRAGMA user_version"), 1);
+  EXPECT_LT(raw_int(f, "SELECT sum(length(data)) FROM terms"), old_bytes);
+  {
+    Engine db;
+    db.db_open(kb, f, db_place::in_file);
+    db.term_delete(kb, Ref{n + 1});
+    expect_contents(db, n);
+    // Into memory form: the keys move from the table into runs.
+    btree_sel t = db.bt_open(kb, "t");
+    db.bt_keep_in_memory(t);
+    expect_contents(db, n);
+  }
+  EXPECT_EQ(raw_int(f, "SELECT count(*) FROM keys"), 0);
+  EXPECT_GT(raw_int(f, "SELECT count(*) FROM runs"), 0);
+  Engine db;
+  db.db_open(kb, f, db_place::in_file);
+  expect_contents(db, n);
+  EXPECT_TRUE(db.integrity_faults(kb).empty());
+
+  // A file of a later layout is not taken for one of these.
+  db.db_close(kb);
+  sqlite3* h = nullptr;
+  sqlite3_open(f.c_str(), &h);
+  sqlite3_exec(h, "PRAGMA user_version = 2", nullptr, nullptr, nullptr);
+  sqlite3_close(h);
+  EXPECT_EQ(error_of([&] { db.db_open(kb, f, db_place::in_file); }), kErrNotTermDb);
+}
+
+// A process killed while it converts a file leaves the file in the old
+// layout, whole; the next opening converts it.
+TEST(TermDbLayout, AConversionCutShortLeavesTheOldFile) {
+  TempDir dir;
+  const std::string model = dir.file("model.kbo"), f = dir.file("old.kbo");
+  const std::uint32_t n = 15000;
+  write_old_layout(model, n);
+  auto fresh = [&] {
+    fs::remove(f + "-wal");
+    fs::remove(f + "-shm");
+    fs::copy_file(model, f, fs::copy_options::overwrite_existing);
+  };
+  fresh();
+  auto start = std::chrono::steady_clock::now();
+  { Engine db; db.db_open(kb, f, db_place::in_file); }
+  const auto took = std::chrono::steady_clock::now() - start;
+  const auto us = std::chrono::duration_cast<std::chrono::microseconds>(took).count();
+
+  int cut = 0;
+  for (double share : {0.2, 0.4, 0.6}) {
+    SCOPED_TRACE(share);
+    fresh();
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(fds[0]);
+      char c = 1;
+      if (write(fds[1], &c, 1) != 1) _exit(2);
+      try {
+        Engine db;
+        db.db_open(kb, f, db_place::in_file);
+      } catch (...) {
+      }
+      _exit(0);
+    }
+    close(fds[1]);
+    char c = 0;
+    ASSERT_EQ(read(fds[0], &c, 1), 1);
+    close(fds[0]);
+    usleep(static_cast<useconds_t>(static_cast<double>(us) * share));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFSIGNALED(status) && raw_int(f, "PRAGMA user_version") == 0) ++cut;
+    Engine db;
+    db.db_open(kb, f, db_place::in_file);
+    expect_contents(db, n);
+  }
+  EXPECT_GE(cut, 1) << "no conversion was cut short (one takes " << us << " us)";
+}
+
+class KeptTrees : public ::testing::TestWithParam<db_place> {
+ protected:
+  TempDir dir;
+  std::string name = dir.file("kept.kbo");
+  Engine db;
+};
+
+INSTANTIATE_TEST_SUITE_P(Places, KeptTrees,
+                         ::testing::Values(db_place::in_file, db_place::in_memory),
+                         [](const auto& info) {
+                           return std::string(facts::enum_name(info.param));
+                         });
+
+std::vector<Entry> entries(Engine& db, btree_sel bt) {
+  std::vector<Entry> out;
+  for (auto r = db.key_first(bt); r; r = db.key_next(bt)) out.push_back(*db.key_current(bt));
+  return out;
+}
+
+// Inserting, deleting and inserting again the same entries within one
+// transaction and across many, enough for the tree to be written anew
+// several times: the kept tree holds what a table holds, also once its
+// database is opened again.
+TEST_P(KeptTrees, HoldWhatATableHoldsAcrossCommitsRewritesAndReopening) {
+  db.db_create(kb, name, GetParam());
+  struct Pair {
+    const char* plain;
+    const char* kept;
+    bool dups;
+  };
+  const Pair pairs[] = {{"plain", "kept", true}, {"plain1", "kept1", false}};
+  for (const Pair& p : pairs) {
+    db.bt_close(db.bt_create(kb, p.plain, 20, 4, p.dups));
+    db.bt_keep_in_memory(db.bt_create(kb, p.kept, 20, 4, p.dups));
+  }
+  std::mt19937 rng(5);
+  for (const Pair& p : pairs) {
+    SCOPED_TRACE(p.kept);
+    btree_sel a = db.bt_open(kb, p.plain), b = db.bt_open(kb, p.kept);
+    for (int step = 0; step < 40000; ++step) {
+      const std::string k = "key " + std::to_string(rng() % 3000);
+      const Ref r{1 + static_cast<std::uint32_t>(rng() % 3)};
+      if (rng() % 3) {
+        ASSERT_EQ(error_of([&] { db.key_insert(a, k, r); }),
+                  error_of([&] { db.key_insert(b, k, r); }));
+      } else {
+        ASSERT_EQ(db.key_delete(a, k, r), db.key_delete(b, k, r));
+      }
+      if (step % 700 == 0) db.commit();
+    }
+    EXPECT_EQ(entries(db, a), entries(db, b));
+  }
+  std::vector<std::vector<Entry>> want;
+  for (const Pair& p : pairs) want.push_back(entries(db, db.bt_open(kb, p.plain)));
+  db.db_close(kb);
+  if (GetParam() == db_place::in_file) {
+    // "kept" was written anew: it has fewer runs than commits changed it (58).
+    EXPECT_LT(raw_int(name, "SELECT count(*) FROM runs WHERE tree ="
+                            " (SELECT id FROM trees WHERE name = CAST('kept' AS BLOB))"), 30);
+    EXPECT_EQ(raw_int(name, "SELECT count(*) FROM keys WHERE tree IN"
+                            " (SELECT id FROM trees WHERE mem = 1)"), 0);
+  }
+  db.db_open(kb, name, GetParam());
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(entries(db, db.bt_open(kb, pairs[i].kept)), want[i]) << pairs[i].kept;
+    EXPECT_EQ(db.bt_statistics(db.bt_open(kb, pairs[i].kept)).no_of_keys, want[i].size());
+  }
+  // Deleting a kept tree takes its runs with it.
+  EXPECT_TRUE(db.bt_delete(kb, "kept"));
+  db.bt_keep_in_memory(db.bt_create(kb, "kept", 20, 4, true));
+  EXPECT_TRUE(entries(db, db.bt_open(kb, "kept")).empty());
+}
+
+// A write that fails for want of space rolls the database back to its last
+// commit: a kept tree too, with the changes it held for its next run.
+TEST(KeptTreesFault, AStorageFaultRollsBackToTheLastCommit) {
+  TempDir dir;
+  const fs::path small = dir.path() / "small";
+  fs::create_directories(small);
+  if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=512k") != 0)
+    GTEST_SKIP() << "no small file system to fill here";
+  struct Unmount {
+    fs::path p;
+    ~Unmount() { umount2(p.c_str(), MNT_DETACH); }
+  } unmount{small};
+  const std::string f = (small / "full.kbo").string();
+  std::uint32_t committed = 0;
+  {
+    Engine db;
+    db.db_create(kb, f, db_place::in_file);
+    btree_sel kept = db.bt_create(kb, "kept", 25, 4, false);
+    db.bt_keep_in_memory(kept);
+    btree_sel plain = db.bt_create(kb, "plain", 25, 4, false);
+    std::mt19937 rng(3);
+    int code = -1;
+    for (std::uint32_t i = 0; code == -1 && i < 100000; ++i) {
+      code = error_of([&] {
+        std::string t(3000, '\0');
+        for (char& c : t) c = static_cast<char>(rng());
+        Ref r = db.chain_insertz(kb, "c", t);
+        db.key_insert(kept, key_of(i), r);
+        db.key_insert(plain, key_of(i), r);
+        if (i % 10 == 9) {
+          db.db_flush(kb);
+          committed = i + 1;
+        }
+      });
+    }
+    ASSERT_EQ(code, kErrStorage);
+    ASSERT_GT(committed, 0u);
+    EXPECT_EQ(db.bt_statistics(kept).no_of_keys, committed);
+    EXPECT_EQ(entries(db, kept), entries(db, plain));
+    EXPECT_FALSE(db.key_search(kept, key_of(committed)));
+    // Still usable: a small change commits.
+    db.key_delete(kept, key_of(0), *db.key_search(kept, key_of(0)));
+    db.db_flush(kb);
+    --committed;
+  }
+  Engine db;
+  db.db_open(kb, f, db_place::in_file);
+  EXPECT_EQ(db.bt_statistics(db.bt_open(kb, "kept")).no_of_keys, committed);
+  EXPECT_FALSE(db.key_search(db.bt_open(kb, "kept"), key_of(0)));
+}
+
+}  // namespace
+}  // namespace kq::termdb
