@@ -4,7 +4,9 @@
 // facts, N/20 verbs and N/5 nouns, so that every verb has about 20 facts
 // and every noun about 10), stored with indexing on into a new file.
 //   BM_Store/100000       stores 100,000 facts, committing every 1,000:
-//                         facts per second and the file size.
+//                         facts per second, the size of the file with its
+//                         log, and the bytes a fact takes in the file once
+//                         the log is written into it.
 //   BM_StoreCommitEach    2,000 facts, one commit each (one sentence per
 //                         dialogue step, synchronous commits).
 //   BM_Search/N           candidate searches by predicate and subject word
@@ -97,7 +99,7 @@ struct Base {
 void BM_Store(benchmark::State& state) {
   auto n = static_cast<std::size_t>(state.range(0));
   std::vector<Fact> facts = make_facts(n);
-  double size = 0;
+  double size = 0, checkpointed = 0;
   for (auto _ : state) {
     Base b("bench_kb_store_");
     for (std::size_t i = 0; i < n; ++i) {
@@ -108,11 +110,14 @@ void BM_Store(benchmark::State& state) {
     state.PauseTiming();
     size = static_cast<double>(fs::file_size(b.file)) +
            static_cast<double>(fs::exists(b.file + "-wal") ? fs::file_size(b.file + "-wal") : 0);
+    b.engine.checkpoint();
+    checkpointed = static_cast<double>(fs::file_size(b.file));
     state.ResumeTiming();
   }
   state.counters["facts_per_s"] =
       benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate);
   state.counters["file_MB"] = size / 1e6;
+  state.counters["bytes_per_fact"] = checkpointed / static_cast<double>(n);
 }
 BENCHMARK(BM_Store)->Arg(100'000)->Unit(benchmark::kSecond)->Iterations(1);
 

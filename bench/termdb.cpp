@@ -3,10 +3,11 @@
 // Workload (N = 100,000): append N terms to a chain and index a 25-byte key
 // for each, inside one transaction; walk every key forward and back; N
 // exact searches; read every term by reference. Each runs on a file
-// database, on a memory database, and as the same work on std::vector
-// (terms) and std::multimap (keys). The table at the end gives operations
-// per second (median over repetitions) and how many times slower the
-// engine is than the limit.
+// database, on a file database whose tree is kept in memory
+// (bt_keep_in_memory), on a memory database, and as the same work on
+// std::vector (terms) and std::multimap (keys). The table at the end gives
+// operations per second (median over repetitions) and how many times slower
+// the engine is than the limit.
 //
 //   bench_termdb [--benchmark_repetitions=5]
 
@@ -59,16 +60,25 @@ std::string db_path() {
   return (fs::temp_directory_path() / ("bench_termdb_" + std::to_string(getpid()) + ".kbo")).string();
 }
 
+// Where a workload runs: a file, a file with the tree kept in memory, memory.
+enum class Where { file, kept, memory };
+
+db_place place_of(Where w) { return w == Where::memory ? db_place::in_memory : db_place::in_file; }
+
 // A database holding the whole workload, built once per place.
 struct Filled {
   Engine db;
   kq::btree_sel bt = 0;
   std::vector<Ref> refs;
   std::string name;
+  db_place place;
 
-  explicit Filled(db_place place) : name(place == db_place::in_file ? db_path() + ".ro" : "bench") {
+  explicit Filled(Where w)
+      : name(w == Where::memory ? "bench" : db_path() + (w == Where::kept ? ".kept" : ".ro")),
+        place(place_of(w)) {
     db.db_create(db_selector::kb, name, place);
     bt = db.bt_create(db_selector::kb, "preds", 25, 4, false);
+    if (w == Where::kept) db.bt_keep_in_memory(bt);
     const Data& d = data();
     for (std::uint32_t i = 0; i < kN; ++i) {
       refs.push_back(db.chain_insertz(db_selector::kb, "general", d.terms[i]));
@@ -78,15 +88,15 @@ struct Filled {
   }
   ~Filled() {
     db.db_close(db_selector::kb);
-    db.db_delete(name, place_of());
+    db.db_delete(name, place);
   }
-  db_place place_of() const { return name == "bench" ? db_place::in_memory : db_place::in_file; }
 };
 
-Filled& filled(db_place place) {
-  static Filled file(db_place::in_file);
-  static Filled mem(db_place::in_memory);
-  return place == db_place::in_file ? file : mem;
+Filled& filled(Where w) {
+  static Filled file(Where::file);
+  static Filled kept(Where::kept);
+  static Filled mem(Where::memory);
+  return w == Where::file ? file : w == Where::kept ? kept : mem;
 }
 
 void rate(benchmark::State& st) {
@@ -95,20 +105,23 @@ void rate(benchmark::State& st) {
 
 // ---- termdb ----------------------------------------------------------------------
 
-void insert_termdb(benchmark::State& st, db_place place) {
+void insert_termdb(benchmark::State& st, Where w) {
   const Data& d = data();
+  const db_place place = place_of(w);
   std::string name = place == db_place::in_file ? db_path() : "bench-insert";
   for (auto _ : st) {
     st.PauseTiming();
     Engine db;
     db.db_create(db_selector::kb, name, place);
     auto bt = db.bt_create(db_selector::kb, "preds", 25, 4, false);
+    if (w == Where::kept) db.bt_keep_in_memory(bt);
     db.commit();
     st.ResumeTiming();
     for (std::uint32_t i = 0; i < kN; ++i) {
       Ref r = db.chain_insertz(db_selector::kb, "general", d.terms[i]);
       db.key_insert(bt, d.keys[i], r);
     }
+    db.commit();
     st.PauseTiming();
     db.db_close(db_selector::kb);
     db.db_delete(name, place);
@@ -117,8 +130,8 @@ void insert_termdb(benchmark::State& st, db_place place) {
   rate(st);
 }
 
-void walk_fwd_termdb(benchmark::State& st, db_place place) {
-  Filled& f = filled(place);
+void walk_fwd_termdb(benchmark::State& st, Where w) {
+  Filled& f = filled(w);
   std::size_t bytes = 0;
   for (auto _ : st) {
     std::uint32_t n = 0;
@@ -132,8 +145,8 @@ void walk_fwd_termdb(benchmark::State& st, db_place place) {
   rate(st);
 }
 
-void walk_back_termdb(benchmark::State& st, db_place place) {
-  Filled& f = filled(place);
+void walk_back_termdb(benchmark::State& st, Where w) {
+  Filled& f = filled(w);
   std::size_t bytes = 0;
   for (auto _ : st) {
     std::uint32_t n = 0;
@@ -147,8 +160,8 @@ void walk_back_termdb(benchmark::State& st, db_place place) {
   rate(st);
 }
 
-void search_termdb(benchmark::State& st, db_place place) {
-  Filled& f = filled(place);
+void search_termdb(benchmark::State& st, Where w) {
+  Filled& f = filled(w);
   const Data& d = data();
   std::uint64_t sum = 0;
   for (auto _ : st)
@@ -157,8 +170,8 @@ void search_termdb(benchmark::State& st, db_place place) {
   rate(st);
 }
 
-void read_termdb(benchmark::State& st, db_place place) {
-  Filled& f = filled(place);
+void read_termdb(benchmark::State& st, Where w) {
+  Filled& f = filled(w);
   std::size_t bytes = 0;
   for (auto _ : st)
     for (Ref r : f.refs) bytes += f.db.ref_term(db_selector::kb, r).size();
@@ -263,13 +276,14 @@ class Summary : public benchmark::ConsoleReporter {
 
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\n%-10s %16s %16s %16s %9s %9s\n", "workload", "termdb file/s", "termdb memory/s",
-                "std limit/s", "x file", "x memory");
+    std::printf("\n%-10s %16s %16s %16s %16s %9s %9s %9s\n", "workload", "termdb file/s",
+                "termdb kept/s", "termdb memory/s", "std limit/s", "x file", "x kept", "x memory");
+    auto x = [](double lim, double v) { return v > 0 ? lim / v : 0.0; };
     for (const char* w : {"insert", "walk_fwd", "walk_back", "search", "read"}) {
-      double file = median(std::string(w) + "/file"), mem = median(std::string(w) + "/memory"),
-             lim = median(std::string(w) + "/std");
-      std::printf("%-10s %16.0f %16.0f %16.0f %9.1f %9.1f\n", w, file, mem, lim,
-                  file > 0 ? lim / file : 0.0, mem > 0 ? lim / mem : 0.0);
+      double file = median(std::string(w) + "/file"), kept = median(std::string(w) + "/kept"),
+             mem = median(std::string(w) + "/memory"), lim = median(std::string(w) + "/std");
+      std::printf("%-10s %16.0f %16.0f %16.0f %16.0f %9.1f %9.1f %9.1f\n", w, file, kept, mem, lim,
+                  x(lim, file), x(lim, kept), x(lim, mem));
     }
   }
 
@@ -286,7 +300,7 @@ class Summary : public benchmark::ConsoleReporter {
 void register_all() {
   struct Workload {
     const char* name;
-    void (*termdb)(benchmark::State&, db_place);
+    void (*termdb)(benchmark::State&, Where);
     void (*std_)(benchmark::State&);
   };
   const Workload all[] = {{"insert", insert_termdb, insert_std},
@@ -296,9 +310,11 @@ void register_all() {
                           {"read", read_termdb, read_std}};
   for (const Workload& w : all) {
     std::string n = w.name;
-    benchmark::RegisterBenchmark((n + "/file").c_str(), w.termdb, db_place::in_file)
+    benchmark::RegisterBenchmark((n + "/file").c_str(), w.termdb, Where::file)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((n + "/memory").c_str(), w.termdb, db_place::in_memory)
+    benchmark::RegisterBenchmark((n + "/kept").c_str(), w.termdb, Where::kept)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((n + "/memory").c_str(), w.termdb, Where::memory)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark((n + "/std").c_str(), w.std_)->Unit(benchmark::kMillisecond);
   }

@@ -193,6 +193,13 @@ struct Row {
 };
 struct RowLess {
   bool operator()(const Row& a, const Row& b) const {
+    // The first eight bytes as one number decide most comparisons.
+    if (a.len >= 8 && b.len >= 8) {
+      std::uint64_t x, y;
+      std::memcpy(&x, a.key, 8);
+      std::memcpy(&y, b.key, 8);
+      if (x != y) return __builtin_bswap64(x) < __builtin_bswap64(y);
+    }
     int c = a.view().compare(b.view());
     return c < 0 || (c == 0 && a.dup < b.dup);
   }
