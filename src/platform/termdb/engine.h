@@ -124,7 +124,8 @@ class Engine {
   // Opens the existing database `name` at `place` under `sel`. The same
   // database may be open under several selectors (they share it). A file
   // that holds nothing (its creation was cut short) is opened as a new
-  // empty database.
+  // empty database. A file of an earlier layout is converted first, in one
+  // transaction (cut short, it leaves the file as it was).
   // Raises kErrSelectorInUse, kErrNoDatabase (no such file / memory
   // database), kErrNotTermDb (a file that is not a term database),
   // kErrHeldElsewhere (another process has it open), kErrFolderReadOnly.
@@ -276,11 +277,13 @@ class Engine {
   // The entry under the cursor; nullopt unless the cursor is on an entry.
   std::optional<Entry> key_current(btree_sel bt);
 
-  // Keeps the tree's entries in memory beside its table from now on, while
-  // its database stays open: cursor moves and searches then read no table
-  // (writes still go to both). Costs the memory of the entries; for trees
-  // that are searched far more than their size. Trees with a key length
-  // over 32 stay as they are.
+  // Keeps the tree's entries in memory from now on, also in later openings
+  // of its database (the mark is stored with the tree): cursor moves and
+  // searches read no table, and its insertions and deletions reach the file
+  // at the commit, in one sorted batch per tree. Costs the memory of the
+  // entries while the tree is open; for trees that are searched far more
+  // than their size. Trees with a key length over 32 stay as they are.
+  // Marking a tree is a write of its database (committed with the rest).
   void bt_keep_in_memory(btree_sel bt);
 
   // A number that changes with every insertion into and deletion from the
