@@ -191,16 +191,25 @@ struct Row {
   std::int64_t dup = 0;
   mutable std::uint32_t ref = 0;  // not part of the order
 };
+// Byte order of two keys, eight bytes at a time.
+int compare_keys(const Row& a, const Row& b) {
+  const std::size_t n = std::min(a.len, b.len);
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a.key + i, 8);
+    std::memcpy(&y, b.key + i, 8);
+    if (x != y) return __builtin_bswap64(x) < __builtin_bswap64(y) ? -1 : 1;
+  }
+  for (; i < n; ++i)
+    if (a.key[i] != b.key[i])
+      return static_cast<unsigned char>(a.key[i]) < static_cast<unsigned char>(b.key[i]) ? -1 : 1;
+  return a.len < b.len ? -1 : a.len > b.len ? 1 : 0;
+}
+
 struct RowLess {
   bool operator()(const Row& a, const Row& b) const {
-    // The first eight bytes as one number decide most comparisons.
-    if (a.len >= 8 && b.len >= 8) {
-      std::uint64_t x, y;
-      std::memcpy(&x, a.key, 8);
-      std::memcpy(&y, b.key, 8);
-      if (x != y) return __builtin_bswap64(x) < __builtin_bswap64(y);
-    }
-    int c = a.view().compare(b.view());
+    int c = compare_keys(a, b);
     return c < 0 || (c == 0 && a.dup < b.dup);
   }
 };
@@ -404,17 +413,56 @@ struct Db {
 
   // The chains appended to lately (id and last term), so a run of appends
   // skips their look-up; the `last` column of their rows is written at the
-  // commit (or before any other change or reading of chain ends), so an
-  // append costs two writes. Dropped, after writing, by every other change
-  // of chain links.
+  // commit (or before any other change or reading of chain ends). The last
+  // term appended is held back until the next append gives its `next` (or
+  // it is read, or the commit comes), so an append costs one write. Dropped,
+  // after writing, by every other change of chain links.
   struct Tail {
     std::int64_t id = 0, last = 0;
     bool dirty = false;  // `last` not yet in the row
+    bool held = false;   // the term `last` not yet in its table
+    std::int64_t held_prev = 0;
+    std::string held_term;
   };
   std::unordered_map<std::string, Tail> tails;
+  std::size_t held = 0;  // tails holding a term back
+
+  void put_term(std::int64_t ref, std::int64_t chain, std::int64_t prev, std::int64_t next,
+                std::string_view term) {
+    const std::string packed = pack::pack(term);
+    sqlite3_stmt* s = stmt(kTermInsert);
+    sqlite3_bind_int64(s, 1, ref);
+    sqlite3_bind_int64(s, 2, chain);
+    sqlite3_bind_int64(s, 3, prev);
+    sqlite3_bind_int64(s, 4, next);
+    sqlite3_bind_blob(s, 5, data_of(packed), static_cast<int>(packed.size()), SQLITE_STATIC);
+    int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    if (rc != SQLITE_DONE) storage_fault(rc);
+  }
+
+  void write_held(Tail& t, std::int64_t next) {
+    if (!t.held) return;
+    t.held = false;
+    --held;
+    put_term(t.last, t.id, t.held_prev, next, t.held_term);
+  }
+
+  // Writes the term at `ref` if a tail holds it back; true when it did.
+  bool settle(std::int64_t ref) {
+    if (!held) return false;
+    for (auto& [name, t] : tails) {
+      if (t.held && t.last == ref) {
+        write_held(t, 0);
+        return true;
+      }
+    }
+    return false;
+  }
 
   void write_tails() {
     for (auto& [name, t] : tails) {
+      write_held(t, 0);
       if (!t.dirty) continue;
       sqlite3_stmt* s = stmt(kChainSetLast);
       sqlite3_bind_int64(s, 1, t.id);
@@ -611,6 +659,7 @@ struct Db {
     if (!in_txn) return;
     in_txn = false;
     tails.clear();  // their rows go back with the transaction
+    held = 0;
     touch_terms();
     rolled_back = epoch;
     restart_log();
@@ -1129,6 +1178,7 @@ struct Engine::Impl {
     std::int64_t chain, prev, next;
   };
   Links links(Db& d, Ref ref) {
+    d.settle(ref.id);
     Use u(d, kTermLinks);
     u.bind(1, ref.id);
     if (ref.id == 0 || !u.step()) fail(kErrInvalidRef, "~" + std::to_string(ref.id));
@@ -1149,8 +1199,7 @@ struct Engine::Impl {
 
   void insert_term(Db& d, Ref ref, std::int64_t chain, std::int64_t prev, std::int64_t next,
                    std::string_view term) {
-    Use u(d, kTermInsert);
-    u.bind(1, ref.id).bind(2, chain).bind(3, prev).bind(4, next).bind(5, pack::pack(term)).run();
+    d.put_term(ref.id, chain, prev, next, term);
   }
 };
 
@@ -1369,8 +1418,16 @@ Ref Engine::chain_insertz(db_selector sel, std::string_view chain, std::string_v
     t.last = ref.id;
     return ref;
   }
-  impl_->insert_term(d, ref, t.id, t.last, 0, term);
-  impl_->set_link(d, kTermSetNext, t.last, ref.id);
+  // The term before is written now, with its next; this one is held back.
+  if (t.held) {
+    d.write_held(t, ref.id);
+  } else {
+    impl_->set_link(d, kTermSetNext, t.last, ref.id);
+  }
+  t.held_prev = t.last;
+  t.held_term.assign(term);
+  t.held = true;
+  ++d.held;
   t.last = ref.id;
   t.dirty = true;
   return ref;
@@ -1428,6 +1485,7 @@ bool Engine::chain_terms(db_selector sel, std::string_view chain,
   while (cur) {
     std::string data;
     std::int64_t next = 0;
+    d.settle(cur);
     {
       Use u(d, kTermDataNext);
       u.bind(1, cur);
@@ -1461,6 +1519,7 @@ bool Engine::chain_terms_after(db_selector sel, Ref after,
   bool seek = true;
   int skipped = 0;
   while (cur) {
+    if (d.settle(cur)) seek = true;
     if (seek) {
       sqlite3_reset(s);
       sqlite3_bind_int64(s, 1, cur);
@@ -1488,14 +1547,18 @@ bool Engine::chain_terms_after(db_selector sel, Ref after,
 }
 
 std::string Engine::ref_term(db_selector sel, Ref ref) {
-  Use u(impl_->db(sel), kTermData);
+  Db& d = impl_->db(sel);
+  d.settle(ref.id);
+  Use u(d, kTermData);
   u.bind(1, ref.id);
   if (ref.id == 0 || !u.step()) fail(kErrInvalidRef, "~" + std::to_string(ref.id));
   return u.term(0);
 }
 
 std::string Engine::ref_chain(db_selector sel, Ref ref) {
-  Use u(impl_->db(sel), kTermChainName);
+  Db& d = impl_->db(sel);
+  d.settle(ref.id);
+  Use u(d, kTermChainName);
   u.bind(1, ref.id);
   if (ref.id == 0 || !u.step()) fail(kErrInvalidRef, "~" + std::to_string(ref.id));
   return u.bytes(0);

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <random>
 
 #include "../../support/errors.h"
@@ -336,6 +337,88 @@ TEST_P(KeptTrees, HoldWhatATableHoldsAcrossCommitsRewritesAndReopening) {
   EXPECT_TRUE(db.bt_delete(kb, "kept"));
   db.bt_keep_in_memory(db.bt_create(kb, "kept", 20, 4, true));
   EXPECT_TRUE(entries(db, db.bt_open(kb, "kept")).empty());
+}
+
+// The last term appended to a chain reaches its table only with the next
+// append or the commit: every way of reading or changing it in between
+// finds it, and the chain reads the same after the commit and a reopening.
+class Appends : public KeptTrees {};
+
+INSTANTIATE_TEST_SUITE_P(Places, Appends,
+                         ::testing::Values(db_place::in_file, db_place::in_memory),
+                         [](const auto& info) {
+                           return std::string(facts::enum_name(info.param));
+                         });
+
+TEST_P(Appends, TheLastTermAppendedIsFoundByEveryRead) {
+  using Op = std::function<std::string(Engine&, Ref a, Ref b, Ref c)>;
+  auto walk = [](Engine& db, std::string_view chain) {
+    std::string out;
+    db.chain_terms(kb, chain, [&](Ref, const std::string& t) {
+      out += t + " ";
+      return false;
+    });
+    return out;
+  };
+  const std::pair<const char*, Op> ops[] = {
+      {"ref_term", [](Engine& db, Ref, Ref, Ref c) { return db.ref_term(kb, c); }},
+      {"ref_chain", [](Engine& db, Ref, Ref, Ref c) { return db.ref_chain(kb, c); }},
+      {"next", [](Engine& db, Ref, Ref b, Ref) { return db.ref_term(kb, *db.chain_next(kb, b)); }},
+      {"prev", [](Engine& db, Ref, Ref b, Ref c) {
+         return std::to_string(db.chain_prev(kb, c) == b) + (db.chain_next(kb, c) ? "+" : "");
+       }},
+      {"last", [](Engine& db, Ref, Ref, Ref) { return db.ref_term(kb, *db.chain_last(kb, "x")); }},
+      {"replace", [](Engine& db, Ref, Ref, Ref c) { db.term_replace(kb, c, "C"); return std::string(); }},
+      {"delete", [](Engine& db, Ref, Ref, Ref c) { db.term_delete(kb, c); return std::string(); }},
+      {"delete_before", [](Engine& db, Ref, Ref b, Ref) { db.term_delete(kb, b); return std::string(); }},
+      {"insert_after", [](Engine& db, Ref, Ref, Ref c) {
+         db.chain_insert_after(kb, c, "d");
+         return std::string();
+       }},
+      {"walk_after", [](Engine& db, Ref a, Ref, Ref) {
+         std::string out;
+         db.chain_terms_after(kb, a, [&](Ref, const std::string& t) {
+           out += t;
+           return false;
+         });
+         return out;
+       }},
+      {"append_in_walk", [](Engine& db, Ref, Ref, Ref) {
+         db.chain_terms(kb, "x", [&](Ref, const std::string& t) {
+           if (t == "b") db.chain_insertz(kb, "x", "e");
+           return false;
+         });
+         return std::string();
+       }},
+      {"other_chain", [](Engine& db, Ref, Ref, Ref) {
+         db.chain_insertz(kb, "y", "o");
+         return db.ref_term(kb, *db.chain_last(kb, "y"));
+       }},
+      {"chain_delete", [](Engine& db, Ref, Ref, Ref) { db.chain_delete(kb, "x"); return std::string(); }},
+  };
+  // What each gives, and the chain after it.
+  const std::pair<std::string, std::string> want[] = {
+      {"c", "a b c "}, {"x", "a b c "},  {"c", "a b c "},   {"1", "a b c "},  {"c", "a b c "},
+      {"", "a b C "},  {"", "a b "},     {"", "a c "},      {"", "a b c d "}, {"bc", "a b c "},
+      {"", "a b c e "}, {"o", "a b c "}, {"", ""},
+  };
+  for (std::size_t i = 0; i < std::size(ops); ++i) {
+    SCOPED_TRACE(ops[i].first);
+    if (db.is_open(kb)) db.db_close(kb);
+    db.db_delete(name, GetParam());
+    db.db_create(kb, name, GetParam());
+    Ref a = db.chain_insertz(kb, "x", "a");
+    Ref b = db.chain_insertz(kb, "x", "b");
+    Ref c = db.chain_insertz(kb, "x", "c");
+    EXPECT_EQ(ops[i].second(db, a, b, c), want[i].first);
+    EXPECT_EQ(walk(db, "x"), want[i].second);
+    db.db_close(kb);
+    db.db_open(kb, name, GetParam());
+    EXPECT_EQ(walk(db, "x"), want[i].second);
+    std::string back;
+    for (auto r = db.chain_last(kb, "x"); r; r = db.chain_prev(kb, *r)) back = db.ref_term(kb, *r) + " " + back;
+    EXPECT_EQ(back, want[i].second);
+  }
 }
 
 // A write that fails for want of space rolls the database back to its last
