@@ -219,31 +219,43 @@ bool same(const Row& a, const Row& b) { return a.dup == b.dup && a.view() == b.v
 // in a map by their last row: a change moves at most one block's rows.
 class Rows {
  public:
+  Rows() = default;
+  Rows(Rows&& o) noexcept : blocks_(std::move(o.blocks_)), size_(o.size_) {
+    o.finger_ = o.blocks_.end();
+  }
+  Rows& operator=(Rows&& o) noexcept {
+    blocks_ = std::move(o.blocks_);
+    size_ = o.size_;
+    finger_ = blocks_.end();
+    o.finger_ = o.blocks_.end();
+    return *this;
+  }
+
   std::size_t size() const { return size_; }
 
   const Row* first() const { return size_ ? &blocks_.begin()->second.front() : nullptr; }
   const Row* last() const { return size_ ? &blocks_.rbegin()->second.back() : nullptr; }
 
   // The first row >= x, the first row > x, the last row < x; nullptr when none.
-  const Row* ge(const Row& x) const {
-    auto b = blocks_.lower_bound(x);
+  const Row* ge(const Row& x) {
+    auto b = block_ge(x);
     if (b == blocks_.end()) return nullptr;
     return &*std::lower_bound(b->second.begin(), b->second.end(), x, RowLess{});
   }
-  const Row* gt(const Row& x) const {
-    auto b = blocks_.upper_bound(x);
+  const Row* gt(const Row& x) {
+    auto b = block_gt(x);
     if (b == blocks_.end()) return nullptr;
     return &*std::upper_bound(b->second.begin(), b->second.end(), x, RowLess{});
   }
-  const Row* lt(const Row& x) const {
-    auto b = blocks_.lower_bound(x);
+  const Row* lt(const Row& x) {
+    auto b = block_ge(x);
     if (b == blocks_.end()) return last();
     const auto& v = b->second;
     auto it = std::lower_bound(v.begin(), v.end(), x, RowLess{});
     if (it != v.begin()) return &*std::prev(it);
     return b == blocks_.begin() ? nullptr : &std::prev(b)->second.back();
   }
-  const Row* find(const Row& x) const {
+  const Row* find(const Row& x) {
     const Row* r = ge(x);
     return r && same(*r, x) ? r : nullptr;
   }
@@ -256,7 +268,7 @@ class Rows {
       blocks_.emplace(x, std::vector<Row>(1, x));
       return nullptr;
     }
-    auto b = blocks_.lower_bound(x);
+    auto b = block_ge(x);
     if (b == blocks_.end()) b = std::prev(b);
     auto& v = b->second;
     auto it = std::lower_bound(v.begin(), v.end(), x, RowLess{});
@@ -278,7 +290,7 @@ class Rows {
   }
 
   bool erase(const Row& x) {
-    auto b = blocks_.lower_bound(x);
+    auto b = block_ge(x);
     if (b == blocks_.end()) return false;
     auto& v = b->second;
     auto it = std::lower_bound(v.begin(), v.end(), x, RowLess{});
@@ -287,6 +299,7 @@ class Rows {
     v.erase(it);
     --size_;
     if (v.empty()) {
+      finger_ = blocks_.end();
       blocks_.erase(b);
     } else if (at_end) {
       rekey(b);
@@ -308,10 +321,27 @@ class Rows {
   Blocks::iterator rekey(Blocks::iterator b) {
     auto node = blocks_.extract(b);
     node.key() = node.mapped().back();
-    return blocks_.insert(std::move(node)).position;
+    finger_ = blocks_.insert(std::move(node)).position;
+    return finger_;
+  }
+
+  // The first block whose last row is >= x (> x): the block the last
+  // search found when x falls in it, else a search of the map.
+  Blocks::iterator block_ge(const Row& x) {
+    if (finger_ != blocks_.end() && !RowLess{}(finger_->first, x) &&
+        (finger_ == blocks_.begin() || RowLess{}(std::prev(finger_)->first, x)))
+      return finger_;
+    return finger_ = blocks_.lower_bound(x);
+  }
+  Blocks::iterator block_gt(const Row& x) {
+    if (finger_ != blocks_.end() && RowLess{}(x, finger_->first) &&
+        (finger_ == blocks_.begin() || !RowLess{}(x, std::prev(finger_)->first)))
+      return finger_;
+    return finger_ = blocks_.upper_bound(x);
   }
 
   Blocks blocks_;
+  Blocks::iterator finger_ = blocks_.end();
   std::size_t size_ = 0;
 };
 
