@@ -638,27 +638,32 @@ struct Db {
     if (n) put();
   }
 
+  // The changes of a tree kept in memory as one run; written at the commit,
+  // and before it when they grow many (so a long transaction holds no more).
+  static constexpr std::size_t kMaxPending = 1 << 16;
+  void write_run(std::int64_t tree, MemTree& m) {
+    if (m.pending.empty()) return;
+    // In (key, dup) order, the last change of each entry.
+    std::stable_sort(m.pending.begin(), m.pending.end(),
+                     [](const auto& a, const auto& b) { return RowLess{}(a.first, b.first); });
+    std::string ops;
+    std::string_view last;
+    for (std::size_t i = 0; i < m.pending.size(); ++i) {
+      if (i + 1 < m.pending.size() && same(m.pending[i].first, m.pending[i + 1].first)) continue;
+      put_op(ops, last, m.pending[i].first, m.pending[i].second);
+    }
+    m.pending.clear();
+    m.log_bytes += ops.size();
+    if (m.log_bytes > std::max<std::uint64_t>(m.base_bytes, 1u << 16)) {
+      rewrite_runs(tree, m);
+    } else {
+      insert_run(tree, m.next_run++, ops);
+    }
+  }
+
   // The changes of every tree kept in memory, each tree's as one run.
   void write_runs() {
-    for (auto& [tree, m] : mirrors) {
-      if (m.pending.empty()) continue;
-      // In (key, dup) order, the last change of each entry.
-      std::stable_sort(m.pending.begin(), m.pending.end(),
-                       [](const auto& a, const auto& b) { return RowLess{}(a.first, b.first); });
-      std::string ops;
-      std::string_view last;
-      for (std::size_t i = 0; i < m.pending.size(); ++i) {
-        if (i + 1 < m.pending.size() && same(m.pending[i].first, m.pending[i + 1].first)) continue;
-        put_op(ops, last, m.pending[i].first, m.pending[i].second);
-      }
-      m.pending.clear();
-      m.log_bytes += ops.size();
-      if (m.log_bytes > std::max<std::uint64_t>(m.base_bytes, 1u << 16)) {
-        rewrite_runs(tree, m);
-      } else {
-        insert_run(tree, m.next_run++, ops);
-      }
-    }
+    for (auto& [tree, m] : mirrors) write_run(tree, m);
   }
 
   void commit() {
@@ -1742,6 +1747,7 @@ void Engine::key_insert(btree_sel bt, std::string_view key, Ref ref) {
     const bool there = rows.insert(row) != nullptr;
     if (there && !c.dups) fail(kErrDuplicateKey, std::string(key));
     if (!there) m->pending.emplace_back(row, ref.id);
+    if (m->pending.size() >= Db::kMaxPending) d.write_run(c.tree, *m);
     impl_->unplace_tree(&d, c.tree);
     return;
   }
@@ -1764,6 +1770,7 @@ bool Engine::key_delete(btree_sel bt, std::string_view key, Ref ref) {
     if (!row || row->ref != ref.id) return false;
     rows.erase(want);
     m->pending.emplace_back(want, std::nullopt);
+    if (m->pending.size() >= Db::kMaxPending) d.write_run(c.tree, *m);
     impl_->unplace_tree(&d, c.tree);
     return true;
   }

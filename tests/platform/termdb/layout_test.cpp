@@ -333,6 +333,20 @@ TEST_P(KeptTrees, HoldWhatATableHoldsAcrossCommitsRewritesAndReopening) {
     EXPECT_EQ(entries(db, db.bt_open(kb, pairs[i].kept)), want[i]) << pairs[i].kept;
     EXPECT_EQ(db.bt_statistics(db.bt_open(kb, pairs[i].kept)).no_of_keys, want[i].size());
   }
+  {
+    // One long transaction: its changes leave in more than one run.
+    btree_sel a = db.bt_open(kb, "plain"), b = db.bt_open(kb, "kept");
+    for (std::uint32_t i = 0; i < 70000; ++i) {
+      const std::string k = "long " + std::to_string(i * 7919 % 70000);
+      db.key_insert(a, k, Ref{1 + i % 5});
+      db.key_insert(b, k, Ref{1 + i % 5});
+    }
+    const std::vector<Entry> all = entries(db, a);
+    EXPECT_EQ(entries(db, b), all);
+    db.db_close(kb);
+    db.db_open(kb, name, GetParam());
+    EXPECT_EQ(entries(db, db.bt_open(kb, "kept")), all);
+  }
   // Deleting a kept tree takes its runs with it.
   EXPECT_TRUE(db.bt_delete(kb, "kept"));
   db.bt_keep_in_memory(db.bt_create(kb, "kept", 20, 4, true));
