@@ -21,8 +21,9 @@
 // A chain is a doubly linked list of terms rows; prev/next 0 means none
 // (references start at 1). A chain row exists while the chain holds a
 // term. Names of chains and trees are BLOBs so that they compare byte by
-// byte. Every tree lives in the one keys table under its id; BLOB order is
-// memcmp with the shorter first, which is the byte order the trees need.
+// byte. Every tree not kept in memory lives in the one keys table under its
+// id; BLOB order is memcmp with the shorter first, which is the byte order
+// the trees need.
 // `dup` is the ref in a tree with duplicates (so equal keys follow in ref
 // order) and 0 in a tree without, where the primary key itself refuses a
 // second entry of a key.
