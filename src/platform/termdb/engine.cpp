@@ -43,7 +43,6 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <set>
 #include <system_error>
 #include <unordered_map>
 #include <unordered_set>
@@ -190,7 +189,7 @@ struct Row {
   char key[kMemoryKeyLen];
   std::uint8_t len = 0;
   std::int64_t dup = 0;
-  mutable std::uint32_t ref = 0;  // not part of the order
+  std::uint32_t ref = 0;  // not part of the order
 };
 // Byte order of two keys, eight bytes at a time.
 int compare_keys(const Row& a, const Row& b) {
@@ -587,7 +586,7 @@ struct Db {
     sqlite3_stmt* s = stmt(kRunsOfTree);
     begin_read();
     sqlite3_bind_int64(s, 1, tree);
-    int rc;
+    int rc = SQLITE_DONE;
     bool sound = true;
     while (sound && (rc = sqlite3_step(s)) == SQLITE_ROW) {
       std::string_view ops = column_view(s, 1);
