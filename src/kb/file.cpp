@@ -107,7 +107,7 @@ Update::~Update() {
       if (it->bt == 0) {
         db(ctx_).term_delete(db_selector::kb, it->ref);
       } else {
-        db(ctx_).key_delete(it->bt, it->key, it->ref);
+        tree_delete(ctx_, it->bt, it->key, it->ref);
       }
     } catch (const RunError&) {
       // A storage fault has rolled the whole transaction back already.
@@ -122,7 +122,7 @@ Ref Update::append(std::string_view chain, std::string_view term) {
 }
 
 void Update::insert(btree_sel bt, std::string_view key, Ref ref) {
-  db(ctx_).key_insert(bt, key, ref);
+  tree_insert(ctx_, bt, key, ref);
   steps_.push_back({bt, std::string(key), ref});
 }
 
@@ -268,7 +268,7 @@ bool all_keys(Context& ctx, btree_sel bt, FnRef<bool(const std::string& key, Ref
 }
 
 void insert_key(Context& ctx, btree_sel bt, std::string_view key, Ref ref) {
-  if (!db(ctx).key_search(bt, key)) db(ctx).key_insert(bt, key, ref);
+  if (!db(ctx).key_search(bt, key)) detail::tree_insert(ctx, bt, key, ref);
 }
 
 std::optional<Ref> get_curr_ref(const Context& ctx) {

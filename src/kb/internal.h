@@ -64,6 +64,27 @@ class Update {
   bool done_ = false;
 };
 
+// Writes to the store's trees: the engine's write, then the word index
+// (kb_facts.h) told of it, or dropped when it cannot follow.
+void tree_insert(Context& ctx, btree_sel bt, std::string_view key, Ref ref);
+bool tree_delete(Context& ctx, btree_sel bt, std::string_view key, Ref ref);
+
+// One entry of a word run: its duplicate number and reference.
+struct Planned {
+  std::int32_t n;
+  Ref ref;
+};
+
+// The entries of the word run of `field` in `bt` (preds or subjs) that pass
+// every filter, in run order, read from the word index (built first when it
+// is missing or behind the trees). An entry passes a filter, a list of
+// words, when it has a refs key under one of them or under "@". nullopt
+// when the index cannot tell (keys of another shape); the trees then hold
+// the answer.
+std::optional<std::vector<Planned>> indexed_plan(Context& ctx, const Trees& t, btree_sel bt,
+                                                 std::string_view field,
+                                                 const std::vector<const std::vector<std::string>*>& filters);
+
 // Deletes the entry (key, ref) of a tree that a word run may be walking, so
 // that the run goes on with the entry that followed it (kb.h, index stack).
 void delete_keeping_cursor(Context& ctx, btree_sel bt, std::string_view key, Ref ref);

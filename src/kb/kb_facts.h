@@ -134,11 +134,17 @@ struct EntryCache {
   std::unordered_map<std::uint32_t, std::int32_t> dns;
 };
 
+// The in-memory index of the word trees by word and entry (word_index.cpp);
+// built on the first search that needs it, kept up to date by the store's
+// own writes and built again when the trees change otherwise.
+class WordIndex;
+
 // The store's member of kq::Context.
 struct Kb {
   kb_facts facts;
   indstack_facts indstack;
   EntryCache cache;
+  std::shared_ptr<WordIndex> word_index;
   // The semantic relations the indexed search follows: the reactions' table
   // (set when the Context is built), or none.
   const parser::Relations* relations = &parser::no_relations();

@@ -16,11 +16,11 @@ void delete_keeping_cursor(Context& ctx, btree_sel bt, std::string_view key, Ref
   auto cur = e.key_current(bt);
   if (!cur) {
     // No run stands on a key of this tree: nothing to keep.
-    e.key_delete(bt, key, ref);
+    detail::tree_delete(ctx, bt, key, ref);
     return;
   }
   if (!(cur->key == key && cur->ref == ref)) {
-    e.key_delete(bt, key, ref);
+    detail::tree_delete(ctx, bt, key, ref);
     e.key_search(bt, cur->key, cur->ref);
     return;
   }
@@ -28,7 +28,7 @@ void delete_keeping_cursor(Context& ctx, btree_sel bt, std::string_view key, Ref
   // that the next step reaches the one after.
   if (e.key_prev(bt)) {
     termdb::Entry prev = *e.key_current(bt);
-    e.key_delete(bt, key, ref);
+    detail::tree_delete(ctx, bt, key, ref);
     e.key_search(bt, prev.key, prev.ref);
     return;
   }
@@ -36,11 +36,11 @@ void delete_keeping_cursor(Context& ctx, btree_sel bt, std::string_view key, Ref
   // the run standing on it to take that one.
   e.key_next(bt);
   if (!e.key_next(bt)) {
-    e.key_delete(bt, key, ref);  // the only entry: the tree is empty now
+    detail::tree_delete(ctx, bt, key, ref);  // the only entry: the tree is empty now
     return;
   }
   termdb::Entry next = *e.key_current(bt);
-  e.key_delete(bt, key, ref);
+  detail::tree_delete(ctx, bt, key, ref);
   e.key_search(bt, next.key, next.ref);
   for (auto& r : ctx.kb.indstack.records) {
     if (r.db != db_selector::kb || r.bt != bt || r.key.empty()) continue;
@@ -67,9 +67,9 @@ void remove_words(Context& ctx, const Trees& t, btree_sel bt, const std::vector<
     if (keep_cursor) {
       detail::delete_keeping_cursor(ctx, bt, key, ref);
     } else {
-      e.key_delete(bt, key, ref);
+      detail::tree_delete(ctx, bt, key, ref);
     }
-    e.key_delete(t.refs, rkey, *d);
+    detail::tree_delete(ctx, t.refs, rkey, *d);
     e.term_delete(db_selector::kb, *d);
   }
 }

@@ -79,11 +79,7 @@ bool entries_under(Context& ctx, btree_sel refs, std::string_view field, std::si
   return true;
 }
 
-// One entry of a planned run: its duplicate number and reference.
-struct Planned {
-  std::int32_t n;
-  Ref ref;
-};
+using detail::Planned;
 
 // The tree's topmost search record: the record of the run on top.
 ind_stack* run_record(Context& ctx, btree_sel bt) {
@@ -240,6 +236,7 @@ struct Search {
     // The highest duplicate number bounds the run's length.
     std::size_t cap = static_cast<std::size_t>(to_run_end(ctx, bt, field));
     if (cap < 4) return std::nullopt;
+    if (auto plan = detail::indexed_plan(ctx, t, bt, field, filters)) return plan;
     std::optional<std::vector<std::uint32_t>> best;
     const std::vector<std::string>* best_nouns = nullptr;
     for (const auto* nouns : filters) {

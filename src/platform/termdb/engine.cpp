@@ -1849,6 +1849,34 @@ std::uint64_t Engine::bt_version(btree_sel bt) {
   return std::max(changed, c.db->rolled_back);
 }
 
+bool Engine::bt_entries(btree_sel bt, FnRef<bool(std::string_view key, Ref ref)> each) {
+  Cursor& c = impl_->cursor(bt);
+  if (Rows* r = c.rows()) {
+    for (const Row& row : *r)
+      if (each(row.view(), Ref{row.ref})) return true;
+    return false;
+  }
+  Db& d = *c.db;
+  d.begin_read();
+  sqlite3_stmt* s = nullptr;
+  int rc = sqlite3_prepare_v2(d.h, "SELECT key, ref FROM keys WHERE tree = ?1 ORDER BY key, dup",
+                              -1, &s, nullptr);
+  if (rc != SQLITE_OK) d.storage_fault(rc);
+  std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> own(s, sqlite3_finalize);
+  sqlite3_bind_int64(s, 1, c.tree);
+  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    const void* p = sqlite3_column_blob(s, 0);
+    std::string_view key(p ? static_cast<const char*>(p) : "",
+                         static_cast<std::size_t>(sqlite3_column_bytes(s, 0)));
+    if (each(key, Ref{static_cast<std::uint32_t>(sqlite3_column_int64(s, 1))})) return true;
+  }
+  if (rc != SQLITE_DONE) {
+    own.reset();
+    d.storage_fault(rc);
+  }
+  return false;
+}
+
 BtStats Engine::bt_statistics(btree_sel bt) {
   Cursor& c = impl_->cursor(bt);
   BtStats s;

@@ -293,6 +293,11 @@ class Engine {
 
   BtStats bt_statistics(btree_sel bt);
 
+  // Calls `each(key, ref)` for every entry of the tree in key order, without
+  // moving any cursor; stops when `each` returns true and returns whether it
+  // did. `each` must not change the tree.
+  bool bt_entries(btree_sel bt, FnRef<bool(std::string_view key, Ref ref)> each);
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;

@@ -1,0 +1,377 @@
+// The word index: the word keys of preds, subjs and objs and the refs keys
+// held in memory by word and by entry, so that the entries of a word run
+// that are also indexed under a goal's nouns are found from the shorter of
+// the lists, without a step through the trees.
+//
+// It stands for the trees exactly while their handles and versions are
+// those it was read at. The store's own writes go through tree_insert and
+// tree_delete, which apply each change and move the versions on; any other
+// change (a write through another handle, a rollback, another database)
+// leaves the versions behind and the index is read again at the next
+// search that needs it.
+#include <algorithm>
+#include <unordered_map>
+
+#include "kb/internal.h"
+
+namespace kq::kb {
+
+namespace {
+
+struct FieldHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+constexpr int kRefs = 3;
+constexpr std::size_t kField = 15;
+constexpr std::uint32_t kKeyLen = 25;
+constexpr std::uint32_t kMaxWords = 1u << 30;
+
+}  // namespace
+
+class WordIndex {
+ public:
+  const termdb::Engine* engine = nullptr;
+  btree_sel handle[4]{};       // preds, subjs, objs, refs
+  std::uint64_t version[4]{};  // of each, when the index agrees with it
+  bool usable = true;          // false: a key the index cannot hold was met
+
+  int slot(btree_sel bt) const {
+    for (int i = 0; i < 4; ++i)
+      if (handle[i] == bt) return i;
+    return -1;
+  }
+
+  // A key of preds, subjs or objs, or of refs (slot 3), added or removed;
+  // false when the index can no longer tell the trees.
+  bool add(int slot, std::string_view key, Ref ref);
+  bool remove(int slot, std::string_view key, Ref ref);
+
+  std::optional<std::vector<detail::Planned>> plan(
+      int slot, std::string_view field, const std::vector<const std::vector<std::string>*>& filters);
+
+ private:
+  struct Item {
+    std::uint32_t ref;
+    std::int32_t n;
+    friend bool operator<(const Item& a, const Item& b) {
+      return a.ref != b.ref ? a.ref < b.ref : a.n < b.n;
+    }
+  };
+  std::unordered_map<std::string, std::uint32_t, FieldHash, std::equal_to<>> ids_;
+  // (tree, word) -> the word run's entries with their duplicate numbers, by
+  // entry.
+  std::unordered_map<std::uint64_t, std::vector<Item>> runs_;
+  // Runs with a key of another shape than word_key gives: left to the trees.
+  std::unordered_map<std::uint64_t, bool> odd_;
+  // word -> the entries with a refs key under it, ascending, repeats kept.
+  std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> under_;
+
+  static std::uint64_t run_id(int tree, std::uint32_t w) {
+    return (static_cast<std::uint64_t>(tree) << 32) | w;
+  }
+
+  std::optional<std::uint32_t> find(std::string_view field) const {
+    auto it = ids_.find(field);
+    if (it == ids_.end()) return std::nullopt;
+    return it->second;
+  }
+  std::optional<std::uint32_t> intern(std::string_view field) {
+    if (auto w = find(field)) return w;
+    if (ids_.size() >= kMaxWords) return std::nullopt;
+    auto w = static_cast<std::uint32_t>(ids_.size());
+    ids_.emplace(std::string(field), w);
+    return w;
+  }
+
+  // The entry lists of a filter's words that the index knows, and of "@".
+  std::vector<const std::vector<std::uint32_t>*> filter_lists(
+      const std::vector<std::string>& words) const {
+    std::vector<const std::vector<std::uint32_t>*> out;
+    auto add = [&](std::string_view word) {
+      if (auto id = find(word_field(word)))
+        if (auto u = under_.find(*id); u != under_.end()) out.push_back(&u->second);
+    };
+    for (const std::string& w : words) add(w);
+    add("@");
+    return out;
+  }
+};
+
+namespace {
+
+// Membership in one of several ascending lists, asked for ascending values:
+// each list is searched on from where the last question left it.
+class Seeker {
+ public:
+  explicit Seeker(std::vector<const std::vector<std::uint32_t>*> lists)
+      : lists_(std::move(lists)), at_(lists_.size(), 0) {}
+  std::size_t size() const {
+    std::size_t n = 0;
+    for (const auto* l : lists_) n += l->size();
+    return n;
+  }
+  bool has(std::uint32_t v) {
+    bool found = false;
+    for (std::size_t i = 0; i < lists_.size(); ++i) {
+      const auto& l = *lists_[i];
+      std::size_t lo = at_[i], step = 1, hi = lo;
+      while (hi < l.size() && l[hi] < v) {
+        lo = hi + 1;
+        hi += step;
+        step *= 2;
+      }
+      hi = std::min(hi, l.size());
+      at_[i] = static_cast<std::size_t>(std::lower_bound(l.begin() + static_cast<std::ptrdiff_t>(lo),
+                                                         l.begin() + static_cast<std::ptrdiff_t>(hi), v) -
+                                        l.begin());
+      if (at_[i] < l.size() && l[at_[i]] == v) found = true;
+    }
+    return found;
+  }
+  // Every value of the lists, ascending, each once.
+  std::vector<std::uint32_t> values() const {
+    std::vector<std::uint32_t> out;
+    for (const auto* l : lists_) out.insert(out.end(), l->begin(), l->end());
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+  }
+
+ private:
+  std::vector<const std::vector<std::uint32_t>*> lists_;
+  std::vector<std::size_t> at_;
+};
+
+}  // namespace
+
+namespace {
+
+// The duplicate number of a word key as word_key writes it.
+std::optional<std::int32_t> key_number(std::string_view key) {
+  if (key.size() != kKeyLen) return std::nullopt;
+  std::string_view tail = key.substr(kField);
+  std::size_t start = tail.find_first_not_of(' ');
+  if (start == std::string_view::npos) return std::nullopt;
+  std::int64_t n = 0;
+  for (char c : tail.substr(start)) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + (c - '0');
+    if (n > kMaxDuplicate) return std::nullopt;
+  }
+  auto v = static_cast<std::int32_t>(n);
+  if (word_key(key.substr(0, kField), v) != key) return std::nullopt;
+  return v;
+}
+
+// The entry a refs key names, as ref_key writes it.
+std::optional<Ref> key_entry(std::string_view key) {
+  if (key.size() != kKeyLen) return std::nullopt;
+  std::string_view tail = key.substr(kField);
+  tail.remove_prefix(std::min(tail.find_first_not_of(' '), tail.size()));
+  auto r = text_ref(tail);
+  if (!r || ref_key(key.substr(0, kField), *r) != key) return std::nullopt;
+  return r;
+}
+
+}  // namespace
+
+bool WordIndex::add(int tree, std::string_view key, Ref ref) {
+  // A key shorter than a word field is in no word run.
+  if (key.size() < kField) return true;
+  auto w = intern(key.substr(0, kField));
+  if (!w) return false;
+  if (tree == kRefs) {
+    auto entry = key_entry(key);
+    // A key of another shape is never sought exactly: no filter sees it.
+    if (!entry) return true;
+    auto& list = under_[*w];
+    list.insert(std::upper_bound(list.begin(), list.end(), entry->id), entry->id);
+    return true;
+  }
+  auto n = key_number(key);
+  if (!n) {
+    odd_[run_id(tree, *w)] = true;
+    return true;
+  }
+  auto& run = runs_[run_id(tree, *w)];
+  Item x{ref.id, *n};
+  auto at = run.end();
+  if (!run.empty() && !(run.back() < x)) at = std::lower_bound(run.begin(), run.end(), x);
+  run.insert(at, x);
+  return true;
+}
+
+bool WordIndex::remove(int tree, std::string_view key, Ref ref) {
+  if (key.size() < kField) return true;
+  auto w = find(key.substr(0, kField));
+  if (!w) return false;
+  if (tree == kRefs) {
+    auto entry = key_entry(key);
+    if (!entry) return true;
+    auto list = under_.find(*w);
+    if (list == under_.end()) return false;
+    auto it = std::lower_bound(list->second.begin(), list->second.end(), entry->id);
+    if (it == list->second.end() || *it != entry->id) return false;
+    list->second.erase(it);
+    if (list->second.empty()) under_.erase(list);
+    return true;
+  }
+  auto n = key_number(key);
+  if (!n) return true;  // its run stays odd
+  auto run = runs_.find(run_id(tree, *w));
+  if (run == runs_.end()) return false;
+  Item x{ref.id, *n};
+  auto it = std::lower_bound(run->second.begin(), run->second.end(), x);
+  if (it == run->second.end() || it->ref != x.ref || it->n != x.n) return false;
+  run->second.erase(it);
+  if (run->second.empty()) runs_.erase(run);
+  return true;
+}
+
+std::optional<std::vector<detail::Planned>> WordIndex::plan(
+    int tree, std::string_view field, const std::vector<const std::vector<std::string>*>& filters) {
+  auto w = find(field);
+  if (!w || odd_.count(run_id(tree, *w))) return std::nullopt;
+  auto r = runs_.find(run_id(tree, *w));
+  if (r == runs_.end()) return std::nullopt;
+  const std::vector<Item>& run = r->second;
+  std::vector<Seeker> seek;
+  std::size_t best = filters.size(), best_size = run.size();
+  for (std::size_t i = 0; i < filters.size(); ++i) {
+    seek.emplace_back(filter_lists(*filters[i]));
+    if (seek.back().size() < best_size) {
+      best = i;
+      best_size = seek.back().size();
+    }
+  }
+  auto others_pass = [&](std::uint32_t ref) {
+    bool ok = true;
+    // Every seeker is asked, so that each moves on with the values.
+    for (std::size_t i = 0; i < seek.size(); ++i)
+      if (i != best && !seek[i].has(ref)) ok = false;
+    return ok;
+  };
+  std::vector<detail::Planned> out;
+  if (best == filters.size()) {
+    // The run is the shortest list: each of its entries tested.
+    for (const Item& x : run)
+      if (others_pass(x.ref)) out.push_back({x.n, Ref{x.ref}});
+  } else {
+    // The entries under the nouns of one filter, found in the run.
+    std::size_t at = 0;
+    for (std::uint32_t ref : seek[best].values()) {
+      at = static_cast<std::size_t>(
+          std::lower_bound(run.begin() + static_cast<std::ptrdiff_t>(at), run.end(), Item{ref, 0},
+                           [](const Item& a, const Item& b) { return a.ref < b.ref; }) -
+          run.begin());
+      if (at == run.size()) break;
+      if (run[at].ref != ref || !others_pass(ref)) continue;
+      for (std::size_t k = at; k < run.size() && run[k].ref == ref; ++k)
+        out.push_back({run[k].n, Ref{ref}});
+    }
+  }
+  std::sort(out.begin(), out.end(),
+            [](const detail::Planned& a, const detail::Planned& b) { return a.n < b.n; });
+  return out;
+}
+
+namespace detail {
+
+namespace {
+
+// The index when it agrees with the trees, else read afresh from them;
+// nullptr when it cannot serve.
+WordIndex* current_index(Context& ctx, const Trees& t) {
+  auto& e = db(ctx);
+  const btree_sel h[4] = {t.preds, t.subjs, t.objs, t.refs};
+  std::uint64_t v[4];
+  try {
+    for (int i = 0; i < 4; ++i) v[i] = e.bt_version(h[i]);
+  } catch (const RunError&) {
+    return nullptr;
+  }
+  auto& p = ctx.kb.word_index;
+  if (p && p->engine == &e && std::equal(h, h + 4, p->handle) && std::equal(v, v + 4, p->version))
+    return p->usable ? p.get() : nullptr;
+  p.reset();
+  auto x = std::make_shared<WordIndex>();
+  x->engine = &e;
+  std::copy(h, h + 4, x->handle);
+  std::copy(v, v + 4, x->version);
+  for (int i = 0; i < 4 && x->usable; ++i)
+    e.bt_entries(h[i], [&](std::string_view key, Ref ref) {
+      if (!x->add(i, key, ref)) x->usable = false;
+      return !x->usable;
+    });
+  if (!x->usable) {
+    // Kept empty, so that the trees are not read again until they change.
+    auto empty = std::make_shared<WordIndex>();
+    empty->engine = &e;
+    std::copy(h, h + 4, empty->handle);
+    std::copy(v, v + 4, empty->version);
+    empty->usable = false;
+    x = std::move(empty);
+  }
+  p = std::move(x);
+  return p->usable ? p.get() : nullptr;
+}
+
+// The index's slot of `bt` when the index agrees with the tree now.
+int tracked(Context& ctx, btree_sel bt) {
+  WordIndex* x = ctx.kb.word_index.get();
+  if (!x) return -1;
+  int slot = x->slot(bt);
+  if (slot < 0) return -1;
+  if (x->engine != &db(ctx) || !x->usable || db(ctx).bt_version(bt) != x->version[slot]) {
+    ctx.kb.word_index.reset();
+    return -1;
+  }
+  return slot;
+}
+
+// After a write of the tree in `slot`: the change applied and the version
+// taken, or the index dropped.
+void follow(Context& ctx, int slot, bool applied, btree_sel bt) {
+  if (slot < 0) return;
+  WordIndex* x = ctx.kb.word_index.get();
+  if (x && applied) {
+    x->version[slot] = db(ctx).bt_version(bt);
+  } else {
+    ctx.kb.word_index.reset();
+  }
+}
+
+}  // namespace
+
+void tree_insert(Context& ctx, btree_sel bt, std::string_view key, Ref ref) {
+  int slot = tracked(ctx, bt);
+  db(ctx).key_insert(bt, key, ref);
+  if (slot < 0) return;
+  follow(ctx, slot, ctx.kb.word_index->add(slot, termdb::cut_key(key, kKeyLen), ref), bt);
+}
+
+bool tree_delete(Context& ctx, btree_sel bt, std::string_view key, Ref ref) {
+  int slot = tracked(ctx, bt);
+  bool gone = db(ctx).key_delete(bt, key, ref);
+  if (slot < 0) return gone;
+  // Nothing deleted: nothing to follow, the version stays.
+  if (!gone) return false;
+  follow(ctx, slot, ctx.kb.word_index->remove(slot, termdb::cut_key(key, kKeyLen), ref), bt);
+  return true;
+}
+
+std::optional<std::vector<Planned>> indexed_plan(
+    Context& ctx, const Trees& t, btree_sel bt, std::string_view field,
+    const std::vector<const std::vector<std::string>*>& filters) {
+  WordIndex* x = current_index(ctx, t);
+  if (!x) return std::nullopt;
+  int slot = x->slot(bt);
+  if (slot != 0 && slot != 1) return std::nullopt;
+  return x->plan(slot, field, filters);
+}
+
+}  // namespace detail
+
+}  // namespace kq::kb
