@@ -1,0 +1,181 @@
+// The word index behind filtered word runs: after every kind of change to
+// the trees the candidates are those of the plain walk through the trees,
+// in its order, none stale and none missing.
+#include <algorithm>
+
+#include "fixture.h"
+#include "kb/kb_facts.h"
+#include "platform/termdb/engine.h"
+
+namespace kq::kb::testing {
+namespace {
+
+// A small deterministic generator (the same fixture on every run).
+struct Rng {
+  std::uint32_t s = 12345;
+  std::uint32_t below(std::uint32_t n) {
+    s = s * 1103515245u + 12345u;
+    return (s >> 16) % n;
+  }
+};
+
+const std::vector<std::string> kVerbs = {"see", "hear", "take"};
+const std::vector<std::string> kNouns = {"ann", "bob", "cat", "dog", "eve", "fox"};
+
+class WordIndexTest : public KbTest {
+ protected:
+  struct Stored {
+    Ref ref;
+    std::string chain;
+  };
+
+  // A random fact: one or two subjects, none to two objects, now and then a
+  // variable or the verb's own word among them.
+  sent random_statement() {
+    auto noun = [&] {
+      std::uint32_t k = rng.below(14);
+      if (k == 12) return std::string("?X");
+      if (k == 13) return kVerbs[rng.below(3)];
+      return kNouns[k % kNouns.size()];
+    };
+    std::vector<std::string> subj{noun()}, obj;
+    if (rng.below(3) == 0) subj.push_back(noun());
+    for (std::uint32_t i = rng.below(3); i > 0; --i) obj.push_back(noun());
+    return statement(subj, kVerbs[rng.below(3)], obj);
+  }
+
+  void store_some(int n, const std::string& chain = "general") {
+    for (int i = 0; i < n; ++i) stored.push_back({store(chain, random_statement()), chain});
+  }
+
+  void delete_one() {
+    std::size_t i = rng.below(static_cast<std::uint32_t>(stored.size()));
+    Stored s = stored[i];
+    stored.erase(stored.begin() + static_cast<std::ptrdiff_t>(i));
+    auto e = facts::from_binary<kbentry>(engine.ref_term(db_selector::kb, s.ref));
+    engine.term_delete(db_selector::kb, s.ref);
+    delete_ind(ctx, 1, s.chain, e, s.ref);
+  }
+
+  // The plain walk of a word run in preds, read from the trees themselves.
+  std::vector<Ref> walk(const std::string& word, const std::vector<std::string>& subj,
+                        const std::vector<std::string>& obj) {
+    auto under = [&](Ref r, const std::vector<std::string>& nouns) {
+      if (nouns.empty() || std::count(nouns.begin(), nouns.end(), "@")) return true;
+      std::vector<std::string> with_at = nouns;
+      with_at.push_back("@");
+      return std::any_of(with_at.begin(), with_at.end(), [&](const std::string& n) {
+        return engine.key_search(tree("refs"), ref_key(word_field(n), r)).has_value();
+      });
+    };
+    std::vector<Ref> out;
+    std::string field = word_field(word);
+    engine.bt_entries(tree("preds"), [&](std::string_view key, Ref r) {
+      if (key.substr(0, 15) == field && under(r, subj) && under(r, obj)) out.push_back(r);
+      return false;
+    });
+    return out;
+  }
+
+  // Every goal of the vocabulary checked against the walk: the verb's run,
+  // then the run of "@".
+  void expect_walk_order(const char* step) {
+    const std::vector<std::vector<std::string>> subjects = {
+        {}, {"?S"}, {"ann"}, {"bob", "fox"}, {"see"}, {"nobody"}};
+    const std::vector<std::vector<std::string>> objects = {{}, {"cat"}, {"dog", "eve"}, {"hear"}};
+    for (const std::string& v : {kVerbs[0], kVerbs[1], kVerbs[2], std::string("sing")})
+      for (const auto& s : subjects)
+        for (const auto& o : objects) {
+          std::vector<std::string> fs = s;
+          if (!fs.empty() && fs[0] == "?S") fs = {"@"};
+          std::vector<Ref> want = walk(v, fs, o), at = walk("@", fs, o);
+          want.insert(want.end(), at.begin(), at.end());
+          ASSERT_EQ(candidates(statement(s, v, o)), want)
+              << step << ": " << v << " subjects " << s.size() << " objects " << o.size();
+          ASSERT_TRUE(ctx.kb.indstack.records.empty()) << step;
+        }
+  }
+
+  Rng rng;
+  std::vector<Stored> stored;
+};
+
+TEST_F(WordIndexTest, StoresAndDeletesAreFollowed) {
+  store_some(80);
+  expect_walk_order("first search");
+  const WordIndex* index = ctx.kb.word_index.get();
+  ASSERT_NE(index, nullptr);
+  store_some(30);
+  for (int i = 0; i < 25; ++i) delete_one();
+  store_some(10);
+  expect_walk_order("after stores and deletes");
+  // Followed step by step, not read again from the trees.
+  EXPECT_EQ(ctx.kb.word_index.get(), index);
+  // A whole chain forgotten, and one stored anew.
+  store_some(20, "other");
+  expect_walk_order("another chain");
+  del_chain(ctx, 1, "other");
+  std::erase_if(stored, [](const Stored& s) { return s.chain == "other"; });
+  expect_walk_order("chain deleted");
+  EXPECT_TRUE(check_kb(ctx).empty());
+}
+
+TEST_F(WordIndexTest, EntriesIndexedLaterAndChangedEntriesAreFollowed) {
+  store_some(60);
+  expect_walk_order("first search");
+  // Stored while indexing is off, then indexed: they join the runs late.
+  indexing(false);
+  store_some(12, "late");
+  indexing(true);
+  expect_walk_order("stored without keys");
+  adj_ind_ins(ctx, 1, "late");
+  expect_walk_order("indexed again");
+  // An entry replaced by another sentence under the same reference.
+  Ref r = stored.front().ref;
+  auto old = facts::from_binary<kbentry>(engine.ref_term(db_selector::kb, r));
+  delete_ind(ctx, 1, "general", old, r);
+  engine.term_replace(db_selector::kb, r, facts::to_binary(clause_of(statement({"ann"}, "see", {"cat"}))));
+  adj_ind_ins(ctx, 1, "general");
+  expect_walk_order("replaced");
+  EXPECT_TRUE(check_kb(ctx).empty());
+}
+
+TEST_F(WordIndexTest, ChangesMadeAroundTheStoreAreSeen) {
+  store_some(60);
+  expect_walk_order("first search");
+  // Word keys written through a handle of its own: the index is read again.
+  Ref plain = insert_kb(ctx, 0, "general", clause_of(statement({"ann"}, "see", {"cat"})));
+  btree_sel preds = engine.bt_open(db_selector::kb, "preds"),
+            refs = engine.bt_open(db_selector::kb, "refs");
+  Ref d = engine.chain_insertz(db_selector::kb, kDuplicateNumbers, facts::to_binary(dn{999}));
+  engine.key_insert(preds, word_key(word_field("see"), 999), plain);
+  engine.key_insert(refs, ref_key(word_field("ann"), plain), d);
+  engine.key_insert(refs, ref_key(word_field("see"), plain), d);
+  expect_walk_order("keys written elsewhere");
+  std::vector<Ref> found = candidates(statement({"ann"}, "see"));
+  EXPECT_EQ(std::count(found.begin(), found.end(), plain), 1);
+  engine.key_delete(preds, word_key(word_field("see"), 999), plain);
+  expect_walk_order("key deleted elsewhere");
+  // A key of another shape in a run: that run is left to the trees.
+  engine.key_insert(preds, word_field("see") + "        x1", plain);
+  expect_walk_order("a key of another shape");
+  engine.bt_close(preds);
+  engine.bt_close(refs);
+}
+
+TEST_F(WordIndexTest, AnotherBaseUnderTheSelectorIsReadAfresh) {
+  store_some(60);
+  expect_walk_order("first base");
+  engine.db_close(db_selector::kb);
+  open_kb1(ctx, db_selector::kb, "second.kbo", db_place::in_memory);
+  stored.clear();
+  rng.s = 777;
+  store_some(50);
+  expect_walk_order("second base");
+  engine.db_close(db_selector::kb);
+  open_kb1(ctx, db_selector::kb, "test.kbo", db_place::in_memory);
+  expect_walk_order("first base again");
+}
+
+}  // namespace
+}  // namespace kq::kb::testing
