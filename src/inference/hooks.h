@@ -17,6 +17,10 @@
 #include "platform/fn_ref.h"
 #include "syntax/sterm.h"
 
+namespace kq::parser {
+class Relations;
+}
+
 namespace kq::inference {
 
 class Engine;
@@ -39,6 +43,10 @@ class Hooks {
   // `is_a`(Word1, Word2): equal texts, or Word2 reached from Word1 through
   // the semantic lexicon.
   virtual bool is_a(std::string_view word1, std::string_view word2) { return word1 == word2; }
+  // The table is_a follows when it is one (is_a(a, b): a == b or
+  // parser::is_a1 over it), so that the store may look its words up
+  // beforehand; nullptr when is_a is of another kind.
+  virtual const parser::Relations* is_a_relations() { return nullptr; }
   // The facts eq(X, Y) and is(X, Y) in table order, one call of f per fact
   // (copies); stops when f returns true and returns whether it did.
   using FactFn = FnRef<bool(const terms::sterm&, const terms::sterm&)>;

@@ -162,7 +162,13 @@ bool chk_inf_mode1(Context& ctx, cutmark m, std::string_view name, terml args, b
   // Every candidate's head is matched from the bindings as they are now.
   Engine::MatchRun run(e);
   const NameFilter names(e, args);
-  kb::ind_clause_words(ctx, *words, [&](const sterm& head, const sterm& body, Ref ref) {
+  // The store may leave out what the filter would pass over, unless a cut
+  // is already under way (the first candidate, whatever it is, ends it).
+  std::optional<kb::NameNarrowing> narrow;
+  if (names.active() && !cutting(ctx))
+    if (const parser::Relations* rel = e.hooks().is_a_relations()) narrow = names.narrowing(rel);
+  kb::ind_clause_words(ctx, *words, narrow ? &*narrow : nullptr,
+                       [&](const sterm& head, const sterm& body, Ref ref) {
     auto* hc = head.get_if<terms::sterm_c>();
     if (!hc || hc->tag != name) return false;
     // A head that cannot match, passed over as a failed match would be.

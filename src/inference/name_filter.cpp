@@ -11,6 +11,7 @@
 
 #include "inference/internal.h"
 #include "inference/prove.h"
+#include "kb/head_names.h"
 #include "kb/kb_facts.h"
 
 namespace kq::inference {
@@ -126,67 +127,10 @@ struct GoalScan {
   }
 };
 
-// The head's parts an engine proper name can meet; false when the head holds
-// a variable or a labelled phrase, or is too deep.
-bool head_leaves(const sterm& st, std::vector<const sterm*>& out, int depth) {
-  if (depth > kMaxHeadDepth) return false;
-  auto all = [&](const sterml& l) {
-    for (const sterm& x : l)
-      if (!head_leaves(x, out, depth + 1)) return false;
-    return true;
-  };
-  switch (st.index()) {
-    case 0:  // v
-      return false;
-    case 1: {  // c
-      const auto& c = st.as<sterm_c>();
-      return !(!c.tag.empty() && c.tag[0] == 'f') && all(c.elems);
-    }
-    case 2: {
-      const auto& x = st.as<sterm_l>();
-      return head_leaves(*x.first, out, depth + 1) && head_leaves(*x.second, out, depth + 1);
-    }
-    case 5:
-      return head_leaves(*st.as<sterm_ml>().chain, out, depth + 1);
-    case 6: {
-      const auto& x = st.as<sterm_ll>();
-      return head_leaves(*x.item, out, depth + 1) && head_leaves(*x.rest, out, depth + 1);
-    }
-    case 10:  // s
-    case 15:  // p
-      out.push_back(&st);
-      return true;
-    case 12: {  // w: nouns and pronouns
-      const auto& w = st.as<sterm_w>();
-      if (w.cls.is<lexicon::part_n>() || w.cls.is<lexicon::part_pro>()) out.push_back(&st);
-      return true;
-    }
-    case 13:
-      return head_leaves(*st.as<sterm_e>().exp, out, depth + 1);
-    case 14:
-      return head_leaves(*st.as<sterm_le>().exp, out, depth + 1);
-    case 16:
-      return all(st.as<sterm_fun>().args);
-    case 17:
-      return all(st.as<sterm_pred>().args);
-    case 18:
-      return all(st.as<sterm_comm>().args);
-    case 19:
-      return head_leaves(*st.as<sterm_no>().term, out, depth + 1);
-    default:
-      return true;
-  }
-}
-
 void read_head(const sterml& head, HeadNameCache::Item& item) {
   item.leaves.clear();
-  item.closed = true;
-  for (const sterm& x : head)
-    if (!head_leaves(x, item.leaves, 0)) {
-      item.closed = false;
-      item.leaves.clear();
-      return;
-    }
+  item.closed = kb::head_name_leaves(head, item.leaves);
+  if (!item.closed) item.leaves.clear();
 }
 
 }  // namespace
@@ -213,6 +157,18 @@ NameFilter::NameFilter(Engine& e, terml args) : e_(e) {
     n.words = std::move(w);
     names_.push_back(std::move(n));
   }
+}
+
+kb::NameNarrowing NameFilter::narrowing(const parser::Relations* relations) const {
+  kb::NameNarrowing out;
+  out.relations = relations;
+  for (const Name& n : names_) {
+    kb::GoalName g;
+    g.words = n.words;
+    if (n.has_text) g.text = n.text;
+    out.names.push_back(std::move(g));
+  }
+  return out;
 }
 
 bool NameFilter::rejects(Context& ctx, const sterm& head, Ref ref) const {

@@ -11,6 +11,7 @@
 
 #include "context/context.h"
 #include "inference/engine.h"
+#include "kb/head_names.h"
 #include "syntax/sterm.h"
 #include "terms/kbentry.h"
 
@@ -39,6 +40,9 @@ class NameFilter {
   // True only when matching the arguments with the head of the clause at ref
   // (c(Name, HeadArgs)) is sure to fail without an error.
   bool rejects(Context& ctx, const terms::sterm& head, Ref ref) const;
+  // The names for the store to narrow the candidates by (see
+  // kb::NameNarrowing): those rejects() asks for, with the table of is_a.
+  kb::NameNarrowing narrowing(const parser::Relations* relations) const;
 
  private:
   struct Name {

@@ -81,9 +81,11 @@ struct Planned {
 // words, when it has a refs key under one of them or under "@". nullopt
 // when the index cannot tell (keys of another shape); the trees then hold
 // the answer.
+// With `names`, clauses the narrowing allows to leave out may be left out.
 std::optional<std::vector<Planned>> indexed_plan(Context& ctx, const Trees& t, btree_sel bt,
                                                  std::string_view field,
-                                                 const std::vector<const std::vector<std::string>*>& filters);
+                                                 const std::vector<const std::vector<std::string>*>& filters,
+                                                 const NameNarrowing* names = nullptr);
 
 // Deletes the entry (key, ref) of a tree that a word run may be walking, so
 // that the run goes on with the entry that followed it (kb.h, index stack).

@@ -41,6 +41,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kb/head_names.h"
 #include "kb/kb_facts.h"
 #include "syntax/tree.h"
 #include "platform/fn_ref.h"
@@ -213,6 +214,11 @@ bool clause(Context& ctx, std::string_view chain, ClauseFn each);
 bool ind_clause(Context& ctx, const sent& goal, ClauseFn each);
 // The same for the index words of a goal (index_words of its sentence).
 bool ind_clause_words(Context& ctx, const IndexWords& goal, ClauseFn each);
+// The same, leaving out clauses the narrowing allows to leave out
+// (head_names.h; none when it is nullptr). The candidates given keep their
+// order, and the index stack and cursors stand at each as without it.
+bool ind_clause_words(Context& ctx, const IndexWords& goal, const NameNarrowing* names,
+                      ClauseFn each);
 // The entries with a word key for `word` in tree bt, by ascending duplicate
 // number, as a word run on the index stack.
 bool key_search_dupl(Context& ctx, btree_sel bt, std::string_view word, FnRef<bool(Ref)> each);

@@ -176,6 +176,7 @@ struct Search {
   detail::Trees t;
   const IndexWords& g;  // the goal's own words: the runs
   const IndexWords& w;  // with their kinds: the filters
+  const NameNarrowing* names;
   ClauseFn each;
 
   // The subject and object filters: the candidate was indexed under one of
@@ -232,11 +233,12 @@ struct Search {
     };
     if (from_preds && selective(w.subjs)) filters.push_back(&w.subjs);
     if (selective(w.objs)) filters.push_back(&w.objs);
-    if (filters.empty()) return std::nullopt;
+    if (filters.empty() && !names) return std::nullopt;
     // The highest duplicate number bounds the run's length.
     std::size_t cap = static_cast<std::size_t>(to_run_end(ctx, bt, field));
     if (cap < 4) return std::nullopt;
-    if (auto plan = detail::indexed_plan(ctx, t, bt, field, filters)) return plan;
+    if (auto plan = detail::indexed_plan(ctx, t, bt, field, filters, names)) return plan;
+    if (filters.empty()) return std::nullopt;
     std::optional<std::vector<std::uint32_t>> best;
     const std::vector<std::string>* best_nouns = nullptr;
     for (const auto* nouns : filters) {
@@ -283,7 +285,12 @@ struct Search {
                FnRef<bool(Ref)> walk_each) {
     auto& e = db(ctx);
     const std::uint64_t tree_v = e.bt_version(bt), refs_v = e.bt_version(t.refs);
-    auto changed = [&] { return e.bt_version(bt) != tree_v || e.bt_version(t.refs) != refs_v; };
+    // A plan narrowed by names stands while no stored term changes either.
+    const std::uint64_t terms_v = names ? e.term_epoch(db_selector::kb) : 0;
+    auto changed = [&] {
+      return e.bt_version(bt) != tree_v || e.bt_version(t.refs) != refs_v ||
+             (names && e.term_epoch(db_selector::kb) != terms_v);
+    };
     bool started = false;
     for (const Planned& p : plan) {
       if (started) {
@@ -366,16 +373,22 @@ bool clause(Context& ctx, std::string_view chain, ClauseFn each) {
 
 bool ind_clause(Context& ctx, const sent& goal, ClauseFn each) {
   if (!detail::indexing_on(ctx)) return clause(ctx, each);
-  return ind_clause_words(ctx, index_words(goal), each);
+  return ind_clause_words(ctx, index_words(goal), nullptr, each);
 }
 
 bool ind_clause_words(Context& ctx, const IndexWords& g, ClauseFn each) {
+  return ind_clause_words(ctx, g, nullptr, each);
+}
+
+bool ind_clause_words(Context& ctx, const IndexWords& g, const NameNarrowing* names,
+                      ClauseFn each) {
   if (!detail::indexing_on(ctx)) return clause(ctx, each);
   pump(ctx);
   auto t = detail::trees(ctx);
   if (!t) return false;
   IndexWords w = with_kinds(ctx, g);
-  Search s{ctx, *t, g, w, each};
+  if (names && (names->names.empty() || !names->relations)) names = nullptr;
+  Search s{ctx, *t, g, w, names, each};
   return s.predicates();
 }
 

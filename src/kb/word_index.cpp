@@ -13,8 +13,12 @@
 #include <unordered_map>
 
 #include "kb/internal.h"
+#include "lexicon/word_text.h"
+#include "parser/tense_voice.h"
 
 namespace kq::kb {
+
+using detail::db;
 
 namespace {
 
@@ -27,79 +31,6 @@ constexpr int kRefs = 3;
 constexpr std::size_t kField = 15;
 constexpr std::uint32_t kKeyLen = 25;
 constexpr std::uint32_t kMaxWords = 1u << 30;
-
-}  // namespace
-
-class WordIndex {
- public:
-  const termdb::Engine* engine = nullptr;
-  btree_sel handle[4]{};       // preds, subjs, objs, refs
-  std::uint64_t version[4]{};  // of each, when the index agrees with it
-  bool usable = true;          // false: a key the index cannot hold was met
-
-  int slot(btree_sel bt) const {
-    for (int i = 0; i < 4; ++i)
-      if (handle[i] == bt) return i;
-    return -1;
-  }
-
-  // A key of preds, subjs or objs, or of refs (slot 3), added or removed;
-  // false when the index can no longer tell the trees.
-  bool add(int slot, std::string_view key, Ref ref);
-  bool remove(int slot, std::string_view key, Ref ref);
-
-  std::optional<std::vector<detail::Planned>> plan(
-      int slot, std::string_view field, const std::vector<const std::vector<std::string>*>& filters);
-
- private:
-  struct Item {
-    std::uint32_t ref;
-    std::int32_t n;
-    friend bool operator<(const Item& a, const Item& b) {
-      return a.ref != b.ref ? a.ref < b.ref : a.n < b.n;
-    }
-  };
-  std::unordered_map<std::string, std::uint32_t, FieldHash, std::equal_to<>> ids_;
-  // (tree, word) -> the word run's entries with their duplicate numbers, by
-  // entry.
-  std::unordered_map<std::uint64_t, std::vector<Item>> runs_;
-  // Runs with a key of another shape than word_key gives: left to the trees.
-  std::unordered_map<std::uint64_t, bool> odd_;
-  // word -> the entries with a refs key under it, ascending, repeats kept.
-  std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> under_;
-
-  static std::uint64_t run_id(int tree, std::uint32_t w) {
-    return (static_cast<std::uint64_t>(tree) << 32) | w;
-  }
-
-  std::optional<std::uint32_t> find(std::string_view field) const {
-    auto it = ids_.find(field);
-    if (it == ids_.end()) return std::nullopt;
-    return it->second;
-  }
-  std::optional<std::uint32_t> intern(std::string_view field) {
-    if (auto w = find(field)) return w;
-    if (ids_.size() >= kMaxWords) return std::nullopt;
-    auto w = static_cast<std::uint32_t>(ids_.size());
-    ids_.emplace(std::string(field), w);
-    return w;
-  }
-
-  // The entry lists of a filter's words that the index knows, and of "@".
-  std::vector<const std::vector<std::uint32_t>*> filter_lists(
-      const std::vector<std::string>& words) const {
-    std::vector<const std::vector<std::uint32_t>*> out;
-    auto add = [&](std::string_view word) {
-      if (auto id = find(word_field(word)))
-        if (auto u = under_.find(*id); u != under_.end()) out.push_back(&u->second);
-    };
-    for (const std::string& w : words) add(w);
-    add("@");
-    return out;
-  }
-};
-
-namespace {
 
 // Membership in one of several ascending lists, asked for ascending values:
 // each list is searched on from where the last question left it.
@@ -145,6 +76,110 @@ class Seeker {
 };
 
 }  // namespace
+
+class WordIndex {
+ public:
+  const termdb::Engine* engine = nullptr;
+  btree_sel handle[4]{};       // preds, subjs, objs, refs
+  std::uint64_t version[4]{};  // of each, when the index agrees with it
+  bool usable = true;          // false: a key the index cannot hold was met
+
+  int slot(btree_sel bt) const {
+    for (int i = 0; i < 4; ++i)
+      if (handle[i] == bt) return i;
+    return -1;
+  }
+
+  // A key of preds, subjs or objs, or of refs (slot 3), added or removed;
+  // false when the index can no longer tell the trees.
+  bool add(int slot, std::string_view key, Ref ref);
+  bool remove(int slot, std::string_view key, Ref ref);
+
+  // The run's entries that pass the filters and, with `names`, may meet
+  // the names (read from the entries stored or changed since last time).
+  std::optional<std::vector<detail::Planned>> plan(
+      Context& ctx, int slot, std::string_view field,
+      const std::vector<const std::vector<std::string>*>& filters, const NameNarrowing* names);
+
+ private:
+  struct Item {
+    std::uint32_t ref;
+    std::int32_t n;
+    friend bool operator<(const Item& a, const Item& b) {
+      return a.ref != b.ref ? a.ref < b.ref : a.n < b.n;
+    }
+  };
+  std::unordered_map<std::string, std::uint32_t, FieldHash, std::equal_to<>> ids_;
+  // (tree, word) -> the word run's entries with their duplicate numbers, by
+  // entry.
+  std::unordered_map<std::uint64_t, std::vector<Item>> runs_;
+  // Runs with a key of another shape than word_key gives: left to the trees.
+  std::unordered_map<std::uint64_t, bool> odd_;
+  // word -> the entries with a refs key under it, ascending, repeats kept.
+  std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> under_;
+
+  // The heads of the entries in word runs by what a proper name can meet:
+  // open_ those that may meet any (a variable or labelled phrase, not a
+  // clause with a c head, not readable), else by the words of their proper
+  // names and by their texts (texts, nouns, pronouns, proper names). Read
+  // on the first narrowed search; then entries given word keys since
+  // (pending_) and terms changed since heads_epoch_ are read again.
+  struct Head {
+    bool open = true;
+    std::vector<std::string> words, texts;
+  };
+  using Lists = std::unordered_map<std::string, std::vector<std::uint32_t>, FieldHash, std::equal_to<>>;
+  bool heads_read_ = false;
+  std::uint64_t heads_epoch_ = 0;
+  std::vector<std::uint32_t> pending_;
+  std::unordered_map<std::uint32_t, Head> heads_;
+  std::vector<std::uint32_t> open_;
+  Lists by_word_, by_text_;
+
+  static void insert_sorted(std::vector<std::uint32_t>& l, std::uint32_t v) {
+    auto at = l.end();
+    if (!l.empty() && l.back() >= v) at = std::lower_bound(l.begin(), l.end(), v);
+    if (at == l.end() || *at != v) l.insert(at, v);
+  }
+  static void erase_sorted(std::vector<std::uint32_t>& l, std::uint32_t v) {
+    auto at = std::lower_bound(l.begin(), l.end(), v);
+    if (at != l.end() && *at == v) l.erase(at);
+  }
+  void read_head(Context& ctx, std::uint32_t ref);
+  void drop_head(std::uint32_t ref);
+  void sync_heads(Context& ctx);
+  std::vector<const std::vector<std::uint32_t>*> name_lists(const NameNarrowing& names) const;
+
+  static std::uint64_t run_id(int tree, std::uint32_t w) {
+    return (static_cast<std::uint64_t>(tree) << 32) | w;
+  }
+
+  std::optional<std::uint32_t> find(std::string_view field) const {
+    auto it = ids_.find(field);
+    if (it == ids_.end()) return std::nullopt;
+    return it->second;
+  }
+  std::optional<std::uint32_t> intern(std::string_view field) {
+    if (auto w = find(field)) return w;
+    if (ids_.size() >= kMaxWords) return std::nullopt;
+    auto w = static_cast<std::uint32_t>(ids_.size());
+    ids_.emplace(std::string(field), w);
+    return w;
+  }
+
+  // The entry lists of a filter's words that the index knows, and of "@".
+  std::vector<const std::vector<std::uint32_t>*> filter_lists(
+      const std::vector<std::string>& words) const {
+    std::vector<const std::vector<std::uint32_t>*> out;
+    auto add = [&](std::string_view word) {
+      if (auto id = find(word_field(word)))
+        if (auto u = under_.find(*id); u != under_.end()) out.push_back(&u->second);
+    };
+    for (const std::string& w : words) add(w);
+    add("@");
+    return out;
+  }
+};
 
 namespace {
 
@@ -200,6 +235,7 @@ bool WordIndex::add(int tree, std::string_view key, Ref ref) {
   auto at = run.end();
   if (!run.empty() && !(run.back() < x)) at = std::lower_bound(run.begin(), run.end(), x);
   run.insert(at, x);
+  if (heads_read_ && tree != 2) pending_.push_back(ref.id);
   return true;
 }
 
@@ -231,21 +267,25 @@ bool WordIndex::remove(int tree, std::string_view key, Ref ref) {
 }
 
 std::optional<std::vector<detail::Planned>> WordIndex::plan(
-    int tree, std::string_view field, const std::vector<const std::vector<std::string>*>& filters) {
+    Context& ctx, int tree, std::string_view field,
+    const std::vector<const std::vector<std::string>*>& filters, const NameNarrowing* names) {
   auto w = find(field);
   if (!w || odd_.count(run_id(tree, *w))) return std::nullopt;
   auto r = runs_.find(run_id(tree, *w));
   if (r == runs_.end()) return std::nullopt;
   const std::vector<Item>& run = r->second;
   std::vector<Seeker> seek;
-  std::size_t best = filters.size(), best_size = run.size();
-  for (std::size_t i = 0; i < filters.size(); ++i) {
-    seek.emplace_back(filter_lists(*filters[i]));
-    if (seek.back().size() < best_size) {
-      best = i;
-      best_size = seek.back().size();
-    }
+  for (const auto* f : filters) seek.emplace_back(filter_lists(*f));
+  if (names) {
+    sync_heads(ctx);
+    seek.emplace_back(name_lists(*names));
   }
+  std::size_t best = seek.size(), best_size = run.size();
+  for (std::size_t i = 0; i < seek.size(); ++i)
+    if (seek[i].size() < best_size) {
+      best = i;
+      best_size = seek[i].size();
+    }
   auto others_pass = [&](std::uint32_t ref) {
     bool ok = true;
     // Every seeker is asked, so that each moves on with the values.
@@ -254,7 +294,7 @@ std::optional<std::vector<detail::Planned>> WordIndex::plan(
     return ok;
   };
   std::vector<detail::Planned> out;
-  if (best == filters.size()) {
+  if (best == seek.size()) {
     // The run is the shortest list: each of its entries tested.
     for (const Item& x : run)
       if (others_pass(x.ref)) out.push_back({x.n, Ref{x.ref}});
@@ -275,6 +315,129 @@ std::optional<std::vector<detail::Planned>> WordIndex::plan(
   std::sort(out.begin(), out.end(),
             [](const detail::Planned& a, const detail::Planned& b) { return a.n < b.n; });
   return out;
+}
+
+void WordIndex::read_head(Context& ctx, std::uint32_t ref) {
+  Head h;
+  std::optional<kbentry> e;
+  try {
+    e = facts::from_binary<kbentry>(db(ctx).ref_term(db_selector::kb, Ref{ref}));
+  } catch (const RunError&) {
+    // Not readable: left to the search, which meets the same error.
+  }
+  const auto* c = e ? e->get_if<terms::kbentry_c>() : nullptr;
+  const auto* hc = c ? c->head.get_if<terms::sterm_c>() : nullptr;
+  std::vector<const terms::sterm*> leaves;
+  if (hc && head_name_leaves(hc->elems, leaves)) {
+    h.open = false;
+    for (const terms::sterm* l : leaves) {
+      if (const auto* p = l->get_if<terms::sterm_p>()) {
+        h.words.insert(h.words.end(), p->words.begin(), p->words.end());
+        if (auto t = lexicon::prop_str(p->words)) h.texts.push_back(std::move(*t));
+      } else if (const auto* x = l->get_if<terms::sterm_s>()) {
+        h.texts.push_back(x->text);
+      } else {
+        h.texts.push_back(l->as<terms::sterm_w>().base);
+      }
+    }
+    for (auto* v : {&h.words, &h.texts}) {
+      std::sort(v->begin(), v->end());
+      v->erase(std::unique(v->begin(), v->end()), v->end());
+    }
+  }
+  if (h.open) {
+    insert_sorted(open_, ref);
+  } else {
+    for (const std::string& x : h.words) insert_sorted(by_word_[x], ref);
+    for (const std::string& x : h.texts) insert_sorted(by_text_[x], ref);
+  }
+  heads_[ref] = std::move(h);
+}
+
+void WordIndex::drop_head(std::uint32_t ref) {
+  auto it = heads_.find(ref);
+  if (it == heads_.end()) return;
+  const Head& h = it->second;
+  if (h.open) erase_sorted(open_, ref);
+  auto from = [&](Lists& lists, const std::vector<std::string>& keys) {
+    for (const std::string& k : keys) {
+      auto l = lists.find(k);
+      if (l == lists.end()) continue;
+      erase_sorted(l->second, ref);
+      if (l->second.empty()) lists.erase(l);
+    }
+  };
+  from(by_word_, h.words);
+  from(by_text_, h.texts);
+  heads_.erase(it);
+}
+
+void WordIndex::sync_heads(Context& ctx) {
+  auto& e = db(ctx);
+  const std::uint64_t epoch = e.term_epoch(db_selector::kb);
+  auto read_all = [&] {
+    heads_.clear();
+    open_.clear();
+    by_word_.clear();
+    by_text_.clear();
+    pending_.clear();
+    for (const auto& [id, run] : runs_)
+      if ((id >> 32) != 2)
+        for (const Item& x : run) pending_.push_back(x.ref);
+  };
+  if (!heads_read_) {
+    read_all();
+    heads_read_ = true;
+  } else if (epoch != heads_epoch_) {
+    if (auto changed = e.terms_changed_since(db_selector::kb, heads_epoch_)) {
+      for (Ref r : *changed)
+        if (heads_.count(r.id)) {
+          drop_head(r.id);
+          pending_.push_back(r.id);
+        }
+    } else {
+      read_all();
+    }
+  }
+  heads_epoch_ = epoch;
+  std::sort(pending_.begin(), pending_.end());
+  pending_.erase(std::unique(pending_.begin(), pending_.end()), pending_.end());
+  for (std::uint32_t r : pending_)
+    if (!heads_.count(r)) read_head(ctx, r);
+  pending_.clear();
+}
+
+std::vector<const std::vector<std::uint32_t>*> WordIndex::name_lists(
+    const NameNarrowing& names) const {
+  // Any one name will do: the one with the fewest entries.
+  std::vector<const std::vector<std::uint32_t>*> best;
+  std::size_t best_size = 0;
+  bool have = false;
+  for (const GoalName& n : names.names) {
+    std::vector<const std::vector<std::uint32_t>*> lists;
+    auto add = [&](const Lists& from, const std::string& key) {
+      if (auto l = from.find(key); l != from.end()) lists.push_back(&l->second);
+    };
+    if (!open_.empty()) lists.push_back(&open_);
+    if (!n.words.empty()) add(by_word_, n.words.front());
+    if (n.text) {
+      add(by_text_, *n.text);
+      names.relations->each_word([&](const std::string& k) {
+        if (k != *n.text && parser::is_a1(*names.relations, k, *n.text)) add(by_text_, k);
+        return false;
+      });
+    }
+    std::sort(lists.begin(), lists.end());
+    lists.erase(std::unique(lists.begin(), lists.end()), lists.end());
+    std::size_t size = 0;
+    for (const auto* l : lists) size += l->size();
+    if (!have || size < best_size) {
+      best = std::move(lists);
+      best_size = size;
+      have = true;
+    }
+  }
+  return best;
 }
 
 namespace detail {
@@ -364,12 +527,12 @@ bool tree_delete(Context& ctx, btree_sel bt, std::string_view key, Ref ref) {
 
 std::optional<std::vector<Planned>> indexed_plan(
     Context& ctx, const Trees& t, btree_sel bt, std::string_view field,
-    const std::vector<const std::vector<std::string>*>& filters) {
+    const std::vector<const std::vector<std::string>*>& filters, const NameNarrowing* names) {
   WordIndex* x = current_index(ctx, t);
   if (!x) return std::nullopt;
   int slot = x->slot(bt);
   if (slot != 0 && slot != 1) return std::nullopt;
-  return x->plan(slot, field, filters);
+  return x->plan(ctx, slot, field, filters, names);
 }
 
 }  // namespace detail

@@ -37,6 +37,7 @@ std::optional<std::string> write_nounp1_text(Context& ctx, const parser::nounp1&
 bool ReactionHooks::is_a(std::string_view word1, std::string_view word2) {
   return ctx_.reactions.relations.is_a(word1, word2);
 }
+const parser::Relations* ReactionHooks::is_a_relations() { return &ctx_.reactions.relations; }
 bool ReactionHooks::eq_facts(FactFn f) { return ctx_.reactions.relations.eq_facts(f); }
 bool ReactionHooks::is_facts(FactFn f) { return ctx_.reactions.relations.is_facts(f); }
 

@@ -33,6 +33,7 @@ class ReactionHooks : public inference::ProverHooks {
  public:
   using ProverHooks::ProverHooks;
   bool is_a(std::string_view word1, std::string_view word2) override;
+  const parser::Relations* is_a_relations() override;
   bool eq_facts(FactFn f) override;
   bool is_facts(FactFn f) override;
 };
