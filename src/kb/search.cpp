@@ -178,6 +178,7 @@ struct Search {
   const IndexWords& w;  // with their kinds: the filters
   const NameNarrowing* names;
   ClauseFn each;
+  bool at_run_end = false;  // the last plan left the cursor at its run's end
 
   // The subject and object filters: the candidate was indexed under one of
   // the nouns (or "@") in some role, as refs records.
@@ -227,6 +228,7 @@ struct Search {
   std::optional<std::vector<Planned>> plan_run(btree_sel bt, std::string_view field,
                                                bool from_preds) {
     auto& e = db(ctx);
+    at_run_end = false;
     std::vector<const std::vector<std::string>*> filters;
     auto selective = [](const std::vector<std::string>& nouns) {
       return !nouns.empty() && std::find(nouns.begin(), nouns.end(), kAt) == nouns.end();
@@ -237,7 +239,11 @@ struct Search {
     // The highest duplicate number bounds the run's length.
     std::size_t cap = static_cast<std::size_t>(to_run_end(ctx, bt, field));
     if (cap < 4) return std::nullopt;
-    if (auto plan = detail::indexed_plan(ctx, t, bt, field, filters, names)) return plan;
+    if (auto plan = detail::indexed_plan(ctx, t, bt, field, filters, names)) {
+      // Read from memory: the cursor still stands at the run's end.
+      at_run_end = true;
+      return plan;
+    }
     if (filters.empty()) return std::nullopt;
     std::optional<std::vector<std::uint32_t>> best;
     const std::vector<std::string>* best_nouns = nullptr;
@@ -312,7 +318,7 @@ struct Search {
       restore_prev_key(ctx, bt);
       if (changed()) return walk_on(ctx, bt, field, true, walk_each);
     }
-    to_run_end(ctx, bt, field);
+    if (started || !at_run_end) to_run_end(ctx, bt, field);
     pop_ind_stack(ctx, bt);
     return false;
   }

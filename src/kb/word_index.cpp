@@ -10,6 +10,7 @@
 // leaves the versions behind and the index is read again at the next
 // search that needs it.
 #include <algorithm>
+#include <iterator>
 #include <unordered_map>
 
 #include "kb/internal.h"
@@ -118,6 +119,24 @@ class WordIndex {
   // word -> the entries with a refs key under it, ascending, repeats kept.
   std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> under_;
 
+  // (tree, word, filter word) -> the entries of the word run that are under
+  // the filter word, by entry; made from the two lists and kept while
+  // neither word's keys change (changed_: the clock of each word's last
+  // change).
+  struct Pair {
+    std::uint64_t made = 0;
+    std::vector<Item> items;
+  };
+  static constexpr std::size_t kMaxPairs = 1 << 16;
+  std::unordered_map<std::uint64_t, Pair> pairs_;
+  std::vector<std::uint64_t> changed_;
+  std::uint64_t clock_ = 0;
+  void touch(std::uint32_t w) { changed_[w] = ++clock_; }
+  void add_pair(int tree, std::uint32_t w, std::uint32_t q, const std::vector<Item>& run,
+                std::vector<Item>& out);
+  std::vector<Item> filter_items(int tree, std::uint32_t w, const std::vector<Item>& run,
+                                 const std::vector<std::string>& words);
+
   // The heads of the entries in word runs by what a proper name can meet:
   // open_ those that may meet any (a variable or labelled phrase, not a
   // clause with a c head, not readable), else by the words of their proper
@@ -164,20 +183,8 @@ class WordIndex {
     if (ids_.size() >= kMaxWords) return std::nullopt;
     auto w = static_cast<std::uint32_t>(ids_.size());
     ids_.emplace(std::string(field), w);
+    changed_.push_back(0);
     return w;
-  }
-
-  // The entry lists of a filter's words that the index knows, and of "@".
-  std::vector<const std::vector<std::uint32_t>*> filter_lists(
-      const std::vector<std::string>& words) const {
-    std::vector<const std::vector<std::uint32_t>*> out;
-    auto add = [&](std::string_view word) {
-      if (auto id = find(word_field(word)))
-        if (auto u = under_.find(*id); u != under_.end()) out.push_back(&u->second);
-    };
-    for (const std::string& w : words) add(w);
-    add("@");
-    return out;
   }
 };
 
@@ -223,6 +230,7 @@ bool WordIndex::add(int tree, std::string_view key, Ref ref) {
     if (!entry) return true;
     auto& list = under_[*w];
     list.insert(std::upper_bound(list.begin(), list.end(), entry->id), entry->id);
+    touch(*w);
     return true;
   }
   auto n = key_number(key);
@@ -235,6 +243,7 @@ bool WordIndex::add(int tree, std::string_view key, Ref ref) {
   auto at = run.end();
   if (!run.empty() && !(run.back() < x)) at = std::lower_bound(run.begin(), run.end(), x);
   run.insert(at, x);
+  touch(*w);
   if (heads_read_ && tree != 2) pending_.push_back(ref.id);
   return true;
 }
@@ -252,6 +261,7 @@ bool WordIndex::remove(int tree, std::string_view key, Ref ref) {
     if (it == list->second.end() || *it != entry->id) return false;
     list->second.erase(it);
     if (list->second.empty()) under_.erase(list);
+    touch(*w);
     return true;
   }
   auto n = key_number(key);
@@ -263,6 +273,7 @@ bool WordIndex::remove(int tree, std::string_view key, Ref ref) {
   if (it == run->second.end() || it->ref != x.ref || it->n != x.n) return false;
   run->second.erase(it);
   if (run->second.empty()) runs_.erase(run);
+  touch(*w);
   return true;
 }
 
@@ -274,12 +285,27 @@ std::optional<std::vector<detail::Planned>> WordIndex::plan(
   auto r = runs_.find(run_id(tree, *w));
   if (r == runs_.end()) return std::nullopt;
   const std::vector<Item>& run = r->second;
-  std::vector<Seeker> seek;
-  for (const auto* f : filters) seek.emplace_back(filter_lists(*f));
-  if (names) {
-    sync_heads(ctx);
-    seek.emplace_back(name_lists(*names));
+  if (names) sync_heads(ctx);
+  if (!filters.empty()) {
+    // The run's entries under each filter's words, intersected.
+    std::vector<Item> cand = filter_items(tree, *w, run, *filters.front());
+    for (std::size_t i = 1; i < filters.size() && !cand.empty(); ++i) {
+      std::vector<Item> other = filter_items(tree, *w, run, *filters[i]), both;
+      std::set_intersection(cand.begin(), cand.end(), other.begin(), other.end(),
+                            std::back_inserter(both));
+      cand = std::move(both);
+    }
+    std::vector<detail::Planned> out;
+    std::optional<Seeker> named;
+    if (names) named.emplace(name_lists(*names));
+    for (const Item& x : cand)
+      if (!named || named->has(x.ref)) out.push_back({x.n, Ref{x.ref}});
+    std::sort(out.begin(), out.end(),
+              [](const detail::Planned& a, const detail::Planned& b) { return a.n < b.n; });
+    return out;
   }
+  std::vector<Seeker> seek;
+  if (names) seek.emplace_back(name_lists(*names));
   std::size_t best = seek.size(), best_size = run.size();
   for (std::size_t i = 0; i < seek.size(); ++i)
     if (seek[i].size() < best_size) {
@@ -314,6 +340,60 @@ std::optional<std::vector<detail::Planned>> WordIndex::plan(
   }
   std::sort(out.begin(), out.end(),
             [](const detail::Planned& a, const detail::Planned& b) { return a.n < b.n; });
+  return out;
+}
+
+void WordIndex::add_pair(int tree, std::uint32_t w, std::uint32_t q, const std::vector<Item>& run,
+                         std::vector<Item>& out) {
+  const std::uint64_t key =
+      (static_cast<std::uint64_t>(tree) << 60) | (static_cast<std::uint64_t>(w) << 30) | q;
+  auto it = pairs_.find(key);
+  if (it == pairs_.end() || changed_[w] > it->second.made || changed_[q] > it->second.made) {
+    if (it == pairs_.end() && pairs_.size() >= kMaxPairs) pairs_.clear();
+    Pair p;
+    p.made = clock_;
+    if (auto u = under_.find(q); u != under_.end()) {
+      const std::vector<std::uint32_t>& under = u->second;
+      auto by_ref = [](const Item& a, std::uint32_t v) { return a.ref < v; };
+      if (run.size() <= under.size()) {
+        auto at = under.begin();
+        for (const Item& x : run) {
+          at = std::lower_bound(at, under.end(), x.ref);
+          if (at == under.end()) break;
+          if (*at == x.ref) p.items.push_back(x);
+        }
+      } else {
+        auto at = run.begin();
+        for (auto v = under.begin(); v != under.end(); ++v) {
+          if (v != under.begin() && *v == *(v - 1)) continue;
+          at = std::lower_bound(at, run.end(), *v, by_ref);
+          for (; at != run.end() && at->ref == *v; ++at) p.items.push_back(*at);
+          if (at == run.end()) break;
+        }
+      }
+    }
+    it = pairs_.insert_or_assign(key, std::move(p)).first;
+  }
+  out.insert(out.end(), it->second.items.begin(), it->second.items.end());
+}
+
+std::vector<WordIndex::Item> WordIndex::filter_items(int tree, std::uint32_t w,
+                                                     const std::vector<Item>& run,
+                                                     const std::vector<std::string>& words) {
+  std::vector<std::uint32_t> ids;
+  auto known = [&](std::string_view word) {
+    if (auto id = find(word_field(word))) ids.push_back(*id);
+  };
+  for (const std::string& x : words) known(x);
+  known("@");
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  std::vector<Item> out;
+  for (std::uint32_t q : ids) add_pair(tree, w, q, run, out);
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end(),
+                        [](const Item& a, const Item& b) { return a.ref == b.ref && a.n == b.n; }),
+            out.end());
   return out;
 }
 
