@@ -99,7 +99,7 @@ TEST_F(NameNarrowing, TheSolutionsAreThoseOfTheFullSearch) {
   kb::NameNarrowing zaza{{kb::GoalName{{"ZAZA"}, "ZAZA"}}, &rel};
   std::size_t all = 0, left = 0;
   kb::ind_clause(ctx, *goal, [&](const sterm&, const sterm&, Ref) { return ++all, false; });
-  kb::ind_clause(ctx, *goal, &zaza, [&](const sterm&, const sterm&, Ref) { return ++left, false; });
+  kb::ind_clause_words(ctx, kb::index_words(*goal), &zaza, [&](const sterm&, const sterm&, Ref) { return ++left, false; });
   EXPECT_EQ(all, 120u);
   EXPECT_LT(left, all / 3);
   // Heads replaced under their references, one of them now with the name.
