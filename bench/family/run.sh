@@ -63,10 +63,13 @@ PL
   printf "%-28s %10s %12s %6s\n" "family who ($persons, ${questions}q)" "$q" "$swi" \
     "$(echo "$q $swi" | awk '{ if ($2 > 0) printf "%.0f", $1 / $2; else print "-" }')"
   sort -u "$work/kq.ans" >"$work/kq.set"
-  if cmp -s "$work/kq.set" "$work/swi.ans"; then
-    echo "answers: $answers, the same set as SWI-Prolog's"
+  # The answer file holds the answers to the last question only.
+  last=$(grep '^who ' "$work/t/family.txt" | tail -1 | sed 's/^who is ancestor of \(.*\)?$/\1/')
+  grep "^$last " "$work/swi.ans" >"$work/swi.last" || true
+  if cmp -s "$work/kq.set" "$work/swi.last"; then
+    echo "answers to the last question: $answers, the same set as SWI-Prolog's"
   else
-    echo "answers: $answers, NOT the set SWI-Prolog finds ($(wc -l <"$work/swi.ans"))"
+    echo "answers to the last question: $answers, NOT the set SWI-Prolog finds ($(wc -l <"$work/swi.last"))"
   fi
 else
   printf "%-28s %10s %12s %6s\n" "family who ($persons, ${questions}q)" "$q" - -

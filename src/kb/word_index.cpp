@@ -33,11 +33,15 @@ constexpr std::size_t kField = 15;
 constexpr std::uint32_t kKeyLen = 25;
 constexpr std::uint32_t kMaxWords = 1u << 30;
 
-// Membership in one of several ascending lists, asked for ascending values:
-// each list is searched on from where the last question left it.
+inline std::uint32_t key_of(std::uint32_t v) { return v; }
+
+// Membership in one of several lists ascending by entry, asked for
+// ascending entries: each list is searched on from where the last question
+// left it. T is an entry, or anything with the entry in `ref`.
+template <class T>
 class Seeker {
  public:
-  explicit Seeker(std::vector<const std::vector<std::uint32_t>*> lists)
+  explicit Seeker(std::vector<const std::vector<T>*> lists)
       : lists_(std::move(lists)), at_(lists_.size(), 0) {}
   std::size_t size() const {
     std::size_t n = 0;
@@ -49,22 +53,25 @@ class Seeker {
     for (std::size_t i = 0; i < lists_.size(); ++i) {
       const auto& l = *lists_[i];
       std::size_t lo = at_[i], step = 1, hi = lo;
-      while (hi < l.size() && l[hi] < v) {
+      while (hi < l.size() && key_of(l[hi]) < v) {
         lo = hi + 1;
         hi += step;
         step *= 2;
       }
       hi = std::min(hi, l.size());
-      at_[i] = static_cast<std::size_t>(std::lower_bound(l.begin() + static_cast<std::ptrdiff_t>(lo),
-                                                         l.begin() + static_cast<std::ptrdiff_t>(hi), v) -
-                                        l.begin());
-      if (at_[i] < l.size() && l[at_[i]] == v) found = true;
+      at_[i] = static_cast<std::size_t>(
+          std::lower_bound(l.begin() + static_cast<std::ptrdiff_t>(lo),
+                           l.begin() + static_cast<std::ptrdiff_t>(hi), v,
+                           [](const T& a, std::uint32_t x) { return key_of(a) < x; }) -
+          l.begin());
+      if (at_[i] < l.size() && key_of(l[at_[i]]) == v) found = true;
     }
     return found;
   }
-  // Every value of the lists, ascending, each once.
-  std::vector<std::uint32_t> values() const {
-    std::vector<std::uint32_t> out;
+  // Every element of the lists in order, each once.
+  std::vector<T> values() const {
+    if (lists_.size() == 1) return *lists_.front();
+    std::vector<T> out;
     for (const auto* l : lists_) out.insert(out.end(), l->begin(), l->end());
     std::sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());
@@ -72,7 +79,7 @@ class Seeker {
   }
 
  private:
-  std::vector<const std::vector<std::uint32_t>*> lists_;
+  std::vector<const std::vector<T>*> lists_;
   std::vector<std::size_t> at_;
 };
 
@@ -109,6 +116,8 @@ class WordIndex {
     friend bool operator<(const Item& a, const Item& b) {
       return a.ref != b.ref ? a.ref < b.ref : a.n < b.n;
     }
+    friend bool operator==(const Item&, const Item&) = default;
+    friend std::uint32_t key_of(const Item& x) { return x.ref; }
   };
   std::unordered_map<std::string, std::uint32_t, FieldHash, std::equal_to<>> ids_;
   // (tree, word) -> the word run's entries with their duplicate numbers, by
@@ -132,10 +141,11 @@ class WordIndex {
   std::vector<std::uint64_t> changed_;
   std::uint64_t clock_ = 0;
   void touch(std::uint32_t w) { changed_[w] = ++clock_; }
-  void add_pair(int tree, std::uint32_t w, std::uint32_t q, const std::vector<Item>& run,
-                std::vector<Item>& out);
-  std::vector<Item> filter_items(int tree, std::uint32_t w, const std::vector<Item>& run,
-                                 const std::vector<std::string>& words);
+  const std::vector<Item>* pair(int tree, std::uint32_t w, std::uint32_t q,
+                                const std::vector<Item>& run);
+  std::vector<const std::vector<Item>*> filter_lists(int tree, std::uint32_t w,
+                                                      const std::vector<Item>& run,
+                                                      const std::vector<std::string>& words);
 
   // The heads of the entries in word runs by what a proper name can meet:
   // open_ those that may meet any (a variable or labelled phrase, not a
@@ -287,24 +297,47 @@ std::optional<std::vector<detail::Planned>> WordIndex::plan(
   const std::vector<Item>& run = r->second;
   if (names) sync_heads(ctx);
   if (!filters.empty()) {
-    // The run's entries under each filter's words, intersected.
-    std::vector<Item> cand = filter_items(tree, *w, run, *filters.front());
-    for (std::size_t i = 1; i < filters.size() && !cand.empty(); ++i) {
-      std::vector<Item> other = filter_items(tree, *w, run, *filters[i]), both;
-      std::set_intersection(cand.begin(), cand.end(), other.begin(), other.end(),
-                            std::back_inserter(both));
-      cand = std::move(both);
-    }
-    std::vector<detail::Planned> out;
-    std::optional<Seeker> named;
+    // Keep the pair lists of this plan: no other plan runs meanwhile.
+    if (pairs_.size() >= kMaxPairs) pairs_.clear();
+    // The run's entries under each filter's words (by word pair), and the
+    // heads that may meet the names; the shortest list drives.
+    std::vector<Seeker<Item>> under;
+    for (const auto* f : filters) under.emplace_back(filter_lists(tree, *w, run, *f));
+    std::optional<Seeker<std::uint32_t>> named;
     if (names) named.emplace(name_lists(*names));
-    for (const Item& x : cand)
-      if (!named || named->has(x.ref)) out.push_back({x.n, Ref{x.ref}});
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < under.size(); ++i)
+      if (under[i].size() < under[best].size()) best = i;
+    std::vector<detail::Planned> out;
+    auto others = [&](std::uint32_t ref, std::size_t skip) {
+      bool ok = true;
+      // Every seeker is asked, so that each moves on with the entries.
+      for (std::size_t i = 0; i < under.size(); ++i)
+        if (i != skip && !under[i].has(ref)) ok = false;
+      return ok;
+    };
+    if (named && named->size() < under[best].size()) {
+      // Few heads may meet the names: each found in the run.
+      auto at = run.begin();
+      for (std::uint32_t ref : named->values()) {
+        at = std::lower_bound(at, run.end(), ref,
+                              [](const Item& a, std::uint32_t v) { return a.ref < v; });
+        if (at == run.end()) break;
+        if (at->ref != ref || !others(ref, under.size())) continue;
+        for (auto x = at; x != run.end() && x->ref == ref; ++x) out.push_back({x->n, Ref{ref}});
+      }
+    } else {
+      for (const Item& x : under[best].values()) {
+        bool ok = others(x.ref, best);
+        if (named && !named->has(x.ref)) ok = false;
+        if (ok) out.push_back({x.n, Ref{x.ref}});
+      }
+    }
     std::sort(out.begin(), out.end(),
               [](const detail::Planned& a, const detail::Planned& b) { return a.n < b.n; });
     return out;
   }
-  std::vector<Seeker> seek;
+  std::vector<Seeker<std::uint32_t>> seek;
   if (names) seek.emplace_back(name_lists(*names));
   std::size_t best = seek.size(), best_size = run.size();
   for (std::size_t i = 0; i < seek.size(); ++i)
@@ -343,13 +376,12 @@ std::optional<std::vector<detail::Planned>> WordIndex::plan(
   return out;
 }
 
-void WordIndex::add_pair(int tree, std::uint32_t w, std::uint32_t q, const std::vector<Item>& run,
-                         std::vector<Item>& out) {
+const std::vector<WordIndex::Item>* WordIndex::pair(int tree, std::uint32_t w, std::uint32_t q,
+                                                   const std::vector<Item>& run) {
   const std::uint64_t key =
       (static_cast<std::uint64_t>(tree) << 60) | (static_cast<std::uint64_t>(w) << 30) | q;
   auto it = pairs_.find(key);
   if (it == pairs_.end() || changed_[w] > it->second.made || changed_[q] > it->second.made) {
-    if (it == pairs_.end() && pairs_.size() >= kMaxPairs) pairs_.clear();
     Pair p;
     p.made = clock_;
     if (auto u = under_.find(q); u != under_.end()) {
@@ -374,12 +406,11 @@ void WordIndex::add_pair(int tree, std::uint32_t w, std::uint32_t q, const std::
     }
     it = pairs_.insert_or_assign(key, std::move(p)).first;
   }
-  out.insert(out.end(), it->second.items.begin(), it->second.items.end());
+  return it->second.items.empty() ? nullptr : &it->second.items;
 }
 
-std::vector<WordIndex::Item> WordIndex::filter_items(int tree, std::uint32_t w,
-                                                     const std::vector<Item>& run,
-                                                     const std::vector<std::string>& words) {
+std::vector<const std::vector<WordIndex::Item>*> WordIndex::filter_lists(
+    int tree, std::uint32_t w, const std::vector<Item>& run, const std::vector<std::string>& words) {
   std::vector<std::uint32_t> ids;
   auto known = [&](std::string_view word) {
     if (auto id = find(word_field(word))) ids.push_back(*id);
@@ -388,12 +419,9 @@ std::vector<WordIndex::Item> WordIndex::filter_items(int tree, std::uint32_t w,
   known("@");
   std::sort(ids.begin(), ids.end());
   ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-  std::vector<Item> out;
-  for (std::uint32_t q : ids) add_pair(tree, w, q, run, out);
-  std::sort(out.begin(), out.end());
-  out.erase(std::unique(out.begin(), out.end(),
-                        [](const Item& a, const Item& b) { return a.ref == b.ref && a.n == b.n; }),
-            out.end());
+  std::vector<const std::vector<Item>*> out;
+  for (std::uint32_t q : ids)
+    if (const auto* l = pair(tree, w, q, run)) out.push_back(l);
   return out;
 }
 
