@@ -120,6 +120,7 @@ class WordIndex {
     friend std::uint32_t key_of(const Item& x) { return x.ref; }
   };
   std::unordered_map<std::string, std::uint32_t, FieldHash, std::equal_to<>> ids_;
+  mutable const std::pair<const std::string, std::uint32_t>* last_ = nullptr;
   // (tree, word) -> the word run's entries with their duplicate numbers, by
   // entry.
   std::unordered_map<std::uint64_t, std::vector<Item>> runs_;
@@ -184,7 +185,10 @@ class WordIndex {
   }
 
   std::optional<std::uint32_t> find(std::string_view field) const {
+    // Keys come in runs of one word: the last word asked is asked again.
+    if (last_ && field == last_->first) return last_->second;
     auto it = ids_.find(field);
+    if (it != ids_.end()) last_ = &*it;
     if (it == ids_.end()) return std::nullopt;
     return it->second;
   }
@@ -212,9 +216,9 @@ std::optional<std::int32_t> key_number(std::string_view key) {
     n = n * 10 + (c - '0');
     if (n > kMaxDuplicate) return std::nullopt;
   }
-  auto v = static_cast<std::int32_t>(n);
-  if (word_key(key.substr(0, kField), v) != key) return std::nullopt;
-  return v;
+  // No leading zero, as "%10d" writes it.
+  if (tail.size() - start > 1 && tail[start] == '0') return std::nullopt;
+  return static_cast<std::int32_t>(n);
 }
 
 // The entry a refs key names, as ref_key writes it.
@@ -222,9 +226,9 @@ std::optional<Ref> key_entry(std::string_view key) {
   if (key.size() != kKeyLen) return std::nullopt;
   std::string_view tail = key.substr(kField);
   tail.remove_prefix(std::min(tail.find_first_not_of(' '), tail.size()));
-  auto r = text_ref(tail);
-  if (!r || ref_key(key.substr(0, kField), *r) != key) return std::nullopt;
-  return r;
+  // "~" and hex digits without a leading zero, as ref_text writes them.
+  if (tail.size() > 2 && tail[1] == '0') return std::nullopt;
+  return text_ref(tail);
 }
 
 }  // namespace
