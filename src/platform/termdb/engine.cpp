@@ -1852,9 +1852,9 @@ std::uint64_t Engine::bt_version(btree_sel bt) {
 bool Engine::bt_entries(btree_sel bt, FnRef<bool(std::string_view key, Ref ref)> each) {
   Cursor& c = impl_->cursor(bt);
   if (Rows* r = c.rows()) {
-    for (const Row& row : *r)
-      if (each(row.view(), Ref{row.ref})) return true;
-    return false;
+    bool stopped = false;
+    r->each([&](const Row& row) { stopped = stopped || each(row.view(), Ref{row.ref}); });
+    return stopped;
   }
   Db& d = *c.db;
   d.begin_read();
