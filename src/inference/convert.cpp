@@ -410,19 +410,64 @@ std::optional<lexicon::part> Converter::stored_part(cell p) {
 
 // ---------------------------------------------------------------- the same, without a result
 
+namespace {
+// The compound alternatives worth a note.
+bool noted_alt(talt a) {
+  switch (a) {
+    case talt::c:
+    case talt::pred:
+    case talt::fun:
+    case talt::comm:
+    case talt::ll:
+    case talt::ml:
+    case talt::no:
+    case talt::e:
+    case talt::le:
+      return true;
+    default:
+      return false;
+  }
+}
+}  // namespace
+
 // Step for step as stored(): every read that can fail or raise an error is
-// made in the same order.
+// made in the same order. A noted term was found storable with nothing
+// free in it: the walk would read the same, fail nowhere and bind nothing,
+// so only its depth is checked.
 bool Converter::storable(term t, el env) {
   DepthGuard g(e.depth_);
   e.check_break();
   t = s.deref(t);
-  if (s.is_free(t)) return e.createvar(t, env).has_value();
+  std::uint32_t outer = top;
+  top = 0;
+  bool ok;
+  std::uint16_t h = notes ? s.note(t) : 0;
+  if (h != 0 && e.depth_ - 1 + h <= kMaxDepth) {
+    top = h - 1u;
+    ok = true;
+  } else {
+    std::uint64_t dirt0 = dirt;
+    ok = storable_node(t, env);
+    if (ok && notes && dirt == dirt0 && top < 0xffff && s.kind_of(t) == kind::node &&
+        noted_alt(s.alt(t)) && s.note(t) == 0)
+      s.set_note(t, static_cast<std::uint16_t>(top + 1), since);
+  }
+  top = std::max(outer, top + 1);
+  return ok;
+}
+
+bool Converter::storable_node(term t, el env) {
+  if (s.is_free(t)) {
+    ++dirt;
+    return e.createvar(t, env).has_value();
+  }
   if (s.kind_of(t) != kind::node) return false;
   auto text_of = [&](cell c) {
     if (s.is_free(c)) throw RunError(kErrUnbound);
   };
   switch (s.alt(t)) {
     case talt::f: {
+      ++dirt;  // true whatever the label holds
       if (s.is_bound(s.arg(t, 0))) {
         Attempt at(s);
         if (storable(s.arg(t, 0), env)) at.keep();
@@ -431,6 +476,7 @@ bool Converter::storable(term t, el env) {
     }
     case talt::c: {
       if (may_be_determiner(s, t)) {
+        ++dirt;
         Attempt at(s);
         if (auto x = single_determiner(s, t); x && s.is_free(*x)) {
           if (e.var_for_calc(*x, env)) {
@@ -475,6 +521,7 @@ bool Converter::storable(term t, el env) {
     case talt::ml: {
       cell k = s.arg(t, 0);
       cell x = s.arg(t, 1);
+      if (s.is_free(x)) ++dirt;
       if (s.becomes(x, talt::n)) {
         s.refint_int(k);
         return true;
@@ -499,6 +546,7 @@ bool Converter::storable(term t, el env) {
 
 bool Converter::storable_list(terml l, el env) {
   for (;;) {
+    if (s.is_free(l)) ++dirt;
     if (s.becomes_nil(l)) return true;
     if (s.kind_of(l) != kind::cons) return false;
     if (!storable(s.head(l), env)) return false;
@@ -508,6 +556,7 @@ bool Converter::storable_list(terml l, el env) {
 
 bool Converter::storable_values(cell l, bool texts) {
   for (;;) {
+    if (s.is_free(l)) ++dirt;
     if (s.becomes_nil(l)) return true;
     if (s.kind_of(l) != kind::cons) return false;
     if (texts) {
@@ -520,6 +569,7 @@ bool Converter::storable_values(cell l, bool texts) {
 }
 
 bool Converter::storable_part(cell p) {
+  if (s.is_free(p)) ++dirt;
   s.becomes_part(p, palt::v);
   if (s.kind_of(p) != kind::part) return false;
   switch (s.part_alt(p)) {
@@ -542,6 +592,17 @@ bool Converter::storable_part(cell p) {
 
 bool Engine::storable(terml l, el env) {
   Converter cv{*this, store_};
+  Attempt at(store_);
+  if (!cv.storable_list(l, env)) return false;
+  return at.keep();
+}
+
+bool Engine::storable(terml l) {
+  Converter cv{*this, store_};
+  // Every term met that holds nothing free was bound before this point.
+  cv.notes = true;
+  cv.since = store_.point();
+  el env = new_env();
   Attempt at(store_);
   if (!cv.storable_list(l, env)) return false;
   return at.keep();

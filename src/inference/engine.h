@@ -115,6 +115,9 @@ class Engine {
   // same names made up and recorded, the same bindings kept, the same
   // errors.
   bool storable(terml l, el env);
+  // The same under a new environment; a term found storable with nothing
+  // free in it is not walked again while its bindings stay.
+  bool storable(terml l);
   // Stored to engine (o,i,i): variables v(Name) become the environment's
   // cells (added at the open end), v("_") a fresh cell each time, labelled
   // phrases f(Label, Phrase). nullopt for l(...), sck(...), a word of class

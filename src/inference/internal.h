@@ -55,9 +55,19 @@ struct Converter {
   // As stored / stored_list, without building the stored form: the same
   // outcome, the same made-up names, bindings and errors.
   bool storable(term t, el env);
+  bool storable_node(term t, el env);
   bool storable_list(terml l, el env);
   bool storable_part(cell p);
   bool storable_values(cell l, bool texts);
+
+  // The checks of storable leave a note on each compound term found
+  // storable without a free cell or a binding on the way (so no later
+  // binding can change the outcome): its height, read back in place of the
+  // walk while the term is as it was at `since`.
+  bool notes = false;
+  Store::Mark since{};
+  std::uint32_t top = 0;   // the greatest height among the terms just checked
+  std::uint64_t dirt = 0;  // free cells met
 };
 
 using lexicon::is_and;

@@ -90,6 +90,7 @@ void Store::reset() {
   cells_.clear();
   pool_.clear();
   trail_.clear();
+  notes_.clear();
   boundary_ = 0;
 }
 
@@ -227,6 +228,7 @@ void Store::bind(cell var, cell val) {
     return;
   }
   Cell copy = v;
+  copy.pad = 0;  // notes stay on the cell they were made for
   set(var, copy);
 }
 

@@ -35,6 +35,7 @@
 //   pro(refstr) adv(refintlist) pre c unknown (there is no pt).
 // Environment entry `e`: e(vid, term) | fe(vid, term).
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -92,7 +93,16 @@ class Store {
     boundary_ = m.cells;
     return m;
   }
+  // The point mark() would note, without taking a mark.
+  Mark point() const {
+    return {static_cast<std::uint32_t>(trail_.size()), static_cast<std::uint32_t>(cells_.size()),
+            static_cast<std::uint32_t>(pool_.size())};
+  }
   void undo(const Mark& m) {
+    while (!notes_.empty() && !notes_.back().within(m)) {
+      if (notes_.back().at < cells_.size()) cells_[notes_.back().at].pad = 0;
+      notes_.pop_back();
+    }
     for (std::size_t t = trail_.size(); t > m.trail; --t) {
       std::uint32_t at = trail_[t - 1];
       if (at < m.cells) cells_[at] = Cell{};
@@ -103,6 +113,22 @@ class Store {
   }
   // Drops every cell, text and trail entry (between top-level runs).
   void reset();
+
+  // --- notes: a small number (1..65535) the engine keeps on a bound cell
+  // about the term it heads, read back while the term is as it was when
+  // the note was made. `since` is a point at or before that moment after
+  // which the term gained no binding; an undo to before it drops the note.
+  // 0: no note.
+  std::uint16_t note(cell c) const { return cells_[c.at].pad; }
+  void set_note(cell c, std::uint16_t v, const Mark& since) {
+    Mark at = since;
+    if (!notes_.empty()) {
+      const Mark& b = notes_.back().since;
+      at = {std::max(at.trail, b.trail), std::max(at.cells, b.cells), std::max(at.pool, b.pool)};
+    }
+    cells_[c.at].pad = v;
+    notes_.push_back({c.at, at});
+  }
   std::size_t size() const { return cells_.size(); }
   std::uint32_t trail_size() const { return static_cast<std::uint32_t>(trail_.size()); }
   // Settled terms: every cell reachable holds a value (no free cell, no
@@ -278,11 +304,21 @@ class Store {
   }
   bool unify_step(cell a, cell b, std::vector<std::pair<cell, cell>>& work);
 
+  struct Note {
+    std::uint32_t at;
+    Mark since;
+    bool within(const Mark& m) const {
+      return since.trail <= m.trail && since.cells <= m.cells && since.pool <= m.pool;
+    }
+  };
+
   std::vector<Cell> cells_;
   std::string pool_;
   std::vector<std::uint32_t> trail_;
   std::uint32_t boundary_ = 0;  // cells at or above it go with the branch
   std::vector<std::pair<cell, cell>> work_;
+  // Oldest first; each `since` is at or after the one below it.
+  std::vector<Note> notes_;
 };
 
 // Undoes to its mark when destroyed unless kept (a tentative step).

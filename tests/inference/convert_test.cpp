@@ -178,5 +178,50 @@ TEST_F(ConvertTest, UnboundValuesAndTheBreak) {
   EXPECT_EQ(error_of([&] { eng.unify_term1(S("n"), env); }), 0);
 }
 
+// The stored-form check keeps what it found about terms with nothing free in
+// them; it must answer as a full walk would once the term has changed.
+TEST_F(ConvertTest, StorableCheckFollowsUndoneBindings) {
+  auto storable_now = [&](cell t) { return eng.storable(s.mk_list({t})); };
+  cell x = s.fresh();
+  cell t = s.c("k", {s.c("k", {x}), s.i(2)});
+  EXPECT_TRUE(storable_now(t));
+  // Bound, checked (and kept), then the binding undone and replaced by a
+  // term without a stored form.
+  Store::Mark m = s.mark();
+  s.bind(x, s.i(1));
+  EXPECT_TRUE(storable_now(t));
+  EXPECT_TRUE(storable_now(t));
+  s.undo(m);
+  s.bind(x, s.mk_node(talt::v));
+  EXPECT_FALSE(storable_now(t));
+
+  // A checked term whose cells are dropped and made anew in the same places.
+  Store::Mark m2 = s.mark();
+  cell y = s.fresh();
+  cell u = s.c("k", {s.c("k", {y})});
+  s.bind(y, s.i(1));
+  EXPECT_TRUE(storable_now(u));
+  s.undo(m2);
+  cell y2 = s.fresh();
+  cell u2 = s.c("k", {s.c("k", {y2})});
+  ASSERT_EQ(u2, u);
+  s.bind(y2, s.mk_node(talt::sck));
+  EXPECT_FALSE(storable_now(u2));
+}
+
+TEST_F(ConvertTest, StorableCheckKeepsTheDepthLimit) {
+  cell deep = s.i(1);
+  for (int i = 0; i < 1990; ++i) deep = s.c("k", {deep});
+  EXPECT_TRUE(eng.storable(s.mk_list({deep})));
+  cell deeper = deep;
+  for (int i = 0; i < 20; ++i) deeper = s.c("k", {deeper});
+  EXPECT_EQ(error_of([&] { eng.storable(s.mk_list({deeper})); }), 1010);
+  EXPECT_TRUE(eng.storable(s.mk_list({deep})));
+  // A free variable met: named as before, the counter moves.
+  eng.reset_vargenerator();
+  EXPECT_TRUE(eng.storable(s.mk_list({deep, s.fresh(), deep})));
+  EXPECT_EQ(eng.current_var(), 1);
+}
+
 }  // namespace
 }  // namespace kq::inference::testing
