@@ -456,10 +456,24 @@ bool Converter::storable(term t, el env) {
   return ok;
 }
 
+// In a new environment filled by this check alone each name made up is
+// one past the counter and never taken yet.
+bool Converter::name_free(term t, el env) {
+  if (!named) return e.createvar(t, env).has_value();
+  std::uint32_t at = s.deref(t).at;
+  for (std::uint32_t x : *named)
+    if (x == at) return true;
+  if (!e.current_var_) return false;
+  ++*e.current_var_;
+  ++e.effects_;
+  named->push_back(at);
+  return true;
+}
+
 bool Converter::storable_node(term t, el env) {
   if (s.is_free(t)) {
     ++dirt;
-    return e.createvar(t, env).has_value();
+    return name_free(t, env);
   }
   if (s.kind_of(t) != kind::node) return false;
   auto text_of = [&](cell c) {
@@ -470,7 +484,12 @@ bool Converter::storable_node(term t, el env) {
       ++dirt;  // true whatever the label holds
       if (s.is_bound(s.arg(t, 0))) {
         Attempt at(s);
-        if (storable(s.arg(t, 0), env)) at.keep();
+        std::size_t known = named ? named->size() : 0;
+        if (storable(s.arg(t, 0), env)) {
+          at.keep();
+        } else if (named) {
+          named->resize(known);  // the names go with the undone entries
+        }
       }
       return true;
     }
@@ -479,7 +498,7 @@ bool Converter::storable_node(term t, el env) {
         ++dirt;
         Attempt at(s);
         if (auto x = single_determiner(s, t); x && s.is_free(*x)) {
-          if (e.var_for_calc(*x, env)) {
+          if (name_free(*x, env)) {
             at.keep();
             return true;
           }
@@ -602,6 +621,8 @@ bool Engine::storable(terml l) {
   // Every term met that holds nothing free was bound before this point.
   cv.notes = true;
   cv.since = store_.point();
+  std::vector<std::uint32_t> named;
+  cv.named = &named;
   el env = new_env();
   Attempt at(store_);
   if (!cv.storable_list(l, env)) return false;

@@ -3,6 +3,7 @@
 
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "inference/engine.h"
 #include "lexicon/word_tests.h"
@@ -68,6 +69,11 @@ struct Converter {
   Store::Mark since{};
   std::uint32_t top = 0;   // the greatest height among the terms just checked
   std::uint64_t dirt = 0;  // free cells met
+  // Set when the environment is new and only this check adds to it: the
+  // free cells named so far, in place of the environment's entries.
+  std::vector<std::uint32_t>* named = nullptr;
+  // createvar(t, env) for a free t, with the same outcome and counter.
+  bool name_free(term t, el env);
 };
 
 using lexicon::is_and;

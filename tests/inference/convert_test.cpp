@@ -223,5 +223,34 @@ TEST_F(ConvertTest, StorableCheckKeepsTheDepthLimit) {
   EXPECT_EQ(eng.current_var(), 1);
 }
 
+// The check under a new environment names free cells as the check over an
+// environment does: the same outcome and the same counter.
+TEST_F(ConvertTest, StorableUnderNewEnvironmentNamesAsTheEnvironmentWould) {
+  cell x = s.fresh();
+  cell y = s.fresh();
+  cell sck = s.mk(talt::sck, {s.mk_uint(1)});
+  struct Case {
+    const char* what;
+    std::vector<cell> args;
+  } cases[] = {
+      {"shared variable", {x, s.c("k", {x, y}), y}},
+      {"label whose check fails, its variable met again",
+       {s.mk(talt::f, {s.c("k", {x, sck}), s.n()}), x, y}},
+      {"no stored form after a variable", {x, sck}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    eng.reset_vargenerator();
+    bool walked = eng.storable(s.mk_list(c.args), eng.new_env());
+    auto counter = eng.current_var();
+    eng.reset_vargenerator();
+    EXPECT_EQ(eng.storable(s.mk_list(c.args)), walked);
+    EXPECT_EQ(eng.current_var(), counter);
+  }
+  // Without a counter a free cell has no name.
+  eng.clear_vargenerator();
+  EXPECT_FALSE(eng.storable(s.mk_list({s.c("k", {s.fresh()})})));
+}
+
 }  // namespace
 }  // namespace kq::inference::testing
