@@ -175,8 +175,12 @@ class Store {
   // Text of a bound text cell equal to t?
   bool text_is(cell c, std::string_view t) const {
     const Cell& x = cells_[deref(c).at];
-    return x.k == kind::str && x.len == t.size() &&
-           (t.empty() || std::memcmp(pool_.data() + x.a, t.data(), t.size()) == 0);
+    if (x.k != kind::str || x.len != t.size()) return false;
+    // Names and tags are short: compared in place.
+    const char* p = pool_.data() + x.a;
+    for (std::size_t i = 0; i < t.size(); ++i)
+      if (p[i] != t[i]) return false;
+    return true;
   }
 
   // Reading a value that must be bound: run-time error 1040 when the cell is
