@@ -448,7 +448,7 @@ bool Converter::storable(term t, el env) {
   } else {
     std::uint64_t dirt0 = dirt;
     ok = storable_node(t, env);
-    if (ok && notes && dirt == dirt0 && top < 0xffff && s.kind_of(t) == kind::node &&
+    if (ok && leave_notes && dirt == dirt0 && top < 0xffff && s.kind_of(t) == kind::node &&
         noted_alt(s.alt(t)) && s.note(t) == 0)
       s.set_note(t, static_cast<std::uint16_t>(top + 1), since);
   }
@@ -616,10 +616,11 @@ bool Engine::storable(terml l, el env) {
   return at.keep();
 }
 
-bool Engine::storable(terml l) {
+bool Engine::storable(terml l, bool leave_notes) {
   Converter cv{*this, store_};
   // Every term met that holds nothing free was bound before this point.
   cv.notes = true;
+  cv.leave_notes = leave_notes;
   cv.since = store_.point();
   std::vector<std::uint32_t> named;
   cv.named = &named;

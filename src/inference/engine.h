@@ -115,9 +115,10 @@ class Engine {
   // same names made up and recorded, the same bindings kept, the same
   // errors.
   bool storable(terml l, el env);
-  // The same under a new environment; a term found storable with nothing
-  // free in it is not walked again while its bindings stay.
-  bool storable(terml l);
+  // The same under a new environment. `leave_notes`: a term found storable
+  // with nothing free in it is not walked again while its bindings stay
+  // (worth it where big terms are handed from goal to goal, as lists are).
+  bool storable(terml l, bool leave_notes);
   // Stored to engine (o,i,i): variables v(Name) become the environment's
   // cells (added at the open end), v("_") a fresh cell each time, labelled
   // phrases f(Label, Phrase). nullopt for l(...), sck(...), a word of class

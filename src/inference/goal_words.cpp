@@ -183,7 +183,7 @@ std::optional<kb::IndexWords> goal_index_words(Context& ctx, std::string_view na
     if (s.kind_of(l) == kind::cons && s.kind_of(s.tail(l)) == kind::nil &&
         s.is(s.head(l), pred ? talt::pred : talt::fun)) {
       e.reset_vargenerator();
-      if (!e.storable(args)) return std::nullopt;
+      if (!e.storable(args, true)) return std::nullopt;
       std::string_view n = s.text(s.arg(s.head(l), 0));
       kb::IndexWords w;
       if (pred) {
@@ -199,7 +199,7 @@ std::optional<kb::IndexWords> goal_index_words(Context& ctx, std::string_view na
     Store::Mark before = s.mark();
     e.reset_vargenerator();
     // No stored form, no sentence.
-    if (!e.storable(args)) return std::nullopt;
+    if (!e.storable(args, false)) return std::nullopt;
     SentenceCells cells{s, {}};
     if (cells.sentence(args)) return std::move(cells.w);
     s.undo(before);

@@ -66,6 +66,7 @@ struct Converter {
   // binding can change the outcome): its height, read back in place of the
   // walk while the term is as it was at `since`.
   bool notes = false;
+  bool leave_notes = false;  // else notes are only read
   Store::Mark since{};
   std::uint32_t top = 0;   // the greatest height among the terms just checked
   std::uint64_t dirt = 0;  // free cells met

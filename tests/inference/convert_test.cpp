@@ -181,7 +181,7 @@ TEST_F(ConvertTest, UnboundValuesAndTheBreak) {
 // The stored-form check keeps what it found about terms with nothing free in
 // them; it must answer as a full walk would once the term has changed.
 TEST_F(ConvertTest, StorableCheckFollowsUndoneBindings) {
-  auto storable_now = [&](cell t) { return eng.storable(s.mk_list({t})); };
+  auto storable_now = [&](cell t) { return eng.storable(s.mk_list({t}), true); };
   cell x = s.fresh();
   cell t = s.c("k", {s.c("k", {x}), s.i(2)});
   EXPECT_TRUE(storable_now(t));
@@ -212,14 +212,14 @@ TEST_F(ConvertTest, StorableCheckFollowsUndoneBindings) {
 TEST_F(ConvertTest, StorableCheckKeepsTheDepthLimit) {
   cell deep = s.i(1);
   for (int i = 0; i < 1990; ++i) deep = s.c("k", {deep});
-  EXPECT_TRUE(eng.storable(s.mk_list({deep})));
+  EXPECT_TRUE(eng.storable(s.mk_list({deep}), true));
   cell deeper = deep;
   for (int i = 0; i < 20; ++i) deeper = s.c("k", {deeper});
-  EXPECT_EQ(error_of([&] { eng.storable(s.mk_list({deeper})); }), 1010);
-  EXPECT_TRUE(eng.storable(s.mk_list({deep})));
+  EXPECT_EQ(error_of([&] { eng.storable(s.mk_list({deeper}), true); }), 1010);
+  EXPECT_TRUE(eng.storable(s.mk_list({deep}), true));
   // A free variable met: named as before, the counter moves.
   eng.reset_vargenerator();
-  EXPECT_TRUE(eng.storable(s.mk_list({deep, s.fresh(), deep})));
+  EXPECT_TRUE(eng.storable(s.mk_list({deep, s.fresh(), deep}), true));
   EXPECT_EQ(eng.current_var(), 1);
 }
 
@@ -244,12 +244,12 @@ TEST_F(ConvertTest, StorableUnderNewEnvironmentNamesAsTheEnvironmentWould) {
     bool walked = eng.storable(s.mk_list(c.args), eng.new_env());
     auto counter = eng.current_var();
     eng.reset_vargenerator();
-    EXPECT_EQ(eng.storable(s.mk_list(c.args)), walked);
+    EXPECT_EQ(eng.storable(s.mk_list(c.args), true), walked);
     EXPECT_EQ(eng.current_var(), counter);
   }
   // Without a counter a free cell has no name.
   eng.clear_vargenerator();
-  EXPECT_FALSE(eng.storable(s.mk_list({s.c("k", {s.fresh()})})));
+  EXPECT_FALSE(eng.storable(s.mk_list({s.c("k", {s.fresh()})}), true));
 }
 
 }  // namespace
