@@ -8,6 +8,31 @@
 # them (each file then stands on its own includes).
 option(KQ_PCH "Precompile the headers most files share" ON)
 
+# Unity build (option KQ_UNITY): the files of a target are compiled in
+# batches of KQ_UNITY_BATCH, each batch one translation unit that includes
+# its files in turn, so the headers and templates they share are compiled
+# once per batch instead of once per file. A folder whose files are heavy
+# passes a smaller UNITY_BATCH (no batch should take over about 15 s). The
+# files of a batch share one scope: names in anonymous namespaces and
+# static ones must differ between the files of a folder, and a file-scope
+# `using namespace` reaches the files after it. KQ_UNITY=OFF builds file by
+# file (each file then stands on its own).
+option(KQ_UNITY "Compile each target's files in batches" ON)
+set(KQ_UNITY_BATCH 8 CACHE STRING "Files per batch of the unity build")
+
+# kq_unity(TARGET [BATCH]): TARGET builds in batches of BATCH files
+# (KQ_UNITY_BATCH when not given).
+function(kq_unity target)
+  if(NOT KQ_UNITY)
+    return()
+  endif()
+  set(batch ${KQ_UNITY_BATCH})
+  if(ARGC GREATER 1 AND ARGV1)
+    set(batch ${ARGV1})
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
+endfunction()
+
 # kq_pch_host(GROUP HEADER [LIBS lib...] [TEST]): the host target of GROUP.
 function(kq_pch_host group header)
   cmake_parse_arguments(ARG "TEST" "" "LIBS" ${ARGN})
@@ -60,11 +85,11 @@ function(kq_library_pch_group name out)
   set(${out} ${group} PARENT_SCOPE)
 endfunction()
 
-# kq_library(NAME [DEPS lib...] [SOURCES_DIR dir])
+# kq_library(NAME [DEPS lib...] [DIR dir] [UNITY_BATCH n])
 # One static library per source folder: every .cpp in the folder (not in
 # sub-folders, which have their own targets). Target name: kq_<NAME>.
 function(kq_library name)
-  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR;UNITY_BATCH" "DEPS" ${ARGN})
   if(NOT ARG_DIR)
     set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
@@ -72,6 +97,7 @@ function(kq_library name)
   if(srcs)
     add_library(kq_${name} STATIC ${srcs})
     kq_automoc(kq_${name} ${ARG_DEPS})
+    kq_unity(kq_${name} ${ARG_UNITY_BATCH})
     target_include_directories(kq_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(kq_${name} PUBLIC ${ARG_DEPS})
     kq_library_pch_group(${name} group)
@@ -85,17 +111,18 @@ function(kq_library name)
   endif()
 endfunction()
 
-# kq_test(NAME [LOCK RESOURCE] DEPS lib...)
+# kq_test(NAME [LOCK RESOURCE] [UNITY_BATCH n] DEPS lib...)
 # One GoogleTest program per test folder: every .cpp in the folder.
 # Tests run with the folder tests/data as KQ_TEST_DATA and offscreen Qt.
 function(kq_test name)
-  cmake_parse_arguments(ARG "" "LOCK" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LOCK;UNITY_BATCH" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
     return()
   endif()
   add_executable(test_${name} ${srcs})
   kq_automoc(test_${name} ${ARG_DEPS})
+  kq_unity(test_${name} ${ARG_UNITY_BATCH})
   target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   kq_test_flags(test_${name})
   # The Qt programs share their own header (Qt's flags differ); the platform
@@ -138,6 +165,7 @@ function(kq_bench name)
   endif()
   add_executable(bench_${name} ${srcs})
   kq_automoc(bench_${name} ${ARG_DEPS})
+  kq_unity(bench_${name})
   target_link_libraries(bench_${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
   target_compile_definitions(bench_${name} PRIVATE
     KQ_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KQ_BINARY_DIR="${PROJECT_BINARY_DIR}")

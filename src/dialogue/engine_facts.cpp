@@ -83,3 +83,5 @@ void command_bar_opens(engine_facts& f) {
 }
 
 }  // namespace kq::dialogue
+
+KQ_FACT_TABLE_DEFINE_MEMBERS(kq::dialogue, engine_facts)

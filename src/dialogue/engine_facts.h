@@ -243,7 +243,9 @@ struct engine_facts
                        proc_var, os_flag, trace_flag, flag, conscience_flag, got_consc_flag,
                        modell_flag, remem_forec_flag, unify_tense_flag, beep_flag, object_flag,
                        stream_type, talk_to, inet_protocol, write_to, add_flag, cur_dir,
-                       redraw_flag> {};
+                       redraw_flag> {
+  KQ_FACT_TABLE_MEMBERS(engine_facts);
+};
 
 // vm_facts: the virtual machine runs / is asked to stop.
 struct vm_flag {

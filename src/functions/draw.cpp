@@ -19,7 +19,7 @@ using inference::Store;
 
 namespace {
 
-Store& store(Context& ctx) { return ctx.inference.store(); }
+Store& draw_store(Context& ctx) { return ctx.inference.store(); }
 Result form(Context& ctx, bool ok) { return ok ? done(ctx) : Result::fail(); }
 
 Drawing& drawing(Context& ctx) {
@@ -42,7 +42,7 @@ cell drop(Store& s, cell list, int n) {
 }  // namespace
 
 Result fn_draw_plot(Context& ctx, const Args& a) {
-  Store& s = store(ctx);
+  Store& s = draw_store(ctx);
   const std::string name = s.refstr_str(a.v[0]);
   const double value = s.refre_re(a.v[1]);
   const std::int32_t limit = s.refint_int(a.v[2]);
@@ -60,7 +60,7 @@ Result fn_draw_clear_obj(Context& ctx, const Args&) {
 }
 
 Result fn_draw_set_scale(Context& ctx, const Args& a) {
-  Store& s = store(ctx);
+  Store& s = draw_store(ctx);
   const std::int32_t mode = s.refint_int(a.v[1]);
   auto xs = lexicon::to_relist(s, drop(s, a.list, 2));
   if (!xs || xs->size() != 4) return Result::fail();
@@ -69,7 +69,7 @@ Result fn_draw_set_scale(Context& ctx, const Args& a) {
 }
 
 Result fn_draw_set_dot(Context& ctx, const Args& a) {
-  Store& s = store(ctx);
+  Store& s = draw_store(ctx);
   const std::string colour = s.refstr_str(a.v[1]);
   auto size = lexicon::to_re(s, a.v[2]);
   if (!size) return Result::fail();
@@ -77,14 +77,14 @@ Result fn_draw_set_dot(Context& ctx, const Args& a) {
 }
 
 Result fn_draw_set_string(Context& ctx, const Args& a) {
-  Store& s = store(ctx);
+  Store& s = draw_store(ctx);
   const std::string back = s.refstr_str(a.v[1]);
   const std::string fore = s.refstr_str(a.v[2]);
   return form(ctx, drawing(ctx).dr_set_string(ctx, back, fore));
 }
 
 Result fn_draw_set_text(Context& ctx, const Args& a) {
-  const std::string align = store(ctx).refstr_str(a.v[1]);
+  const std::string align = draw_store(ctx).refstr_str(a.v[1]);
   return form(ctx, drawing(ctx).dr_set_text(ctx, align));
 }
 
@@ -101,7 +101,7 @@ Result fn_draw_redraw_off(Context& ctx, const Args&) {
 }
 
 Result fn_draw_set_font(Context& ctx, const Args& a) {
-  Store& s = store(ctx);
+  Store& s = draw_store(ctx);
   const std::int32_t size = s.refint_int(a.v[1]);
   Drawing& d = drawing(ctx);
   auto styles = lexicon::to_fontstyles(s, drop(s, a.list, 2), [&](inference::term t) {

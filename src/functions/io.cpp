@@ -31,13 +31,13 @@ using inference::talt;
 
 namespace {
 
-Store& store(Context& ctx) { return ctx.inference.store(); }
+Store& io_store(Context& ctx) { return ctx.inference.store(); }
 
 // The values of a list, nothing between them: a text as its characters, an
 // integer in decimal, a real as "%g", an unbound value as "_"; other kinds
 // write nothing.
 void write_values(Context& ctx, cell list) {
-  Store& s = store(ctx);
+  Store& s = io_store(ctx);
   for (cell l = list; s.kind_of(l) == inference::kind::cons; l = s.tail(l)) {
     cell h = s.head(l);
     if (s.is_free(h)) {
@@ -60,11 +60,11 @@ std::string work_dir(Context& ctx) {
   return w ? w->value : std::string();
 }
 
-struct OutputBack {
+struct IoOutputBack {
   ui::Ui& ui;
   ui::Ui::Sink* before;
-  explicit OutputBack(ui::Ui& u) : ui(u), before(u.output()) {}
-  ~OutputBack() { ui.set_output(before); }
+  explicit IoOutputBack(ui::Ui& u) : ui(u), before(u.output()) {}
+  ~IoOutputBack() { ui.set_output(before); }
 };
 
 }  // namespace
@@ -77,7 +77,7 @@ Result fn_open_file_guard(Context& ctx, const Args&) {
 }
 
 Result fn_open_file(Context& ctx, const Args& a) {
-  const std::string name = store(ctx).refstr_str(a.v[0]);
+  const std::string name = io_store(ctx).refstr_str(a.v[0]);
   if (peer_refused(ctx)) return Result::fail_committed();
   const std::string path = work_dir(ctx) + name;
   ctx.ui->write("\nOpen file ");
@@ -104,7 +104,7 @@ Result fn_write_file(Context& ctx, const Args& a) {
   auto& f = ctx.functions_facts.rwfil;
   if (!f.is_open()) throw RunError(1104);
   {
-    OutputBack back(*ctx.ui);
+    IoOutputBack back(*ctx.ui);
     ctx.ui->set_output(&f);
     write_values(ctx, a.list);
   }
@@ -116,7 +116,7 @@ Result fn_write_answer(Context& ctx, const Args& a) {
   if (!dialogue::stream_type_is(ctx.dialogue.facts, "ansfile")) return Result::fail_committed();
   ui::Ui::Sink* was_open = ctx.answers.ansfil.get();
   {
-    OutputBack back(*ctx.ui);
+    IoOutputBack back(*ctx.ui);
     if (!was_open) kb::open_ansfil(ctx);
     ctx.ui->set_output(ctx.answers.ansfil.get());
     write_values(ctx, a.list);
@@ -132,7 +132,7 @@ Result fn_write_answer(Context& ctx, const Args& a) {
 }
 
 Result fn_write_to(Context& ctx, const Args& a) {
-  const std::string target = store(ctx).refstr_str(a.v[0]);
+  const std::string target = io_store(ctx).refstr_str(a.v[0]);
   auto& f = ctx.dialogue.facts;
   f.remove_all<dialogue::write_to>();
   f.add(dialogue::write_to{target});
@@ -146,7 +146,7 @@ Result fn_stop(Context& ctx, const Args&) {
 
 // `tell_o` tells the chain; it always succeeds.
 Result fn_tell(Context& ctx, const Args& a) {
-  programs::tell_o(ctx, store(ctx).refstr_str(a.v[0]));
+  programs::tell_o(ctx, io_store(ctx).refstr_str(a.v[0]));
   return done(ctx);
 }
 
@@ -185,7 +185,7 @@ bool valid(int v, int lo, int hi) { return v >= lo && v <= hi; }
 }  // namespace
 
 Result fn_time(Context& ctx, const Args& a) {
-  Store& s = store(ctx);
+  Store& s = io_store(ctx);
   switch (mix(s, a)) {
     case Mix::all_free: {
       ui::TimeOfDay t = ctx.ui->local_time();
@@ -218,7 +218,7 @@ Result fn_time(Context& ctx, const Args& a) {
 }
 
 Result fn_date(Context& ctx, const Args& a) {
-  Store& s = store(ctx);
+  Store& s = io_store(ctx);
   switch (mix(s, a)) {
     case Mix::all_free: {
       ui::Date d = ctx.ui->local_date();
@@ -248,7 +248,7 @@ Result fn_date(Context& ctx, const Args& a) {
 // ---- repeat flags
 
 Result fn_repeat_on(Context& ctx, const Args& a) {
-  const std::string name = store(ctx).refstr_str(a.v[0]);
+  const std::string name = io_store(ctx).refstr_str(a.v[0]);
   auto& f = ctx.functions_facts;
   while (f.remove_first<repfun_flag>([&](const repfun_flag& r) { return r.name == name; })) {
   }
@@ -257,7 +257,7 @@ Result fn_repeat_on(Context& ctx, const Args& a) {
 }
 
 Result fn_repeat_off(Context& ctx, const Args& a) {
-  const std::string name = store(ctx).refstr_str(a.v[0]);
+  const std::string name = io_store(ctx).refstr_str(a.v[0]);
   auto& f = ctx.functions_facts;
   while (f.remove_first<repfun_flag>([&](const repfun_flag& r) { return r.name == name; })) {
   }
@@ -266,7 +266,7 @@ Result fn_repeat_off(Context& ctx, const Args& a) {
 
 bool func1(Context& ctx, std::string_view name, inference::terml args, FnRef<bool()> each) {
   if (name != "repeat") return false;
-  Store& s = store(ctx);
+  Store& s = io_store(ctx);
   inference::Attempt at(s);
   cell l = args;
   if (!s.becomes_cons(l) || !s.becomes(s.head(l), talt::s) || !s.becomes_nil(s.tail(l)))
@@ -315,7 +315,7 @@ std::optional<std::int32_t> find_label(std::string_view text, std::string_view l
 }
 
 Result fn_goto(Context& ctx, const Args& a) {
-  const std::string label = store(ctx).refstr_str(a.v[0]);
+  const std::string label = io_store(ctx).refstr_str(a.v[0]);
   auto text = ctx.state.main.first<state::tmp_str1>();
   if (!text || label.empty()) return Result::fail_committed();
   auto& f = ctx.functions_facts;
@@ -334,7 +334,7 @@ Result fn_goto(Context& ctx, const Args& a) {
 // ---- the peer
 
 Result fn_open_inet(Context& ctx, const Args& a) {
-  Store& s = store(ctx);
+  Store& s = io_store(ctx);
   const std::string mode = s.refstr_str(a.v[0]);
   const std::string host = s.refstr_str(a.v[1]);
   const std::int32_t port = s.refint_int(a.v[2]);
@@ -349,27 +349,27 @@ Result fn_close_inet(Context& ctx, const Args&) {
 }
 
 Result fn_inet_protocol(Context& ctx, const Args& a) {
-  const std::string p = store(ctx).refstr_str(a.v[0]);
+  const std::string p = io_store(ctx).refstr_str(a.v[0]);
   if (!dialogue::set_inet_protocol(ctx, p)) return Result::fail_committed();
   return done(ctx);
 }
 
 Result fn_write_inet(Context& ctx, const Args& a) {
-  const std::string t = store(ctx).refstr_str(a.v[0]);
+  const std::string t = io_store(ctx).refstr_str(a.v[0]);
   if (!dialogue::inetmsg_write(ctx, t)) return Result::fail_committed();
   return done(ctx);
 }
 
 Result fn_conv_rates(Context& ctx, const Args& a) {
-  const std::string t = store(ctx).refstr_str(a.v[0]);
-  return Result::ok(store(ctx).r(dialogue::conv_rates(t)));
+  const std::string t = io_store(ctx).refstr_str(a.v[0]);
+  return Result::ok(io_store(ctx).r(dialogue::conv_rates(t)));
 }
 
 // ---- timers and waits
 
 Result fn_timer_on(Context& ctx, const Args& a) {
   if (!ctx.state.main.has<state::commdlg_flag>()) return Result::fail_committed();
-  const std::int32_t ms = store(ctx).refint_int(a.v[0]);
+  const std::int32_t ms = io_store(ctx).refint_int(a.v[0]);
   Context* c = &ctx;
   const std::int32_t id = ctx.ui->start_timer(ms, [c](std::int32_t tick) {
     try {
@@ -382,7 +382,7 @@ Result fn_timer_on(Context& ctx, const Args& a) {
   f.remove_all<timer_id>();
   f.add(timer_id{id});
   f.timers.push_back(id);
-  return Result::ok(store(ctx).s(std::to_string(id)));
+  return Result::ok(io_store(ctx).s(std::to_string(id)));
 }
 
 void stop_timers(Context& ctx) {

@@ -28,7 +28,7 @@ using inference::talt;
 
 namespace {
 
-Store& store(Context& ctx) { return ctx.inference.store(); }
+Store& records_store(Context& ctx) { return ctx.inference.store(); }
 
 template <class F>
 std::optional<std::string> first_text(const state::main_facts& m) {
@@ -118,7 +118,7 @@ RecordDisplay& record_display(Context& ctx) {
 // An empty database counts as opened: browse then fails at once.
 Result fn_open_db(Context& ctx, const Args& a) {
   if (peer_refused(ctx)) return Result::fail_committed();
-  const std::string file = store(ctx).refstr_str(a.v[0]);
+  const std::string file = records_store(ctx).refstr_str(a.v[0]);
   auto& m = ctx.state.main;
   const auto name_before = first_text<state::db_name>(m);
   if (file.empty() && !name_before) return Result::fail();
@@ -179,7 +179,7 @@ Result fn_close_db(Context& ctx, const Args&) {
 // ---- ask, property, bin
 
 Result fn_ask(Context& ctx, const Args& a) {
-  Store& s = store(ctx);
+  Store& s = records_store(ctx);
   const std::string title = s.refstr_str(a.v[0]);
   const std::string prompt = s.refstr_str(a.v[1]);
   const std::string initial = s.refstr_str(a.v[2]);
@@ -205,7 +205,7 @@ std::optional<inference::term> conv_val(Store& s, std::string_view kind, const s
 }
 
 Result fn_property(Context& ctx, const Args& a) {
-  Store& s = store(ctx);
+  Store& s = records_store(ctx);
   const std::string field = s.refstr_str(a.v[0]);
   const std::string kind = s.refstr_str(a.v[1]);
   auto t = conv_val(s, kind, records::get_val(ctx.state, field));
@@ -214,7 +214,7 @@ Result fn_property(Context& ctx, const Args& a) {
 }
 
 Result fn_bin(Context& ctx, const Args& a) {
-  Store& s = store(ctx);
+  Store& s = records_store(ctx);
   cell x = a.v[0];
   double v = 0.0;
   if (s.is(x, talt::i)) {
@@ -231,7 +231,7 @@ Result fn_bin(Context& ctx, const Args& a) {
 
 Result fn_browse(Context& ctx, const Args& a) {
   if (peer_refused(ctx)) return Result::fail_committed();
-  const std::string dir = store(ctx).refstr_str(a.v[1]);
+  const std::string dir = records_store(ctx).refstr_str(a.v[1]);
   if (!record_display(ctx).browse(ctx, dir)) return Result::fail_committed();
   if (ctx.state.main.first<state::end_flag>()) return Result::fail_committed();
   return done(ctx);
@@ -248,14 +248,14 @@ Result fn_show_data(Context& ctx, const Args&) {
 namespace {
 Result show_picture(Context& ctx, cell file, std::int32_t mode) {
   if (peer_refused(ctx)) return Result::fail_committed();
-  const std::string name = store(ctx).refstr_str(file);
+  const std::string name = records_store(ctx).refstr_str(file);
   if (!record_display(ctx).show_picture(ctx, name, mode)) return Result::fail();
   return done(ctx);
 }
 }  // namespace
 
 Result fn_show_picture(Context& ctx, const Args& a) {
-  return show_picture(ctx, a.v[1], store(ctx).refint_int(a.v[2]));
+  return show_picture(ctx, a.v[1], records_store(ctx).refint_int(a.v[2]));
 }
 
 Result fn_show_picture0(Context& ctx, const Args& a) { return show_picture(ctx, a.v[1], 0); }
@@ -284,7 +284,7 @@ Result fn_unmark2(Context& ctx, const Args&) { return done(ctx); }
 
 Result fn_change_type(Context& ctx, const Args& a) {
   if (peer_refused(ctx)) return Result::fail_committed();
-  const std::string type = store(ctx).refstr_str(a.v[0]);
+  const std::string type = records_store(ctx).refstr_str(a.v[0]);
   state::put_prevtype(ctx.state);
   auto& cur = ctx.state.currec;
   cur.remove_all<state::type>();

@@ -30,7 +30,7 @@ std::optional<std::int32_t> colour_name(Store& s, cell& l) {
   return str_color(s.refstr_str(*name));
 }
 
-double rv(const sterm& t) { return t.as<terms::sterm_r>().value; }
+double edit_rv(const sterm& t) { return t.as<terms::sterm_r>().value; }
 
 // The stored entries of a polygon or polyline that have its form.
 std::vector<std::pair<Object, Ref>> points_of(Context& ctx, std::string_view type,
@@ -111,14 +111,14 @@ bool dr_change2(Context& ctx, std::int32_t num, double size, std::int32_t colour
   std::vector<double> old;
   for (std::size_t k = 0; k < stored.size(); ++k) {
     const sterml& v = stored[k].first.fields;
-    old.push_back(rv(v[3]));
-    old.push_back(rv(v[4]));
+    old.push_back(edit_rv(v[3]));
+    old.push_back(edit_rv(v[4]));
     replace_fact(ctx, stored[k].second,
                  object_head("polygon", num,
                              {r(size), col(colour), col(fill), r(points[2 * k]), r(points[2 * k + 1])}));
   }
   const Pen pen = get_dr_dot_p(ctx);
-  set_pen(ctx, {rv(stored[0].first.fields[0]), kWhite});
+  set_pen(ctx, {edit_rv(stored[0].first.fields[0]), kWhite});
   const bool erased = dr_polygon(ctx, kWhite, old);
   set_pen(ctx, {size, colour});
   const bool drawn = dr_polygon(ctx, fill, points);
@@ -158,12 +158,12 @@ bool dr_delete1(Context& ctx, std::string_view type, std::int32_t num) {
     if (stored.empty()) return false;
     std::vector<double> reals;
     for (const auto& [o, ref] : stored) {
-      reals.push_back(rv(o.fields[3]));
-      reals.push_back(rv(o.fields[4]));
+      reals.push_back(edit_rv(o.fields[3]));
+      reals.push_back(edit_rv(o.fields[4]));
       forget(ctx, object_head("polygon", num, o.fields));
     }
     const Pen pen = get_dr_dot_p(ctx);
-    set_pen(ctx, {rv(stored[0].first.fields[0]), kWhite});
+    set_pen(ctx, {edit_rv(stored[0].first.fields[0]), kWhite});
     const bool ok = dr_polygon(ctx, kWhite, reals);
     set_pen(ctx, pen);
     return ok;

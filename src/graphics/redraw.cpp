@@ -27,7 +27,7 @@ bool kinds(const sterml& v, std::string_view k) {
   }
   return true;
 }
-double rv(const sterm& t) { return t.as<terms::sterm_r>().value; }
+double redraw_rv(const sterm& t) { return t.as<terms::sterm_r>().value; }
 std::int32_t cv(const sterm& t) { return t.as<terms::sterm_col>().colour; }
 std::int32_t iv(const sterm& t) { return t.as<terms::sterm_i>().value; }
 const std::string& sv(const sterm& t) { return t.as<terms::sterm_s>().text; }
@@ -75,16 +75,16 @@ class SavedSettings {
 bool figure(Context& ctx, std::string_view type, const sterml& v, std::int32_t colour,
             std::int32_t fill) {
   if (type == "dot") {
-    set_pen(ctx, {rv(v[0]), colour});
-    return dr_dot(ctx, rv(v[2]), rv(v[3]));
+    set_pen(ctx, {redraw_rv(v[0]), colour});
+    return dr_dot(ctx, redraw_rv(v[2]), redraw_rv(v[3]));
   }
   if (type == "line") {
-    set_pen(ctx, {rv(v[0]), colour});
-    return dr_line(ctx, rv(v[2]), rv(v[3]), rv(v[4]), rv(v[5]));
+    set_pen(ctx, {redraw_rv(v[0]), colour});
+    return dr_line(ctx, redraw_rv(v[2]), redraw_rv(v[3]), redraw_rv(v[4]), redraw_rv(v[5]));
   }
-  set_pen(ctx, {rv(v[0]), colour});
-  if (type == "rectangle") return dr_rect(ctx, fill, rv(v[3]), rv(v[4]), rv(v[5]), rv(v[6]));
-  return dr_ell(ctx, fill, rv(v[3]), rv(v[4]), rv(v[5]), rv(v[6]));
+  set_pen(ctx, {redraw_rv(v[0]), colour});
+  if (type == "rectangle") return dr_rect(ctx, fill, redraw_rv(v[3]), redraw_rv(v[4]), redraw_rv(v[5]), redraw_rv(v[6]));
+  return dr_ell(ctx, fill, redraw_rv(v[3]), redraw_rv(v[4]), redraw_rv(v[5]), redraw_rv(v[6]));
 }
 
 const char* shape_kinds(std::string_view type) {
@@ -112,15 +112,15 @@ bool redraw_obj3(Context& ctx, int role, int mode, const sterml& stored, std::st
     if (!kinds(stored, "rcrr") || v.size() < 2 || !v[0].is<terms::sterm_r>() ||
         !v[1].is<terms::sterm_col>())
       return false;
-    const double x = rv(stored[2]), y = rv(stored[3]);
+    const double x = redraw_rv(stored[2]), y = redraw_rv(stored[3]);
     auto add = [&](double px, double py) {
-      set_pen(ctx, {rv(v[0]), cv(v[1])});
+      set_pen(ctx, {redraw_rv(v[0]), cv(v[1])});
       auto name = take_polyline_name(ctx, n);
       return name && dr_polyline(ctx, *name, n, px, py);
     };
-    if (mode == 1 && kinds(v, "rcrr") && add(x + rv(v[2]), y + rv(v[3]))) return true;
+    if (mode == 1 && kinds(v, "rcrr") && add(x + redraw_rv(v[2]), y + redraw_rv(v[3]))) return true;
     if (role == 1 && mode == 2 && kinds(v, "rcrrr")) {
-      const double cx = rv(v[2]), cy = rv(v[3]), a = rv(v[4]);
+      const double cx = redraw_rv(v[2]), cy = redraw_rv(v[3]), a = redraw_rv(v[4]);
       const double dx = x - cx, dy = y - cy;
       const double ang = calc_ang(dx, dy), rad = std::sqrt(dx * dx + dy * dy);
       if (add(cx + rad * std::cos(ang + a), cy + rad * std::sin(ang + a))) return true;
@@ -136,7 +136,7 @@ bool redraw_obj3(Context& ctx, int role, int mode, const sterml& stored, std::st
   if (t == "polygon") {
     if (!kinds(v, "rccrr")) return false;
     ctx.draw.remove_all<polygon>();
-    ctx.draw.add(polygon{rv(v[0]), cv(v[1]), cv(v[2]), rv(v[3]), rv(v[4])});
+    ctx.draw.add(polygon{redraw_rv(v[0]), cv(v[1]), cv(v[2]), redraw_rv(v[3]), redraw_rv(v[4])});
     ctx.draw.remove_all<skip_polygon>();
     ctx.draw.add(skip_polygon{n});
     return true;
@@ -144,14 +144,14 @@ bool redraw_obj3(Context& ctx, int role, int mode, const sterml& stored, std::st
   if (t == "string") {
     if (!kinds(v, "sccrr")) return false;
     set_text_colours(ctx, cv(v[1]), cv(v[2]));
-    return dr_string(ctx, sv(v[0]), rv(v[3]), rv(v[4]));
+    return dr_string(ctx, sv(v[0]), redraw_rv(v[3]), redraw_rv(v[4]));
   }
   if (t == "text") {
     if (!kinds(v, "siccrrrr")) return false;
     ctx.draw.remove_all<dr_txt_p>();
     ctx.draw.add(dr_txt_p{iv(v[1])});
     set_text_colours(ctx, cv(v[2]), cv(v[3]));
-    return dr_text(ctx, sv(v[0]), rv(v[4]), rv(v[5]), rv(v[6]), rv(v[7]));
+    return dr_text(ctx, sv(v[0]), redraw_rv(v[4]), redraw_rv(v[5]), redraw_rv(v[6]), redraw_rv(v[7]));
   }
   return false;
 }
@@ -161,7 +161,7 @@ bool redraw_obj3(Context& ctx, int role, int mode, const sterml& stored, std::st
 bool redraw_obj4(Context& ctx, std::int32_t k, const std::optional<Object>& o) {
   if (o && o->type == "polygon" && o->num == k) {
     const sterml& v = o->fields;
-    ctx.draw.add(polygon{rv(v[0]), cv(v[1]), cv(v[2]), rv(v[3]), rv(v[4])});
+    ctx.draw.add(polygon{redraw_rv(v[0]), cv(v[1]), cv(v[2]), redraw_rv(v[3]), redraw_rv(v[4])});
     return true;
   }
   draw_gathered_polygon(ctx);
@@ -202,28 +202,28 @@ bool redraw_obj1(Context& ctx, std::int32_t mode, std::string_view type, std::in
          figure(ctx, type, after, cv(after[1]), filled ? cv(after[2]) : 0);
   } else if (type == "polyline") {
     if (mode == 2) {
-      if (!kinds(before, "rcrrri") || !kinds(after, "rcrrr") || rv(before[2]) != rv(after[2]) ||
-          rv(before[3]) != rv(after[3]))
+      if (!kinds(before, "rcrrri") || !kinds(after, "rcrrr") || redraw_rv(before[2]) != redraw_rv(after[2]) ||
+          redraw_rv(before[3]) != redraw_rv(after[3]))
         return false;
-      set_pen(ctx, {rv(before[0]), kWhite});
-      dr_polyline1(ctx, 2, num, rv(before[2]), rv(before[3]), rv(before[4]), iv(before[5]));
-      set_pen(ctx, {rv(after[0]), cv(after[1])});
-      dr_polyline1(ctx, 2, num, rv(after[2]), rv(after[3]), rv(after[4]), iv(before[5]) + 1);
+      set_pen(ctx, {redraw_rv(before[0]), kWhite});
+      dr_polyline1(ctx, 2, num, redraw_rv(before[2]), redraw_rv(before[3]), redraw_rv(before[4]), iv(before[5]));
+      set_pen(ctx, {redraw_rv(after[0]), cv(after[1])});
+      dr_polyline1(ctx, 2, num, redraw_rv(after[2]), redraw_rv(after[3]), redraw_rv(after[4]), iv(before[5]) + 1);
     } else {
       if (!kinds(before, "rcrr") || !kinds(after, "rcrr")) return false;
-      set_pen(ctx, {rv(before[0]), kWhite});
-      dr_polyline1(ctx, mode, num, rv(before[2]), rv(before[3]), 0.0, 1);
-      set_pen(ctx, {rv(after[0]), cv(after[1])});
-      dr_polyline1(ctx, mode, num, rv(after[2]), rv(after[3]), 0.0, 1);
+      set_pen(ctx, {redraw_rv(before[0]), kWhite});
+      dr_polyline1(ctx, mode, num, redraw_rv(before[2]), redraw_rv(before[3]), 0.0, 1);
+      set_pen(ctx, {redraw_rv(after[0]), cv(after[1])});
+      dr_polyline1(ctx, mode, num, redraw_rv(after[2]), redraw_rv(after[3]), 0.0, 1);
     }
     ok = object_window(ctx).has_value();
   } else if (type == "string") {
     if (!kinds(before, "sccrr") || !kinds(after, "sccrr")) return false;
     if (!object_window(ctx)) return false;
     set_text_colours(ctx, kWhite, std::nullopt);
-    if (!dr_string(ctx, sv(before[0]), rv(before[3]), rv(before[4]))) return false;
+    if (!dr_string(ctx, sv(before[0]), redraw_rv(before[3]), redraw_rv(before[4]))) return false;
     set_text_colours(ctx, cv(after[1]), cv(after[2]));
-    return dr_string(ctx, sv(before[0]), rv(after[3]), rv(after[4]));
+    return dr_string(ctx, sv(before[0]), redraw_rv(after[3]), redraw_rv(after[4]));
   } else {
     return false;
   }
@@ -263,19 +263,19 @@ bool erase_obj(Context& ctx, std::string_view type, std::int32_t num, const ster
   }
   if (type == "polyline") {
     if (!kinds(values, "rcrr")) return false;
-    set_pen(ctx, {rv(values[0]), kWhite});
+    set_pen(ctx, {redraw_rv(values[0]), kWhite});
     dr_polyline1(ctx, 1, num, 0.0, 0.0, 0.0, 0);
     return object_window(ctx).has_value();
   }
   if (type == "string") {
     if (!kinds(values, "sccrr")) return false;
     set_text_colours(ctx, kWhite, std::nullopt);
-    return dr_string(ctx, sv(values[0]), rv(values[3]), rv(values[4]));
+    return dr_string(ctx, sv(values[0]), redraw_rv(values[3]), redraw_rv(values[4]));
   }
   if (type == "text") {
     if (!kinds(values, "siccrrrr")) return false;
     set_text_colours(ctx, kWhite, std::nullopt);
-    return dr_text(ctx, sv(values[0]), rv(values[4]), rv(values[5]), rv(values[6]), rv(values[7]));
+    return dr_text(ctx, sv(values[0]), redraw_rv(values[4]), redraw_rv(values[5]), redraw_rv(values[6]), redraw_rv(values[7]));
   }
   (void)pen;
   return false;

@@ -20,7 +20,7 @@ R decided(bool ok) { return ok ? R::yes : R::no; }
 bool is_or_list_tag(std::string_view t) {
   return t == "np" || t == "vp" || t == "io" || t == "am" || t == "d";
 }
-bool is_single_part_label(std::string_view t) { return t == "fnp1" || t == "fvp1" || t == "fpr"; }
+bool is_single_part_tag(std::string_view t) { return t == "fnp1" || t == "fvp1" || t == "fpr"; }
 bool is_subclause_tag(std::string_view t) { return t == "sc1" || t == "sc11"; }
 
 // The stored side of a coordinated list: ml(flag, chain), or another term
@@ -580,7 +580,7 @@ R Unifier::run(term t0, const sterm& st) {
 
 bool Unifier::build_phrase(const sterm_c& c, cell target) {
   Converter cv{e, s};
-  if (c.elems.size() == 2 && is_single_part_label(c.tag)) return cv.build(c.elems[1], target, env);
+  if (c.elems.size() == 2 && is_single_part_tag(c.tag)) return cv.build(c.elems[1], target, env);
   return cv.build_c(std::string_view(c.tag).substr(1), std::span(c.elems).subspan(1), target, env);
 }
 

@@ -13,7 +13,7 @@ using namespace parser;
 
 namespace {
 
-const std::string kAt = "@";
+const std::string kAtKey = "@";
 
 // The two function names the user defines by rules (`userdef_fun`).
 bool userdef_fun(std::string_view name) { return name == "ehandler" || name == "mydraw"; }
@@ -32,7 +32,7 @@ void noun_word(const words1& w, std::vector<std::string>& out) {
   } else if (auto* q = w.get_if<words1_s>()) {
     out.push_back(q->text);
   } else if (w.is<words1_v>() || w.is<named>()) {
-    out.push_back(kAt);
+    out.push_back(kAtKey);
   }
 }
 
@@ -40,7 +40,7 @@ void noun_phrase_word(const nounp1& np, std::vector<std::string>& out) {
   if (const words1* w = terms::get_noun_(np)) {
     noun_word(*w, out);
   } else if (np.is<named>()) {
-    out.push_back(kAt);
+    out.push_back(kAtKey);
   }
 }
 
@@ -48,7 +48,7 @@ void noun_phrase_word(const nounp1& np, std::vector<std::string>& out) {
 
 std::vector<std::string> get_pred_for_ind(const sent& s) {
   std::vector<std::string> out;
-  if (named_predp(s)) return {kAt};
+  if (named_predp(s)) return {kAtKey};
   if (auto* p = s.get_if<sent_pred>()) return {"_" + p->name};
   if (auto* f = s.get_if<sent_fun>()) {
     if (userdef_fun(f->name)) return {"#" + f->name};
@@ -59,10 +59,10 @@ std::vector<std::string> get_pred_for_ind(const sent& s) {
       if (auto* d = w->get_if<words1_w>()) {
         out.push_back(d->base);
       } else if (w->is<named>()) {
-        out.push_back(kAt);
+        out.push_back(kAtKey);
       }
     } else if (vp.is<named>()) {
-      out.push_back(kAt);
+      out.push_back(kAtKey);
     }
     return false;
   });
@@ -71,7 +71,7 @@ std::vector<std::string> get_pred_for_ind(const sent& s) {
 
 std::vector<std::string> get_subjnoun_for_ind(const sent& s) {
   std::vector<std::string> out;
-  if (auto* x = s.get_if<sent_s>(); x && x->subj->is<named>()) return {kAt};
+  if (auto* x = s.get_if<sent_s>(); x && x->subj->is<named>()) return {kAtKey};
   terms::get_subjnounp(s, [&](const nounp1& np) {
     noun_phrase_word(np, out);
     return false;
@@ -81,10 +81,10 @@ std::vector<std::string> get_subjnoun_for_ind(const sent& s) {
 
 std::vector<std::string> get_dirobjnoun_for_ind(const sent& s) {
   std::vector<std::string> out;
-  if (named_predp(s)) return {kAt};
+  if (named_predp(s)) return {kAtKey};
   terms::get_dirobj(s, [&](const dirobj& d) {
     if (auto* dd = d.get_if<dirobj_d>(); dd && dd->np->is<named>()) {
-      out.push_back(kAt);
+      out.push_back(kAtKey);
       return false;
     }
     terms::get_dirobjnounp_(d, [&](const nounp1& np) {

@@ -119,7 +119,9 @@ struct del_cntr {
 
 struct kb_facts
     : facts::FactTable<ind_name, curr_ref, kb_section, work_chain, probl_id0, probl_id,
-                       find_solu_flag, chapt_w, bcktrck_ch_ptr1, bcktrck_ch_ptr, del_cntr> {};
+                       find_solu_flag, chapt_w, bcktrck_ch_ptr1, bcktrck_ch_ptr, del_cntr> {
+  KQ_FACT_TABLE_MEMBERS(kb_facts);
+};
 
 // Entries and duplicate numbers (dn terms) read from the knowledge base,
 // decoded, by reference; they stand while the engine's term epoch of the

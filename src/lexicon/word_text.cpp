@@ -13,7 +13,7 @@ using namespace parser;
 
 namespace {
 
-constexpr int kUnbound = 1040;
+constexpr int kUnboundError = 1040;
 
 // A real in a sentence: a whole number as an integer, others with the
 // fact files' 10 significant digits.
@@ -32,7 +32,7 @@ bool walk_list(const inference::Store& s, inference::terml list, bool unbound_er
   for (;;) {
     switch (s.kind_of(l)) {
       case inference::kind::free:
-        if (unbound_error) throw RunError(kUnbound);
+        if (unbound_error) throw RunError(kUnboundError);
         return false;
       case inference::kind::nil: return true;
       case inference::kind::cons:
@@ -117,15 +117,15 @@ std::optional<std::string> proc_var_str(const terms::sterm& value) {
 
 std::optional<double> to_re(const inference::Store& s, inference::term t) {
   using inference::talt;
-  if (s.is_free(t)) throw RunError(kUnbound);
+  if (s.is_free(t)) throw RunError(kUnboundError);
   if (s.is(t, talt::i)) {
     const inference::cell v = s.arg(t, 0);
-    if (s.is_free(v)) throw RunError(kUnbound);
+    if (s.is_free(v)) throw RunError(kUnboundError);
     return static_cast<double>(s.int_value(v));
   }
   if (s.is(t, talt::r)) {
     const inference::cell v = s.arg(t, 0);
-    if (s.is_free(v)) throw RunError(kUnbound);
+    if (s.is_free(v)) throw RunError(kUnboundError);
     return s.real_value(v);
   }
   return std::nullopt;

@@ -8,7 +8,7 @@ namespace kq::lexicon {
 
 namespace {
 
-const intlist* codes_of(const part& p) {
+const intlist* class_codes(const part& p) {
   if (auto* x = p.get_if<part_n>()) return &x->codes;
   if (auto* x = p.get_if<part_v>()) return &x->codes;
   if (auto* x = p.get_if<part_adj>()) return &x->codes;
@@ -42,7 +42,7 @@ bool DicWriter::add_word(const std::string& word, const part& cls,
                          const IrregularForms& irregular) {
   if (word.empty() || word.size() > ndic_key_len_) return false;
   std::vector<std::pair<int, std::string>> records;
-  if (const intlist* codes = codes_of(cls)) {
+  if (const intlist* codes = class_codes(cls)) {
     for (std::int32_t c : *codes) {
       if (c / 256 != 1) continue;
       auto it = irregular.find(c % 256);

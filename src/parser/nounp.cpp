@@ -17,7 +17,7 @@ constexpr ListShape kNounList{true, false};
 constexpr ListShape kDetermList{false, true};
 constexpr ListShape kClauseList{true, false};
 
-const std::string kEmpty;
+const std::string kNounpEmpty;
 
 }  // namespace
 
@@ -242,7 +242,7 @@ bool s_onedeterm(Parse& p, Toks t, Out<determ1> k) {
   }
   if (const std::string* name = named_at(t, "att2")) return k(t.subspan(1), determ1{named{*name}});
   if (at<onetok_no>(t) && s_onedeterm1(p, t.subspan(1), [&](Toks r, const determ1& d) {
-        return k(r, determ1{determ1_no{kEmpty, d}});
+        return k(r, determ1{determ1_no{kNounpEmpty, d}});
       })) {
     return true;
   }
@@ -286,7 +286,7 @@ bool s_adv_list1(Parse& p, Toks t, Out<int, std::string, llwords> k) {
       return k(r, set_sep_yesno(s->cls, inner.or_flag), s->sep, *inner.chain);
     });
   }
-  return k(t, 0, kEmpty, llwords{nil{}});
+  return k(t, 0, kNounpEmpty, llwords{nil{}});
 }
 
 // ---- attributes -----------------------------------------------------------------

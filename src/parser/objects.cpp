@@ -12,7 +12,7 @@ using detail::ListShape;
 
 namespace {
 constexpr ListShape kPrepList{false, false};
-const std::string kEmpty;
+const std::string kObjectsEmpty;
 }  // namespace
 
 bool s_dirobj(Parse& p, int modal, Toks t, Out<dirobj> k) {
@@ -73,7 +73,7 @@ bool s_oneindirobj(Parse& p, Toks t, Out<prepp1> k) {
   Enter e(p);
   if (at<onetok_no>(t)) {  // commits to the first phrase after "not"
     auto got = first_reading<prepp1>([&](Out<prepp1> o) { return s_oneindirobj(p, t.subspan(1), o); });
-    return got && k(got->first, prepp1{prepp1_no{kEmpty, got->second}});
+    return got && k(got->first, prepp1{prepp1_no{kObjectsEmpty, got->second}});
   }
   if (const std::string* name = named_at(t, "io1")) return s_findirobj1(p, *name, t.subspan(1), k);
   const std::string* w = word_at(t);

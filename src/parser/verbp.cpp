@@ -14,11 +14,11 @@ using detail::ListShape;
 namespace {
 
 constexpr ListShape kVerbList{false, false};
-const std::string kEmpty;
+const std::string kVerbpEmpty;
 
 // p(vp(ml(0, ll("", vp(...), n)))): a predicate of one verb phrase.
 predp one_vp_predicate(const verb_phrase& vp) {
-  return predp{predp_p{verbp{verbp_vp{verbps(0, llverbps{ll<verbp1, llverbps>(kEmpty, verbp1{vp},
+  return predp{predp_p{verbp{verbp_vp{verbps(0, llverbps{ll<verbp1, llverbps>(kVerbpEmpty, verbp1{vp},
                                                                                 llverbps{nil{}})})}}}};
 }
 

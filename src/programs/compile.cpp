@@ -26,7 +26,7 @@ namespace {
 
 constexpr const char* kComp = "comp";
 
-const std::string* quoted(const lexicon::onetokl& toks, std::size_t i) {
+const std::string* quoted_token(const lexicon::onetokl& toks, std::size_t i) {
   if (i >= toks.size()) return nullptr;
   const auto* q = toks[i].get_if<lexicon::onetok_s>();
   return q ? &q->text : nullptr;
@@ -50,8 +50,8 @@ bool refused_from_peer(Context& ctx, const std::string& chain) {
 }
 
 bool exe_block1_blocks(Context& ctx, const lexicon::onetokl& tokens) {
-  const std::string* kind = quoted(tokens, 0);
-  const std::string* name = quoted(tokens, 1);
+  const std::string* kind = quoted_token(tokens, 0);
+  const std::string* name = quoted_token(tokens, 1);
   if (!kind || !name) return false;
   auto& f = ctx.dialogue.facts;
   auto& k = ctx.kb.facts;
@@ -80,7 +80,7 @@ bool exe_block1_blocks(Context& ctx, const lexicon::onetokl& tokens) {
 }
 
 bool exe_end_block1_blocks(Context& ctx, const lexicon::onetokl& tokens) {
-  const std::string* kind = quoted(tokens, 0);
+  const std::string* kind = quoted_token(tokens, 0);
   if (!kind) return false;
   auto& f = ctx.dialogue.facts;
   if (*kind == "statements") {
@@ -139,7 +139,7 @@ bool chk_compile(Context& ctx, const parser::sent& s) {
   if (s.is<parser::sent_fun>() || s.is<parser::sent_comm>()) return keep();
   if (const auto* c1 = s.get_if<parser::sent_comm1>()) {
     if (c1->word == "end block") {
-      const std::string* first = quoted(c1->tokens, 0);
+      const std::string* first = quoted_token(c1->tokens, 0);
       if (first && *first == "compile") return false;
     }
     return keep();

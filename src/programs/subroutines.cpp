@@ -32,11 +32,11 @@ std::optional<std::string> sub_name(const lexicon::onetokl& toks) {
 }
 
 template <class K>
-void remove_named(engine_facts& f, const std::string& n) {
+void remove_sub_named(engine_facts& f, const std::string& n) {
   remove_where<K>(f, [&](const K& k) { return k.name == n; });
 }
 
-void push_block(engine_facts& f, const std::string& b) {
+void push_sub_block(engine_facts& f, const std::string& b) {
   remove_where<block_flag>(f, [&](const block_flag& x) { return x.kind == b; });
   f.add_front(block_flag{b});
 }
@@ -54,7 +54,7 @@ bool shift_cpos(Context& ctx) {
 
 void exe_call1(Context& ctx, const std::string& name) {
   auto& f = ctx.dialogue.facts;
-  remove_named<call_flag>(f, name);
+  remove_sub_named<call_flag>(f, name);
   if (auto s = f.first<sub_cpos>([&](const sub_cpos& x) { return x.name == name; })) {
     f.remove_all<cpos>();
     f.add(cpos{s->ref});
@@ -73,7 +73,7 @@ void exe_call1(Context& ctx, const std::string& name) {
 
 void exe_call2(Context& ctx, const std::string& name) {
   auto& f = ctx.dialogue.facts;
-  remove_named<call_flag>(f, name);
+  remove_sub_named<call_flag>(f, name);
   f.remove_all<pos>();
   if (auto s = f.first<sub_pos>([&](const sub_pos& x) { return x.name == name; })) {
     f.add(pos{s->value});
@@ -91,7 +91,7 @@ bool exe_call(Context& ctx, std::int32_t shift, const std::string& name) {
   if (f.has<run_chain_flag>()) {
     if (shift_cpos(ctx)) {
       Ref c = *get_cpos(ctx);
-      remove_named<ret_sub_cpos>(f, name);
+      remove_sub_named<ret_sub_cpos>(f, name);
       f.add_front(ret_sub_cpos{name, c});
     }
     exe_call1(ctx, name);
@@ -99,7 +99,7 @@ bool exe_call(Context& ctx, std::int32_t shift, const std::string& name) {
   }
   shift_pos1(f, shift);
   std::int32_t p = get_pos(f);
-  remove_named<ret_sub_pos>(f, name);
+  remove_sub_named<ret_sub_pos>(f, name);
   f.add_front(ret_sub_pos{name, p});
   exe_call2(ctx, name);
   return true;
@@ -109,17 +109,17 @@ bool exe_block1(Context& ctx, const lexicon::onetokl& tokens) {
   auto name = sub_name(tokens);
   if (!name) return detail::exe_block1_blocks(ctx, tokens);
   auto& f = ctx.dialogue.facts;
-  remove_named<call_flag>(f, *name);
+  remove_sub_named<call_flag>(f, *name);
   if (f.has<run_chain_flag>()) {
     auto c = get_cpos(ctx);
     if (!c) return false;
-    remove_named<sub_cpos>(f, *name);
+    remove_sub_named<sub_cpos>(f, *name);
     f.add(sub_cpos{*name, *c});
   } else {
-    remove_named<sub_pos>(f, *name);
+    remove_sub_named<sub_pos>(f, *name);
     f.add(sub_pos{*name, get_pos(f)});
   }
-  push_block(f, "sub " + *name);
+  push_sub_block(f, "sub " + *name);
   return true;
 }
 

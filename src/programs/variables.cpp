@@ -19,7 +19,7 @@ using terms::sterm;
 
 namespace {
 
-std::string upper(std::string s) {
+std::string upper_name(std::string s) {
   for (char& c : s)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return s;
@@ -87,7 +87,7 @@ bool put_proc_vars(Context& ctx, const std::string& scope, const std::string& ty
       init = sterm{terms::sterm_n{}};
     else
       return false;
-    std::string name = upper(q->text);
+    std::string name = upper_name(q->text);
     remove_var(f, scope, name);
     f.add_front(proc_var{scope, name, init});
   }

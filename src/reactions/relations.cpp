@@ -134,3 +134,5 @@ bool load_relations(relations_facts& rel, const std::string& path) {
 }
 
 }  // namespace kq::reactions
+
+KQ_FACT_TABLE_DEFINE_MEMBERS(kq::reactions, relations_facts)

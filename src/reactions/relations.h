@@ -64,6 +64,8 @@ class relations_facts : public facts::FactTable<reactions::is0, reactions::is, r
                                                  reactions::eq, reactions::means>,
                         public parser::Relations {
  public:
+  KQ_FACT_TABLE_MEMBERS(relations_facts);
+
   // The parser's view (table order; texts compared byte for byte). Defined
   // here so that a Context can be made without this library.
   bool is0(std::string_view word, std::string_view cls) const override {

@@ -12,29 +12,29 @@ namespace kq::record_ui {
 
 namespace {
 
-constexpr int kScale = 2;  // pixels per dialog unit
+constexpr int kDialogScale = 2;  // pixels per dialog unit
 
-void place(QWidget* w, int id, int x, int y, int width, int height) {
+void place_control(QWidget* w, int id, int x, int y, int width, int height) {
   w->setObjectName(QString::number(id));
-  w->setGeometry(x * kScale, y * kScale, width * kScale, height * kScale);
+  w->setGeometry(x * kDialogScale, y * kDialogScale, width * kDialogScale, height * kDialogScale);
 }
 
 QLineEdit* edit(QDialog* d, int id, const std::string& text, int x, int y, int w) {
   auto* e = new QLineEdit(QString::fromLatin1(text.data(), static_cast<int>(text.size())), d);
-  place(e, id, x, y, w, 12);
+  place_control(e, id, x, y, w, 12);
   return e;
 }
 
 void buttons(QDialog* d, const char* ok, const char* cancel, const char* help, int x, const int (&y)[3]) {
   auto* b1 = new QPushButton(ok, d);
-  place(b1, 1, x, y[0], 40, 12);
+  place_control(b1, 1, x, y[0], 40, 12);
   b1->setDefault(true);
   QObject::connect(b1, &QPushButton::clicked, d, &QDialog::accept);
   auto* b2 = new QPushButton(cancel, d);
-  place(b2, 2, x, y[1], 40, 12);
+  place_control(b2, 2, x, y[1], 40, 12);
   QObject::connect(b2, &QPushButton::clicked, d, &QDialog::reject);
   auto* b3 = new QPushButton(help, d);  // does nothing
-  place(b3, 3, x, y[2], 40, 12);
+  place_control(b3, 3, x, y[2], 40, 12);
 }
 
 std::string text_of(const QLineEdit* e) {
@@ -46,24 +46,24 @@ std::string text_of(const QLineEdit* e) {
 
 QCheckBox* SettImpDialog::box(int id, const char* caption, int x, int y, int w, bool on) {
   auto* b = new QCheckBox(caption, this);
-  place(b, id, x, y, w, 10);
+  place_control(b, id, x, y, w, 10);
   b->setChecked(on);
   return b;
 }
 
 SettImpDialog::SettImpDialog(const import_report::SettImp& v, QWidget* parent) : QDialog(parent) {
   setWindowTitle("SettImp");
-  setFixedSize(243 * kScale, 153 * kScale);
+  setFixedSize(243 * kDialogScale, 153 * kDialogScale);
   buttons(this, "OK", "Cancel", "Help", 187, {10, 29, 48});
   chk_double_ = box(10030, "Check doubles", 13, 10, 57, v.chk_double);
   out_log_ = box(10031, "Output LOG", 13, 31, 50, v.out_log);
   nonstop_ = box(10032, "Non stop", 13, 51, 50, v.nonstop);
   auto* group = new QGroupBox("Start of field name", this);
-  place(group, 10033, 14, 65, 70, 27);
+  place_control(group, 10033, 14, 65, 70, 27);
   group->lower();
   fldnst_ = edit(this, 10034, v.fldnst, 20, 77, 11);
   auto* not_label = new QLabel("not:", this);
-  place(not_label, 10036, 48, 79, 17, 10);
+  place_control(not_label, 10036, 48, 79, 17, 10);
   fldnstn_ = edit(this, 10035, v.fldnstn, 68, 77, 11);
   sepflds_ = box(10037, "Separate fields", 75, 10, 61, v.sepflds);
   vsl_ = box(10038, "Value on the same line", 69, 30, 86, v.vsl);
@@ -93,11 +93,11 @@ import_report::SettImp SettImpDialog::values() const {
 
 SettRepDialog::SettRepDialog(const import_report::SettRep& v, QWidget* parent) : QDialog(parent) {
   setWindowTitle("SettRep");
-  setFixedSize(251 * kScale, 139 * kScale);
+  setFixedSize(251 * kDialogScale, 139 * kDialogScale);
   buttons(this, "&OK", "&Cancel", "&Help", 205, {6, 20, 35});
   auto label = [&](int id, const char* text, int x, int y, int w) {
     auto* l = new QLabel(text, this);
-    place(l, id, x, y, w, 10);
+    place_control(l, id, x, y, w, 10);
   };
   label(10010, "Separator of field names: ", 6, 3, 83);
   fldnamsep_ = edit(this, 10011, v.fldnamsep, 92, 2, 48);
@@ -108,7 +108,7 @@ SettRepDialog::SettRepDialog(const import_report::SettRep& v, QWidget* parent) :
   label(10016, "Record separator: ", 6, 69, 60);
   recsep_ = edit(this, 10017, v.recsep, 69, 68, 48);
   show_ = new QCheckBox("Show in editor", this);
-  place(show_, 10018, 6, 125, 58, 10);
+  place_control(show_, 10018, 6, 125, 58, 10);
   show_->setChecked(v.show_in_editor);
 }
 

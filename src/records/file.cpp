@@ -20,17 +20,17 @@ namespace kq::records {
 
 namespace {
 
-termdb::Engine& engine(Context& ctx) { return *ctx.db; }
+termdb::Engine& file_engine(Context& ctx) { return *ctx.db; }
 
 void register_all(Context& ctx, db_selector db) {
-  for (const std::string& name : engine(ctx).bt_list(db))
-    state::put_bt_sel(ctx.state.main, db, name, engine(ctx).bt_open(db, name));
+  for (const std::string& name : file_engine(ctx).bt_list(db))
+    state::put_bt_sel(ctx.state.main, db, name, file_engine(ctx).bt_open(db, name));
 }
 
 void close_trees(Context& ctx, db_selector db) {
   state::get_bt_sels(ctx.state.main, db, [&](const std::string& tree, btree_sel sel) {
     state::remove_bt_sel(ctx.state.main, db, tree);
-    if (engine(ctx).is_open(db)) engine(ctx).bt_close(sel);
+    if (file_engine(ctx).is_open(db)) file_engine(ctx).bt_close(sel);
     return false;
   });
 }
@@ -61,7 +61,7 @@ std::string claim_scratch(Context& ctx) {
 
 void create_scratch(Context& ctx) {
   std::string name = claim_scratch(ctx);
-  engine(ctx).db_create(db_selector::tempdba, name, ctx.records.place);
+  file_engine(ctx).db_create(db_selector::tempdba, name, ctx.records.place);
   ctx.records.scratch = std::move(name);
 }
 
@@ -85,12 +85,12 @@ bool db_exists(Context& ctx, const std::string& name) {
   if (ctx.records.place == db_place::in_file) return fs::file_exists(name);
   // A memory database exists when it opens; the probe uses the free `tmp`.
   try {
-    engine(ctx).db_open(db_selector::tmp, name, ctx.records.place);
+    file_engine(ctx).db_open(db_selector::tmp, name, ctx.records.place);
   } catch (const RunError& e) {
     if (e.code() == termdb::kErrNoDatabase) return false;
     throw;
   }
-  engine(ctx).db_close(db_selector::tmp);
+  file_engine(ctx).db_close(db_selector::tmp);
   return true;
 }
 
@@ -99,16 +99,16 @@ std::optional<btree_sel> get_tree(const Context& ctx, std::string_view name, db_
 }
 
 btree_sel create_tree(Context& ctx, std::string_view name, std::uint32_t key_len) {
-  btree_sel sel = engine(ctx).bt_create(db_selector::bib, name, key_len, kTreeOrder, true);
+  btree_sel sel = file_engine(ctx).bt_create(db_selector::bib, name, key_len, kTreeOrder, true);
   state::put_bt_sel(ctx.state.main, db_selector::bib, name, sel);
   return sel;
 }
 
 btree_sel open_or_create_tree(Context& ctx, std::string_view name, std::uint32_t key_len) {
   if (auto t = get_tree(ctx, name)) return *t;
-  for (const std::string& n : engine(ctx).bt_list(db_selector::bib)) {
+  for (const std::string& n : file_engine(ctx).bt_list(db_selector::bib)) {
     if (n != name) continue;
-    btree_sel sel = engine(ctx).bt_open(db_selector::bib, name);
+    btree_sel sel = file_engine(ctx).bt_open(db_selector::bib, name);
     state::put_bt_sel(ctx.state.main, db_selector::bib, name, sel);
     return sel;
   }
@@ -117,7 +117,7 @@ btree_sel open_or_create_tree(Context& ctx, std::string_view name, std::uint32_t
 
 void open_db(Context& ctx) {
   const std::string name = db_file(ctx.state);
-  termdb::Engine& db = engine(ctx);
+  termdb::Engine& db = file_engine(ctx);
   if (db_exists(ctx, name)) {
     db.db_open(db_selector::bib, name, ctx.records.place);
     register_all(ctx, db_selector::bib);
@@ -140,12 +140,12 @@ void open_db(Context& ctx) {
 
 void new_db(Context& ctx) {
   const std::string name = db_file(ctx.state);
-  if (db_exists(ctx, name)) engine(ctx).db_delete(name, ctx.records.place);
+  if (db_exists(ctx, name)) file_engine(ctx).db_delete(name, ctx.records.place);
   open_db(ctx);
 }
 
 void close_db(Context& ctx) {
-  termdb::Engine& db = engine(ctx);
+  termdb::Engine& db = file_engine(ctx);
   close_trees(ctx, db_selector::bib);
   db.db_close(db_selector::bib);
   db.db_close(db_selector::tempdba);
@@ -160,7 +160,7 @@ void close_db(Context& ctx) {
 
 bool open_db1(Context& ctx, const std::string& file, std::string_view tree) {
   if (!db_exists(ctx, file)) return false;
-  termdb::Engine& db = engine(ctx);
+  termdb::Engine& db = file_engine(ctx);
   db.db_open(db_selector::bib1, file, ctx.records.place);
   if (tree.empty()) {
     register_all(ctx, db_selector::bib1);
@@ -176,7 +176,7 @@ bool open_db1(Context& ctx, const std::string& file, std::string_view tree) {
 
 void close_db1(Context& ctx) {
   close_trees(ctx, db_selector::bib1);
-  engine(ctx).db_close(db_selector::bib1);
+  file_engine(ctx).db_close(db_selector::bib1);
 }
 
 }  // namespace kq::records

@@ -17,14 +17,14 @@ namespace kq::records {
 
 namespace {
 
-termdb::Engine& engine(Context& ctx) { return *ctx.db; }
+termdb::Engine& marks_engine(Context& ctx) { return *ctx.db; }
 
 void recreate(Context& ctx, std::string_view name) {
   if (auto t = get_tree(ctx, name)) {
-    engine(ctx).bt_close(*t);
+    marks_engine(ctx).bt_close(*t);
     state::remove_bt_sel(ctx.state.main, db_selector::bib, name);
   }
-  engine(ctx).bt_delete(db_selector::bib, name);
+  marks_engine(ctx).bt_delete(db_selector::bib, name);
   create_tree(ctx, name, kMarkKeyLen);
 }
 
@@ -39,12 +39,12 @@ std::string sort_key(std::int32_t n) {
 void clear_sel(Context& ctx) {
   if (get_tree(ctx, kSelection)) recreate(ctx, kSelection);
   recreate(ctx, kSorting);
-  engine(ctx).chain_delete(db_selector::bib, kOrdnums);
+  marks_engine(ctx).chain_delete(db_selector::bib, kOrdnums);
 }
 
 std::int32_t get_sort_num(Context& ctx, btree_sel sort_tree) {
-  if (!engine(ctx).key_last(sort_tree)) return 1;
-  auto e = engine(ctx).key_current(sort_tree);
+  if (!marks_engine(ctx).key_last(sort_tree)) return 1;
+  auto e = marks_engine(ctx).key_current(sort_tree);
   return e ? static_cast<std::int32_t>(std::strtol(e->key.c_str(), nullptr, 10)) : 1;
 }
 
@@ -52,7 +52,7 @@ bool mark_rec(Context& ctx, Ref ref) {
   auto sel = get_tree(ctx, kSelection);
   auto sort = get_tree(ctx, kSorting);
   if (!sel || !sort) return false;
-  termdb::Engine& db = engine(ctx);
+  termdb::Engine& db = marks_engine(ctx);
   const std::int32_t n = get_sort_num(ctx, *sort) + 1;
   Ref ord = db.chain_insertz(db_selector::bib, kOrdnums, facts::to_binary(n));
   db.key_insert(*sort, sort_key(n), ref);
@@ -64,7 +64,7 @@ bool unmark_rec(Context& ctx, Ref ref) {
   auto sel = get_tree(ctx, kSelection);
   auto sort = get_tree(ctx, kSorting);
   if (!sel || !sort) return false;
-  termdb::Engine& db = engine(ctx);
+  termdb::Engine& db = marks_engine(ctx);
   const std::string key = ref_text(ref);
   auto ord = db.key_search(*sel, key);
   if (!ord) return false;
@@ -86,10 +86,10 @@ bool is_marked(Context& ctx, Ref ref) {
   if (!sel) return false;
   // Browsing asks at every step; the marks are few beside the records.
   if (ctx.records.marks_in_memory != *sel) {
-    engine(ctx).bt_keep_in_memory(*sel);
+    marks_engine(ctx).bt_keep_in_memory(*sel);
     ctx.records.marks_in_memory = *sel;
   }
-  return engine(ctx).key_search(*sel, ref_text(ref)).has_value();
+  return marks_engine(ctx).key_search(*sel, ref_text(ref)).has_value();
 }
 
 void read_mark(Context& ctx, Ref ref) {
@@ -129,7 +129,7 @@ bool shift_key(Context& ctx, std::string_view direction, db_selector, btree_sel 
   if (each()) return true;
   if (direction != "down" && direction != "up") return false;
   for (;;) {
-    auto r = direction == "down" ? engine(ctx).key_next(bt) : engine(ctx).key_prev(bt);
+    auto r = direction == "down" ? marks_engine(ctx).key_next(bt) : marks_engine(ctx).key_prev(bt);
     if (!r) return false;
     if (each()) return true;
   }
@@ -137,9 +137,9 @@ bool shift_key(Context& ctx, std::string_view direction, db_selector, btree_sel 
 
 bool bt_keys(Context& ctx, db_selector db, btree_sel bt,
              FnRef<bool(const std::string& key, Ref ref)> each) {
-  if (!engine(ctx).key_first(bt)) return false;
+  if (!marks_engine(ctx).key_first(bt)) return false;
   return shift_key(ctx, "down", db, bt, [&] {
-    auto e = engine(ctx).key_current(bt);
+    auto e = marks_engine(ctx).key_current(bt);
     return e && each(e->key, e->ref);
   });
 }

@@ -23,7 +23,7 @@ namespace kq::records {
 namespace {
 
 
-std::int32_t round_half_away(double x) { return static_cast<std::int32_t>(std::lround(x)); }
+std::int32_t round_half_away32(double x) { return static_cast<std::int32_t>(std::lround(x)); }
 
 void set_curr_field(Context& ctx, const char* field) {
   ctx.state.main.remove_all<state::curr_field>();
@@ -60,8 +60,8 @@ std::string ask_form_file(Context& ctx) {
 // ---- shared rules ---------------------------------------------------------------
 
 ui::rct place_rect(const ui::rct& s) {
-  return {round_half_away(0.02 * s.right), round_half_away(0.77 * s.bottom),
-          round_half_away(0.98 * s.right), round_half_away(0.95 * s.bottom)};
+  return {round_half_away32(0.02 * s.right), round_half_away32(0.77 * s.bottom),
+          round_half_away32(0.98 * s.right), round_half_away32(0.95 * s.bottom)};
 }
 
 std::optional<ui::rct> record_dialog_rect(const state::screencfg_facts& cfg) {
@@ -73,7 +73,7 @@ std::optional<ui::rct> record_dialog_rect(const state::screencfg_facts& cfg) {
 std::optional<ui::pnt> form_menu_point(const state::screencfg_facts& cfg) {
   auto t = state::get_rect(cfg, "task", "normal");
   if (!t) return std::nullopt;
-  return ui::pnt{round_half_away(t->area.right / 5.0), round_half_away(t->area.bottom / 10.0)};
+  return ui::pnt{round_half_away32(t->area.right / 5.0), round_half_away32(t->area.bottom / 10.0)};
 }
 
 bool dlg_refresh(Context& ctx, RecordScreen& screen) {

@@ -16,11 +16,11 @@ namespace kq::records {
 
 namespace {
 
-termdb::Engine& engine(Context& ctx) { return *ctx.db; }
+termdb::Engine& store_engine(Context& ctx) { return *ctx.db; }
 
 RecordCache& sync(Context& ctx) {
   RecordCache& c = ctx.records.cache;
-  const std::uint64_t e = engine(ctx).term_epoch(db_selector::bib);
+  const std::uint64_t e = store_engine(ctx).term_epoch(db_selector::bib);
   if (!c.valid || c.epoch != e) {
     c.clear();
     c.valid = true;
@@ -47,7 +47,7 @@ void push_order(RecordCache& c, Ref ref, std::shared_ptr<const dbrecord> rec) {
 // it complete when the chain ends first. A `lookahead` stops short of a term
 // that is no record, so its fault waits for the step that reaches it.
 void extend(Context& ctx, RecordCache& c, std::size_t limit, bool lookahead = false) {
-  termdb::Engine& db = engine(ctx);
+  termdb::Engine& db = store_engine(ctx);
   std::size_t added = 0;
   bool faulty = false;
   auto take = [&](Ref ref, const std::string& term) {
@@ -106,7 +106,7 @@ void collect_props(Context& ctx, Each each) {
   ctx.records.holding.clear();
 }
 
-void commit(Context& ctx) { engine(ctx).db_flush(db_selector::bib); }
+void commit(Context& ctx) { store_engine(ctx).db_flush(db_selector::bib); }
 
 }  // namespace
 
@@ -116,19 +116,19 @@ std::vector<prnam> find_tml(Context& ctx, Ref ref) {
   RecordCache& c = sync(ctx);
   auto it = c.fields.find(ref.id);
   if (it != c.fields.end()) return it->second;
-  auto list = facts::from_binary<std::vector<prnam>>(engine(ctx).ref_term(db_selector::bib, ref));
+  auto list = facts::from_binary<std::vector<prnam>>(store_engine(ctx).ref_term(db_selector::bib, ref));
   c.fields.emplace(ref.id, list);
   return list;
 }
 
 Ref find_tml(Context& ctx, const std::vector<prnam>& fields) {
   std::optional<Ref> found;
-  engine(ctx).chain_terms(db_selector::bib, kTemplates, [&](Ref ref, const std::string& term) {
+  store_engine(ctx).chain_terms(db_selector::bib, kTemplates, [&](Ref ref, const std::string& term) {
     if (compare_tml(facts::from_binary<std::vector<prnam>>(term), fields)) found = ref;
     return found.has_value();
   });
   if (found) return *found;
-  return engine(ctx).chain_insertz(db_selector::bib, kTemplates, facts::to_binary(fields));
+  return store_engine(ctx).chain_insertz(db_selector::bib, kTemplates, facts::to_binary(fields));
 }
 
 dbrecord get_rec(Context& ctx) {
@@ -154,7 +154,7 @@ dbrecord get_rec(Context& ctx) {
 std::optional<Ref> add_rec(Context& ctx) {
   if (!chk_double(ctx)) return std::nullopt;
   dbrecord rec = get_rec(ctx);
-  termdb::Engine& db = engine(ctx);
+  termdb::Engine& db = store_engine(ctx);
   const Ref ref = db.chain_insertz(db_selector::bib, kGeneral, facts::to_binary(rec));
   add_dics(ctx, rec, ref);
   RecordCache& c = ctx.records.cache;
@@ -170,14 +170,14 @@ std::optional<Ref> add_rec(Context& ctx) {
 void update_rec(Context& ctx, Ref ref) {
   if (!record_live(ctx, ref)) throw RunError(termdb::kErrInvalidRef, ref_text(ref));
   dbrecord rec = get_rec(ctx);
-  engine(ctx).term_replace(db_selector::bib, ref, facts::to_binary(rec));
+  store_engine(ctx).term_replace(db_selector::bib, ref, facts::to_binary(rec));
   add_dics(ctx, rec, ref);
   commit(ctx);
 }
 
 void delete_rec(Context& ctx, Ref ref) {
   if (!record_live(ctx, ref)) throw RunError(termdb::kErrInvalidRef, ref_text(ref));
-  termdb::Engine& db = engine(ctx);
+  termdb::Engine& db = store_engine(ctx);
   unmark_rec(ctx, ref);
   if (db.chain_first(db_selector::bib, kRefnums)) drop_from_runs(ctx, ref);
   db.term_delete(db_selector::bib, ref);
@@ -197,7 +197,7 @@ bool record_live(Context& ctx, Ref ref) {
   // A record decoded in this epoch is still in "general".
   if (sync(ctx).by_ref.count(ref.id)) return true;
   try {
-    return engine(ctx).ref_chain(db_selector::bib, ref) == kGeneral;
+    return store_engine(ctx).ref_chain(db_selector::bib, ref) == kGeneral;
   } catch (const RunError& e) {
     if (e.code() == termdb::kErrInvalidRef) return false;
     throw;
@@ -208,27 +208,27 @@ std::shared_ptr<const dbrecord> record_at(Context& ctx, Ref ref) {
   RecordCache& c = sync(ctx);
   auto it = c.by_ref.find(ref.id);
   if (it != c.by_ref.end()) return it->second;
-  if (engine(ctx).ref_chain(db_selector::bib, ref) != kGeneral)
+  if (store_engine(ctx).ref_chain(db_selector::bib, ref) != kGeneral)
     throw RunError(termdb::kErrInvalidRef, ref_text(ref));
-  return remember(c, ref, engine(ctx).ref_term(db_selector::bib, ref));
+  return remember(c, ref, store_engine(ctx).ref_term(db_selector::bib, ref));
 }
 
 std::optional<Ref> next_record(Context& ctx, Ref ref) {
   RecordCache& c = sync(ctx);
   auto at = place_of(ctx, c, ref);
-  if (!at) return engine(ctx).chain_next(db_selector::bib, ref);
+  if (!at) return store_engine(ctx).chain_next(db_selector::bib, ref);
   // At the prefix's end: the next stretch, twice the prefix (records may
   // have been appended to a complete one).
   if (*at + 1 >= c.order->size()) extend(ctx, c, c.order->size(), true);
   if (*at + 1 < c.order->size()) return (*c.order)[*at + 1].ref;
   if (c.complete) return std::nullopt;
-  return engine(ctx).chain_next(db_selector::bib, ref);  // a term that is no record
+  return store_engine(ctx).chain_next(db_selector::bib, ref);  // a term that is no record
 }
 
 std::optional<Ref> prev_record(Context& ctx, Ref ref) {
   RecordCache& c = sync(ctx);
   auto at = place_of(ctx, c, ref);
-  if (!at) return engine(ctx).chain_prev(db_selector::bib, ref);
+  if (!at) return store_engine(ctx).chain_prev(db_selector::bib, ref);
   if (*at == 0) return std::nullopt;
   return (*c.order)[*at - 1].ref;
 }

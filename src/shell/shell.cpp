@@ -30,7 +30,7 @@ namespace {
 using state::screencfg_facts;
 
 template <class K>
-void replace(state::main_facts& m, K fact) {
+void replace_fact(state::main_facts& m, K fact) {
   m.remove_all<K>();
   m.add(std::move(fact));
 }
@@ -213,7 +213,7 @@ void Shell::create() {
     cfg.add(state::rect{key, r->win, frame_.outer_rect(r->win).value_or(r->area)});
   }
 
-  replace(c.state.main, state::tmp_str1{""});
+  replace_fact(c.state.main, state::tmp_str1{""});
   core_.set_folders();
   core_.begin_dic();
   core_.load_conv_dic();
@@ -244,7 +244,7 @@ void Shell::chk_simplstart() {
   kb::open_kb(c, db_selector::kb, base, db_place::in_file);
 
   fs::set_current_folder(work);
-  replace(c.state.main, state::work_dir{work});
+  replace_fact(c.state.main, state::work_dir{work});
   c.ui->write(kSimplStartHint);
 }
 
@@ -264,7 +264,7 @@ void Shell::destroy() {
 // ---- The command bar -------------------------------------------------------------
 
 winhandle Shell::run_notebook(winhandle parent) {
-  replace(ctx().state.main, state::edwin_flag{"rec"});
+  replace_fact(ctx().state.main, state::edwin_flag{"rec"});
   return bar_.open(parent);
 }
 
@@ -286,8 +286,8 @@ bool Shell::new_or_open_database(bool create_new) {
   const std::string file = c.ui->file_open(create_new ? "New database" : "Open database",
                                            "*.dba", {{"*.dba", "*.dba"}}, "");
   if (file.empty()) return true;
-  replace(c.state.main, state::work_dir{split_path(file).first});
-  replace(c.state.main, state::db_name{file});
+  replace_fact(c.state.main, state::work_dir{split_path(file).first});
+  replace_fact(c.state.main, state::db_name{file});
   if (!(create_new ? n_.new_db(c) : n_.open_db(c))) return false;
   n_.close_db(c);
   state::recall_templates(c.state);
@@ -336,7 +336,7 @@ bool Shell::erase_kb() {
 
 bool Shell::search_edit() {
   frame_.maximise();
-  replace(ctx().state.main, state::w_mode{"search"});
+  replace_fact(ctx().state.main, state::w_mode{"search"});
   n_.templ_match(ctx(), frame_.task_window());
   return true;
 }
@@ -360,7 +360,7 @@ bool Shell::choose_thesaurus() {
       chosen ? chosen->value : state::add_exe_path(c.state, "f_syn.thr");
   const std::string file = c.ui->file_open(current, "*.thr", {{"thr", "*.thr"}}, "");
   if (file.empty()) return true;
-  replace(c.state.main, state::pnthr_name{file});
+  replace_fact(c.state.main, state::pnthr_name{file});
   return true;
 }
 
@@ -382,7 +382,7 @@ bool Shell::import_files() {
     logfil_.open(state::add_exe_path(c.state, kImportLog), fs::TextFile::Mode::write);
     c.state.fieldsyn.clear();
     n_.read_field_syn(c);
-    replace(c.state.main, state::w_mode{"import"});
+    replace_fact(c.state.main, state::w_mode{"import"});
     state::set_wait_cursor(*c.ui, c.state.main, frame_.task_window());
     for (const state::f_names& f : std::deque(c.state.main.all<state::f_names>())) {
       c.ui->process_events();
@@ -418,7 +418,7 @@ void Shell::import_cleanup() {
 }
 
 bool Shell::separate_editor() {
-  replace(ctx().state.main, state::edwin_flag{"editor"});
+  replace_fact(ctx().state.main, state::edwin_flag{"editor"});
   return win_sepeditor_Create(frame_.task_window(), "");
 }
 

@@ -13,7 +13,9 @@ struct wd {
   KQ_TERM(wd, "wd", from, to);
 };
 
-struct convdic_facts : kq::facts::FactTable<wd> {};
+struct convdic_facts : kq::facts::FactTable<wd> {
+  KQ_FACT_TABLE_MEMBERS(convdic_facts);
+};
 
 }  // namespace kq::state
 

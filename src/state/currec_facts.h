@@ -36,7 +36,9 @@ struct obj {
   KQ_TERM(obj, "obj", object);
 };
 
-struct currec_facts : kq::facts::FactTable<type, prevtype, mark, value, tmptxt, obj> {};
+struct currec_facts : kq::facts::FactTable<type, prevtype, mark, value, tmptxt, obj> {
+  KQ_FACT_TABLE_MEMBERS(currec_facts);
+};
 
 }  // namespace kq::state
 

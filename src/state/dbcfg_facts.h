@@ -280,7 +280,9 @@ struct dbcfg_facts : kq::facts::FactTable<
     skiplines, header, header_type, header_action,
     header_cut, footer, listsep, addfield,
     inp_format, reject_color, html_skip_empty_lines, html_skip_spaces,
-    exp_conv, mf_action, link> {};
+    exp_conv, mf_action, link> {
+  KQ_FACT_TABLE_MEMBERS(dbcfg_facts);
+};
 
 }  // namespace kq::state
 

@@ -76,7 +76,9 @@ struct skip_polygon {
 };
 
 struct draw_facts : facts::FactTable<dr_dot_p, dr_txt_p, dr_scale, polyline, polygon, polygon1,
-                                     dr_move_n, skip_polygon> {};
+                                     dr_move_n, skip_polygon> {
+  KQ_FACT_TABLE_MEMBERS(draw_facts);
+};
 
 // One data point of the plot: `gr_count`(Index, Label, Series, Value).
 struct gr_count {

@@ -16,7 +16,9 @@ struct field_syn {
   KQ_TERM(field_syn, "field_syn", name_in_file, field_name);
 };
 
-struct fieldsyn_facts : kq::facts::FactTable<field_syn> {};
+struct fieldsyn_facts : kq::facts::FactTable<field_syn> {
+  KQ_FACT_TABLE_MEMBERS(fieldsyn_facts);
+};
 
 }  // namespace kq::state
 

@@ -356,7 +356,9 @@ struct main_facts : kq::facts::FactTable<
     cnv_str0, cnv_str, pointer, field_sep,
     headfield, curr_field, form, f_names,
     footer1, prev_cursor, cut_flag, cnv_html_flag,
-    parse_mf_pos0, parse_mf_pos00, mf_a, leave_flag> {};
+    parse_mf_pos0, parse_mf_pos00, mf_a, leave_flag> {
+  KQ_FACT_TABLE_MEMBERS(main_facts);
+};
 
 }  // namespace kq::state
 

@@ -56,7 +56,9 @@ struct interr_flag {
 struct screencfg_facts
     : kq::facts::FactTable<commrect, rect, remember_win_flag, srv1_flag, simpl_start,
                            indexing_flag, send_unpacked_flag, send_packed_flag,
-                           send_nullterminated_flag, interr_flag> {};
+                           send_nullterminated_flag, interr_flag> {
+  KQ_FACT_TABLE_MEMBERS(screencfg_facts);
+};
 
 }  // namespace kq::state
 

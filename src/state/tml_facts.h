@@ -20,7 +20,9 @@ struct template_ {
   KQ_TERM(template_, "template", form);
 };
 
-struct tml_facts : kq::facts::FactTable<r_template, template_> {};
+struct tml_facts : kq::facts::FactTable<r_template, template_> {
+  KQ_FACT_TABLE_MEMBERS(tml_facts);
+};
 
 }  // namespace kq::state
 

@@ -14,7 +14,7 @@ using namespace parser;
 
 namespace {
 
-constexpr std::int32_t kPassiveMark = 0x8000;
+constexpr std::int32_t kPassiveFormMark = 0x8000;
 
 bool is_verb(const words1_w& w) { return w.cls.is<lexicon::part_v>(); }
 
@@ -42,7 +42,7 @@ Text wform_str(const Services& s, const words1& w) {
 
 bool chk_pred_form1(const words1& w) {
   auto* d = w.get_if<words1_w>();
-  return d && is_verb(*d) && (d->form_no & kPassiveMark) != 0;
+  return d && is_verb(*d) && (d->form_no & kPassiveFormMark) != 0;
 }
 
 lexicon::part be_class() { return lexicon::part_v{{258, 259, 260, 261, 262, 263, 264, 265}}; }
@@ -60,7 +60,7 @@ Text write_word(const Services& s, std::string text, const words1& w) {
     if (chk_pred_form1(w)) {
       // The code without its passive bit is the number of the form of "be"
       // that stood before the participle.
-      const std::int32_t be_no = d->form_no & ~kPassiveMark;
+      const std::int32_t be_no = d->form_no & ~kPassiveFormMark;
       if (auto be = be_form(s, be_no)) {
         return detail::add_word(detail::add_word(std::move(text), *be), d->form);
       }

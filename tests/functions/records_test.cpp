@@ -327,7 +327,7 @@ TEST_F(RecordFunctionsTest, AskTakesAtMost499Characters) {
 }
 
 // The record display's side, recorded.
-struct FakeDisplay : RecordDisplay {
+struct FakeRecordDisplay : RecordDisplay {
   std::vector<std::string> log;
   bool window = true;
   bool show_datum(Context&) override {
@@ -345,7 +345,7 @@ TEST_F(RecordFunctionsTest, ShowCases) {
   EXPECT_FALSE(ok("show", {s.s("data")}));
   EXPECT_FALSE(ok("show", {s.s("picture"), s.s("a.bmp")}));
 
-  FakeDisplay d;
+  FakeRecordDisplay d;
   ctx.functions_facts.record_display = &d;
   ctx.state.currec.add(state::prevtype{"book"});
   EXPECT_TRUE(ok("show", {s.s("data")}));

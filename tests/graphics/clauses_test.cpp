@@ -14,10 +14,6 @@ struct ClauseCase {
   std::vector<std::string> calls;
 };
 
-std::string obj(const std::string& fields) {
-  return R"(c("pred",[pred("object",[)" + fields + "])])";
-}
-
 const std::string kScaleLine = "\n(X0,Y0,X1,Y1) -> (0, 0, 133.3333333, 100)";
 
 class Clause : public DrawTest, public ::testing::WithParamInterface<ClauseCase> {};

@@ -6,10 +6,6 @@
 namespace kq::graphics::testing {
 namespace {
 
-std::string obj(const std::string& fields) {
-  return R"(c("pred",[pred("object",[)" + fields + "])])";
-}
-
 struct EditTest : DrawTest {
   void make(const sterml& args) {
     ASSERT_TRUE(draw(args));

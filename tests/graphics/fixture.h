@@ -90,4 +90,9 @@ struct DrawTest : ::testing::Test {
   }
 };
 
+// The stored text of a drawing object with the given fields.
+inline std::string obj(const std::string& fields) {
+  return R"(c("pred",[pred("object",[)" + fields + "])])";
+}
+
 }  // namespace kq::graphics::testing

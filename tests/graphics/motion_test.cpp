@@ -10,9 +10,6 @@
 namespace kq::graphics::testing {
 namespace {
 
-std::string obj(const std::string& fields) {
-  return R"(c("pred",[pred("object",[)" + fields + "])])";
-}
 std::string shift(const std::string& fields) {
   return R"(c("pred",[pred("draw_shift",[)" + fields + "])])";
 }

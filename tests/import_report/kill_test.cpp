@@ -17,7 +17,7 @@ namespace {
 
 std::string kqtool() { return std::string(KQ_BINARY_DIR) + "/tools/kqtool/kqtool"; }
 
-std::string run(const kq::test::TempDir& dir, const std::string& args) {
+std::string kill_run(const kq::test::TempDir& dir, const std::string& args) {
   const std::string cmd = "cd '" + dir.dir() + "' && " + kqtool() + " records " + args + " 2>&1";
   std::string out;
   FILE* p = ::popen(cmd.c_str(), "r");
@@ -53,11 +53,11 @@ TEST(ImportKill, DatabaseStaysSoundAfterSigkill) {
   int status = 0;
   ::waitpid(child, &status, 0);
   ASSERT_TRUE(WIFSIGNALED(status)) << "the import ended before it was killed";
-  EXPECT_EQ(run(dir, "check lib.dba"), "ok\n");
+  EXPECT_EQ(kill_run(dir, "check lib.dba"), "ok\n");
   // The file takes further imports.
   std::ofstream(dir.file("one.txt")) << "#record\n#title\nLast\n";
-  EXPECT_EQ(run(dir, "import lib.dba one.txt"), "imported(\"one.txt\",1,0)\n");
-  EXPECT_EQ(run(dir, "check lib.dba"), "ok\n");
+  EXPECT_EQ(kill_run(dir, "import lib.dba one.txt"), "imported(\"one.txt\",1,0)\n");
+  EXPECT_EQ(kill_run(dir, "check lib.dba"), "ok\n");
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "platform/termdb/engine.h"
 #include "platform/text/run_error.h"
 #include "../support/errors.h"
+#include "fixture.h"
 #include "platform/ui/headless_ui.h"
 #include "state/state.h"
 #include "terms/convert.h"
@@ -67,8 +68,6 @@ inline sterm cut() { return st::c("fun", {terms::sterm_fun{"cut", {}}}); }
 inline sterm funcall(const std::string& name, sterml args = {}) {
   return st::c("fun", {terms::sterm_fun{name, std::move(args)}});
 }
-
-inline std::string T(const sterm& s) { return facts::to_text(s); }
 
 // Text of a sentence for the trace: its index words " subj verb obj".
 inline std::optional<std::string> sentence_text(const sent& s) {

@@ -10,8 +10,6 @@ namespace {
 
 using V = std::vector<std::string>;
 
-std::string np1(const std::string& item) { return "n(ml(0,ll(\"\"," + item + ",n)))"; }
-
 class HelperTest : public PhraseTest {};
 
 TEST_F(HelperTest, ClauseWords) {

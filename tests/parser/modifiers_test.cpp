@@ -9,7 +9,6 @@ namespace {
 
 using V = std::vector<std::string>;
 
-std::string np1(const std::string& item) { return "n(ml(0,ll(\"\"," + item + ",n)))"; }
 std::string am1(const std::string& item) { return "a(ml(0,ll(\"\"," + item + ",n)))"; }
 const std::string kJohn = np1("n(n,p([\"John\"]),n)");
 const std::string kMary = np1("n(n,p([\"Mary\"]),n)");

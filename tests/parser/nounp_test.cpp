@@ -10,9 +10,6 @@ namespace {
 
 using V = std::vector<std::string>;
 
-// n(ml(0, ll("", Item, n))): a noun phrase of one item.
-std::string np1(const std::string& item) { return "n(ml(0,ll(\"\"," + item + ",n)))"; }
-
 class NounTest : public PhraseTest {
  protected:
   V obj(std::string_view text, int inf = 0) {

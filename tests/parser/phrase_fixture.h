@@ -212,4 +212,7 @@ class PhraseTest : public ::testing::Test {
   onetokl tokens;
 };
 
+// n(ml(0, ll("", Item, n))): a noun phrase of one item.
+inline std::string np1(const std::string& item) { return "n(ml(0,ll(\"\"," + item + ",n)))"; }
+
 }  // namespace kq::parser::testing::phrases

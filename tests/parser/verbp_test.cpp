@@ -10,7 +10,6 @@ namespace {
 
 using V = std::vector<std::string>;
 
-std::string np1(const std::string& item) { return "n(ml(0,ll(\"\"," + item + ",n)))"; }
 std::string pred1(const std::string& vp) { return "p(vp(ml(0,ll(\"\"," + vp + ",n))))"; }
 
 class VerbTest : public PhraseTest {

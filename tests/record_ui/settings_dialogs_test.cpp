@@ -19,7 +19,7 @@ namespace {
 
 using namespace kq;
 
-QApplication& app() {
+QApplication& settings_app() {
   static int argc = 1;
   static char name[] = "test_record_ui";
   static char* argv[] = {name, nullptr};
@@ -33,7 +33,7 @@ W* control(QWidget& d, int id) {
 }
 
 TEST(SettImp, CheckDoublesSwitchesItsBoxesAndOkStores) {
-  app();
+  settings_app();
   test::TempDir tmp;
   state::State s;
   s.main.add(state::db_name{tmp.file("t.dba")});
@@ -63,7 +63,7 @@ TEST(SettImp, CheckDoublesSwitchesItsBoxesAndOkStores) {
 }
 
 TEST(SettRep, OkAndCancel) {
-  app();
+  settings_app();
   test::TempDir tmp;
   state::State s;
   s.main.add(state::db_name{tmp.file("t.dba")});

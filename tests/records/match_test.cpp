@@ -194,7 +194,7 @@ TEST_F(Templates, RememberKeepsTheSearchFieldsWithoutValues) {
   EXPECT_EQ(ctx.state.tml.first<state::template_>()->form, (tmpl{"", {{}}}));
 }
 
-struct Dialogs : RecordWindows {
+struct MatchWindows : RecordWindows {
   bool ok = true;
   int templates = 0;
   std::optional<std::string> record_text() override { return std::nullopt; }
@@ -211,7 +211,7 @@ TEST_F(Templates, TemplMatchFillsTheRecordAndOpensTheDialog) {
   EXPECT_FALSE(ctx.state.currec.has<state::mark>());
   EXPECT_FALSE(ctx.state.main.has<state::keybrowse>());
   EXPECT_EQ(ctx.state.main.first<state::edwin_flag>()->value, "rec");
-  Dialogs d;
+  MatchWindows d;
   ctx.records.windows = &d;
   ctx.state.tml.add(state::template_{tmpl{"book", {{prop_pr{"a", propval_s{"q"}, "string"}}}}});
   EXPECT_TRUE(templ_match(ctx, ui::winhandle{}));

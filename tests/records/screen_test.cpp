@@ -98,7 +98,7 @@ TEST_F(Screen, GraphicsKindsKeepTheObjectAndClearObjNeedsAWindow) {
 namespace kq::test {
 namespace {
 
-struct Windows : RecordWindows {
+struct ScreenWindows : RecordWindows {
   int templates = 0;
   std::optional<std::string> record_text() override { return std::nullopt; }
   bool dlg_template_Create(ui::winhandle) override { return ++templates, true; }
@@ -107,7 +107,7 @@ struct Windows : RecordWindows {
 };
 
 TEST_F(Screen, BrowseDialogUpdatesWithoutLosingValuesAndClosingReopensTheTemplate) {
-  Windows w;
+  ScreenWindows w;
   ctx.records.windows = &w;
   ctx.state.main.add(state::w_mode{"search"});
   open_db(ctx);

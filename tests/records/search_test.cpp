@@ -7,7 +7,7 @@ namespace {
 
 using namespace kq::records;
 
-struct Dialogs : RecordWindows {
+struct SearchWindows : RecordWindows {
   int templates = 0, browses = 0;
   std::optional<std::string> record_text() override { return std::nullopt; }
   bool dlg_template_Create(ui::winhandle) override { return ++templates, true; }
@@ -38,7 +38,7 @@ class Search : public RecordsTest {
   tmpl templ() { return ctx.state.tml.first<state::template_>()->form; }
   std::size_t beeps() const { return ui.sounds().size(); }
   bool flag_end() { return ctx.state.main.has<state::end_flag>(); }
-  Dialogs dialogs;
+  SearchWindows dialogs;
 };
 
 TEST_F(Search, BrowseSearchShowsTheFirstMatchAndStepsBackToTheLastMatchAtEitherEnd) {

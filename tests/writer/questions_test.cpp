@@ -12,7 +12,7 @@ struct QCase {
   Text out;
 };
 
-const determ kThe = Det(N("the"));
+const determ kTheDet = Det(N("the"));
 const adv_m kNoMods{nil{}};
 const indirobj kNoIObj{nil{}};
 
@@ -53,7 +53,7 @@ TEST_F(SentenceTest, YesNoQuestions) {
 TEST_F(SentenceTest, PassiveYesNoQuestionMovesTheAuxiliary) {
   // Stored: John reads the book, the verb marked passive with "is".
   auto read = [](adv_m manner) {
-    return Pred(verbp1{VP(V("read", "read", 0x8005), Obj(NP(N("book"), kThe)), std::move(manner))});
+    return Pred(verbp1{VP(V("read", "read", 0x8005), Obj(NP(N("book"), kTheDet)), std::move(manner))});
   };
   EXPECT_EQ(sentence(Sent(John(), read(kNoMods), Q("g"))), " is the book read by John?");
   // An adverb before the verb stays behind the subject.
@@ -69,7 +69,7 @@ TEST_F(SentenceTest, PassiveYesNoQuestionMovesTheAuxiliary) {
 TEST_F(SentenceTest, WhQuestions) {
   const predp lives_here = VerbMods(V("lives", "live", 5), Here());
   const predp went_asked = VerbMods(V("went", "go", 2), AskedAdv());
-  const predp gave_book = VerbObj(V("gave", "give", 2), Obj(NP(N("book"), kThe)),
+  const predp gave_book = VerbObj(V("gave", "give", 2), Obj(NP(N("book"), kTheDet)),
                                   indirobj_fi{"Whom", prepp{mlist<llprepp>(Items<prepp1>{
                                                           {prepp1_fp{"Who1", prepp1{PP("to", NP(N("x")))}}, ""}})}});
   const nounps apples_and_pears = nplist({{NP1(N("apples"), determ{named{"Many"}}), "and"}, {NP1(N("pears")), ""}});
@@ -96,7 +96,7 @@ TEST_F(SentenceTest, WhQuestions) {
       {"direct object", Sent(John(), VerbObj(V("reads", "read", 5), dirobj{named{"What"}}), Q("do")),
        " what does John read?"},
       {"direct object with its value",
-       Sent(John(), VerbObj(V("reads", "read", 5), dirobj_fd{"What", NP(N("book"), kThe)}), Q("do")),
+       Sent(John(), VerbObj(V("reads", "read", 5), dirobj_fd{"What", NP(N("book"), kTheDet)}), Q("do")),
        " what does John read the book?"},
       {"direct object not a name", Sent(John(), VerbObj(V("reads", "read", 5), Obj(NP(N("book")))), Q("do")),
        std::nullopt},

@@ -52,12 +52,12 @@ std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
-void print_boxes(const HeadlessUi& ui, std::ostream& out) {
+void print_boxes_and_beeps(const HeadlessUi& ui, std::ostream& out) {
   kq::tool::print_boxes(ui, out);
   for (std::size_t i = 0; i < ui.sounds().size(); ++i) out << "--- Beep\n";
 }
 
-std::optional<fsys::file_time_type> stamp(const fsys::path& p) {
+std::optional<fsys::file_time_type> cfg_stamp(const fsys::path& p) {
   std::error_code ec;
   auto t = fsys::last_write_time(p, ec);
   if (ec) return std::nullopt;
@@ -89,7 +89,7 @@ int run_script(const kq::tool::Args& args, std::ostream& out) {
   if (!kq::tool::load_answers(ui, dialogs, answers_file, "shell")) return 1;
 
   const fsys::path cfg_path = fsys::current_path() / kq::shell::kScreenCfg;
-  const auto before = stamp(cfg_path);
+  const auto before = cfg_stamp(cfg_path);
   kq::startup::Core core(ui, kq::startup::Core::Deferred{});
   kq::shell::HeadlessFrame frame(width, height);
   kq::shell::HeadlessCommandBar bar(frame);
@@ -170,7 +170,7 @@ int run_script(const kq::tool::Args& args, std::ostream& out) {
   }
 
   out << ui.message_text() << "\n";
-  print_boxes(ui, out);
+  print_boxes_and_beeps(ui, out);
   out << "--- title: " << frame.title << "\n";
   out << "--- checked:";
   for (int id : frame.checked) out << " " << id;
@@ -180,7 +180,7 @@ int run_script(const kq::tool::Args& args, std::ostream& out) {
   auto db = ctx.state.main.first<kq::state::db_name>();
   out << "--- db_name: " << (db ? db->value : "") << "\n";
   out << "--- kb: " << kq::lexicon::get_kb_name(ctx).file_name << "\n";
-  const auto after = stamp(cfg_path);
+  const auto after = cfg_stamp(cfg_path);
   if (after && after != before) {
     std::string text;
     read_all(cfg_path.string(), text);

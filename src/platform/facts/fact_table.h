@@ -39,6 +39,17 @@
 
 namespace kq::facts {
 
+namespace detail {
+// The facts of one kind, and of all kinds of a table: a flat set of bases,
+// which costs the compiler far less than a tuple of as many lists.
+template <class K>
+struct FactList {
+  std::deque<K> items;
+};
+template <class... Kinds>
+struct FactLists : FactList<Kinds>... {};
+}  // namespace detail
+
 template <class... Kinds>
 class FactTable {
   static_assert((Described<Kinds> && ...), "fact kinds are KQ_TERM structs");
@@ -87,7 +98,7 @@ class FactTable {
   template <class K>
   const std::deque<K>& all() const {
     static_assert(is_kind<K>, "not a kind of this table");
-    return std::get<std::deque<K>>(facts_);
+    return static_cast<const detail::FactList<K>&>(facts_).items;
   }
   // The first fact of kind K (that pred accepts).
   template <class K>
@@ -133,7 +144,7 @@ class FactTable {
   template <class K>
   std::deque<K>& list() {
     static_assert(is_kind<K>, "not a kind of this table");
-    return std::get<std::deque<K>>(facts_);
+    return static_cast<detail::FactList<K>&>(facts_).items;
   }
   template <class K, class F>
   void for_each_of(F& f) const {
@@ -148,7 +159,7 @@ class FactTable {
     return true;
   }
 
-  std::tuple<std::deque<Kinds>...> facts_;
+  detail::FactLists<Kinds...> facts_;
 };
 
 // Writes `bytes` to path through a temporary file beside it and a rename.
@@ -214,3 +225,21 @@ void consult_fact_file(FactTable<Kinds...>& table, const std::string& path) {
 #define KQ_FACT_TABLE_DEFINE(Type)                                                                 \
   template void kq::facts::consult_fact_text(Type::FactTable&, std::string_view, const std::string&); \
   template std::string kq::facts::fact_text(const Type::FactTable&);
+
+// A table's construction and destruction (the code of all its deques)
+// compiled in one translation unit too: KQ_FACT_TABLE_MEMBERS(T) in the body
+// of `struct T : FactTable<...>`, KQ_FACT_TABLE_DEFINE_MEMBERS(NS, T) in the
+// .cpp (NS the table's namespace). Copy and move stay as the compiler makes
+// them, compiled where they are used.
+#define KQ_FACT_TABLE_MEMBERS(Type)             \
+  Type();                                       \
+  Type(const Type&) = default;                  \
+  Type(Type&&) = default;                       \
+  Type& operator=(const Type&) = default;       \
+  Type& operator=(Type&&) = default;            \
+  ~Type()
+#define KQ_FACT_TABLE_DEFINE_MEMBERS(NS, Type) \
+  namespace NS {                               \
+  Type::Type() = default;                      \
+  Type::~Type() = default;                     \
+  }

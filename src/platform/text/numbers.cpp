@@ -12,7 +12,7 @@ namespace {
 
 constexpr int kRealError = 1030;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
 int digit_value(char c, int base) {
   int d;
@@ -164,12 +164,12 @@ RealScan scan_real(std::string_view s, std::size_t& pos, double& out) {
     return RealScan::ok;
   }
   const std::size_t number = p;
-  while (p < s.size() && is_digit(s[p])) ++p;
+  while (p < s.size() && is_ascii_digit(s[p])) ++p;
   if (p == number) return RealScan::malformed;
   if (p < s.size() && s[p] == '.') {
     ++p;
-    if (p >= s.size() || !is_digit(s[p])) return RealScan::malformed;
-    while (p < s.size() && is_digit(s[p])) ++p;
+    if (p >= s.size() || !is_ascii_digit(s[p])) return RealScan::malformed;
+    while (p < s.size() && is_ascii_digit(s[p])) ++p;
   }
   long exp10 = 0;  // the exponent written, signed (bounded)
   if (p < s.size() && (s[p] == 'e' || s[p] == 'E')) {
@@ -179,9 +179,9 @@ RealScan scan_real(std::string_view s, std::size_t& pos, double& out) {
       exp_negative = s[p] == '-';
       ++p;
     }
-    if (p >= s.size() || !is_digit(s[p])) return RealScan::malformed;
+    if (p >= s.size() || !is_ascii_digit(s[p])) return RealScan::malformed;
     long exponent = 0;
-    for (; p < s.size() && is_digit(s[p]); ++p)
+    for (; p < s.size() && is_ascii_digit(s[p]); ++p)
       if (exponent < 100000) exponent = exponent * 10 + (s[p] - '0');
     if (!exp_negative && exponent > 308) return RealScan::exponent_too_large;
     exp10 = exp_negative ? -exponent : exponent;
@@ -199,9 +199,9 @@ RealScan scan_real(std::string_view s, std::size_t& pos, double& out) {
       long place = 0;  // decimal exponent of the first significant digit, + 1
       std::size_t i = number;
       while (i < p && s[i] == '0') ++i;
-      if (i < p && is_digit(s[i])) {
+      if (i < p && is_ascii_digit(s[i])) {
         std::size_t j = i;
-        while (j < p && is_digit(s[j])) ++j;
+        while (j < p && is_ascii_digit(s[j])) ++j;
         place = static_cast<long>(j - i);
       } else if (i < p && s[i] == '.') {
         std::size_t j = i + 1;

@@ -22,7 +22,7 @@
 namespace kq::graphics::qt {
 namespace {
 
-QApplication& app() {
+QApplication& display_app() {
   static int argc = 1;
   static char name[] = "test_graphics_qt";
   static char* argv[] = {name, nullptr};
@@ -34,7 +34,7 @@ QApplication& app() {
 class RecordDisplay : public ::testing::Test {
  protected:
   RecordDisplay() : docs(&area) {
-    app();
+    display_app();
     area.resize(700, 500);
     ui.set_documents(&docs);
     area.show();
@@ -55,7 +55,7 @@ class RecordDisplay : public ::testing::Test {
   }
 
   struct App {
-    App() { app(); }
+    App() { display_app(); }
   } app_;  // before the first widget
   QMdiArea area;
   ui::QtUi ui;

@@ -14,7 +14,7 @@
 namespace kq::graphics::qt {
 namespace {
 
-QApplication& app() {
+QApplication& window_app() {
   static int argc = 1;
   static char name[] = "test_graphics_qt";
   static char* argv[] = {name, nullptr};
@@ -45,7 +45,7 @@ QImage shown(GraphicsWindow& w) {
 }
 
 TEST(GraphicsWindow, ShowsTheReplayedImageAndKeepsItThroughAResize) {
-  app();
+  window_app();
   QMdiArea area;
   area.resize(800, 600);
   area.show();
@@ -101,7 +101,7 @@ namespace {
 // The desktop program's path: the core makes a document through QtUi and
 // paints on the canvas Ui::canvas gives; the window shows it.
 TEST(GraphicsDocuments, TheCoreMakesAndPaintsADocumentThroughQtUi) {
-  app();
+  window_app();
   QMdiArea area;
   area.resize(800, 600);
   ui::QtUi ui;

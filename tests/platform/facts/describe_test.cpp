@@ -6,34 +6,34 @@
 
 namespace {
 
-struct Tree;
-struct Leaf {
+struct MiniTree;
+struct MiniLeaf {
   std::int32_t v = 0;
-  KQ_TERM(Leaf, "i", v);
+  KQ_TERM(MiniLeaf, "i", v);
 };
-struct Node {
+struct MiniNode {
   std::string tag;
-  std::vector<Tree> kids;
-  KQ_TERM(Node, "c", tag, kids);
+  std::vector<MiniTree> kids;
+  KQ_TERM(MiniNode, "c", tag, kids);
 };
-struct Tree : kq::facts::Variant<Leaf, Node> {
+struct MiniTree : kq::facts::Variant<MiniLeaf, MiniNode> {
   using Variant::Variant;
 };
 
 TEST(Describe, RecursiveTermsCopyDeepAndCompareByValue) {
-  Tree a = Node{"x", {Leaf{1}, Node{"y", {Leaf{2}}}}};
-  Tree b = a;
+  MiniTree a = MiniNode{"x", {MiniLeaf{1}, MiniNode{"y", {MiniLeaf{2}}}}};
+  MiniTree b = a;
   EXPECT_EQ(a, b);
-  b.as<Node>().kids[1].as<Node>().kids[0] = Leaf{3};
+  b.as<MiniNode>().kids[1].as<MiniNode>().kids[0] = MiniLeaf{3};
   EXPECT_FALSE(a == b);
-  EXPECT_EQ(a.as<Node>().kids[1].as<Node>().kids[0].as<Leaf>().v, 2);
+  EXPECT_EQ(a.as<MiniNode>().kids[1].as<MiniNode>().kids[0].as<MiniLeaf>().v, 2);
 }
 
 TEST(Describe, BoxIsAValue) {
-  kq::facts::Box<Tree> a{Tree{Leaf{7}}};
-  kq::facts::Box<Tree> b = a;
-  b->as<Leaf>().v = 8;
-  EXPECT_EQ(a->as<Leaf>().v, 7);
+  kq::facts::Box<MiniTree> a{MiniTree{MiniLeaf{7}}};
+  kq::facts::Box<MiniTree> b = a;
+  b->as<MiniLeaf>().v = 8;
+  EXPECT_EQ(a->as<MiniLeaf>().v, 7);
   EXPECT_FALSE(a == b);
 }
 

@@ -37,7 +37,7 @@ TEST(TermText, WriterForms) {
   EXPECT_EQ(to_text(Color::blue), "blue");
 }
 
-All sample() {
+All text_sample() {
   All a;
   a.c = '\'';
   a.i8 = -128;
@@ -58,7 +58,7 @@ All sample() {
 }
 
 TEST(TermText, EveryValueTypeRoundTrips) {
-  const All a = sample();
+  const All a = text_sample();
   All b;
   ASSERT_TRUE(from_text(to_text(a), b)) << to_text(a);
   EXPECT_EQ(a, b);
