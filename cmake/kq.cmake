@@ -11,14 +11,24 @@ option(KQ_PCH "Precompile the headers most files share" ON)
 # Unity build (option KQ_UNITY): the files of a target are compiled in
 # batches of KQ_UNITY_BATCH, each batch one translation unit that includes
 # its files in turn, so the headers and templates they share are compiled
-# once per batch instead of once per file. A folder whose files are heavy
-# passes a smaller UNITY_BATCH (no batch should take over about 15 s). The
+# once per batch instead of once per file. A target whose files are heavy
+# gets a smaller batch in KQ_UNITY_BATCHES (no batch should take over about
+# 15 s); a file that is heavy on its own is kept out of the batches with the
+# source property SKIP_UNITY_BUILD_INCLUSION. The
 # files of a batch share one scope: names in anonymous namespaces and
 # static ones must differ between the files of a folder, and a file-scope
 # `using namespace` reaches the files after it. KQ_UNITY=OFF builds file by
 # file (each file then stands on its own).
 option(KQ_UNITY "Compile each target's files in batches" ON)
 set(KQ_UNITY_BATCH 8 CACHE STRING "Files per batch of the unity build")
+# The targets whose files are heavy, with their batch size (measured: a
+# batch of the default size took 14-27 s). A target not listed takes
+# KQ_UNITY_BATCH.
+set(KQ_UNITY_BATCHES
+  kq_syntax=2 kq_terms=3 kq_dialogue=5 kq_reactions=5 kq_programs=6 kq_shell=4
+  kqtool=2
+  test_terms=3 test_dialogue=3 test_parser=5 test_records=5 test_kb=4
+  test_writer=6 test_inference=6 test_graphics=6)
 
 # kq_unity(TARGET [BATCH]): TARGET builds in batches of BATCH files
 # (KQ_UNITY_BATCH when not given).
@@ -27,6 +37,11 @@ function(kq_unity target)
     return()
   endif()
   set(batch ${KQ_UNITY_BATCH})
+  foreach(entry ${KQ_UNITY_BATCHES})
+    if(entry MATCHES "^${target}=([0-9]+)$")
+      set(batch ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
   if(ARGC GREATER 1 AND ARGV1)
     set(batch ${ARGV1})
   endif()
@@ -169,6 +184,17 @@ function(kq_bench name)
   target_link_libraries(bench_${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
   target_compile_definitions(bench_${name} PRIVATE
     KQ_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KQ_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  # The programs without Qt share the libraries' flags and header (the two
+  # definitions above appear in none of its headers).
+  set(qt OFF)
+  foreach(d ${ARG_DEPS})
+    if(d MATCHES "^Qt6::|_qt$|^kq_record_ui$")
+      set(qt ON)
+    endif()
+  endforeach()
+  if(KQ_PCH AND NOT qt)
+    target_precompile_headers(bench_${name} REUSE_FROM kq_pch_core)
+  endif()
 endfunction()
 
 if(KQ_PCH)

@@ -41,10 +41,46 @@ namespace kq::facts {
 
 namespace detail {
 // The facts of one kind, and of all kinds of a table: a flat set of bases,
-// which costs the compiler far less than a tuple of as many lists.
+// which costs the compiler far less than a tuple of as many lists. Each list
+// is owned through a plain pointer (a unique_ptr or the deque itself would
+// instantiate much of std::deque for every kind wherever the table's type is
+// seen), so a file compiles std::deque only for the kinds it uses; a table's
+// construction and destruction are compiled in one file (see
+// KQ_FACT_TABLE_MEMBERS). Every list is made with the table; only a
+// moved-from table has none, and it reads as empty until written again.
 template <class K>
 struct FactList {
-  std::deque<K> items;
+  std::deque<K>* items;
+
+  FactList() : items(new std::deque<K>()) {}
+  FactList(const FactList& o) : items(new std::deque<K>(o.get())) {}
+  FactList(FactList&& o) noexcept : items(o.items) { o.items = nullptr; }
+  FactList& operator=(const FactList& o) {
+    if (this != &o) {
+      auto* copy = new std::deque<K>(o.get());
+      delete items;
+      items = copy;
+    }
+    return *this;
+  }
+  FactList& operator=(FactList&& o) noexcept {
+    if (this != &o) {
+      delete items;
+      items = o.items;
+      o.items = nullptr;
+    }
+    return *this;
+  }
+  ~FactList() { delete items; }
+
+  const std::deque<K>& get() const {
+    static const std::deque<K> none;
+    return items ? *items : none;
+  }
+  std::deque<K>& get() {
+    if (!items) items = new std::deque<K>();
+    return *items;
+  }
 };
 template <class... Kinds>
 struct FactLists : FactList<Kinds>... {};
@@ -98,7 +134,7 @@ class FactTable {
   template <class K>
   const std::deque<K>& all() const {
     static_assert(is_kind<K>, "not a kind of this table");
-    return static_cast<const detail::FactList<K>&>(facts_).items;
+    return static_cast<const detail::FactList<K>&>(facts_).get();
   }
   // The first fact of kind K (that pred accepts).
   template <class K>
@@ -144,7 +180,7 @@ class FactTable {
   template <class K>
   std::deque<K>& list() {
     static_assert(is_kind<K>, "not a kind of this table");
-    return static_cast<detail::FactList<K>&>(facts_).items;
+    return static_cast<detail::FactList<K>&>(facts_).get();
   }
   template <class K, class F>
   void for_each_of(F& f) const {
