@@ -26,8 +26,8 @@ set(KQ_UNITY_BATCH 8 CACHE STRING "Files per batch of the unity build")
 # KQ_UNITY_BATCH.
 set(KQ_UNITY_BATCHES
   kq_syntax=2 kq_terms=3 kq_dialogue=5 kq_reactions=5 kq_programs=6 kq_shell=4
-  kqtool=2
-  test_terms=3 test_dialogue=3 test_parser=5 test_records=5 test_kb=4
+  kqtool=3
+  test_terms=3 test_dialogue=3 test_parser=5 test_records=4 test_kb=4
   test_writer=6 test_inference=6 test_graphics=6)
 
 # kq_unity(TARGET [BATCH]): TARGET builds in batches of BATCH files

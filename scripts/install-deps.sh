@@ -9,7 +9,7 @@ packages=(
   libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   wordnet-base
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
   xvfb xauth
 )
 
