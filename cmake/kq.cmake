@@ -25,8 +25,8 @@ set(KQ_UNITY_BATCH 8 CACHE STRING "Files per batch of the unity build")
 # batch of the default size took 14-27 s). A target not listed takes
 # KQ_UNITY_BATCH.
 set(KQ_UNITY_BATCHES
-  kq_syntax=2 kq_terms=3 kq_dialogue=5 kq_reactions=5 kq_programs=6 kq_shell=4
-  kqtool=3
+  kq_syntax=3 kq_terms=3 kq_dialogue=5 kq_reactions=5 kq_programs=6 kq_shell=4
+  kqtool=2
   test_terms=3 test_dialogue=3 test_parser=5 test_records=4 test_kb=4
   test_writer=6 test_inference=6 test_graphics=6)
 
@@ -91,10 +91,11 @@ function(kq_test_flags target)
 endfunction()
 
 # The group of the library kq_NAME, or "" for none: the Qt libraries and the
-# layers below the lexicon build without a precompiled header.
+# layers below syntax build without a precompiled header (core.h holds
+# syntax's headers and lower ones only).
 function(kq_library_pch_group name out)
   set(group)
-  if(KQ_PCH AND NOT name MATCHES "(^platform_|^context$|^state$|^syntax$|_qt$|^record_ui$|^app$)")
+  if(KQ_PCH AND NOT name MATCHES "(^platform_|^context$|^state$|_qt$|^record_ui$|^app$)")
     set(group core)
   endif()
   set(${out} ${group} PARENT_SCOPE)

@@ -1,5 +1,6 @@
-// Precompiled for the libraries from the lexicon up: the headers of the
-// lowest layers (up to syntax) that nearly every one of their files parses.
+// Precompiled for the libraries from syntax up, kqtool and the benchmarks:
+// the headers of the lowest layers (up to syntax) that nearly every one of
+// their files parses.
 #include "std.h"
 
 #include "context/context.h"
