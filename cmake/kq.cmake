@@ -25,7 +25,7 @@ set(KQ_UNITY_BATCH 8 CACHE STRING "Files per batch of the unity build")
 # batch of the default size took 14-27 s). A target not listed takes
 # KQ_UNITY_BATCH.
 set(KQ_UNITY_BATCHES
-  kq_syntax=3 kq_terms=3 kq_dialogue=5 kq_reactions=5 kq_programs=6 kq_shell=4
+  kq_syntax=3 kq_terms=3 kq_parser=5 kq_dialogue=5 kq_reactions=5 kq_programs=6 kq_shell=4
   kqtool=2
   test_terms=3 test_dialogue=3 test_parser=5 test_records=4 test_kb=4
   test_writer=6 test_inference=6 test_graphics=6)
