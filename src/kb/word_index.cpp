@@ -205,7 +205,7 @@ class WordIndex {
 namespace {
 
 // The duplicate number of a word key as word_key writes it.
-std::optional<std::int32_t> key_number(std::string_view key) {
+std::optional<std::int32_t> key_number_of(std::string_view key) {
   if (key.size() != kKeyLen) return std::nullopt;
   std::string_view tail = key.substr(kField);
   std::size_t start = tail.find_first_not_of(' ');
@@ -247,7 +247,7 @@ bool WordIndex::add(int tree, std::string_view key, Ref ref) {
     touch(*w);
     return true;
   }
-  auto n = key_number(key);
+  auto n = key_number_of(key);
   if (!n) {
     odd_[run_id(tree, *w)] = true;
     return true;
@@ -278,7 +278,7 @@ bool WordIndex::remove(int tree, std::string_view key, Ref ref) {
     touch(*w);
     return true;
   }
-  auto n = key_number(key);
+  auto n = key_number_of(key);
   if (!n) return true;  // its run stays odd
   auto run = runs_.find(run_id(tree, *w));
   if (run == runs_.end()) return false;

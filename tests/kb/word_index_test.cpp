@@ -19,8 +19,8 @@ struct Rng {
   }
 };
 
-const std::vector<std::string> kVerbs = {"see", "hear", "take"};
-const std::vector<std::string> kNouns = {"ann", "bob", "cat", "dog", "eve", "fox"};
+const std::vector<std::string> kIndexVerbs = {"see", "hear", "take"};
+const std::vector<std::string> kIndexNouns = {"ann", "bob", "cat", "dog", "eve", "fox"};
 
 class WordIndexTest : public KbTest {
  protected:
@@ -35,13 +35,13 @@ class WordIndexTest : public KbTest {
     auto noun = [&] {
       std::uint32_t k = rng.below(14);
       if (k == 12) return std::string("?X");
-      if (k == 13) return kVerbs[rng.below(3)];
-      return kNouns[k % kNouns.size()];
+      if (k == 13) return kIndexVerbs[rng.below(3)];
+      return kIndexNouns[k % kIndexNouns.size()];
     };
     std::vector<std::string> subj{noun()}, obj;
     if (rng.below(3) == 0) subj.push_back(noun());
     for (std::uint32_t i = rng.below(3); i > 0; --i) obj.push_back(noun());
-    return statement(subj, kVerbs[rng.below(3)], obj);
+    return statement(subj, kIndexVerbs[rng.below(3)], obj);
   }
 
   void store_some(int n, const std::string& chain = "general") {
@@ -83,7 +83,7 @@ class WordIndexTest : public KbTest {
     const std::vector<std::vector<std::string>> subjects = {
         {}, {"?S"}, {"ann"}, {"bob", "fox"}, {"see"}, {"nobody"}};
     const std::vector<std::vector<std::string>> objects = {{}, {"cat"}, {"dog", "eve"}, {"hear"}};
-    for (const std::string& v : {kVerbs[0], kVerbs[1], kVerbs[2], std::string("sing")})
+    for (const std::string& v : {kIndexVerbs[0], kIndexVerbs[1], kIndexVerbs[2], std::string("sing")})
       for (const auto& s : subjects)
         for (const auto& o : objects) {
           std::vector<std::string> fs = s;

@@ -25,9 +25,9 @@ namespace fs = std::filesystem;
 using enum kq::db_selector;
 using test_support::error_of;
 
-class TempDir {
+class LayoutDir {
  public:
-  TempDir() {
+  LayoutDir() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(info->test_suite_name()) + "_" + info->name();
     for (char& c : name)
@@ -36,7 +36,7 @@ class TempDir {
     fs::remove_all(path_);
     fs::create_directories(path_);
   }
-  ~TempDir() { fs::remove_all(path_); }
+  ~LayoutDir() { fs::remove_all(path_); }
   std::string file(const std::string& name) const { return (path_ / name).string(); }
   const fs::path& path() const { return path_; }
 
@@ -44,14 +44,14 @@ class TempDir {
   fs::path path_;
 };
 
-std::string key_of(std::uint32_t n) {
+std::string layout_key(std::uint32_t n) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%15.15s%10u", ("w" + std::to_string(n % 97)).c_str(), n);
   return buf;
 }
 
 // Terms of every kind of byte: empty, binary, repetitive, long.
-std::string term_of(std::uint32_t n) {
+std::string layout_term(std::uint32_t n) {
   switch (n % 5) {
     case 0: return {};
     case 1: return std::string("\x00\x01\xff\x7f", 4) + std::to_string(n);
@@ -93,7 +93,7 @@ void write_old_layout(const std::string& file, std::uint32_t n) {
   sqlite3_prepare_v2(h, "INSERT INTO terms VALUES(?1, 1, ?2, ?3, ?4)", -1, &term, nullptr);
   sqlite3_prepare_v2(h, "INSERT INTO keys VALUES(1, ?1, ?2, ?2)", -1, &key, nullptr);
   for (std::uint32_t r = 1; r <= n; ++r) {
-    const std::string t = term_of(r), k = key_of(r);
+    const std::string t = layout_term(r), k = layout_key(r);
     sqlite3_bind_int64(term, 1, r);
     sqlite3_bind_int64(term, 2, r - 1);
     sqlite3_bind_int64(term, 3, r == n ? 0 : r + 1);
@@ -132,7 +132,7 @@ void expect_contents(Engine& db, std::uint32_t n) {
   bool same = true;
   db.chain_terms(kb, "c", [&](Ref r, const std::string& t) {
     ++seen;
-    same = r.id == seen && t == term_of(seen);
+    same = r.id == seen && t == layout_term(seen);
     return !same;
   });
   EXPECT_TRUE(same) << "term " << seen;
@@ -141,20 +141,20 @@ void expect_contents(Engine& db, std::uint32_t n) {
   std::uint32_t keys = 0;
   for (auto r = db.key_first(t); r; r = db.key_next(t)) {
     ++keys;
-    if (db.key_current(t)->key != key_of(r->id)) {
+    if (db.key_current(t)->key != layout_key(r->id)) {
       ADD_FAILURE() << "key of " << r->id;
       break;
     }
   }
   EXPECT_EQ(keys, n);
   EXPECT_EQ(db.bt_statistics(t).no_of_keys, n);
-  EXPECT_EQ(db.key_search(t, key_of(n / 2)), Ref{n / 2});
+  EXPECT_EQ(db.key_search(t, layout_key(n / 2)), Ref{n / 2});
   db.bt_close(t);
 }
 
 TEST(TermDbPack, GivesBackEveryTermAndRefusesWhatIsNoPackedForm) {
   std::vector<std::string> terms;
-  for (std::uint32_t n = 0; n < 60; ++n) terms.push_back(term_of(n));
+  for (std::uint32_t n = 0; n < 60; ++n) terms.push_back(layout_term(n));
   terms.push_back(std::string(1 << 20, 'a'));  // runs of the longest copies
   terms.push_back(std::string("\x00\x01\x01\x00\x00\x00s", 7));  // as the dictionary begins
   for (const std::string& t : terms) {
@@ -174,7 +174,7 @@ TEST(TermDbPack, GivesBackEveryTermAndRefusesWhatIsNoPackedForm) {
 }
 
 TEST(TermDbLayout, AFileOfTheOldLayoutIsConvertedAtOpen) {
-  TempDir dir;
+  LayoutDir dir;
   const std::string f = dir.file("old.kbo");
   const std::uint32_t n = 400;
   write_old_layout(f, n);
@@ -216,7 +216,7 @@ TEST(TermDbLayout, AFileOfTheOldLayoutIsConvertedAtOpen) {
 // A process killed while it converts a file leaves the file in the old
 // layout, whole; the next opening converts it.
 TEST(TermDbLayout, AConversionCutShortLeavesTheOldFile) {
-  TempDir dir;
+  LayoutDir dir;
   const std::string model = dir.file("model.kbo"), f = dir.file("old.kbo");
   const std::uint32_t n = 15000;
   write_old_layout(model, n);
@@ -268,7 +268,7 @@ TEST(TermDbLayout, AConversionCutShortLeavesTheOldFile) {
 
 class KeptTrees : public ::testing::TestWithParam<db_place> {
  protected:
-  TempDir dir;
+  LayoutDir dir;
   std::string name = dir.file("kept.kbo");
   Engine db;
 };
@@ -438,7 +438,7 @@ TEST_P(Appends, TheLastTermAppendedIsFoundByEveryRead) {
 // A write that fails for want of space rolls the database back to its last
 // commit: a kept tree too, with the changes it held for its next run.
 TEST(KeptTreesFault, AStorageFaultRollsBackToTheLastCommit) {
-  TempDir dir;
+  LayoutDir dir;
   const fs::path small = dir.path() / "small";
   fs::create_directories(small);
   if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=512k") != 0)
@@ -462,8 +462,8 @@ TEST(KeptTreesFault, AStorageFaultRollsBackToTheLastCommit) {
         std::string t(3000, '\0');
         for (char& c : t) c = static_cast<char>(rng());
         Ref r = db.chain_insertz(kb, "c", t);
-        db.key_insert(kept, key_of(i), r);
-        db.key_insert(plain, key_of(i), r);
+        db.key_insert(kept, layout_key(i), r);
+        db.key_insert(plain, layout_key(i), r);
         if (i % 10 == 9) {
           db.db_flush(kb);
           committed = i + 1;
@@ -474,16 +474,16 @@ TEST(KeptTreesFault, AStorageFaultRollsBackToTheLastCommit) {
     ASSERT_GT(committed, 0u);
     EXPECT_EQ(db.bt_statistics(kept).no_of_keys, committed);
     EXPECT_EQ(entries(db, kept), entries(db, plain));
-    EXPECT_FALSE(db.key_search(kept, key_of(committed)));
+    EXPECT_FALSE(db.key_search(kept, layout_key(committed)));
     // Still usable: a small change commits.
-    db.key_delete(kept, key_of(0), *db.key_search(kept, key_of(0)));
+    db.key_delete(kept, layout_key(0), *db.key_search(kept, layout_key(0)));
     db.db_flush(kb);
     --committed;
   }
   Engine db;
   db.db_open(kb, f, db_place::in_file);
   EXPECT_EQ(db.bt_statistics(db.bt_open(kb, "kept")).no_of_keys, committed);
-  EXPECT_FALSE(db.key_search(db.bt_open(kb, "kept"), key_of(0)));
+  EXPECT_FALSE(db.key_search(db.bt_open(kb, "kept"), layout_key(0)));
 }
 
 }  // namespace
