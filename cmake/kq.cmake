@@ -63,6 +63,13 @@ function(kq_pch_host group header)
     kq_test_flags(kq_pch_${group})
   endif()
   target_precompile_headers(kq_pch_${group} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/${header})
+  # A precompiled header holds the absolute paths of the headers it read: a
+  # ccache with base_dir set must not hand one checkout's header to another
+  # (its files would then be included twice).
+  if(KQ_CCACHE AND CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+    set_target_properties(kq_pch_${group} PROPERTIES CXX_COMPILER_LAUNCHER
+      "env;CCACHE_BASEDIR=;CCACHE_SLOPPINESS=pch_defines,time_macros;${KQ_CCACHE}")
+  endif()
 endfunction()
 
 # moc runs only over the targets that link Qt themselves (the core has no
