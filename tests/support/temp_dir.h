@@ -28,6 +28,7 @@ class TempDir {
   // The folder with a trailing "/", as the program keeps its folders.
   std::string dir() const { return path_.string() + "/"; }
   std::string file(const std::string& name) const { return (path_ / name).string(); }
+  const std::filesystem::path& path() const { return path_; }
 
  private:
   std::filesystem::path path_;

@@ -16,6 +16,7 @@
 #include <map>
 
 #include "../../support/errors.h"
+#include "../../support/temp_dir.h"
 
 namespace kq::termdb {
 namespace {
@@ -31,24 +32,7 @@ std::uint32_t id_of(const std::optional<Ref>& r) { return r ? r->id : 0; }
 
 using test_support::error_of;
 
-// A fresh folder per test.
-class TempDir {
- public:
-  TempDir() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-    for (char& c : name)
-      if (c == '/') c = '_';
-    path_ = fs::path(::testing::TempDir()) / ("termdb_" + std::to_string(getpid())) / name;
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  fs::path path_;
-};
+using kq::test::TempDir;
 
 class TermDb : public ::testing::TestWithParam<db_place> {
  protected:

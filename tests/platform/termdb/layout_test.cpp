@@ -15,6 +15,7 @@
 #include <random>
 
 #include "../../support/errors.h"
+#include "../../support/temp_dir.h"
 #include "platform/termdb/engine.h"
 #include "platform/termdb/pack.h"
 
@@ -25,24 +26,7 @@ namespace fs = std::filesystem;
 using enum kq::db_selector;
 using test_support::error_of;
 
-class LayoutDir {
- public:
-  LayoutDir() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-    for (char& c : name)
-      if (c == '/') c = '_';
-    path_ = fs::path(::testing::TempDir()) / ("termdb_layout_" + std::to_string(getpid())) / name;
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~LayoutDir() { fs::remove_all(path_); }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using kq::test::TempDir;
 
 std::string layout_key(std::uint32_t n) {
   char buf[32];
@@ -174,7 +158,7 @@ TEST(TermDbPack, GivesBackEveryTermAndRefusesWhatIsNoPackedForm) {
 }
 
 TEST(TermDbLayout, AFileOfTheOldLayoutIsConvertedAtOpen) {
-  LayoutDir dir;
+  TempDir dir;
   const std::string f = dir.file("old.kbo");
   const std::uint32_t n = 400;
   write_old_layout(f, n);
@@ -216,7 +200,7 @@ TEST(TermDbLayout, AFileOfTheOldLayoutIsConvertedAtOpen) {
 // A process killed while it converts a file leaves the file in the old
 // layout, whole; the next opening converts it.
 TEST(TermDbLayout, AConversionCutShortLeavesTheOldFile) {
-  LayoutDir dir;
+  TempDir dir;
   const std::string model = dir.file("model.kbo"), f = dir.file("old.kbo");
   const std::uint32_t n = 15000;
   write_old_layout(model, n);
@@ -268,7 +252,7 @@ TEST(TermDbLayout, AConversionCutShortLeavesTheOldFile) {
 
 class KeptTrees : public ::testing::TestWithParam<db_place> {
  protected:
-  LayoutDir dir;
+  TempDir dir;
   std::string name = dir.file("kept.kbo");
   Engine db;
 };
@@ -438,7 +422,7 @@ TEST_P(Appends, TheLastTermAppendedIsFoundByEveryRead) {
 // A write that fails for want of space rolls the database back to its last
 // commit: a kept tree too, with the changes it held for its next run.
 TEST(KeptTreesFault, AStorageFaultRollsBackToTheLastCommit) {
-  LayoutDir dir;
+  TempDir dir;
   const fs::path small = dir.path() / "small";
   fs::create_directories(small);
   if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=512k") != 0)
