@@ -131,7 +131,7 @@ struct DictIndex {
 };
 
 const DictIndex& dict_index() {
-  static const DictIndex index;
+  static const DictIndex& index = *new DictIndex;  // never destroyed, as the scratch below
   return index;
 }
 
@@ -168,7 +168,9 @@ struct Scratch {
 
 std::string pack(std::string_view raw) {
   const DictIndex& dix = dict_index();
-  thread_local Scratch sc;
+  // Never destroyed: an engine closed at process exit still packs what it
+  // writes after the thread's own objects are gone.
+  thread_local Scratch& sc = *new Scratch;
   sc.window.resize(kDictSize);
   sc.window.append(raw);
   if (sc.prev.size() < raw.size()) sc.prev.resize(raw.size());

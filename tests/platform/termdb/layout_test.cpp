@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -140,7 +141,7 @@ TEST(TermDbPack, GivesBackEveryTermAndRefusesWhatIsNoPackedForm) {
   std::vector<std::string> terms;
   for (std::uint32_t n = 0; n < 60; ++n) terms.push_back(layout_term(n));
   terms.push_back(std::string(1 << 20, 'a'));  // runs of the longest copies
-  terms.push_back(std::string("\x00\x01\x01\x00\x00\x00s", 7));  // as the dictionary begins
+  terms.push_back(std::string(6000, 'q') + "end");  // longer than the packing's first buffer
   for (const std::string& t : terms) {
     std::string p = pack::pack(t);
     EXPECT_EQ(pack::unpack(p), t) << t.size();
@@ -155,6 +156,38 @@ TEST(TermDbPack, GivesBackEveryTermAndRefusesWhatIsNoPackedForm) {
       std::string("\x80\xff\xff\x7f"),  // before the dictionary
   };
   for (const std::string& b : bad) EXPECT_FALSE(pack::unpack(b).has_value()) << b.size();
+}
+
+// An engine that lives until the process ends (a static one) commits in its
+// destructor, after the thread's own objects are gone: the terms it writes
+// then must be stored whole.
+TEST(TermDbPack, AnEngineClosedAtProcessExitStoresItsTermsWhole) {
+  TempDir dir;
+  const std::string f = dir.file("exit.kbo");
+  std::vector<std::string> terms;
+  for (std::uint32_t n = 1; n < 40; ++n) terms.push_back(layout_term(n));
+  terms.push_back(std::string(6000, 'q') + "end");  // longer than the packing's first buffer
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    static Engine db;
+    db.db_create(kb, f, db_place::in_file);
+    db.chain_insertz(kb, "c", terms[0]);
+    db.commit();
+    for (std::size_t i = 1; i < terms.size(); ++i) db.chain_insertz(kb, "c", terms[i]);
+    std::exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  Engine db;
+  db.db_open(kb, f, db_place::in_file);
+  std::vector<std::string> got;
+  db.chain_terms(kb, "c", [&](Ref, const std::string& t) {
+    got.push_back(t);
+    return false;
+  });
+  EXPECT_EQ(got, terms);
 }
 
 TEST(TermDbLayout, AFileOfTheOldLayoutIsConvertedAtOpen) {
