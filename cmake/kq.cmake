@@ -72,15 +72,22 @@ function(kq_pch_host group header)
   endif()
 endfunction()
 
-# moc runs only over the targets that link Qt themselves (the core has no
-# Q_OBJECT); elsewhere it would add an empty file and a step to each target.
-function(kq_automoc target)
+# kq_links_qt(OUT dep...): OUT is ON when one of the dependencies is Qt or a
+# library over it.
+function(kq_links_qt out)
   set(qt OFF)
   foreach(d ${ARGN})
     if(d MATCHES "^Qt6::|_qt$|^kq_record_ui$")
       set(qt ON)
     endif()
   endforeach()
+  set(${out} ${qt} PARENT_SCOPE)
+endfunction()
+
+# moc runs only over the targets that link Qt themselves (the core has no
+# Q_OBJECT); elsewhere it would add an empty file and a step to each target.
+function(kq_automoc target)
+  kq_links_qt(qt ${ARGN})
   if(NOT qt)
     set_target_properties(${target} PROPERTIES AUTOMOC OFF)
   endif()
@@ -194,12 +201,7 @@ function(kq_bench name)
     KQ_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KQ_BINARY_DIR="${PROJECT_BINARY_DIR}")
   # The programs without Qt share the libraries' flags and header (the two
   # definitions above appear in none of its headers).
-  set(qt OFF)
-  foreach(d ${ARG_DEPS})
-    if(d MATCHES "^Qt6::|_qt$|^kq_record_ui$")
-      set(qt ON)
-    endif()
-  endforeach()
+  kq_links_qt(qt ${ARG_DEPS})
   if(KQ_PCH AND NOT qt)
     target_precompile_headers(bench_${name} REUSE_FROM kq_pch_core)
   endif()
