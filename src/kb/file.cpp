@@ -187,6 +187,7 @@ void open_kb1(Context& ctx, db_selector sel, const std::string& file, db_place p
   // stored before anything else is written.
   db(ctx).db_flush(sel);
   register_trees(ctx, h);
+  detail::start_word_index(ctx);
 }
 
 void create_trees(Context& ctx, db_selector sel) {
@@ -196,6 +197,7 @@ void create_trees(Context& ctx, db_selector sel) {
   db(ctx).db_flush(sel);
   keep_trees(ctx, h);
   register_trees(ctx, h);
+  detail::start_word_index(ctx);
 }
 
 void erase_kb(Context& ctx) {

@@ -84,6 +84,7 @@ Ref insert_kb(Context& ctx, int flag, std::string_view chain, const kbentry& ent
   Update up(ctx);
   Ref ref = up.append(chain, facts::to_binary(entry));
   if (auto s = entry_sentence(entry)) insert_ind1(ctx, up, flag, chain, *s, ref);
+  detail::note_entry(ctx, ref, entry);
   up.done();
   return ref;
 }

@@ -69,6 +69,14 @@ class Update {
 void tree_insert(Context& ctx, btree_sel bt, std::string_view key, Ref ref);
 bool tree_delete(Context& ctx, btree_sel bt, std::string_view key, Ref ref);
 
+// The word index started at once when the four trees it reads hold no key
+// (a new or empty file), so that the store's writes keep it from the first
+// one on; otherwise the first search that needs it reads it.
+void start_word_index(Context& ctx);
+// The entry just stored at `ref` with its word keys: the word index takes
+// its head from it instead of reading it back.
+void note_entry(Context& ctx, Ref ref, const kbentry& entry);
+
 // One entry of a word run: its duplicate number and reference.
 struct Planned {
   std::int32_t n;

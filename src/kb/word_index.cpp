@@ -103,6 +103,13 @@ class WordIndex {
   bool add(int slot, std::string_view key, Ref ref);
   bool remove(int slot, std::string_view key, Ref ref);
 
+  // Starts following the heads from the term epoch now (before the trees'
+  // keys are added).
+  void start_heads(std::uint64_t epoch) { heads_epoch_ = epoch; }
+  // The entry just stored at ref, whose word keys were added last: its head
+  // taken from the entry itself instead of read back from the store.
+  void note_head(Ref ref, const kbentry& entry);
+
   // The run's entries that pass the filters and, with `names`, may meet
   // the names (read from the entries stored or changed since last time).
   std::optional<std::vector<detail::Planned>> plan(
@@ -151,15 +158,17 @@ class WordIndex {
   // The heads of the entries in word runs by what a proper name can meet:
   // open_ those that may meet any (a variable or labelled phrase, not a
   // clause with a c head, not readable), else by the words of their proper
-  // names and by their texts (texts, nouns, pronouns, proper names). Read
-  // on the first narrowed search; then entries given word keys since
-  // (pending_) and terms changed since heads_epoch_ are read again.
+  // names and by their texts (texts, nouns, pronouns, proper names). The
+  // entries given word keys (those of the trees when the index is read
+  // from them, then each one indexed since) wait in pending_ until a
+  // narrowed search reads them; an entry the store notes as it stores it
+  // (note_head) is taken from the term in hand. Terms changed since
+  // heads_epoch_ are read again.
   struct Head {
     bool open = true;
     std::vector<std::string> words, texts;
   };
   using Lists = std::unordered_map<std::string, std::vector<std::uint32_t>, FieldHash, std::equal_to<>>;
-  bool heads_read_ = false;
   std::uint64_t heads_epoch_ = 0;
   std::vector<std::uint32_t> pending_;
   std::unordered_map<std::uint32_t, Head> heads_;
@@ -176,6 +185,7 @@ class WordIndex {
     if (at != l.end() && *at == v) l.erase(at);
   }
   void read_head(Context& ctx, std::uint32_t ref);
+  void file_head(std::uint32_t ref, const kbentry* e);
   void drop_head(std::uint32_t ref);
   void sync_heads(Context& ctx);
   std::vector<const std::vector<std::uint32_t>*> name_lists(const NameNarrowing& names) const;
@@ -258,7 +268,7 @@ bool WordIndex::add(int tree, std::string_view key, Ref ref) {
   if (!run.empty() && !(run.back() < x)) at = std::lower_bound(run.begin(), run.end(), x);
   run.insert(at, x);
   touch(*w);
-  if (heads_read_ && tree != 2) pending_.push_back(ref.id);
+  if (tree != 2) pending_.push_back(ref.id);
   return true;
 }
 
@@ -430,13 +440,24 @@ std::vector<const std::vector<WordIndex::Item>*> WordIndex::filter_lists(
 }
 
 void WordIndex::read_head(Context& ctx, std::uint32_t ref) {
-  Head h;
   std::optional<kbentry> e;
   try {
     e = facts::from_binary<kbentry>(db(ctx).ref_term(db_selector::kb, Ref{ref}));
   } catch (const RunError&) {
     // Not readable: left to the search, which meets the same error.
   }
+  file_head(ref, e ? &*e : nullptr);
+}
+
+void WordIndex::note_head(Ref ref, const kbentry& entry) {
+  // Only an entry that has just been given word keys, and not yet read.
+  if (pending_.empty() || pending_.back() != ref.id) return;
+  while (!pending_.empty() && pending_.back() == ref.id) pending_.pop_back();
+  if (!heads_.count(ref.id)) file_head(ref.id, &entry);
+}
+
+void WordIndex::file_head(std::uint32_t ref, const kbentry* e) {
+  Head h;
   const auto* c = e ? e->get_if<terms::kbentry_c>() : nullptr;
   const auto* hc = c ? c->head.get_if<terms::sterm_c>() : nullptr;
   std::vector<const terms::sterm*> leaves;
@@ -487,20 +508,7 @@ void WordIndex::drop_head(std::uint32_t ref) {
 void WordIndex::sync_heads(Context& ctx) {
   auto& e = db(ctx);
   const std::uint64_t epoch = e.term_epoch(db_selector::kb);
-  auto read_all = [&] {
-    heads_.clear();
-    open_.clear();
-    by_word_.clear();
-    by_text_.clear();
-    pending_.clear();
-    for (const auto& [id, run] : runs_)
-      if ((id >> 32) != 2)
-        for (const Item& x : run) pending_.push_back(x.ref);
-  };
-  if (!heads_read_) {
-    read_all();
-    heads_read_ = true;
-  } else if (epoch != heads_epoch_) {
+  if (epoch != heads_epoch_) {
     if (auto changed = e.terms_changed_since(db_selector::kb, heads_epoch_)) {
       for (Ref r : *changed)
         if (heads_.count(r.id)) {
@@ -508,10 +516,18 @@ void WordIndex::sync_heads(Context& ctx) {
           pending_.push_back(r.id);
         }
     } else {
-      read_all();
+      // Every head read again.
+      heads_.clear();
+      open_.clear();
+      by_word_.clear();
+      by_text_.clear();
+      pending_.clear();
+      for (const auto& [id, run] : runs_)
+        if ((id >> 32) != 2)
+          for (const Item& x : run) pending_.push_back(x.ref);
     }
+    heads_epoch_ = epoch;
   }
-  heads_epoch_ = epoch;
   std::sort(pending_.begin(), pending_.end());
   pending_.erase(std::unique(pending_.begin(), pending_.end()), pending_.end());
   for (std::uint32_t r : pending_)
@@ -556,6 +572,34 @@ namespace detail {
 
 namespace {
 
+// The index read afresh from the trees (kept empty and unusable when a key
+// cannot be held, so that the trees are not read again until they change).
+WordIndex* build_index(Context& ctx, const btree_sel (&h)[4], const std::uint64_t (&v)[4]) {
+  auto& e = db(ctx);
+  auto& p = ctx.kb.word_index;
+  p.reset();
+  auto x = std::make_shared<WordIndex>();
+  x->engine = &e;
+  std::copy(h, h + 4, x->handle);
+  std::copy(v, v + 4, x->version);
+  x->start_heads(e.term_epoch(db_selector::kb));
+  for (int i = 0; i < 4 && x->usable; ++i)
+    e.bt_entries(h[i], [&](std::string_view key, Ref ref) {
+      if (!x->add(i, key, ref)) x->usable = false;
+      return !x->usable;
+    });
+  if (!x->usable) {
+    auto empty = std::make_shared<WordIndex>();
+    empty->engine = &e;
+    std::copy(h, h + 4, empty->handle);
+    std::copy(v, v + 4, empty->version);
+    empty->usable = false;
+    x = std::move(empty);
+  }
+  p = std::move(x);
+  return p->usable ? p.get() : nullptr;
+}
+
 // The index when it agrees with the trees, else read afresh from them;
 // nullptr when it cannot serve.
 WordIndex* current_index(Context& ctx, const Trees& t) {
@@ -570,27 +614,7 @@ WordIndex* current_index(Context& ctx, const Trees& t) {
   auto& p = ctx.kb.word_index;
   if (p && p->engine == &e && std::equal(h, h + 4, p->handle) && std::equal(v, v + 4, p->version))
     return p->usable ? p.get() : nullptr;
-  p.reset();
-  auto x = std::make_shared<WordIndex>();
-  x->engine = &e;
-  std::copy(h, h + 4, x->handle);
-  std::copy(v, v + 4, x->version);
-  for (int i = 0; i < 4 && x->usable; ++i)
-    e.bt_entries(h[i], [&](std::string_view key, Ref ref) {
-      if (!x->add(i, key, ref)) x->usable = false;
-      return !x->usable;
-    });
-  if (!x->usable) {
-    // Kept empty, so that the trees are not read again until they change.
-    auto empty = std::make_shared<WordIndex>();
-    empty->engine = &e;
-    std::copy(h, h + 4, empty->handle);
-    std::copy(v, v + 4, empty->version);
-    empty->usable = false;
-    x = std::move(empty);
-  }
-  p = std::move(x);
-  return p->usable ? p.get() : nullptr;
+  return build_index(ctx, h, v);
 }
 
 // The index's slot of `bt` when the index agrees with the tree now.
@@ -635,6 +659,25 @@ bool tree_delete(Context& ctx, btree_sel bt, std::string_view key, Ref ref) {
   if (!gone) return false;
   follow(ctx, slot, ctx.kb.word_index->remove(slot, termdb::cut_key(key, kKeyLen), ref), bt);
   return true;
+}
+
+void start_word_index(Context& ctx) {
+  auto t = trees(ctx);
+  if (!t) return;
+  auto& e = db(ctx);
+  const btree_sel h[4] = {t->preds, t->subjs, t->objs, t->refs};
+  std::uint64_t v[4];
+  for (int i = 0; i < 4; ++i) {
+    v[i] = e.bt_version(h[i]);
+    // A tree with keys: left to the first search that needs the index.
+    if (e.bt_entries(h[i], [](std::string_view, Ref) { return true; })) return;
+  }
+  build_index(ctx, h, v);
+}
+
+void note_entry(Context& ctx, Ref ref, const kbentry& entry) {
+  WordIndex* x = ctx.kb.word_index.get();
+  if (x && x->usable && x->engine == &db(ctx)) x->note_head(ref, entry);
 }
 
 std::optional<std::vector<Planned>> indexed_plan(
