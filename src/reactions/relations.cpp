@@ -14,7 +14,10 @@
 namespace kq::reactions {
 
 bool relations_facts::is_a(std::string_view word1, std::string_view word2) const {
-  return word1 == word2 || parser::is_a1(*this, word1, word2);
+  if (word1 == word2) return true;
+  // With no is0 and no eq0 fact no walk leads anywhere.
+  if (all<reactions::is0>().empty() && all<reactions::eq0>().empty()) return false;
+  return parser::is_a1(*this, word1, word2);
 }
 
 bool relations_facts::eq_facts(TermFn each) const {
