@@ -4,7 +4,9 @@
 #include <algorithm>
 
 #include "fixture.h"
+#include "kb/head_names.h"
 #include "kb/kb_facts.h"
+#include "parser/relations.h"
 #include "platform/termdb/engine.h"
 
 namespace kq::kb::testing {
@@ -175,6 +177,76 @@ TEST_F(WordIndexTest, AnotherBaseUnderTheSelectorIsReadAfresh) {
   engine.db_close(db_selector::kb);
   open_kb1(ctx, db_selector::kb, "test.kbo", db_place::in_memory);
   expect_walk_order("first base again");
+}
+
+// Heads taken from the entries as they are stored narrow a search exactly as
+// heads read back from the store do: after stores, replaced and deleted
+// entries and a forgotten chain, the narrowed candidates of every name are
+// the same with the index kept since the file was made and with one read
+// afresh from the trees.
+TEST_F(WordIndexTest, HeadsTakenAtStoringAreThoseReadBack) {
+  parser::RelationFacts rel;
+  rel.is0_facts.push_back({"ROMO", "TONI"});
+  ctx.kb.relations = &rel;
+  const std::vector<std::string> names = {"PINO", "ROMO", "TONI", "KIKO"};
+  // Subjects: proper names, now and then a noun or a variable.
+  auto who = [&](std::uint32_t k) -> words1 {
+    if (k == 4) return words1_v{"Y"};
+    if (k == 5) return words1_w{"dog", "dog", lexicon::part_n{{}}, 1};
+    return words1_p{{names[k]}};
+  };
+  auto fact = [&](const std::string& chain) {
+    llnounps chain_of{nil{}};
+    for (int i = 0; i < 2; ++i)
+      chain_of = llnounps{ll<nounp1, llnounps>{i == 0 ? "" : "and",
+                                               nounp1{nounp1_n{determ{nil{}}, who(rng.below(6)), relcl{nil{}}}},
+                                               std::move(chain_of)}};
+    sent s = statement({"x"}, kIndexVerbs[rng.below(3)], {"cat"});
+    s.as<sent_s>().subj = subjp{subjp_s{nounp{nounp_n{nounps{0, std::move(chain_of)}}}}};
+    stored.push_back({store(chain, s), chain});
+  };
+  auto narrowed = [&](const std::string& name) {
+    std::vector<Ref> out;
+    NameNarrowing n{{GoalName{{name}, name}}, &rel};
+    for (const std::string& v : kIndexVerbs)
+      ind_clause_words(ctx, index_words(statement({"?X"}, v, {"cat"})), &n,
+                       [&](const sterm&, const sterm&, Ref r) {
+                         out.push_back(r);
+                         return false;
+                       });
+    return out;
+  };
+  auto expect_read_back_alike = [&](const char* step) {
+    std::vector<std::vector<Ref>> kept;
+    for (const std::string& n : names) kept.push_back(narrowed(n));
+    kept.push_back(narrowed("ZAZA"));
+    ctx.kb.word_index.reset();
+    for (std::size_t i = 0; i < names.size(); ++i)
+      ASSERT_EQ(narrowed(names[i]), kept[i]) << step << ": " << names[i];
+    ASSERT_EQ(narrowed("ZAZA"), kept.back()) << step;
+  };
+  const WordIndex* started = ctx.kb.word_index.get();
+  ASSERT_NE(started, nullptr);
+  for (int i = 0; i < 60; ++i) fact("general");
+  EXPECT_EQ(ctx.kb.word_index.get(), started);
+  // Narrowed at all: a name no head holds leaves the heads with a variable.
+  EXPECT_LT(narrowed("ZAZA").size(), narrowed("PINO").size());
+  expect_read_back_alike("stored");
+  // Stored after the first narrowed search, and entries changed under it.
+  for (int i = 0; i < 20; ++i) fact("general");
+  for (int i = 0; i < 5; ++i) delete_one();
+  Ref r = stored.back().ref;
+  auto old = facts::from_binary<kbentry>(engine.ref_term(db_selector::kb, r));
+  delete_ind(ctx, 1, "general", old, r);
+  engine.term_replace(db_selector::kb, r, facts::to_binary(clause_of(statement({"x"}, "see", {"cat"}))));
+  adj_ind_ins(ctx, 1, "general");
+  for (int i = 0; i < 15; ++i) fact("other");
+  narrowed("PINO");
+  for (int i = 0; i < 10; ++i) fact("other");
+  expect_read_back_alike("changed");
+  del_chain(ctx, 1, "other");
+  expect_read_back_alike("chain forgotten");
+  ctx.kb.relations = &parser::no_relations();
 }
 
 }  // namespace
