@@ -43,7 +43,11 @@ std::string call(const Services& s, std::string text, std::string_view mark,
 }
 
 Text write_statement(const SentenceServices& s, std::string text, const sent_s& st) {
-  auto [subj, pred] = *chk_pred_form(0, *st.subj, *st.pred);
+  // The passive arrangement when it applies, else the clause as it stands
+  // (read in place, not copied).
+  auto passive = chk_pred_form(1, *st.subj, *st.pred);
+  const subjp& subj = passive ? passive->first : *st.subj;
+  const predp& pred = passive ? passive->second : *st.pred;
   auto t = write_start_adv(s, std::move(text), *st.adv);
   if (t) t = write_subjp(s, std::move(*t), subj);
   if (t) t = write_predp(s, std::move(*t), pred);
