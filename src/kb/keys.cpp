@@ -7,6 +7,8 @@
 // and into refs the key
 //   "           like       ~2A"   (the word field, then "~2A" in 10)
 // whose reference is that of the term dn(1) in chain "duplicate_numbers".
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 #include "kb/internal.h"
@@ -46,10 +48,13 @@ std::string word_field(std::string_view word) { return right(word, 15); }
 
 std::string word_key(std::string_view field, std::int32_t n) {
   // "%10.10d": the formatter pads with blanks and cuts no number.
-  std::string num = std::to_string(n);
-  std::string out(field);
-  if (num.size() < 10) out.append(10 - num.size(), ' ');
-  out += num;
+  char num[16];
+  const std::size_t len = static_cast<std::size_t>(std::to_chars(num, num + sizeof num, n).ptr - num);
+  std::string out;
+  out.reserve(field.size() + std::max<std::size_t>(len, 10));
+  out.append(field);
+  if (len < 10) out.append(10 - len, ' ');
+  out.append(num, len);
   return out;
 }
 
