@@ -164,16 +164,38 @@ class WordIndex {
   // narrowed search reads them; an entry the store notes as it stores it
   // (note_head) is taken from the term in hand. Terms changed since
   // heads_epoch_ are read again.
+  // Each word or text is kept once (head_ids_), with the entries that hold
+  // it as a proper name's word (by_word_) and as a text (by_text_); an
+  // entry's own ids stand in pool_ from its Head's `at`: the number of
+  // words, the number of texts, then the ids.
   struct Head {
+    std::uint32_t at = 0;
     bool open = true;
-    std::vector<std::string> words, texts;
   };
-  using Lists = std::unordered_map<std::string, std::vector<std::uint32_t>, FieldHash, std::equal_to<>>;
+  using IdLists = std::vector<std::vector<std::uint32_t>>;
   std::uint64_t heads_epoch_ = 0;
   std::vector<std::uint32_t> pending_;
   std::unordered_map<std::uint32_t, Head> heads_;
   std::vector<std::uint32_t> open_;
-  Lists by_word_, by_text_;
+  std::unordered_map<std::string, std::uint32_t, FieldHash, std::equal_to<>> head_ids_;
+  IdLists by_word_, by_text_;
+  std::vector<std::uint32_t> pool_;
+  std::size_t pool_dead_ = 0;  // ids of dropped heads still in pool_
+
+  std::uint32_t head_id(std::string_view text) {
+    if (auto it = head_ids_.find(text); it != head_ids_.end()) return it->second;
+    const auto id = static_cast<std::uint32_t>(head_ids_.size());
+    head_ids_.emplace(std::string(text), id);
+    by_word_.emplace_back();
+    by_text_.emplace_back();
+    return id;
+  }
+  // The entries under `text` in `lists`; null when none.
+  const std::vector<std::uint32_t>* entries_of(const IdLists& lists, std::string_view text) const {
+    auto it = head_ids_.find(text);
+    if (it == head_ids_.end() || lists[it->second].empty()) return nullptr;
+    return &lists[it->second];
+  }
 
   static void insert_sorted(std::vector<std::uint32_t>& l, std::uint32_t v) {
     auto at = l.end();
@@ -458,22 +480,26 @@ void WordIndex::note_head(Ref ref, const kbentry& entry) {
 
 void WordIndex::file_head(std::uint32_t ref, const kbentry* e) {
   Head h;
+  // Read in place from the entry; only the texts of proper names are made.
+  std::vector<std::string_view> words, texts;
+  std::vector<std::string> made;
   const auto* c = e ? e->get_if<terms::kbentry_c>() : nullptr;
   const auto* hc = c ? c->head.get_if<terms::sterm_c>() : nullptr;
   std::vector<const terms::sterm*> leaves;
   if (hc && head_name_leaves(hc->elems, leaves)) {
     h.open = false;
+    made.reserve(leaves.size());
     for (const terms::sterm* l : leaves) {
       if (const auto* p = l->get_if<terms::sterm_p>()) {
-        h.words.insert(h.words.end(), p->words.begin(), p->words.end());
-        if (auto t = lexicon::prop_str(p->words)) h.texts.push_back(std::move(*t));
+        words.insert(words.end(), p->words.begin(), p->words.end());
+        if (auto t = lexicon::prop_str(p->words)) texts.push_back(made.emplace_back(std::move(*t)));
       } else if (const auto* x = l->get_if<terms::sterm_s>()) {
-        h.texts.push_back(x->text);
+        texts.push_back(x->text);
       } else {
-        h.texts.push_back(l->as<terms::sterm_w>().base);
+        texts.push_back(l->as<terms::sterm_w>().base);
       }
     }
-    for (auto* v : {&h.words, &h.texts}) {
+    for (auto* v : {&words, &texts}) {
       std::sort(v->begin(), v->end());
       v->erase(std::unique(v->begin(), v->end()), v->end());
     }
@@ -481,28 +507,54 @@ void WordIndex::file_head(std::uint32_t ref, const kbentry* e) {
   if (h.open) {
     insert_sorted(open_, ref);
   } else {
-    for (const std::string& x : h.words) insert_sorted(by_word_[x], ref);
-    for (const std::string& x : h.texts) insert_sorted(by_text_[x], ref);
+    h.at = static_cast<std::uint32_t>(pool_.size());
+    pool_.push_back(static_cast<std::uint32_t>(words.size()));
+    pool_.push_back(static_cast<std::uint32_t>(texts.size()));
+    for (std::string_view x : words) {
+      std::uint32_t id = head_id(x);
+      pool_.push_back(id);
+      insert_sorted(by_word_[id], ref);
+    }
+    for (std::string_view x : texts) {
+      std::uint32_t id = head_id(x);
+      pool_.push_back(id);
+      insert_sorted(by_text_[id], ref);
+    }
   }
-  heads_[ref] = std::move(h);
+  heads_[ref] = h;
 }
 
 void WordIndex::drop_head(std::uint32_t ref) {
   auto it = heads_.find(ref);
   if (it == heads_.end()) return;
-  const Head& h = it->second;
-  if (h.open) erase_sorted(open_, ref);
-  auto from = [&](Lists& lists, const std::vector<std::string>& keys) {
-    for (const std::string& k : keys) {
-      auto l = lists.find(k);
-      if (l == lists.end()) continue;
-      erase_sorted(l->second, ref);
-      if (l->second.empty()) lists.erase(l);
-    }
-  };
-  from(by_word_, h.words);
-  from(by_text_, h.texts);
+  const Head h = it->second;
   heads_.erase(it);
+  if (h.open) {
+    erase_sorted(open_, ref);
+    return;
+  }
+  auto from = [&](IdLists& lists, std::uint32_t id) {
+    std::vector<std::uint32_t>& l = lists[id];
+    erase_sorted(l, ref);
+    if (l.empty()) std::vector<std::uint32_t>().swap(l);
+  };
+  const std::uint32_t words = pool_[h.at], texts = pool_[h.at + 1];
+  for (std::uint32_t i = 0; i < words; ++i) from(by_word_, pool_[h.at + 2 + i]);
+  for (std::uint32_t i = 0; i < texts; ++i) from(by_text_, pool_[h.at + 2 + words + i]);
+  // The pool is packed again once more of it is dropped heads than live ones.
+  pool_dead_ += 2 + words + texts;
+  if (pool_dead_ < 4096 || 2 * pool_dead_ < pool_.size()) return;
+  std::vector<std::uint32_t> packed;
+  packed.reserve(pool_.size() - pool_dead_);
+  for (auto& [id, head] : heads_) {
+    if (head.open) continue;
+    const std::uint32_t n = 2 + pool_[head.at] + pool_[head.at + 1];
+    const std::uint32_t at = static_cast<std::uint32_t>(packed.size());
+    packed.insert(packed.end(), pool_.begin() + head.at, pool_.begin() + head.at + n);
+    head.at = at;
+  }
+  pool_ = std::move(packed);
+  pool_dead_ = 0;
 }
 
 void WordIndex::sync_heads(Context& ctx) {
@@ -519,8 +571,11 @@ void WordIndex::sync_heads(Context& ctx) {
       // Every head read again.
       heads_.clear();
       open_.clear();
+      head_ids_.clear();
       by_word_.clear();
       by_text_.clear();
+      pool_.clear();
+      pool_dead_ = 0;
       pending_.clear();
       for (const auto& [id, run] : runs_)
         if ((id >> 32) != 2)
@@ -543,8 +598,8 @@ std::vector<const std::vector<std::uint32_t>*> WordIndex::name_lists(
   bool have = false;
   for (const GoalName& n : names.names) {
     std::vector<const std::vector<std::uint32_t>*> lists;
-    auto add = [&](const Lists& from, const std::string& key) {
-      if (auto l = from.find(key); l != from.end()) lists.push_back(&l->second);
+    auto add = [&](const IdLists& from, const std::string& key) {
+      if (const auto* l = entries_of(from, key)) lists.push_back(l);
     };
     if (!open_.empty()) lists.push_back(&open_);
     if (!n.words.empty()) add(by_word_, n.words.front());

@@ -246,6 +246,15 @@ TEST_F(WordIndexTest, HeadsTakenAtStoringAreThoseReadBack) {
   expect_read_back_alike("changed");
   del_chain(ctx, 1, "other");
   expect_read_back_alike("chain forgotten");
+  // Heads read again many times over (each entry rewritten as it is): the
+  // room of the dropped ones is taken back on the way.
+  for (int round = 0; round < 10; ++round) {
+    for (const Stored& x : stored)
+      if (x.chain == "general")
+        engine.term_replace(db_selector::kb, x.ref, engine.ref_term(db_selector::kb, x.ref));
+    narrowed("ROMO");
+  }
+  expect_read_back_alike("rewritten");
   ctx.kb.relations = &parser::no_relations();
 }
 
