@@ -1,12 +1,11 @@
 // The body interpreter `unify_body` in its two flows, the goal runners
 // `unify_body1` and `run_goal`, and the proof's depth and stack guards.
-#include <pthread.h>
-
 #include "inference/engine.h"
 #include "inference/prove.h"
 #include "inference/prove_internal.h"
 #include "kb/kb.h"
 #include "kb/kb_facts.h"
+#include "platform/thread_stack.h"
 
 namespace kq::inference {
 
@@ -19,15 +18,9 @@ namespace {
 constexpr std::size_t kStackReserve = 512 * 1024;
 
 const char* find_stack_floor() {
-  pthread_attr_t attr;
-  if (pthread_getattr_np(pthread_self(), &attr) != 0) return nullptr;
-  void* addr = nullptr;
-  std::size_t size = 0;
-  const char* floor = nullptr;
-  if (pthread_attr_getstack(&attr, &addr, &size) == 0 && size > 2 * kStackReserve)
-    floor = static_cast<const char*>(addr) + kStackReserve;
-  pthread_attr_destroy(&attr);
-  return floor;
+  const StackBounds b = thread_stack();
+  if (b.low == 0 || b.size <= 2 * kStackReserve) return nullptr;
+  return reinterpret_cast<const char*>(b.low) + kStackReserve;
 }
 
 bool is_text(const sterm& t, std::string_view text) {

@@ -1,28 +1,17 @@
 #include "parser/backtrack.h"
 
-#include <pthread.h>
-
 #include <algorithm>
+
+#include "platform/thread_stack.h"
 
 namespace kq::parser {
 
 std::uintptr_t Parse::stack_floor() {
-  // The thread's stack does not move: it is looked up once per thread.
-  thread_local const std::uintptr_t floor = [] {
-    pthread_attr_t attr;
-    if (pthread_getattr_np(pthread_self(), &attr) != 0) return std::uintptr_t{0};
-    void* addr = nullptr;
-    std::size_t size = 0;
-    std::uintptr_t f = 0;
-    if (pthread_attr_getstack(&attr, &addr, &size) == 0) {
-      const std::size_t reserve =
-          std::max<std::size_t>(size / 4, std::min<std::size_t>(256 * 1024, size / 2));
-      f = reinterpret_cast<std::uintptr_t>(addr) + reserve;
-    }
-    pthread_attr_destroy(&attr);
-    return f;
-  }();
-  return floor;
+  const StackBounds b = thread_stack();
+  if (b.low == 0) return 0;
+  const std::size_t reserve =
+      std::max<std::size_t>(b.size / 4, std::min<std::size_t>(256 * 1024, b.size / 2));
+  return b.low + reserve;
 }
 
 bool Parse::run(FnRef<bool()> body) {
