@@ -137,8 +137,9 @@ struct EntryCache {
 };
 
 // The in-memory index of the word trees by word and entry (word_index.cpp);
-// built on the first search that needs it, kept up to date by the store's
-// own writes and built again when the trees change otherwise.
+// started with a new or empty file, else built on the first search that
+// needs it; kept up to date by the store's own writes and built again when
+// the trees change otherwise.
 class WordIndex;
 
 // The store's member of kq::Context.
