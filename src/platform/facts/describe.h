@@ -171,7 +171,9 @@ void read_binary_term(BinaryReader& r, T& v);
 // Declares a compound alternative: its functor name and its arguments in order.
 #define KQ_TERM(Type, Name, ...)                                     \
   static constexpr std::string_view kq_name = Name;                  \
+  template <int = 0>                                                 \
   auto kq_fields() { return std::tie(__VA_ARGS__); }                 \
+  template <int = 0>                                                 \
   auto kq_fields() const { return std::tie(__VA_ARGS__); }           \
   friend bool operator==(const Type&, const Type&) = default
 
