@@ -55,32 +55,50 @@ struct Binary {
 };
 
 // Value-semantic box for recursive terms: copies deep, compares by value.
-// A moved-from Box may only be assigned to or destroyed.
+// A moved-from Box may only be assigned to or destroyed. It owns a plain
+// pointer: a unique_ptr would instantiate its tuple for every boxed type of
+// every domain, in every file (and precompiled header) that sees them.
 template <class T>
 class Box {
  public:
-  Box() : p_(std::make_unique<T>()) {}
-  Box(T v) : p_(std::make_unique<T>(std::move(v))) {}  // NOLINT(google-explicit-constructor)
-  Box(const Box& o) : p_(std::make_unique<T>(*o.p_)) {}
-  Box(Box&&) noexcept = default;
+  Box() : p_(new T()) {}
+  Box(T v) : p_(new T(std::move(v))) {}  // NOLINT(google-explicit-constructor)
+  Box(const Box& o) : p_(new T(*o.p_)) {}
+  Box(Box&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
   Box& operator=(const Box& o) {
-    if (this != &o) p_ = std::make_unique<T>(*o.p_);
+    if (this != &o) {
+      T* copy = new T(*o.p_);
+      T* old = p_;
+      p_ = copy;
+      delete old;
+    }
     return *this;
   }
-  Box& operator=(Box&&) noexcept = default;
-  ~Box() = default;
+  Box& operator=(Box&& o) noexcept {
+    if (this != &o) {
+      T* old = p_;
+      p_ = o.p_;
+      o.p_ = nullptr;
+      delete old;
+    }
+    return *this;
+  }
+  ~Box() {
+    static_assert(sizeof(T) > 0, "a Box is destroyed where its type is complete");
+    delete p_;
+  }
 
   T& operator*() { return *p_; }
   const T& operator*() const { return *p_; }
-  T* operator->() { return p_.get(); }
-  const T* operator->() const { return p_.get(); }
+  T* operator->() { return p_; }
+  const T* operator->() const { return p_; }
   T& get() { return *p_; }
   const T& get() const { return *p_; }
 
   friend bool operator==(const Box& a, const Box& b) { return *a.p_ == *b.p_; }
 
  private:
-  std::unique_ptr<T> p_;
+  T* p_;
 };
 
 // A domain with alternatives. Derive the domain type from it (see above).
