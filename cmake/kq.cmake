@@ -25,10 +25,11 @@ set(KQ_UNITY_BATCH 8 CACHE STRING "Files per batch of the unity build")
 # batch of the default size took 14-27 s). A target not listed takes
 # KQ_UNITY_BATCH.
 set(KQ_UNITY_BATCHES
-  kq_syntax=3 kq_terms=3 kq_parser=5 kq_dialogue=5 kq_reactions=5 kq_programs=6 kq_shell=4
+  kq_syntax=3 kq_terms=5 kq_parser=5 kq_dialogue=5 kq_reactions=10 kq_programs=6 kq_shell=4
+  kq_lexicon=9 kq_writer=13 kq_inference=13 kq_graphics=14
   kqtool=2
-  test_terms=3 test_dialogue=3 test_parser=5 test_records=4 test_kb=4
-  test_writer=6 test_inference=6 test_graphics=6)
+  test_terms=3 test_dialogue=3 test_parser=5 test_records=4 test_kb=5
+  test_writer=6 test_inference=7 test_graphics=6)
 
 # kq_unity(TARGET [BATCH]): TARGET builds in batches of BATCH files
 # (KQ_UNITY_BATCH when not given).
