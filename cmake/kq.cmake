@@ -22,8 +22,9 @@ option(KQ_PCH "Precompile the headers most files share" ON)
 option(KQ_UNITY "Compile each target's files in batches" ON)
 set(KQ_UNITY_BATCH 8 CACHE STRING "Files per batch of the unity build")
 # The targets whose files are heavy, with their batch size (measured: a
-# batch of the default size took 14-27 s). A target not listed takes
-# KQ_UNITY_BATCH.
+# batch of the default size took 14-27 s), and the folders that compile in
+# one batch of about 5-12 s (each further batch costs its own share of the
+# headers). A target not listed takes KQ_UNITY_BATCH.
 set(KQ_UNITY_BATCHES
   kq_syntax=3 kq_terms=5 kq_parser=5 kq_dialogue=5 kq_reactions=10 kq_programs=6 kq_shell=4
   kq_lexicon=9 kq_writer=13 kq_inference=13 kq_graphics=14
