@@ -27,14 +27,19 @@
 // `dup` is the ref in a tree with duplicates (so equal keys follow in ref
 // order) and 0 in a tree without, where the primary key itself refuses a
 // second entry of a key.
-// References come from meta.next_ref and are never reused, so a stale
-// reference always reads as "not in use" rather than as another term.
+// References are never reused, so a stale reference always reads as "not
+// in use" rather than as another term. The next one to give is the greater
+// of meta.next_ref and the highest ref in terms + 1; meta.next_ref is
+// written only by a commit that deleted terms (so a ref deleted from the
+// top of the range is not given again), which spares it a page in every
+// other commit.
 // The database is marked with application_id 'KQTD'.
 
 #include "platform/termdb/engine.h"
 
 #include <sqlite3.h>
 
+#include "platform/termdb/log_vfs.h"
 #include "platform/termdb/pack.h"
 
 #include <algorithm>
@@ -427,7 +432,7 @@ struct Db {
   bool in_txn = false;
   bool in_read = false;  // a read transaction open (begin_read)
   std::uint64_t next_ref = 1;  // 2^32 means used up
-  bool next_ref_dirty = false;
+  bool next_ref_dirty = false;  // terms deleted in the open transaction
   std::uint64_t gen = 0;  // bumped by every write; kept cursor statements check it
   // The engine's change clock (shared by its databases) and the times of
   // this database's last changes: of a term replaced or deleted, of a
@@ -681,6 +686,9 @@ struct Db {
     if (rc != SQLITE_OK) storage_fault(rc);
     in_txn = false;
     next_ref_dirty = false;
+    // The log's writes were made inside the commit; this only makes sure.
+    if (!memory && (rc = log_vfs_flush(h)) != SQLITE_OK)
+      fail(kErrStorage, std::string(sqlite3_errstr(rc)) + ": " + name);
     kept_in_txn.clear();
   }
 
@@ -728,7 +736,6 @@ struct Db {
 
   Ref alloc_ref() {
     if (next_ref > 0xFFFFFFFFu) fail(kErrRefsExhausted);
-    next_ref_dirty = true;
     return Ref{static_cast<std::uint32_t>(next_ref++)};
   }
 };
@@ -796,7 +803,8 @@ void remove_file_set(const std::string& path) {
 
 sqlite3* open_connection(const std::string& target, int flags) {
   sqlite3* h = nullptr;
-  int rc = sqlite3_open_v2(target.c_str(), &h, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+  const char* vfs = target == ":memory:" ? nullptr : log_vfs_name();
+  int rc = sqlite3_open_v2(target.c_str(), &h, flags | SQLITE_OPEN_NOMUTEX, vfs);
   if (rc != SQLITE_OK) {
     std::string msg = h ? sqlite3_errmsg(h) : sqlite3_errstr(rc);
     sqlite3_close_v2(h);
@@ -1615,6 +1623,7 @@ void Engine::term_delete(db_selector sel, Ref ref) {
   d.begin_write();
   d.touch_terms();
   d.note_change(ref.id);
+  d.next_ref_dirty = true;
   d.drop_tails();
   if (!l.prev && !l.next) {
     Use u(d, kChainDelete);
@@ -1645,6 +1654,7 @@ void Engine::chain_delete(db_selector sel, std::string_view chain) {
   }
   d.begin_write();
   d.touch_terms();
+  d.next_ref_dirty = true;
   d.drop_tails();
   while (cur) {
     std::int64_t next = impl_->links(d, Ref{static_cast<std::uint32_t>(cur)}).next;
