@@ -14,7 +14,8 @@
 // keeps its entries in runs instead of keys: each run a batch of changes
 // in (key, dup) order, written at the commit, replayed in run order when the
 // tree is first read; when the runs since the last rewrite outgrow the
-// rewritten ones, the tree is written anew as runs of its entries. A file
+// rewritten ones, the tree is written anew as runs of its entries (runs of
+// about 4.5 KB; any size reads back). A file
 // of layout 0 (terms as they are, no mem column, no runs) is converted at
 // open, in one transaction.
 //
@@ -616,6 +617,12 @@ struct Db {
     if (rc != SQLITE_DONE) storage_fault(rc);
   }
 
+  // Runs are cut at about this size: a row of the runs table then spills
+  // into one overflow page, about full. An index B-tree reads the whole of
+  // a row that overflows each time a seek compares with it, so runs of
+  // tens of kilobytes made every later insertion of a run read them.
+  static constexpr std::size_t kRunBytes = 4500;
+
   // Writes the whole tree anew as runs of its entries.
   void rewrite_runs(std::int64_t tree, MemTree& m) {
     sqlite3_stmt* s = stmt(kRunsDelete);
@@ -623,10 +630,8 @@ struct Db {
     int rc = sqlite3_step(s);
     sqlite3_reset(s);
     if (rc != SQLITE_DONE) storage_fault(rc);
-    constexpr std::size_t kPerRun = 2048;
     std::string ops;
     std::string_view last;
-    std::size_t n = 0;
     m.next_run = 0;
     m.base_bytes = m.log_bytes = 0;
     auto put = [&] {
@@ -634,35 +639,43 @@ struct Db {
       m.base_bytes += ops.size();
       ops.clear();
       last = {};
-      n = 0;
     };
     m.rows->each([&](const Row& r) {
       put_op(ops, last, r, r.ref);
-      if (++n == kPerRun) put();
+      if (ops.size() >= kRunBytes) put();
     });
-    if (n) put();
+    if (!ops.empty()) put();
   }
 
-  // The changes of a tree kept in memory as one run; written at the commit,
-  // and before it when they grow many (so a long transaction holds no more).
+  // The changes of a tree kept in memory as one batch of runs (one run
+  // unless it outgrows kRunBytes; its changes touch distinct entries, so
+  // the pieces replay as the whole would); written at the commit, and
+  // before it when they grow many (so a long transaction holds no more).
   static constexpr std::size_t kMaxPending = 1 << 16;
   void write_run(std::int64_t tree, MemTree& m) {
     if (m.pending.empty()) return;
     // In (key, dup) order, the last change of each entry.
     std::stable_sort(m.pending.begin(), m.pending.end(),
                      [](const auto& a, const auto& b) { return RowLess{}(a.first, b.first); });
-    std::string ops;
+    std::vector<std::string> pieces(1);
     std::string_view last;
+    std::uint64_t bytes = 0;
     for (std::size_t i = 0; i < m.pending.size(); ++i) {
       if (i + 1 < m.pending.size() && same(m.pending[i].first, m.pending[i + 1].first)) continue;
-      put_op(ops, last, m.pending[i].first, m.pending[i].second);
+      if (pieces.back().size() >= kRunBytes) {
+        bytes += pieces.back().size();
+        pieces.emplace_back();
+        last = {};
+      }
+      put_op(pieces.back(), last, m.pending[i].first, m.pending[i].second);
     }
+    bytes += pieces.back().size();
     m.pending.clear();
-    m.log_bytes += ops.size();
+    m.log_bytes += bytes;
     if (m.log_bytes > std::max<std::uint64_t>(m.base_bytes, 1u << 16)) {
       rewrite_runs(tree, m);
     } else {
-      insert_run(tree, m.next_run++, ops);
+      for (const std::string& ops : pieces) insert_run(tree, m.next_run++, ops);
     }
   }
 
