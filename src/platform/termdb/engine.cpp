@@ -15,9 +15,8 @@
 // in (key, dup) order, written at the commit, replayed in run order when the
 // tree is first read; when the runs since the last rewrite outgrow the
 // rewritten ones, the tree is written anew as runs of its entries (runs of
-// about 4.5 KB; any size reads back). A file
-// of layout 0 (terms as they are, no mem column, no runs) is converted at
-// open, in one transaction.
+// about 4.5 KB; any size reads back). A file of layout 0 (terms as they
+// are, no mem column, no runs) is converted at open, in one transaction.
 //
 // A chain is a doubly linked list of terms rows; prev/next 0 means none
 // (references start at 1). A chain row exists while the chain holds a
