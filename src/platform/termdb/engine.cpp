@@ -15,7 +15,7 @@
 // in (key, dup) order, written at the commit, replayed in run order when the
 // tree is first read; when the runs since the last rewrite outgrow the
 // rewritten ones, the tree is written anew as runs of its entries (runs of
-// about 4.5 KB; any size reads back). A file of layout 0 (terms as they
+// about 1 or 4.5 KB; any size reads back). A file of layout 0 (terms as they
 // are, no mem column, no runs) is converted at open, in one transaction.
 //
 // A chain is a doubly linked list of terms rows; prev/next 0 means none
@@ -616,11 +616,16 @@ struct Db {
     if (rc != SQLITE_DONE) storage_fault(rc);
   }
 
-  // Runs are cut at about this size: a row of the runs table then spills
-  // into one overflow page, about full. An index B-tree reads the whole of
-  // a row that overflows each time a seek compares with it, so runs of
-  // tens of kilobytes made every later insertion of a run read them.
-  static constexpr std::size_t kRunBytes = 4500;
+  // The size runs are cut at. The runs table is an index B-tree, which
+  // reads the whole of a row that overflows its page each time a seek
+  // compares with it: runs of tens of kilobytes made every insertion of a
+  // run read them. A large tree's runs stay on their page; a small tree's
+  // spill into one overflow page, about full, so it keeps few runs.
+  static constexpr std::size_t kRunBytesLarge = 950;
+  static constexpr std::size_t kRunBytesSmall = 4500;
+  static std::size_t run_bytes(std::uint64_t tree_bytes) {
+    return tree_bytes >= (std::uint64_t{1} << 17) ? kRunBytesLarge : kRunBytesSmall;
+  }
 
   // Writes the whole tree anew as runs of its entries.
   void rewrite_runs(std::int64_t tree, MemTree& m) {
@@ -631,6 +636,7 @@ struct Db {
     if (rc != SQLITE_DONE) storage_fault(rc);
     std::string ops;
     std::string_view last;
+    const std::size_t cut = run_bytes(m.base_bytes + m.log_bytes);
     m.next_run = 0;
     m.base_bytes = m.log_bytes = 0;
     auto put = [&] {
@@ -641,13 +647,13 @@ struct Db {
     };
     m.rows->each([&](const Row& r) {
       put_op(ops, last, r, r.ref);
-      if (ops.size() >= kRunBytes) put();
+      if (ops.size() >= cut) put();
     });
     if (!ops.empty()) put();
   }
 
   // The changes of a tree kept in memory as one batch of runs (one run
-  // unless it outgrows kRunBytes; its changes touch distinct entries, so
+  // unless it outgrows run_bytes; its changes touch distinct entries, so
   // the pieces replay as the whole would); written at the commit, and
   // before it when they grow many (so a long transaction holds no more).
   static constexpr std::size_t kMaxPending = 1 << 16;
@@ -659,9 +665,10 @@ struct Db {
     std::vector<std::string> pieces(1);
     std::string_view last;
     std::uint64_t bytes = 0;
+    const std::size_t cut = run_bytes(m.base_bytes + m.log_bytes);
     for (std::size_t i = 0; i < m.pending.size(); ++i) {
       if (i + 1 < m.pending.size() && same(m.pending[i].first, m.pending[i + 1].first)) continue;
-      if (pieces.back().size() >= kRunBytes) {
+      if (pieces.back().size() >= cut) {
         bytes += pieces.back().size();
         pieces.emplace_back();
         last = {};
