@@ -185,15 +185,17 @@ static_assert(kAppId == 1263621188);
 // The entries of a tree kept in memory (bt_keep_in_memory), in the order of
 // the table: (key, dup). The key is held in the row itself.
 inline constexpr std::uint32_t kMemoryKeyLen = 32;
+// The dup column is 0 or a ref, so 32 bits hold it.
 struct Row {
-  Row(std::string_view k, std::int64_t d, std::uint32_t r) : dup(d), ref(r) {
+  Row(std::string_view k, std::int64_t d, std::uint32_t r)
+      : dup(static_cast<std::uint32_t>(d)), ref(r) {
     len = static_cast<std::uint8_t>(std::min<std::size_t>(k.size(), kMemoryKeyLen));
     std::memcpy(key, data_of(k), len);
   }
   std::string_view view() const { return {key, len}; }
   char key[kMemoryKeyLen];
   std::uint8_t len = 0;
-  std::int64_t dup = 0;
+  std::uint32_t dup = 0;
   std::uint32_t ref = 0;  // not part of the order
 };
 // Byte order of two keys, eight bytes at a time.
@@ -245,18 +247,18 @@ class Rows {
   const Row* ge(const Row& x) {
     auto b = block_ge(x);
     if (b == blocks_.end()) return nullptr;
-    return &*std::lower_bound(b->second.begin(), b->second.end(), x, RowLess{});
+    return &*lower_in(b->second, x);
   }
   const Row* gt(const Row& x) {
     auto b = block_gt(x);
     if (b == blocks_.end()) return nullptr;
-    return &*std::upper_bound(b->second.begin(), b->second.end(), x, RowLess{});
+    return &*upper_in(b->second, x);
   }
   const Row* lt(const Row& x) {
     auto b = block_ge(x);
     if (b == blocks_.end()) return last();
     const auto& v = b->second;
-    auto it = std::lower_bound(v.begin(), v.end(), x, RowLess{});
+    auto it = lower_in(b->second, x);
     if (it != v.begin()) return &*std::prev(it);
     return b == blocks_.begin() ? nullptr : &std::prev(b)->second.back();
   }
@@ -276,7 +278,7 @@ class Rows {
     auto b = block_ge(x);
     if (b == blocks_.end()) b = std::prev(b);
     auto& v = b->second;
-    auto it = std::lower_bound(v.begin(), v.end(), x, RowLess{});
+    auto it = lower_in(v, x);
     if (it != v.end() && same(*it, x)) {
       --size_;
       return &*it;
@@ -298,7 +300,7 @@ class Rows {
     auto b = block_ge(x);
     if (b == blocks_.end()) return false;
     auto& v = b->second;
-    auto it = std::lower_bound(v.begin(), v.end(), x, RowLess{});
+    auto it = lower_in(v, x);
     if (!same(*it, x)) return false;
     const bool at_end = std::next(it) == v.end();
     v.erase(it);
@@ -321,6 +323,28 @@ class Rows {
  private:
   static constexpr std::size_t kBlock = 128;
   using Blocks = std::map<Row, std::vector<Row>, RowLess>;
+
+  // lower_bound / upper_bound of x in a block, trying first the place the
+  // last search of the rows found (a search, its step back and the
+  // insertion of the next key of a word all land there).
+  std::vector<Row>::iterator lower_in(std::vector<Row>& v, const Row& x) {
+    const std::size_t h = hint_;
+    if (h <= v.size() && (h == 0 || RowLess{}(v[h - 1], x)) &&
+        (h == v.size() || !RowLess{}(v[h], x)))
+      return v.begin() + static_cast<std::ptrdiff_t>(h);
+    auto it = std::lower_bound(v.begin(), v.end(), x, RowLess{});
+    hint_ = static_cast<std::size_t>(it - v.begin());
+    return it;
+  }
+  std::vector<Row>::iterator upper_in(std::vector<Row>& v, const Row& x) {
+    const std::size_t h = hint_;
+    if (h <= v.size() && (h == 0 || !RowLess{}(x, v[h - 1])) &&
+        (h == v.size() || RowLess{}(x, v[h])))
+      return v.begin() + static_cast<std::ptrdiff_t>(h);
+    auto it = std::upper_bound(v.begin(), v.end(), x, RowLess{});
+    hint_ = static_cast<std::size_t>(it - v.begin());
+    return it;
+  }
 
   // Files a block under its last row again.
   Blocks::iterator rekey(Blocks::iterator b) {
@@ -347,6 +371,7 @@ class Rows {
 
   Blocks blocks_;
   Blocks::iterator finger_ = blocks_.end();
+  std::size_t hint_ = 0;
   std::size_t size_ = 0;
 };
 

@@ -208,7 +208,17 @@ std::string pack(std::string_view raw) {
     if (i + kMinMatch <= end) {
       const std::size_t limit = std::min(kMaxMatch, end - i);
       auto consider = [&](std::size_t p) {
+        // Only a match longer than the best one counts: one that differs
+        // at its end is no candidate.
+        if (best && (best >= limit || w[p + best] != w[i + best])) return;
         std::size_t l = 0;
+        while (l + 8 <= limit) {
+          std::uint64_t a, b;
+          std::memcpy(&a, w + p + l, 8);
+          std::memcpy(&b, w + i + l, 8);
+          if (a != b) break;
+          l += 8;
+        }
         while (l < limit && w[p + l] == w[i + l]) ++l;
         if (l > best && l > 1 + varint_size(i - p)) {
           best = l;
