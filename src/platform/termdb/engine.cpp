@@ -222,45 +222,34 @@ struct RowLess {
 };
 bool same(const Row& a, const Row& b) { return a.dup == b.dup && a.view() == b.view(); }
 
-// Rows in order, held in sorted blocks of at most kBlock rows, the blocks
-// in a map by their last row: a change moves at most one block's rows.
+// Rows in order, held in sorted blocks of at most kBlock rows, with the
+// last row of each block in a sorted array of their own: a change moves at
+// most one block's rows.
 class Rows {
  public:
-  Rows() = default;
-  Rows(Rows&& o) noexcept : blocks_(std::move(o.blocks_)), size_(o.size_) {
-    o.finger_ = o.blocks_.end();
-  }
-  Rows& operator=(Rows&& o) noexcept {
-    blocks_ = std::move(o.blocks_);
-    size_ = o.size_;
-    finger_ = blocks_.end();
-    o.finger_ = o.blocks_.end();
-    return *this;
-  }
-
   std::size_t size() const { return size_; }
 
-  const Row* first() const { return size_ ? &blocks_.begin()->second.front() : nullptr; }
-  const Row* last() const { return size_ ? &blocks_.rbegin()->second.back() : nullptr; }
+  const Row* first() const { return size_ ? &blocks_.front().front() : nullptr; }
+  const Row* last() const { return size_ ? &blocks_.back().back() : nullptr; }
 
   // The first row >= x, the first row > x, the last row < x; nullptr when none.
   const Row* ge(const Row& x) {
-    auto b = block_ge(x);
-    if (b == blocks_.end()) return nullptr;
-    return &*lower_in(b->second, x);
+    const std::size_t b = block_ge(x);
+    if (b == blocks_.size()) return nullptr;
+    return &*lower_in(blocks_[b], x);
   }
   const Row* gt(const Row& x) {
-    auto b = block_gt(x);
-    if (b == blocks_.end()) return nullptr;
-    return &*upper_in(b->second, x);
+    const std::size_t b = block_gt(x);
+    if (b == blocks_.size()) return nullptr;
+    return &*upper_in(blocks_[b], x);
   }
   const Row* lt(const Row& x) {
-    auto b = block_ge(x);
-    if (b == blocks_.end()) return last();
-    const auto& v = b->second;
-    auto it = lower_in(b->second, x);
+    const std::size_t b = block_ge(x);
+    if (b == blocks_.size()) return last();
+    auto& v = blocks_[b];
+    auto it = lower_in(v, x);
     if (it != v.begin()) return &*std::prev(it);
-    return b == blocks_.begin() ? nullptr : &std::prev(b)->second.back();
+    return b == 0 ? nullptr : &blocks_[b - 1].back();
   }
   const Row* find(const Row& x) {
     const Row* r = ge(x);
@@ -270,59 +259,61 @@ class Rows {
   // Inserts x unless a row of its (key, dup) is there: gives that row, or
   // nullptr when x went in.
   Row* insert(const Row& x) {
-    ++size_;
     if (blocks_.empty()) {
-      blocks_.emplace(x, std::vector<Row>(1, x));
+      blocks_.emplace_back(1, x);
+      tops_.push_back(x);
+      ++size_;
       return nullptr;
     }
-    auto b = block_ge(x);
-    if (b == blocks_.end()) b = std::prev(b);
-    auto& v = b->second;
+    std::size_t b = block_ge(x);
+    if (b == blocks_.size()) b = finger_ = b - 1;
+    auto& v = blocks_[b];
     auto it = lower_in(v, x);
-    if (it != v.end() && same(*it, x)) {
-      --size_;
-      return &*it;
-    }
+    if (it != v.end() && same(*it, x)) return &*it;
+    ++size_;
     const bool at_end = it == v.end();
     v.insert(it, x);
-    if (at_end) b = rekey(b);
+    if (at_end) tops_[b] = x;
     if (v.size() > kBlock) {
       // The lower half becomes a block of its own.
       std::vector<Row> lower(v.begin(), v.begin() + kBlock / 2);
       v.erase(v.begin(), v.begin() + kBlock / 2);
-      Row top = lower.back();
-      blocks_.emplace_hint(b, top, std::move(lower));
+      const Row top = lower.back();
+      blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(b), std::move(lower));
+      tops_.insert(tops_.begin() + static_cast<std::ptrdiff_t>(b), top);
+      finger_ = kNone;
     }
     return nullptr;
   }
 
   bool erase(const Row& x) {
-    auto b = block_ge(x);
-    if (b == blocks_.end()) return false;
-    auto& v = b->second;
+    const std::size_t b = block_ge(x);
+    if (b == blocks_.size()) return false;
+    auto& v = blocks_[b];
     auto it = lower_in(v, x);
     if (!same(*it, x)) return false;
     const bool at_end = std::next(it) == v.end();
     v.erase(it);
     --size_;
     if (v.empty()) {
-      finger_ = blocks_.end();
-      blocks_.erase(b);
+      blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(b));
+      tops_.erase(tops_.begin() + static_cast<std::ptrdiff_t>(b));
+      finger_ = kNone;
     } else if (at_end) {
-      rekey(b);
+      tops_[b] = v.back();
     }
     return true;
   }
 
   template <class F>
   void each(F f) const {
-    for (const auto& [top, v] : blocks_)
+    for (const auto& v : blocks_)
       for (const Row& r : v) f(r);
   }
 
  private:
   static constexpr std::size_t kBlock = 128;
-  using Blocks = std::map<Row, std::vector<Row>, RowLess>;
+  static constexpr std::size_t kNone = ~std::size_t{0};
 
   // lower_bound / upper_bound of x in a block, trying first the place the
   // last search of the rows found (a search, its step back and the
@@ -346,31 +337,27 @@ class Rows {
     return it;
   }
 
-  // Files a block under its last row again.
-  Blocks::iterator rekey(Blocks::iterator b) {
-    auto node = blocks_.extract(b);
-    node.key() = node.mapped().back();
-    finger_ = blocks_.insert(std::move(node)).position;
-    return finger_;
+  // The first block whose last row is >= x (> x), or the count of blocks:
+  // the block the last search found when x falls in it, else a search of
+  // the last rows.
+  std::size_t block_ge(const Row& x) {
+    const std::size_t f = finger_;
+    if (f < tops_.size() && !RowLess{}(tops_[f], x) && (f == 0 || RowLess{}(tops_[f - 1], x)))
+      return f;
+    auto it = std::lower_bound(tops_.begin(), tops_.end(), x, RowLess{});
+    return finger_ = static_cast<std::size_t>(it - tops_.begin());
+  }
+  std::size_t block_gt(const Row& x) {
+    const std::size_t f = finger_;
+    if (f < tops_.size() && RowLess{}(x, tops_[f]) && (f == 0 || !RowLess{}(x, tops_[f - 1])))
+      return f;
+    auto it = std::upper_bound(tops_.begin(), tops_.end(), x, RowLess{});
+    return finger_ = static_cast<std::size_t>(it - tops_.begin());
   }
 
-  // The first block whose last row is >= x (> x): the block the last
-  // search found when x falls in it, else a search of the map.
-  Blocks::iterator block_ge(const Row& x) {
-    if (finger_ != blocks_.end() && !RowLess{}(finger_->first, x) &&
-        (finger_ == blocks_.begin() || RowLess{}(std::prev(finger_)->first, x)))
-      return finger_;
-    return finger_ = blocks_.lower_bound(x);
-  }
-  Blocks::iterator block_gt(const Row& x) {
-    if (finger_ != blocks_.end() && RowLess{}(x, finger_->first) &&
-        (finger_ == blocks_.begin() || !RowLess{}(x, std::prev(finger_)->first)))
-      return finger_;
-    return finger_ = blocks_.upper_bound(x);
-  }
-
-  Blocks blocks_;
-  Blocks::iterator finger_ = blocks_.end();
+  std::vector<std::vector<Row>> blocks_;
+  std::vector<Row> tops_;  // the last row of each block
+  std::size_t finger_ = kNone;
   std::size_t hint_ = 0;
   std::size_t size_ = 0;
 };
