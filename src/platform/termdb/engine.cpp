@@ -128,6 +128,9 @@ enum Q : int {
   kRunInsert,         // tree, run, ops
   kRunsDelete,        // <- tree
   kRunsOfTree,        // run, ops <- tree
+  kBegin,             // the transactions' own statements, kept prepared
+  kBeginImmediate,
+  kCommit,
   kQCount
 };
 
@@ -162,6 +165,9 @@ constexpr std::array<const char*, kQCount> kSql = {
     "INSERT INTO runs(tree, run, ops) VALUES(?1, ?2, ?3)",
     "DELETE FROM runs WHERE tree = ?1",
     "SELECT run, ops FROM runs WHERE tree = ?1 ORDER BY run",
+    "BEGIN",
+    "BEGIN IMMEDIATE",
+    "COMMIT",
 };
 
 constexpr const char* kSchema =
@@ -576,7 +582,7 @@ struct Db {
     ++gen;
     if (in_txn) return;
     end_read();
-    exec("BEGIN IMMEDIATE");
+    txn(kBeginImmediate);
     in_txn = true;
   }
 
@@ -584,14 +590,22 @@ struct Db {
   // one per statement; it ends before the next write and at every commit.
   void begin_read() {
     if (in_txn || in_read) return;
-    exec("BEGIN");
+    txn(kBegin);
     in_read = true;
   }
   void end_read() {
     if (!in_read) return;
     in_read = false;
-    int rc = sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) storage_fault(rc);
+    txn(kCommit);
+  }
+
+  // Runs BEGIN, BEGIN IMMEDIATE or COMMIT (a read or write every sentence
+  // makes; sqlite3_exec would compile them each time).
+  void txn(Q which) {
+    sqlite3_stmt* s = stmt(which);
+    int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    if (rc != SQLITE_DONE) storage_fault(rc);
   }
 
   // Loads the entries of a tree kept in memory from its runs.
@@ -713,10 +727,10 @@ struct Db {
       sqlite3_reset(s);
       if (rc != SQLITE_DONE) storage_fault(rc);
     }
-    int rc = sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) storage_fault(rc);
+    txn(kCommit);
     in_txn = false;
     next_ref_dirty = false;
+    int rc = SQLITE_OK;
     // The log's writes were made inside the commit; this only makes sure.
     if (!memory && (rc = log_vfs_flush(h)) != SQLITE_OK)
       fail(kErrStorage, std::string(sqlite3_errstr(rc)) + ": " + name);
