@@ -1,6 +1,7 @@
 // The log of a file database is written once per commit: a process killed
 // right after its commits returned has every one of them in the file,
-// commits of any size, and the references it deleted stay given.
+// commits of any size, before and after the log starts again, and the
+// references it deleted stay given.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -53,6 +54,7 @@ TEST(TermDbLog, AProcessKilledAfterItsCommitsKeepsThemAll) {
       db.key_insert(kept, log_key(n), r);
       db.chain_insertz(kb, "small", std::to_string(n));
       db.commit();
+      if (n == kCommits / 2) db.checkpoint();  // the log starts again from its head
     }
     // The highest reference goes in a commit of its own.
     db.term_delete(kb, *db.chain_last(kb, "small"));
