@@ -179,6 +179,7 @@ struct Search {
   const NameNarrowing* names;
   ClauseFn each;
   bool at_run_end = false;  // the last plan left the cursor at its run's end
+  bool cursor_moved = false;  // the last plan moved the tree's cursor
 
   // The subject and object filters: the candidate was indexed under one of
   // the nouns (or "@") in some role, as refs records.
@@ -215,7 +216,8 @@ struct Search {
     if (!first) return false;
     auto plan = plan_run(bt, field, from_preds);
     if (!plan) {
-      db(ctx).key_search(bt, first->key, first->ref);
+      // Back on the run's first entry, unless the cursor still stands there.
+      if (cursor_moved) db(ctx).key_search(bt, first->key, first->ref);
       if (walk_each(first->ref)) return true;
       return walk_on(ctx, bt, field, false, walk_each);
     }
@@ -229,6 +231,7 @@ struct Search {
                                                bool from_preds) {
     auto& e = db(ctx);
     at_run_end = false;
+    cursor_moved = false;
     std::vector<const std::vector<std::string>*> filters;
     auto selective = [](const std::vector<std::string>& nouns) {
       return !nouns.empty() && std::find(nouns.begin(), nouns.end(), kAt) == nouns.end();
@@ -236,6 +239,7 @@ struct Search {
     if (from_preds && selective(w.subjs)) filters.push_back(&w.subjs);
     if (selective(w.objs)) filters.push_back(&w.objs);
     if (filters.empty() && !names) return std::nullopt;
+    cursor_moved = true;
     // The highest duplicate number bounds the run's length.
     std::size_t cap = static_cast<std::size_t>(to_run_end(ctx, bt, field));
     if (cap < 4) return std::nullopt;
