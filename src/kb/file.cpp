@@ -22,13 +22,17 @@ std::optional<Trees> trees(const Context& ctx) {
   Trees t;
   btree_sel* slot[6] = {&t.preds, &t.subjs, &t.objs, &t.refs, &t.chains, &t.chainn};
   bool found[6] = {};
+  int left = 6;
   for (const ind_name& f : ctx.kb.facts.all<ind_name>()) {
     for (int i = 0; i < 6; ++i) {
       if (!found[i] && f.name == kTreeNames[i]) {
         *slot[i] = f.tree;
         found[i] = true;
+        --left;
+        break;  // the names differ from each other
       }
     }
+    if (left == 0) return t;
   }
   for (bool f : found)
     if (!f) return std::nullopt;
@@ -129,9 +133,9 @@ void Update::insert(btree_sel bt, std::string_view key, Ref ref) {
 }  // namespace detail
 
 std::optional<btree_sel> tree_handle(const Context& ctx, std::string_view name) {
-  auto f = ctx.kb.facts.first<ind_name>([&](const ind_name& n) { return n.name == name; });
-  if (!f) return std::nullopt;
-  return f->tree;
+  for (const ind_name& n : ctx.kb.facts.all<ind_name>())
+    if (n.name == name) return n.tree;
+  return std::nullopt;
 }
 
 // ---- opening and closing --------------------------------------------------------

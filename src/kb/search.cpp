@@ -16,6 +16,8 @@
 // goal, the words that is_a leads to it; the candidates stay a superset of
 // what the full scan would match.
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 
 #include "kb/internal.h"
 #include "kb/kb_facts.h"
@@ -43,6 +45,26 @@ bool chain_clauses(Context& ctx, std::string_view chain, ClauseFn each) {
   });
 }
 
+// word_key(field, n) in a buffer of its own, for searching.
+class WordKey {
+ public:
+  WordKey(std::string_view field, std::int32_t n) {
+    field = field.substr(0, 32);  // the trees keep 25 bytes of a key
+    std::memcpy(b_, field.data(), field.size());
+    char num[16];
+    std::size_t len = static_cast<std::size_t>(std::to_chars(num, num + sizeof num, n).ptr - num);
+    std::size_t pad = len < 10 ? 10 - len : 0;
+    std::memset(b_ + field.size(), ' ', pad);
+    std::memcpy(b_ + field.size() + pad, num, len);
+    n_ = field.size() + pad + len;
+  }
+  operator std::string_view() const { return {b_, n_}; }
+
+ private:
+  char b_[48];
+  std::size_t n_;
+};
+
 bool same_word(std::string_view key, std::string_view field) {
   return key.size() >= 15 && key.substr(0, 15) == field;
 }
@@ -51,9 +73,9 @@ bool same_word(std::string_view key, std::string_view field) {
 // duplicate number (0, the cursor elsewhere, when the word has none).
 std::int32_t to_run_end(Context& ctx, btree_sel bt, std::string_view field) {
   auto& e = db(ctx);
-  if (e.key_search(bt, word_key(field, kMaxDuplicate))) return kMaxDuplicate;
+  if (e.key_search(bt, WordKey(field, kMaxDuplicate))) return kMaxDuplicate;
   if (!e.key_prev(bt)) return 0;
-  auto cur = e.key_current(bt);
+  const termdb::Entry* cur = e.key_at(bt);
   if (!cur || !same_word(cur->key, field)) return 0;
   std::string_view tail = std::string_view(cur->key).substr(15);
   std::int32_t n = 0;
@@ -95,7 +117,7 @@ std::optional<Ref> try_next(Context& ctx, btree_sel bt, std::string_view field) 
   ind_stack* rec = run_record(ctx, bt);
   bool take_current = rec && rec->del_first;
   if (!take_current) e.key_next(bt);
-  auto cur = e.key_current(bt);
+  const termdb::Entry* cur = e.key_at(bt);
   if (cur && std::string_view(cur->key).substr(0, 15) == field) {
     if (rec) {
       rec->key = cur->key;
@@ -117,12 +139,12 @@ std::optional<termdb::Entry> start_run(Context& ctx, btree_sel bt, std::string_v
   auto& e = db(ctx);
   push_ind_stack(ctx, bt);
   // No key carries 0: the search stands on the word's first key, if any.
-  e.key_search(bt, word_key(field, 0));
-  auto cur = e.key_current(bt);
+  e.key_search(bt, WordKey(field, 0));
+  const termdb::Entry* cur = e.key_at(bt);
   if (!cur || !same_word(cur->key, field)) return std::nullopt;
   ctx.kb.indstack.records.push_front(
       ind_stack{db_selector::kb, bt, cur->key, cur->ref, kCurrent, get_ind_stack_level(ctx), 0});
-  return cur;
+  return *cur;
 }
 
 // The rest of a plain word run, from the entry its record stands on.

@@ -1882,6 +1882,11 @@ std::optional<Entry> Engine::key_current(btree_sel bt) {
   return c.at;
 }
 
+const Entry* Engine::key_at(btree_sel bt) {
+  Cursor& c = impl_->cursor(bt);
+  return c.place == Place::on ? &c.at : nullptr;
+}
+
 void Engine::bt_keep_in_memory(btree_sel bt) {
   Cursor& c = impl_->cursor(bt);
   if (c.key_len > kMemoryKeyLen || c.mem()) return;

@@ -276,6 +276,9 @@ class Engine {
 
   // The entry under the cursor; nullopt unless the cursor is on an entry.
   std::optional<Entry> key_current(btree_sel bt);
+  // The same without a copy: the cursor's own entry, which stands until the
+  // cursor moves or the tree changes; nullptr unless on an entry.
+  const Entry* key_at(btree_sel bt);
 
   // Keeps the tree's entries in memory from now on, also in later openings
   // of its database (the mark is stored with the tree): cursor moves and
