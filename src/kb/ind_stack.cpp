@@ -105,7 +105,7 @@ std::optional<std::pair<std::string, Ref>> pop_ind_stack(Context& ctx, btree_sel
   auto& rs = ctx.kb.indstack.records;
   auto it = top_search(rs, bt);
   if (it == rs.end()) return std::nullopt;
-  auto out = std::make_pair(it->key, it->ref);
+  auto out = std::make_pair(std::move(it->key), it->ref);
   rs.erase(it);
   return out;
 }
@@ -117,7 +117,7 @@ void restore_prev_key(Context& ctx, btree_sel bt) {
   std::int32_t level = it->level;
   if (it->state == kPushed) {
     if (db(ctx).key_search(bt, it->key, it->ref)) {
-      ind_stack r = *it;
+      ind_stack r = std::move(*it);
       r.state = kCurrent;
       rs.erase(it);
       rs.push_front(std::move(r));
