@@ -111,6 +111,8 @@ void sel_assign(Context& ctx, const std::string& name, const sterm& exp) {
 }
 
 std::optional<sterm> get_proc_var(const dialogue::engine_facts& f, std::string_view name) {
+  // Asked for every variable the prover meets: no variables, no look-up.
+  if (f.all<proc_var>().empty()) return std::nullopt;
   std::optional<sterm> found;
   dialogue::get_block_flags(f, [&](const std::string& scope) {
     auto v = f.first<proc_var>([&](const proc_var& p) { return p.scope == scope && p.name == name; });
