@@ -185,7 +185,11 @@ TEST_P(CursorRules, Case) {
       EXPECT_EQ(got, s.want);
     }
     if (s.op != Op::commit) {
-      EXPECT_EQ(show(db.key_current(s.op == Op::insert ? h[0] : h[s.handle])), s.current);
+      btree_sel on = s.op == Op::insert ? h[0] : h[s.handle];
+      EXPECT_EQ(show(db.key_current(on)), s.current);
+      // The entry read in place is the one key_current copies.
+      const Entry* at = db.key_at(on);
+      EXPECT_EQ(at ? std::optional<Entry>(*at) : std::nullopt, db.key_current(on));
     }
   }
 }
