@@ -489,9 +489,7 @@ struct Db {
     sqlite3_bind_int64(s, 3, prev);
     sqlite3_bind_int64(s, 4, next);
     sqlite3_bind_blob(s, 5, data_of(packed), static_cast<int>(packed.size()), SQLITE_STATIC);
-    int rc = sqlite3_step(s);
-    sqlite3_reset(s);
-    if (rc != SQLITE_DONE) storage_fault(rc);
+    step_done(s);
   }
 
   void write_held(Tail& t, std::int64_t next) {
@@ -520,9 +518,7 @@ struct Db {
       sqlite3_stmt* s = stmt(kChainSetLast);
       sqlite3_bind_int64(s, 1, t.id);
       sqlite3_bind_int64(s, 2, t.last);
-      int rc = sqlite3_step(s);
-      sqlite3_reset(s);
-      if (rc != SQLITE_DONE) storage_fault(rc);
+      step_done(s);
       t.dirty = false;
     }
   }
@@ -601,8 +597,10 @@ struct Db {
 
   // Runs BEGIN, BEGIN IMMEDIATE or COMMIT (a read or write every sentence
   // makes; sqlite3_exec would compile them each time).
-  void txn(Q which) {
-    sqlite3_stmt* s = stmt(which);
+  void txn(Q which) { step_done(stmt(which)); }
+
+  // Runs a prepared statement that returns no row, ready for its next use.
+  void step_done(sqlite3_stmt* s) {
     int rc = sqlite3_step(s);
     sqlite3_reset(s);
     if (rc != SQLITE_DONE) storage_fault(rc);
@@ -637,9 +635,7 @@ struct Db {
     sqlite3_bind_int64(s, 1, tree);
     sqlite3_bind_int64(s, 2, run);
     sqlite3_bind_blob(s, 3, data_of(ops), static_cast<int>(ops.size()), SQLITE_STATIC);
-    int rc = sqlite3_step(s);
-    sqlite3_reset(s);
-    if (rc != SQLITE_DONE) storage_fault(rc);
+    step_done(s);
   }
 
   // The size runs are cut at. The runs table is an index B-tree, which
@@ -657,9 +653,7 @@ struct Db {
   void rewrite_runs(std::int64_t tree, MemTree& m) {
     sqlite3_stmt* s = stmt(kRunsDelete);
     sqlite3_bind_int64(s, 1, tree);
-    int rc = sqlite3_step(s);
-    sqlite3_reset(s);
-    if (rc != SQLITE_DONE) storage_fault(rc);
+    step_done(s);
     std::string ops;
     std::string_view last;
     const std::size_t cut = run_bytes(m.base_bytes + m.log_bytes);
@@ -723,9 +717,7 @@ struct Db {
     if (next_ref_dirty) {
       sqlite3_stmt* s = stmt(kSetNextRef);
       sqlite3_bind_int64(s, 1, static_cast<sqlite3_int64>(next_ref));
-      int rc = sqlite3_step(s);
-      sqlite3_reset(s);
-      if (rc != SQLITE_DONE) storage_fault(rc);
+      step_done(s);
     }
     txn(kCommit);
     in_txn = false;
