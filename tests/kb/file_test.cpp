@@ -30,6 +30,26 @@ class File : public ::testing::Test {
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
+  // What kb check, the trees' keys and the chains' terms list of the file.
+  std::string listing_of_file() {
+    open_kb1(ctx, db_selector::kb, path, db_place::in_file);
+    std::string out;
+    auto faults = check_kb(ctx);
+    for (const std::string& f : faults) out += f + "\n";
+    if (faults.empty()) out += "ok\n";
+    for (std::string_view tree : kTreeNames) {
+      ui.message_clear();
+      list_keys(ctx, *tree_handle(ctx, tree));
+      out += ui.message_text() + "\n";
+    }
+    for (const char* chain : {"general", "duplicate_numbers", "chains"}) {
+      ui.message_clear();
+      list_terms(ctx, chain);
+      out += ui.message_text() + "\n";
+    }
+    engine.db_close(db_selector::kb);
+    return out;
+  }
   termdb::Engine engine;
   ui::HeadlessUi ui;
   Context ctx;
@@ -177,25 +197,7 @@ TEST_F(File, KeyWalksAndListings) {
 TEST_F(File, AFileOfTheOldLayoutOpensConverted) {
   const std::string data = KQ_SOURCE_DIR "/tests/kb/data/";
   fs::copy_file(data + "old_layout.kbo", path);
-  auto listing = [&] {
-    open_kb1(ctx, db_selector::kb, path, db_place::in_file);
-    std::string out;
-    auto faults = check_kb(ctx);
-    for (const std::string& f : faults) out += f + "\n";
-    if (faults.empty()) out += "ok\n";
-    for (std::string_view tree : kTreeNames) {
-      ui.message_clear();
-      list_keys(ctx, *tree_handle(ctx, tree));
-      out += ui.message_text() + "\n";
-    }
-    for (const char* chain : {"general", "duplicate_numbers", "chains"}) {
-      ui.message_clear();
-      list_terms(ctx, chain);
-      out += ui.message_text() + "\n";
-    }
-    engine.db_close(db_selector::kb);
-    return out;
-  };
+  auto listing = [&] { return listing_of_file(); };
   std::ifstream in(data + "old_layout.listing", std::ios::binary);
   const std::string want{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   ASSERT_FALSE(want.empty());
@@ -208,6 +210,30 @@ TEST_F(File, AFileOfTheOldLayoutOpensConverted) {
   open_kb1(ctx, db_selector::kb, path, db_place::in_file);
   EXPECT_TRUE(check_kb(ctx).empty());
   EXPECT_EQ(engine.bt_statistics(*tree_handle(ctx, "preds")).no_of_keys, 6u);
+  EXPECT_EQ(engine.key_search(*tree_handle(ctx, "objs"), word_key(word_field("CARL"), 3)),
+            engine.chain_last(db_selector::kb, "general"));
+}
+
+// A file whose kept trees were stored one row of runs per tree and commit
+// (data/layout1.kbo: statements, rules, two of them forgotten, with
+// layout1.listing what that program's kqtool listed of it) reads exactly as
+// before once converted, then takes new entries.
+TEST_F(File, AFileOfTreeRunsOpensConverted) {
+  const std::string data = KQ_SOURCE_DIR "/tests/kb/data/";
+  fs::copy_file(data + "layout1.kbo", path);
+  std::ifstream in(data + "layout1.listing", std::ios::binary);
+  const std::string want{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_FALSE(want.empty());
+  EXPECT_EQ(listing_of_file(), want);
+  EXPECT_EQ(listing_of_file(), want);  // the converted file, opened again
+
+  open_kb1(ctx, db_selector::kb, path, db_place::in_file);
+  const std::uint32_t preds = engine.bt_statistics(*tree_handle(ctx, "preds")).no_of_keys;
+  insert_kb(ctx, 1, "general", clause_of(statement({"EVE"}, "like", {"CARL"})));
+  engine.db_close(db_selector::kb);
+  open_kb1(ctx, db_selector::kb, path, db_place::in_file);
+  EXPECT_TRUE(check_kb(ctx).empty());
+  EXPECT_EQ(engine.bt_statistics(*tree_handle(ctx, "preds")).no_of_keys, preds + 1);
   EXPECT_EQ(engine.key_search(*tree_handle(ctx, "objs"), word_key(word_field("CARL"), 3)),
             engine.chain_last(db_selector::kb, "general"));
 }
