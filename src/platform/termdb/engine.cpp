@@ -8,15 +8,24 @@
 //   trees(id, name BLOB UNIQUE, key_len, ord, dups, mem)
 //   keys(tree, key BLOB, dup, ref, PRIMARY KEY(tree, key, dup)) WITHOUT ROWID
 //   runs(tree, run, ops BLOB, PRIMARY KEY(tree, run)) WITHOUT ROWID
+//   tree_log(seq INTEGER PRIMARY KEY, ops BLOB)
 //
-// Layout 1 (PRAGMA user_version): terms.data holds the packed form of the
+// Layout 2 (PRAGMA user_version): terms.data holds the packed form of the
 // term (pack.h); a tree with mem = 1 (kept in memory, bt_keep_in_memory)
-// keeps its entries in runs instead of keys: each run a batch of changes
-// in (key, dup) order, written at the commit, replayed in run order when the
-// tree is first read; when the runs since the last rewrite outgrow the
-// rewritten ones, the tree is written anew as runs of its entries (runs of
-// about 1 or 4.5 KB; any size reads back). A file of layout 0 (terms as they
-// are, no mem column, no runs) is converted at open, in one transaction.
+// keeps its entries in runs instead of keys, each run a batch of changes in
+// (key, dup) order: the runs of a tree hold its entries as they were last
+// written anew (runs of about 1 or 4.5 KB; any size reads back), and each
+// commit adds one row to tree_log with the changes of every kept tree it
+// changed, one part per tree (its id and length as LEB128, then its
+// changes). A tree is read as its runs in run order, then its parts in
+// tree_log order. When tree_log outgrows the runs, every kept tree is
+// written anew and tree_log emptied, in the same transaction; so is it when
+// a kept tree is deleted, so that no part of it can reach a tree that takes
+// its id later.
+// Files of earlier layouts are converted at open, in one transaction:
+// layout 1 (the same without tree_log: each commit added a run per tree) by
+// adding tree_log; layout 0 (terms as they are, no mem column, no runs) by
+// packing the terms too.
 //
 // A chain is a doubly linked list of terms rows; prev/next 0 means none
 // (references start at 1). A chain row exists while the chain holds a
@@ -94,7 +103,7 @@ std::string column_term(sqlite3_stmt* s, int col) {
   return std::move(*t);
 }
 
-constexpr int kLayout = 1;
+constexpr int kLayout = 2;
 
 // The queries every database keeps prepared.
 enum Q : int {
@@ -128,6 +137,12 @@ enum Q : int {
   kRunInsert,         // tree, run, ops
   kRunsDelete,        // <- tree
   kRunsOfTree,        // run, ops <- tree
+  kLogInsert,         // ops
+  kLogRows,           // ops, in order
+  kLogClear,
+  kLogAny,            // a row when tree_log holds one
+  kLogSizes,          // bytes of tree_log, bytes of runs
+  kKeptTrees,         // id, dups of every tree with mem = 1
   kBegin,             // the transactions' own statements, kept prepared
   kBeginImmediate,
   kCommit,
@@ -165,6 +180,13 @@ constexpr std::array<const char*, kQCount> kSql = {
     "INSERT INTO runs(tree, run, ops) VALUES(?1, ?2, ?3)",
     "DELETE FROM runs WHERE tree = ?1",
     "SELECT run, ops FROM runs WHERE tree = ?1 ORDER BY run",
+    "INSERT INTO tree_log(ops) VALUES(?1)",
+    "SELECT ops FROM tree_log ORDER BY seq",
+    "DELETE FROM tree_log",
+    "SELECT 1 FROM tree_log LIMIT 1",
+    "SELECT (SELECT coalesce(sum(length(ops)), 0) FROM tree_log),"
+    " (SELECT coalesce(sum(length(ops)), 0) FROM runs)",
+    "SELECT id, dups FROM trees WHERE mem = 1 ORDER BY id",
     "BEGIN",
     "BEGIN IMMEDIATE",
     "COMMIT",
@@ -183,8 +205,9 @@ constexpr const char* kSchema =
     " ref INTEGER NOT NULL, PRIMARY KEY(tree, key, dup)) WITHOUT ROWID;"
     "CREATE TABLE runs(tree INTEGER NOT NULL, run INTEGER NOT NULL, ops BLOB NOT NULL,"
     " PRIMARY KEY(tree, run)) WITHOUT ROWID;"
+    "CREATE TABLE tree_log(seq INTEGER PRIMARY KEY, ops BLOB NOT NULL);"
     "INSERT INTO meta(k, v) VALUES('next_ref', 1);"
-    "PRAGMA user_version = 1;"  // kLayout
+    "PRAGMA user_version = 2;"  // kLayout
     "PRAGMA application_id = 1263621188;";  // kAppId
 static_assert(kAppId == 1263621188);
 
@@ -369,16 +392,16 @@ class Rows {
 };
 
 // A tree kept in memory (trees.mem = 1): its entries, loaded from its runs
-// on first use (and again after a rollback, which empties them), and the
-// changes since the last commit, which go into the next run: the ref an
-// entry (key, dup) has now, or nullopt for an entry deleted.
+// and its parts of tree_log on first use (and again after a rollback, which
+// empties them), and the changes since the last commit, which go into the
+// next part: the ref an entry (key, dup) has now, or nullopt for an entry
+// deleted.
 struct MemTree {
   bool dups = false;
   std::optional<Rows> rows;
   std::vector<std::pair<Row, std::optional<std::uint32_t>>> pending;
-  std::int64_t next_run = 0;
-  std::uint64_t base_bytes = 0;  // bytes of the runs of the last rewrite
-  std::uint64_t log_bytes = 0;   // bytes of the runs since
+  std::uint64_t base_bytes = 0;  // bytes of its runs
+  std::uint64_t log_bytes = 0;   // bytes of its parts of tree_log
 };
 
 void put_varint(std::string& out, std::uint64_t v) {
@@ -606,24 +629,42 @@ struct Db {
     if (rc != SQLITE_DONE) storage_fault(rc);
   }
 
-  // Loads the entries of a tree kept in memory from its runs.
+  // Loads the entries of a tree kept in memory from its runs and its parts
+  // of tree_log.
   Rows& rows_of(std::int64_t tree, MemTree& m) {
     if (m.rows) return *m.rows;
     Rows loaded;
-    m.next_run = 0;
     m.base_bytes = m.log_bytes = 0;
-    sqlite3_stmt* s = stmt(kRunsOfTree);
     begin_read();
+    sqlite3_stmt* s = stmt(kRunsOfTree);
     sqlite3_bind_int64(s, 1, tree);
     int rc = SQLITE_DONE;
     bool sound = true;
     while (sound && (rc = sqlite3_step(s)) == SQLITE_ROW) {
       std::string_view ops = column_view(s, 1);
       sound = replay(ops, m.dups, loaded);
-      m.next_run = sqlite3_column_int64(s, 0) + 1;
       m.base_bytes += ops.size();
     }
     sqlite3_reset(s);
+    if (sound && rc == SQLITE_DONE) {
+      s = stmt(kLogRows);
+      while (sound && (rc = sqlite3_step(s)) == SQLITE_ROW) {
+        const std::string_view row = column_view(s, 0);
+        std::size_t i = 0;
+        while (sound && i < row.size()) {
+          std::uint64_t id = 0, n = 0;
+          sound = get_varint(row, i, id) && get_varint(row, i, n) && n <= row.size() - i;
+          if (!sound || static_cast<std::int64_t>(id) != tree) {
+            i += n;
+            continue;
+          }
+          sound = replay(row.substr(i, n), m.dups, loaded);
+          m.log_bytes += n;
+          i += n;
+        }
+      }
+      sqlite3_reset(s);
+    }
     if (!sound) fail(kErrNotTermDb, "damaged tree");
     if (rc != SQLITE_DONE) storage_fault(rc);
     m.rows = std::move(loaded);
@@ -657,10 +698,11 @@ struct Db {
     std::string ops;
     std::string_view last;
     const std::size_t cut = run_bytes(m.base_bytes + m.log_bytes);
-    m.next_run = 0;
+    if (sizes_known) base_total -= std::min(base_total, m.base_bytes);
+    std::int64_t run = 0;
     m.base_bytes = m.log_bytes = 0;
     auto put = [&] {
-      insert_run(tree, m.next_run++, ops);
+      insert_run(tree, run++, ops);
       m.base_bytes += ops.size();
       ops.clear();
       last = {};
@@ -670,44 +712,94 @@ struct Db {
       if (ops.size() >= cut) put();
     });
     if (!ops.empty()) put();
+    m.pending.clear();
+    if (sizes_known) base_total += m.base_bytes;
   }
 
-  // The changes of a tree kept in memory as one batch of runs (one run
-  // unless it outgrows run_bytes; its changes touch distinct entries, so
-  // the pieces replay as the whole would); written at the commit, and
-  // before it when they grow many (so a long transaction holds no more).
+  // Appends the pending changes of a tree kept in memory to `row` as its
+  // part (in (key, dup) order, the last change of each entry; they touch
+  // distinct entries, so they replay in any grouping).
   static constexpr std::size_t kMaxPending = 1 << 16;
-  void write_run(std::int64_t tree, MemTree& m) {
+  static void put_part(std::string& row, std::int64_t tree, MemTree& m) {
     if (m.pending.empty()) return;
-    // In (key, dup) order, the last change of each entry.
     std::stable_sort(m.pending.begin(), m.pending.end(),
                      [](const auto& a, const auto& b) { return RowLess{}(a.first, b.first); });
-    std::vector<std::string> pieces(1);
+    std::string ops;
     std::string_view last;
-    std::uint64_t bytes = 0;
-    const std::size_t cut = run_bytes(m.base_bytes + m.log_bytes);
     for (std::size_t i = 0; i < m.pending.size(); ++i) {
       if (i + 1 < m.pending.size() && same(m.pending[i].first, m.pending[i + 1].first)) continue;
-      if (pieces.back().size() >= cut) {
-        bytes += pieces.back().size();
-        pieces.emplace_back();
-        last = {};
-      }
-      put_op(pieces.back(), last, m.pending[i].first, m.pending[i].second);
+      put_op(ops, last, m.pending[i].first, m.pending[i].second);
     }
-    bytes += pieces.back().size();
     m.pending.clear();
-    m.log_bytes += bytes;
-    if (m.log_bytes > std::max<std::uint64_t>(m.base_bytes, 1u << 16)) {
-      rewrite_runs(tree, m);
-    } else {
-      for (const std::string& ops : pieces) insert_run(tree, m.next_run++, ops);
-    }
+    m.log_bytes += ops.size();
+    put_varint(row, static_cast<std::uint64_t>(tree));
+    put_varint(row, ops.size());
+    row += ops;
   }
 
-  // The changes of every tree kept in memory, each tree's as one run.
+  // The bytes of tree_log and of runs, known from the first write of
+  // tree_log on (not across a rollback or the deletion of a kept tree).
+  bool sizes_known = false;
+  std::uint64_t log_total = 0, base_total = 0;
+
+  void load_sizes() {
+    if (sizes_known) return;
+    sqlite3_stmt* s = stmt(kLogSizes);
+    int rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW) {
+      log_total = static_cast<std::uint64_t>(sqlite3_column_int64(s, 0));
+      base_total = static_cast<std::uint64_t>(sqlite3_column_int64(s, 1));
+    }
+    sqlite3_reset(s);
+    if (rc != SQLITE_ROW) storage_fault(rc);
+    sizes_known = true;
+  }
+
+  void insert_log(std::string_view row) {
+    if (row.empty()) return;
+    load_sizes();
+    sqlite3_stmt* s = stmt(kLogInsert);
+    sqlite3_bind_blob(s, 1, data_of(row), static_cast<int>(row.size()), SQLITE_STATIC);
+    step_done(s);
+    log_total += row.size();
+  }
+
+  // The changes of one tree kept in memory, as a row of its own (a long
+  // transaction writes them before the commit, so it holds no more).
+  void write_run(std::int64_t tree, MemTree& m) {
+    std::string row;
+    put_part(row, tree, m);
+    insert_log(row);
+  }
+
+  // The changes of every tree kept in memory, as one row; every kept tree
+  // written anew when tree_log has outgrown the runs.
   void write_runs() {
-    for (auto& [tree, m] : mirrors) write_run(tree, m);
+    std::string row;
+    for (auto& [tree, m] : mirrors) put_part(row, tree, m);
+    if (row.empty()) return;
+    insert_log(row);
+    if (log_total > std::max<std::uint64_t>(base_total, 1u << 16)) compact();
+  }
+
+  // Every kept tree written anew as runs, tree_log emptied.
+  void compact() {
+    std::vector<std::int64_t> kept;
+    {
+      sqlite3_stmt* s = stmt(kKeptTrees);
+      int rc;
+      while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        const std::int64_t id = sqlite3_column_int64(s, 0);
+        mirrors.try_emplace(id).first->second.dups = sqlite3_column_int64(s, 1) != 0;
+        kept.push_back(id);
+      }
+      sqlite3_reset(s);
+      if (rc != SQLITE_DONE) storage_fault(rc);
+    }
+    for (std::int64_t id : kept) rows_of(id, mirrors[id]);
+    for (std::int64_t id : kept) rewrite_runs(id, mirrors[id]);
+    step_done(stmt(kLogClear));
+    sizes_known = false;
   }
 
   void commit() {
@@ -745,6 +837,7 @@ struct Db {
     restart_log();
     for (std::int64_t tree : kept_in_txn) mirrors.erase(tree);  // back in keys
     kept_in_txn.clear();
+    sizes_known = false;
     for (auto& [tree, m] : mirrors) {
       m.rows.reset();
       m.pending.clear();
@@ -891,11 +984,21 @@ std::int64_t query_int(sqlite3* h, const char* sql, int* rc_out) {
   fail(kErrNotTermDb, name);
 }
 
-// Converts a database of layout 0 in one transaction: a conversion cut
-// short leaves the file as it was.
-void convert_layout(Db& db) {
+void convert_terms(Db& db);
+
+// Converts a database of an earlier layout in one transaction: a
+// conversion cut short leaves the file as it was.
+void convert_layout(Db& db, std::int64_t layout) {
   db.exec("BEGIN IMMEDIATE");
   db.in_txn = true;
+  db.exec("CREATE TABLE tree_log(seq INTEGER PRIMARY KEY, ops BLOB NOT NULL);");
+  if (layout == 0) convert_terms(db);
+  db.exec("PRAGMA user_version = 2");  // kLayout
+  db.commit();
+}
+
+// Layout 0 to 1: a mem column and runs for the trees, terms packed.
+void convert_terms(Db& db) {
   db.exec("ALTER TABLE trees ADD COLUMN mem INTEGER NOT NULL DEFAULT 0;"
           "CREATE TABLE runs(tree INTEGER NOT NULL, run INTEGER NOT NULL, ops BLOB NOT NULL,"
           " PRIMARY KEY(tree, run)) WITHOUT ROWID;");
@@ -929,8 +1032,6 @@ void convert_layout(Db& db) {
   sqlite3_finalize(read);
   sqlite3_finalize(write);
   if (rc != SQLITE_OK) db.storage_fault(rc);
-  db.exec("PRAGMA user_version = 1");  // kLayout
-  db.commit();
 }
 
 // Checks that `db` is a term database and loads its reference counter.
@@ -955,7 +1056,7 @@ void verify(Db& db, bool fresh_if_empty = false) {
   std::int64_t layout = query_int(db.h, "PRAGMA user_version", &rc);
   if (rc != SQLITE_ROW) open_fault(rc, db.name);
   if (layout > kLayout) fail(kErrNotTermDb, db.name + ": a later layout");
-  if (layout < kLayout) convert_layout(db);
+  if (layout < kLayout) convert_layout(db, layout);
   db.load_next_ref();
 }
 
@@ -1759,11 +1860,13 @@ void Engine::bt_close(btree_sel bt) {
 bool Engine::bt_delete(db_selector sel, std::string_view name) {
   Db& d = impl_->db(sel);
   std::int64_t id = 0;
+  bool kept = false;
   {
     Use u(d, kTreeByName);
     u.bind(1, name);
     if (!u.step()) return false;
     id = u.i64(0);
+    kept = u.i64(4) != 0;
   }
   impl_->close_handles([&](const Cursor& c) { return c.db.get() == &d && c.tree == id; });
   d.begin_write();
@@ -1772,6 +1875,12 @@ bool Engine::bt_delete(db_selector sel, std::string_view name) {
   Use(d, kRunsDelete).bind(1, id).run();
   Use(d, kTreeKeysDelete).bind(1, id).run();
   Use(d, kTreeDelete).bind(1, id).run();
+  if (kept) {
+    // Its parts of tree_log go: a tree that takes its id later must not
+    // read them.
+    d.sizes_known = false;
+    if (Use(d, kLogAny).step()) d.compact();
+  }
   return true;
 }
 

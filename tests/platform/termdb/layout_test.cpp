@@ -202,7 +202,7 @@ TEST(TermDbLayout, AFileOfTheOldLayoutIsConvertedAtOpen) {
     expect_contents(db, n);
     EXPECT_EQ(db.chain_insertz(kb, "c", "new").id, n + 1);  // refs go on
   }
-  EXPECT_EQ(raw_int(f, "PRAGMA user_version"), 1);
+  EXPECT_EQ(raw_int(f, "PRAGMA user_version"), 2);
   EXPECT_LT(raw_int(f, "SELECT sum(length(data)) FROM terms"), old_bytes);
   {
     Engine db;
@@ -225,7 +225,7 @@ TEST(TermDbLayout, AFileOfTheOldLayoutIsConvertedAtOpen) {
   db.db_close(kb);
   sqlite3* h = nullptr;
   sqlite3_open(f.c_str(), &h);
-  sqlite3_exec(h, "PRAGMA user_version = 2", nullptr, nullptr, nullptr);
+  sqlite3_exec(h, "PRAGMA user_version = 3", nullptr, nullptr, nullptr);
   sqlite3_close(h);
   EXPECT_EQ(error_of([&] { db.db_open(kb, f, db_place::in_file); }), kErrNotTermDb);
 }
@@ -368,6 +368,69 @@ TEST_P(KeptTrees, HoldWhatATableHoldsAcrossCommitsRewritesAndReopening) {
   EXPECT_TRUE(db.bt_delete(kb, "kept"));
   db.bt_keep_in_memory(db.bt_create(kb, "kept", 20, 4, true));
   EXPECT_TRUE(entries(db, db.bt_open(kb, "kept")).empty());
+}
+
+// Several kept trees changed in the same commits share one row of the log
+// per commit; the log is written into the trees' runs again and again; a
+// kept tree deleted while the log holds its changes and a new one that takes
+// its id: each kept tree holds what its table twin holds, also once its
+// database is opened again, whichever trees are read first.
+TEST_P(KeptTrees, ShareTheLogOfTheirChangesAndKeepApart) {
+  db.db_create(kb, name, GetParam());
+  const char* plain[] = {"pa", "pb", "pc"};
+  const char* kept[] = {"a", "b", "c"};
+  const bool dups[] = {true, false, true};
+  for (int i = 0; i < 3; ++i) db.bt_close(db.bt_create(kb, plain[i], 16, 4, dups[i]));
+  // "c" is the last tree made, so a tree made after its deletion takes its id.
+  for (int i = 0; i < 3; ++i) db.bt_keep_in_memory(db.bt_create(kb, kept[i], 16, 4, dups[i]));
+  btree_sel p[3], k[3];
+  for (int i = 0; i < 3; ++i) p[i] = db.bt_open(kb, plain[i]), k[i] = db.bt_open(kb, kept[i]);
+  std::mt19937 rng(11);
+  auto step = [&](int i) {
+    const std::string key = "k" + std::to_string(rng() % 2000);
+    const Ref r{1 + static_cast<std::uint32_t>(rng() % 3)};
+    if (rng() % 3) {
+      ASSERT_EQ(error_of([&] { db.key_insert(p[i], key, r); }),
+                error_of([&] { db.key_insert(k[i], key, r); }));
+    } else {
+      ASSERT_EQ(db.key_delete(p[i], key, r), db.key_delete(k[i], key, r));
+    }
+  };
+  for (int commit = 0; commit < 1500; ++commit) {
+    for (int n = 0; n < 12; ++n) step(n % 3);
+    if (commit == 900) {
+      // "c" goes with changes of it in the log; its successor starts empty.
+      db.bt_delete(kb, plain[2]);
+      db.bt_delete(kb, kept[2]);
+      k[2] = db.bt_create(kb, kept[2], 16, 4, dups[2]);
+      db.bt_keep_in_memory(k[2]);
+      p[2] = db.bt_create(kb, plain[2], 16, 4, dups[2]);
+      EXPECT_FALSE(db.key_first(k[2]));
+    }
+    db.commit();
+    if (GetParam() == db_place::in_file && commit == 1200) {
+      db.db_close(kb);
+      const std::int64_t rows = raw_int(name, "SELECT count(*) FROM tree_log");
+      db.db_open(kb, name, GetParam());
+      for (int i = 0; i < 3; ++i) p[i] = db.bt_open(kb, plain[i]), k[i] = db.bt_open(kb, kept[i]);
+      for (int n = 0; n < 12; ++n) step(n % 3);
+      db.db_close(kb);
+      EXPECT_EQ(raw_int(name, "SELECT count(*) FROM tree_log"), rows + 1);
+      db.db_open(kb, name, GetParam());
+      for (int i = 0; i < 3; ++i) p[i] = db.bt_open(kb, plain[i]), k[i] = db.bt_open(kb, kept[i]);
+    }
+  }
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(entries(db, k[i]), entries(db, p[i])) << kept[i];
+  std::vector<std::vector<Entry>> want;
+  for (int i = 0; i < 3; ++i) want.push_back(entries(db, p[i]));
+  for (int order : {0, 2}) {
+    db.db_close(kb);
+    db.db_open(kb, name, GetParam());
+    for (int n = 0; n < 3; ++n) {
+      const int i = (order + n) % 3;
+      EXPECT_EQ(entries(db, db.bt_open(kb, kept[i])), want[i]) << kept[i];
+    }
+  }
 }
 
 // The last term appended to a chain reaches its table only with the next
