@@ -146,10 +146,11 @@ btree_sel create_tree(Context& ctx, db_selector sel, int i) {
   return db(ctx).bt_create(sel, kTreeNames[i], kTreeKeyLen[i], kTreeOrder, kTreeDuplicates[i]);
 }
 
-// The trees every search and insertion reads are kept in memory; `chains`
-// is only written and read when an entry goes.
+// The trees are kept in memory: searches read no table, and a commit
+// writes the changes of all of them in one row (`chains` takes an entry
+// with every insertion).
 void keep_trees(Context& ctx, const btree_sel (&h)[6]) {
-  for (int i : {0, 1, 2, 3, 5}) db(ctx).bt_keep_in_memory(h[i]);
+  for (btree_sel t : h) db(ctx).bt_keep_in_memory(t);
 }
 
 void register_trees(Context& ctx, const btree_sel (&handles)[6]) {
