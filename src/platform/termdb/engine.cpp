@@ -18,7 +18,7 @@
 // commit adds one row to tree_log with the changes of every kept tree it
 // changed, one part per tree (its id and length as LEB128, then its
 // changes). A tree is read as its runs in run order, then its parts in
-// tree_log order. When tree_log outgrows the runs, every kept tree is
+// tree_log order. When tree_log grows to twice the runs, every kept tree is
 // written anew and tree_log emptied, in the same transaction; so is it when
 // a kept tree is deleted, so that no part of it can reach a tree that takes
 // its id later.
@@ -773,13 +773,14 @@ struct Db {
   }
 
   // The changes of every tree kept in memory, as one row; every kept tree
-  // written anew when tree_log has outgrown the runs.
+  // written anew when tree_log has grown to twice the runs (more saves
+  // little and makes the file larger).
   void write_runs() {
     std::string row;
     for (auto& [tree, m] : mirrors) put_part(row, tree, m);
     if (row.empty()) return;
     insert_log(row);
-    if (log_total > std::max<std::uint64_t>(base_total, 1u << 16)) compact();
+    if (log_total > std::max<std::uint64_t>(2 * base_total, 1u << 16)) compact();
   }
 
   // Every kept tree written anew as runs, tree_log emptied.
