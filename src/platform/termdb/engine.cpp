@@ -488,11 +488,12 @@ struct Db {
   std::array<sqlite3_stmt*, kQCount> q{};
 
   // The chains appended to lately (id and last term), so a run of appends
-  // skips their look-up; the `last` column of their rows is written at the
-  // commit (or before any other change or reading of chain ends). The last
-  // term appended is held back until the next append gives its `next` (or
-  // it is read, or the commit comes), so an append costs one write. Dropped,
-  // after writing, by every other change of chain links.
+  // skips their look-up; the `last` column of their rows is written before
+  // any other change of chain links, and a commit puts it in its row of
+  // tree_log instead (read back at open). The last term appended is held
+  // back until the next append gives its `next` (or it is read, or the
+  // commit comes), so an append costs one write. Dropped, after writing, by
+  // every other change of chain links.
   struct Tail {
     std::int64_t id = 0, last = 0;
     bool dirty = false;  // `last` not yet in the row
@@ -548,6 +549,79 @@ struct Db {
   void drop_tails() {
     write_tails();
     tails.clear();
+  }
+
+  // The ends of chains whose rows are behind: the last row of tree_log
+  // holds them, as a part of tree id 0 (no tree has it) of (chain id, last)
+  // pairs; a part with none says that no row is behind. `tails_logged`:
+  // the last row holds some.
+  bool tails_logged = false;
+
+  void put_tails(std::string& row) {
+    std::string part;
+    for (auto& [name, t] : tails) {
+      if (!t.dirty) continue;
+      put_varint(part, static_cast<std::uint64_t>(t.id));
+      put_varint(part, static_cast<std::uint64_t>(t.last));
+    }
+    if (part.empty() && !tails_logged) return;
+    tails_logged = !part.empty();
+    put_varint(row, 0);
+    put_varint(row, part.size());
+    row += part;
+  }
+
+  // Takes up the chain ends the last row of tree_log holds (at open, and
+  // after a rollback). Raises kErrNotTermDb for a damaged row.
+  void load_tails() {
+    tails_logged = false;
+    std::vector<std::pair<std::int64_t, std::int64_t>> ends;
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v2(h, "SELECT ops FROM tree_log ORDER BY seq DESC LIMIT 1", -1, &s,
+                                nullptr);
+    bool sound = true;
+    if (rc == SQLITE_OK && (rc = sqlite3_step(s)) == SQLITE_ROW) {
+      const std::string_view row = column_view(s, 0);
+      std::size_t i = 0;
+      while (sound && i < row.size()) {
+        std::uint64_t id = 0, n = 0;
+        sound = get_varint(row, i, id) && get_varint(row, i, n) && n <= row.size() - i;
+        if (sound && id == 0) {
+          const std::string_view part = row.substr(i, n);
+          std::size_t j = 0;
+          while (sound && j < part.size()) {
+            std::uint64_t chain = 0, last = 0;
+            sound = get_varint(part, j, chain) && get_varint(part, j, last);
+            if (sound)
+              ends.emplace_back(static_cast<std::int64_t>(chain), static_cast<std::int64_t>(last));
+          }
+        }
+        i += n;
+      }
+      rc = SQLITE_DONE;
+    }
+    sqlite3_finalize(s);
+    if (!sound) fail(kErrNotTermDb, "damaged chain ends");
+    if (rc != SQLITE_DONE) fail(kErrNotTermDb, sqlite3_errmsg(h));
+    for (const auto& [chain, last] : ends) {
+      rc = sqlite3_prepare_v2(h, "SELECT name FROM chains WHERE id = ?1", -1, &s, nullptr);
+      std::string name;
+      bool found = false;
+      if (rc == SQLITE_OK) {
+        sqlite3_bind_int64(s, 1, chain);
+        if ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+          name = column_bytes(s, 0);
+          found = true;
+        }
+      }
+      sqlite3_finalize(s);
+      if (!found) fail(kErrNotTermDb, "damaged chain ends");
+      Tail& t = tails[name];
+      t.id = chain;
+      t.last = last;
+      t.dirty = true;
+    }
+    tails_logged = !ends.empty();
   }
 
   ~Db() {
@@ -778,6 +852,7 @@ struct Db {
   void write_runs() {
     std::string row;
     for (auto& [tree, m] : mirrors) put_part(row, tree, m);
+    put_tails(row);
     if (row.empty()) return;
     insert_log(row);
     if (log_total > std::max<std::uint64_t>(2 * base_total, 1u << 16)) compact();
@@ -799,13 +874,15 @@ struct Db {
     }
     for (std::int64_t id : kept) rows_of(id, mirrors[id]);
     for (std::int64_t id : kept) rewrite_runs(id, mirrors[id]);
+    write_tails();  // the chain ends into their rows
     step_done(stmt(kLogClear));
+    tails_logged = false;
     sizes_known = false;
   }
 
   void commit() {
     if (!in_txn) return end_read();
-    write_tails();
+    for (auto& [name, t] : tails) write_held(t, 0);
     write_runs();
     if (next_ref_dirty) {
       sqlite3_stmt* s = stmt(kSetNextRef);
@@ -833,6 +910,7 @@ struct Db {
     in_txn = false;
     tails.clear();  // their rows go back with the transaction
     held = 0;
+    tails_logged = false;
     touch_terms();
     rolled_back = epoch;
     restart_log();
@@ -849,6 +927,7 @@ struct Db {
     next_ref_dirty = false;
     try {
       load_next_ref();
+      load_tails();
     } catch (...) {
     }
   }
@@ -1059,6 +1138,7 @@ void verify(Db& db, bool fresh_if_empty = false) {
   if (layout > kLayout) fail(kErrNotTermDb, db.name + ": a later layout");
   if (layout < kLayout) convert_layout(db, layout);
   db.load_next_ref();
+  db.load_tails();
 }
 
 // A file database needs its folder writable (for the file and its log).
@@ -1639,7 +1719,8 @@ std::optional<Ref> Engine::chain_first(db_selector sel, std::string_view chain) 
 
 std::optional<Ref> Engine::chain_last(db_selector sel, std::string_view chain) {
   Db& d = impl_->db(sel);
-  d.write_tails();
+  auto it = d.tails.find(std::string(chain));
+  if (it != d.tails.end() && it->second.id) return Ref{static_cast<std::uint32_t>(it->second.last)};
   Use u(d, kChainByName);
   u.bind(1, chain);
   if (!u.step()) return std::nullopt;

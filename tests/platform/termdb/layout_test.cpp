@@ -559,11 +559,20 @@ TEST(KeptTreesFault, AStorageFaultRollsBackToTheLastCommit) {
     db.key_delete(kept, layout_key(0), *db.key_search(kept, layout_key(0)));
     db.db_flush(kb);
     --committed;
+    // The chain goes on from its last committed term.
+    db.chain_insertz(kb, "c", "after");
+    db.db_flush(kb);
   }
   Engine db;
   db.db_open(kb, f, db_place::in_file);
   EXPECT_EQ(db.bt_statistics(db.bt_open(kb, "kept")).no_of_keys, committed);
   EXPECT_FALSE(db.key_search(db.bt_open(kb, "kept"), layout_key(0)));
+  std::uint32_t forward = 0, backward = 0;
+  db.chain_terms(kb, "c", [&](Ref, const std::string&) { return ++forward, false; });
+  for (auto r = db.chain_last(kb, "c"); r; r = db.chain_prev(kb, *r)) ++backward;
+  EXPECT_EQ(forward, committed + 2);
+  EXPECT_EQ(backward, forward);
+  EXPECT_EQ(db.ref_term(kb, *db.chain_last(kb, "c")), "after");
 }
 
 }  // namespace
