@@ -430,12 +430,25 @@ bool get_varint(std::string_view s, std::size_t& i, std::uint64_t& v) {
 void put_op(std::string& out, std::string_view& last, const Row& row,
             std::optional<std::uint32_t> ref) {
   std::string_view key = row.view();
-  std::size_t shared = 0;
-  while (shared < key.size() && shared < last.size() && key[shared] == last[shared]) ++shared;
-  out += static_cast<char>(shared | (ref ? 0 : 0x80));
-  out += static_cast<char>(key.size() - shared);
-  out.append(key.substr(shared));
-  put_varint(out, ref ? *ref : static_cast<std::uint64_t>(row.dup));
+  const std::size_t n = std::min(key.size(), last.size());
+  const std::size_t shared =
+      static_cast<std::size_t>(std::mismatch(key.begin(), key.begin() + n, last.begin()).first -
+                               key.begin());
+  // At most 2 bytes of head, 32 of key and 5 of LEB128.
+  const std::size_t at = out.size();
+  out.resize(at + 2 + kMemoryKeyLen + 5);
+  char* p = out.data() + at;
+  *p++ = static_cast<char>(shared | (ref ? 0 : 0x80));
+  *p++ = static_cast<char>(key.size() - shared);
+  std::memcpy(p, key.data() + shared, key.size() - shared);
+  p += key.size() - shared;
+  std::uint32_t v = ref ? *ref : row.dup;
+  while (v >= 0x80) {
+    *p++ = static_cast<char>((v & 0x7F) | 0x80);
+    v >>= 7;
+  }
+  *p++ = static_cast<char>(v);
+  out.resize(static_cast<std::size_t>(p - out.data()));
   last = key;
 }
 
@@ -794,11 +807,21 @@ struct Db {
   // part (in (key, dup) order, the last change of each entry; they touch
   // distinct entries, so they replay in any grouping).
   static constexpr std::size_t kMaxPending = 1 << 16;
-  static void put_part(std::string& row, std::int64_t tree, MemTree& m) {
+  std::string scratch_;  // put_part's buffer, kept for its capacity
+  void put_part(std::string& row, std::int64_t tree, MemTree& m) {
     if (m.pending.empty()) return;
-    std::stable_sort(m.pending.begin(), m.pending.end(),
-                     [](const auto& a, const auto& b) { return RowLess{}(a.first, b.first); });
-    std::string ops;
+    auto less = [](const auto& a, const auto& b) { return RowLess{}(a.first, b.first); };
+    auto& p = m.pending;
+    if (p.size() <= 16) {
+      // A commit's few changes: an insertion sort, stable, without the
+      // buffer stable_sort takes.
+      for (std::size_t i = 1; i < p.size(); ++i)
+        for (std::size_t j = i; j > 0 && less(p[j], p[j - 1]); --j) std::swap(p[j], p[j - 1]);
+    } else {
+      std::stable_sort(p.begin(), p.end(), less);
+    }
+    std::string& ops = scratch_;
+    ops.clear();
     std::string_view last;
     for (std::size_t i = 0; i < m.pending.size(); ++i) {
       if (i + 1 < m.pending.size() && same(m.pending[i].first, m.pending[i + 1].first)) continue;
