@@ -18,8 +18,12 @@
 // commit adds one row to tree_log with the changes of every kept tree it
 // changed, one part per tree (its id and length as LEB128, then its
 // changes). A tree is read as its runs in run order, then its parts in
-// tree_log order. When tree_log grows to twice the runs, every kept tree is
-// written anew and tree_log emptied, in the same transaction; so is it when
+// tree_log order. The last row of tree_log also holds, as a part of tree id
+// 0, the ends (chain id, last term as LEB128) of the chains whose `last`
+// column it has not been worth writing: a commit that appended to a chain
+// writes its end there and not in the chains row. When tree_log grows to
+// twice the runs, every kept tree is written anew, the chain ends go into
+// their rows and tree_log is emptied, in the same transaction; so is it when
 // a kept tree is deleted, so that no part of it can reach a tree that takes
 // its id later.
 // Files of earlier layouts are converted at open, in one transaction:
