@@ -25,7 +25,11 @@ constexpr int kMaxHeadDepth = 200;
 struct GoalScan {
   Store& s;
   std::vector<std::vector<std::string>>& names;
+  // Each name's place (empty with placed false: none).
+  std::vector<std::pair<std::vector<std::int32_t>, bool>>& places;
   bool safe = true;
+  std::vector<std::int32_t> place;
+  bool placed = true;
 
   // A proper list of bound texts.
   bool texts(cell l, std::vector<std::string>* out) {
@@ -63,7 +67,10 @@ struct GoalScan {
           safe = false;
           return;
         }
-        if (must) names.push_back(std::move(w));
+        if (must) {
+          names.push_back(std::move(w));
+          places.emplace_back(placed ? place : std::vector<std::int32_t>{}, placed);
+        }
         return;
       }
       case talt::c: {
@@ -71,14 +78,23 @@ struct GoalScan {
           safe = false;
           return;
         }
-        for (cell l = s.deref(s.arg(t, 1));; l = s.deref(s.tail(l))) {
-          if (s.kind_of(l) == kind::nil) return;
+        // A single-determiner phrase may stand for its word slot: no place
+        // below it.
+        const bool was_placed = placed;
+        if (s.text_is(s.arg(t, 0), "d")) placed = false;
+        std::int32_t k = 0;
+        for (cell l = s.deref(s.arg(t, 1));; l = s.deref(s.tail(l)), ++k) {
+          if (s.kind_of(l) == kind::nil) break;
           if (s.kind_of(l) != kind::cons) {
             safe = false;
-            return;
+            break;
           }
+          place.push_back(k);
           term(s.head(l), must, depth + 1);
+          place.pop_back();
         }
+        placed = was_placed;
+        return;
       }
       case talt::ml: {
         if (!bound(1)) {
@@ -98,7 +114,9 @@ struct GoalScan {
             return;
           }
           if (!is_and(s.text(s.arg(ch, 0)))) must = false;
+          place.push_back(NameFilter::kListItem);
           term(s.arg(ch, 1), must, depth + 1);
+          place.pop_back();
           if (!safe) return;
           ++depth;
         }
@@ -127,10 +145,82 @@ struct GoalScan {
   }
 };
 
+// The leaves of a stored term with their places, as GoalScan notes the
+// goal's: a phrase's parts by index, the items of a coordinated list's chain
+// as list items; below any other form a leaf has no place.
+struct PlaceScan {
+  std::vector<HeadNameCache::Item::Placed>& out;
+  std::vector<std::int32_t> place;
+  bool ok = true;
+
+  void term(const sterm& st, bool anywhere, int depth) {
+    if (!ok) return;
+    if (depth > kMaxHeadDepth) {
+      ok = false;
+      return;
+    }
+    auto all = [&](const sterml& l) {
+      for (const sterm& x : l) term(x, true, depth + 1);
+    };
+    if (const auto* c = st.get_if<sterm_c>()) {
+      for (std::size_t k = 0; k < c->elems.size(); ++k) {
+        place.push_back(static_cast<std::int32_t>(k));
+        term(c->elems[k], anywhere, depth + 1);
+        place.pop_back();
+      }
+    } else if (const auto* m = st.get_if<sterm_ml>()) {
+      const sterm* ch = &*m->chain;
+      int d = depth;
+      while (const auto* link = ch->get_if<sterm_ll>()) {
+        place.push_back(NameFilter::kListItem);
+        term(*link->item, anywhere, ++d);
+        place.pop_back();
+        ch = &*link->rest;
+      }
+      term(*ch, true, d + 1);
+    } else if (st.is<sterm_s>() || st.is<sterm_p>()) {
+      out.push_back({&st, place, anywhere});
+    } else if (const auto* w = st.get_if<sterm_w>()) {
+      if (w->cls.is<lexicon::part_n>() || w->cls.is<lexicon::part_pro>())
+        out.push_back({&st, place, anywhere});
+    } else if (const auto* x = st.get_if<sterm_ll>()) {
+      term(*x->item, true, depth + 1);
+      term(*x->rest, true, depth + 1);
+    } else if (const auto* x = st.get_if<sterm_l>()) {
+      term(*x->first, true, depth + 1);
+      term(*x->second, true, depth + 1);
+    } else if (const auto* x = st.get_if<sterm_e>()) {
+      term(*x->exp, true, depth + 1);
+    } else if (const auto* x = st.get_if<sterm_le>()) {
+      term(*x->exp, true, depth + 1);
+    } else if (const auto* x = st.get_if<sterm_no>()) {
+      term(*x->term, true, depth + 1);
+    } else if (const auto* x = st.get_if<sterm_fun>()) {
+      all(x->args);
+    } else if (const auto* x = st.get_if<sterm_pred>()) {
+      all(x->args);
+    } else if (const auto* x = st.get_if<sterm_comm>()) {
+      all(x->args);
+    }
+  }
+};
+
 void read_head(const sterml& head, HeadNameCache::Item& item) {
   item.leaves.clear();
+  item.placed.clear();
   item.closed = kb::head_name_leaves(head, item.leaves);
-  if (!item.closed) item.leaves.clear();
+  if (item.closed) {
+    PlaceScan scan{item.placed};
+    for (std::size_t i = 0; i < head.size() && scan.ok; ++i) {
+      scan.place.assign(1, static_cast<std::int32_t>(i));
+      scan.term(head[i], false, 0);
+    }
+    item.closed = scan.ok;
+  }
+  if (!item.closed) {
+    item.leaves.clear();
+    item.placed.clear();
+  }
 }
 
 }  // namespace
@@ -140,21 +230,27 @@ NameFilter::NameFilter(Engine& e, terml args) : e_(e) {
   auto any = [](const sterm&, const sterm&) { return true; };
   if (h.eq_facts(any) || h.is_facts(any)) return;
   std::vector<std::vector<std::string>> found;
-  GoalScan scan{e.store(), found};
+  std::vector<std::pair<std::vector<std::int32_t>, bool>> places;
+  GoalScan scan{e.store(), found, places};
   Store& s = e.store();
-  for (cell l = s.deref(args);; l = s.deref(s.tail(l))) {
+  std::int32_t i = 0;
+  for (cell l = s.deref(args);; l = s.deref(s.tail(l)), ++i) {
     if (s.kind_of(l) == kind::nil) break;
     if (s.kind_of(l) != kind::cons) return;
+    scan.place.assign(1, i);
     scan.term(s.head(l), true, 0);
     if (!scan.safe) return;
   }
-  for (auto& w : found) {
+  for (std::size_t k = 0; k < found.size(); ++k) {
     Name n;
+    auto& w = found[k];
     if (auto t = proper_name_text(w)) {
       n.text = std::move(*t);
       n.has_text = true;
     }
     n.words = std::move(w);
+    n.place = std::move(places[k].first);
+    n.placed = places[k].second;
     names_.push_back(std::move(n));
   }
 }
@@ -171,11 +267,11 @@ kb::NameNarrowing NameFilter::narrowing(const parser::Relations* relations) cons
   return out;
 }
 
-bool NameFilter::rejects(Context& ctx, const sterm& head, Ref ref) const {
+const HeadNameCache::Item* NameFilter::head_item(Context& ctx, const sterm& head, Ref ref,
+                                                 HeadNameCache::Item& scratch) const {
   const auto* hc = head.get_if<sterm_c>();
-  if (names_.empty() || !hc) return false;
+  if (names_.empty() || !hc) return nullptr;
   // The summary is kept while the decoded entry it was read from lives.
-  HeadNameCache::Item scratch;
   HeadNameCache::Item* item = &scratch;
   auto it = ctx.kb.cache.entries.find(ref.id);
   const kbentry_c* c = it != ctx.kb.cache.entries.end() && it->second ? it->second->get_if<kbentry_c>() : nullptr;
@@ -195,34 +291,55 @@ bool NameFilter::rejects(Context& ctx, const sterm& head, Ref ref) const {
   } else {
     read_head(hc->elems, scratch);
   }
-  if (!item->closed) return false;
-  Hooks& h = e_.hooks();
+  return item->closed ? item : nullptr;
+}
+
+bool NameFilter::meets(const Name& n, const sterm& l) const {
+  std::optional<std::string> text;
+  if (const auto* p = l.get_if<sterm_p>()) {
+    bool all = true;
+    for (const std::string& w : n.words)
+      if (std::find(p->words.begin(), p->words.end(), w) == p->words.end()) {
+        all = false;
+        break;
+      }
+    if (all) return true;
+    text = proper_name_text(p->words);
+  } else if (const auto* s = l.get_if<sterm_s>()) {
+    text = s->text;
+  } else {
+    text = l.as<sterm_w>().base;
+  }
+  return n.has_text && text && e_.hooks().is_a(*text, n.text);
+}
+
+bool NameFilter::rejects(Context& ctx, const sterm& head, Ref ref) const {
+  HeadNameCache::Item scratch;
+  const HeadNameCache::Item* item = head_item(ctx, head, ref, scratch);
+  if (!item) return false;
   for (const Name& n : names_) {
     bool met = false;
-    for (const sterm* l : item->leaves) {
-      std::optional<std::string> text;
-      if (const auto* p = l->get_if<sterm_p>()) {
-        bool all = true;
-        for (const std::string& w : n.words)
-          if (std::find(p->words.begin(), p->words.end(), w) == p->words.end()) {
-            all = false;
-            break;
-          }
-        if (all) {
-          met = true;
-          break;
-        }
-        text = proper_name_text(p->words);
-      } else if (const auto* s = l->get_if<sterm_s>()) {
-        text = s->text;
-      } else {
-        text = l->as<sterm_w>().base;
-      }
-      if (n.has_text && text && h.is_a(*text, n.text)) {
+    for (const sterm* l : item->leaves)
+      if (meets(n, *l)) {
         met = true;
         break;
       }
-    }
+    if (!met) return true;
+  }
+  return false;
+}
+
+bool NameFilter::rejects_by_place(Context& ctx, const sterm& head, Ref ref) const {
+  HeadNameCache::Item scratch;
+  const HeadNameCache::Item* item = head_item(ctx, head, ref, scratch);
+  if (!item) return false;
+  for (const Name& n : names_) {
+    bool met = false;
+    for (const HeadNameCache::Item::Placed& l : item->placed)
+      if ((!n.placed || l.anywhere || l.place == n.place) && meets(n, *l.leaf)) {
+        met = true;
+        break;
+      }
     if (!met) return true;
   }
   return false;

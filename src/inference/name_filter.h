@@ -25,12 +25,23 @@ struct HeadNameCache {
     std::weak_ptr<const terms::kbentry> entry;
     bool closed = false;  // no variable, no labelled phrase
     std::vector<const terms::sterm*> leaves;
+    // The leaves again, each with its place (see NameFilter::Place); a leaf
+    // under a form whose cases may pair it elsewhere has no place and may
+    // meet a name anywhere.
+    struct Placed {
+      const terms::sterm* leaf = nullptr;
+      std::vector<std::int32_t> place;
+      bool anywhere = false;
+    };
+    std::vector<Placed> placed;
   };
   std::unordered_map<std::uint32_t, Item> items;
 };
 
 class NameFilter {
  public:
+  static constexpr std::int32_t kListItem = -1;
+
   // The filter of a goal's arguments; inactive (rejects nothing) when the
   // goal holds no proper name that every match must meet, when a part of the
   // goal could make a full match raise an error or have an effect, or when
@@ -40,6 +51,12 @@ class NameFilter {
   // True only when matching the arguments with the head of the clause at ref
   // (c(Name, HeadArgs)) is sure to fail without an error.
   bool rejects(Context& ctx, const terms::sterm& head, Ref ref) const;
+  // The same, narrower: true also when some name of the goal meets no part
+  // of the head in its own place. A phrase's parts are matched only with the
+  // parts of a phrase in the same argument place, an item of a coordinated
+  // list only with an item of a list, so a name must meet a leaf reached by
+  // the same places (see Place).
+  bool rejects_by_place(Context& ctx, const terms::sterm& head, Ref ref) const;
   // The names for the store to narrow the candidates by (see
   // kb::NameNarrowing): those rejects() asks for, with the table of is_a.
   kb::NameNarrowing narrowing(const parser::Relations* relations) const;
@@ -49,7 +66,15 @@ class NameFilter {
     std::vector<std::string> words;
     std::string text;  // empty: none
     bool has_text = false;
+    // From the goal's argument index down: the index of each phrase part,
+    // kListItem for an item of a coordinated list. None under a
+    // single-determiner phrase (it may stand for its word slot).
+    std::vector<std::int32_t> place;
+    bool placed = false;
   };
+  bool meets(const Name& n, const terms::sterm& leaf) const;
+  const HeadNameCache::Item* head_item(Context& ctx, const terms::sterm& head, Ref ref,
+                                       HeadNameCache::Item& scratch) const;
   Engine& e_;
   std::vector<Name> names_;
 };

@@ -44,6 +44,26 @@ class NameFilterTest : public ::testing::Test {
     }
     return r;
   }
+
+  // The same for the reject by place.
+  bool rejects_by_place(const sterm& goal, const sterm& head) {
+    el env = e.new_env();
+    auto args = e.unify_terml1(sterml{goal}, env);
+    EXPECT_TRUE(args.has_value());
+    NameFilter f(e, *args);
+    sterm h = st::c("g", {head});
+    bool r = f.active() && f.rejects_by_place(ctx, h, Ref{1});
+    Store::Mark before = e.store().mark();
+    bool matches = e.unify_terml(*args, h.as<sterm_c>().elems, e.new_env());
+    e.store().undo(before);
+    if (r) {
+      EXPECT_FALSE(matches) << T(goal) << " against " << T(head);
+    }
+    if (f.active() && f.rejects(ctx, h, Ref{1})) {
+      EXPECT_TRUE(r) << "narrower than rejects: " << T(goal) << " against " << T(head);
+    }
+    return r;
+  }
 };
 
 TEST_F(NameFilterTest, RejectsOnlyHeadsNoRouteCouldMatch) {
@@ -70,6 +90,39 @@ TEST_F(NameFilterTest, RejectsOnlyHeadsNoRouteCouldMatch) {
        fact(name({"ROMO"}), name({"ZED"})), false},
   };
   for (const Case& c : cases) EXPECT_EQ(rejects(c.goal, c.head), c.rejected) << c.what;
+}
+
+TEST_F(NameFilterTest, ByPlaceRejectsANameMetOnlyElsewhere) {
+  const sterm pino = fact(st::v("X"), name({"PINO"}));
+  // c("d", [ml(0, ll("", c("d1", [ml(0, n), X]), n))]) stands for X.
+  const sterm det = st::c("d", {st::ml(0, st::ll("", st::c("d1", {st::ml(0, st::n()), name({"PINO"})}), st::n()))});
+  struct Case {
+    const char* what;
+    sterm goal, head;
+    bool rejected;
+  };
+  const Case cases[] = {
+      {"the name only in another place", pino, fact(name({"PINO"}), name({"ZED"})), true},
+      {"the name in its place", pino, fact(name({"ROMO"}), name({"PINO"})), false},
+      {"another name", pino, fact(name({"ROMO"}), name({"ZED"})), true},
+      {"another item of an 'and' list", fact(st::v("X"), np("and", {name({"PINO"}), name({"TONI"})})),
+       fact(name({"ROMO"}), np("and", {name({"TONI"}), name({"PINO"})})), false},
+      {"the name is an 'or' item of the goal", fact(st::v("X"), np("or", {name({"PINO"}), name({"TONI"})})),
+       fact(name({"PINO"}), name({"TONI"})), false},
+      {"a single-determiner phrase standing for its slot",
+       st::c("s", {np("", {st::v("X")}), st::a("father"), det}),
+       st::c("s", {np("", {name({"ROMO"})}), st::a("father"), name({"PINO"})}), false},
+      {"the two sub-clause tags",
+       st::c("s", {np("", {st::v("X")}), st::c("sc1", {np("", {name({"PINO"})})})}),
+       st::c("s", {np("", {name({"ROMO"})}), st::c("sc11", {np("", {name({"PINO"})})})}), false},
+      {"a head part with no place", pino,
+       st::c("s", {np("", {name({"ROMO"})}), st::a("father"), st::no("not", name({"PINO"}))}), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(rejects_by_place(c.goal, c.head), c.rejected) << c.what;
+  // Through is_a only a word of the name's own place counts.
+  hooks.isa.insert({"ZED", "PINO"});
+  EXPECT_FALSE(rejects_by_place(pino, fact(name({"ROMO"}), name({"ZED"}))));
+  EXPECT_TRUE(rejects_by_place(pino, fact(name({"ZED"}), name({"ROMO"}))));
 }
 
 TEST_F(NameFilterTest, OffWhereTheSemanticFactsCanMakeNamesMeet) {
