@@ -210,7 +210,7 @@ void read_head(const sterml& head, HeadNameCache::Item& item) {
   item.placed.clear();
   item.closed = kb::head_name_leaves(head, item.leaves);
   if (item.closed) {
-    PlaceScan scan{item.placed};
+    PlaceScan scan{item.placed, {}, true};
     for (std::size_t i = 0; i < head.size() && scan.ok; ++i) {
       scan.place.assign(1, static_cast<std::int32_t>(i));
       scan.term(head[i], false, 0);
@@ -231,7 +231,7 @@ NameFilter::NameFilter(Engine& e, terml args) : e_(e) {
   if (h.eq_facts(any) || h.is_facts(any)) return;
   std::vector<std::vector<std::string>> found;
   std::vector<std::pair<std::vector<std::int32_t>, bool>> places;
-  GoalScan scan{e.store(), found, places};
+  GoalScan scan{e.store(), found, places, true, {}, true};
   Store& s = e.store();
   std::int32_t i = 0;
   for (cell l = s.deref(args);; l = s.deref(s.tail(l)), ++i) {

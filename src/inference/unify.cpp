@@ -57,13 +57,15 @@ struct Unifier {
   bool unify_tense(cell t, const sterm_w& w);
 
   // Coordinated lists.
+  bool single_and_item(cell t, const sterm& st) const;
   bool unify_llists(cell t, const sterm& st);
   bool llists(cell chain, SList sl);
   bool unify_term_llist(cell item, SList sl, bool flag);
 
   // Noun phrases through eq and is facts.
   // plain_failed: set when the phrases' plain match was tried and failed.
-  bool is1_a(const sterm_c& sc, cell t, bool& plain_failed);
+  // known_failed: the plain match is known to fail (it is not tried).
+  bool is1_a(const sterm_c& sc, cell t, bool& plain_failed, bool known_failed);
   bool is1_a1(const sterm_c& sc, cell t);
   bool try_pair(const sterm& a, const sterm& b, const sterm_c& sc, cell args);
 };
@@ -271,6 +273,9 @@ R Unifier::run(term t0, const sterm& st) {
   // nothing since then has had an effect that outlives an undo.
   const std::uint64_t effects_before = e.effects_;
   bool np_failed = false;
+  // Case 4 failed on a phrase whose plain match would repeat the one item
+  // match it lost, from the same bindings.
+  bool list_failed = false;
 
   // 3: the anonymous variable matches anything.
   if (sv && sv->name == "_") return R::yes;
@@ -278,16 +283,20 @@ R Unifier::run(term t0, const sterm& st) {
   if (sc) {
     // 4: phrases whose only argument is a coordinated list.
     if (is_e(talt::c) && sc->elems.size() == 1 && is_or_list_tag(sc->tag)) {
+      const bool single = single_and_item(t, sc->elems[0]);
       Attempt at(s);
       cell l = s.arg(t, 1);
       if (s.equal_text(s.arg(t, 0), sc->tag) && s.becomes_cons(l) && s.becomes_nil(s.tail(l)) &&
           unify_llists(s.head(l), sc->elems[0]))
         return at.keep(), R::yes;
+      list_failed = single;
     }
     // 5: noun phrases, also through the semantic facts.
     if (is_e(talt::c) && sc->tag == "np") {
       Attempt at(s);
-      if (s.equal_text(s.arg(t, 0), "np") && is1_a(*sc, t, np_failed)) return at.keep(), R::yes;
+      if (s.equal_text(s.arg(t, 0), "np") &&
+          is1_a(*sc, t, np_failed, list_failed && e.effects_ == effects_before))
+        return at.keep(), R::yes;
     }
   }
   // 6: proper names as sets of words.
@@ -553,7 +562,7 @@ R Unifier::run(term t0, const sterm& st) {
         Attempt at(s);
         if (s.equal_text(s.arg(t, 0), sc->tag)) {
           // The very match case 5 made and lost, from the same bindings.
-          if (np_failed && e.effects_ == effects_before) return R::no;
+          if ((np_failed || list_failed) && e.effects_ == effects_before) return R::no;
           at.keep();
           return decided(subl(s.arg(t, 1), sc->elems));
         }
@@ -668,6 +677,28 @@ bool Unifier::unify_tense(cell t, const sterm_w& w) {
 
 // ---------------------------------------------------------------- coordinated lists
 
+// The bound phrase t, c(Tag, [ml(K, ll(Sep, Item, n))]) with Tag, K, Sep
+// ("and") and Item bound, against c(_, [ml(_, ll(_, StItem, n))]): case 4
+// fails only when Item fails to match StItem, and the plain match of the
+// arguments (ml against ml) binds nothing before it tries that very match
+// from the same bindings, at the same depth (a stored separator other than
+// "and" fails it at once).
+bool Unifier::single_and_item(cell t, const sterm& st) const {
+  const auto* m = st.get_if<sterm_ml>();
+  const auto* link = m ? m->chain->get_if<sterm_ll>() : nullptr;
+  if (!link || !link->rest->is<sterm_n>()) return false;
+  if (s.kind_of(s.arg(t, 0)) != kind::str) return false;
+  cell l = s.deref(s.arg(t, 1));
+  if (s.kind_of(l) != kind::cons || s.kind_of(s.tail(l)) != kind::nil) return false;
+  cell h = s.deref(s.head(l));
+  if (!s.is(h, talt::ml) || s.kind_of(s.arg(h, 0)) != kind::i32) return false;
+  cell chain = s.deref(s.arg(h, 1));
+  if (!s.is(chain, talt::ll)) return false;
+  cell sep = s.arg(chain, 0);
+  return s.kind_of(sep) == kind::str && is_and(s.text(sep)) && s.is_bound(s.arg(chain, 1)) &&
+         s.is(s.arg(chain, 2), talt::n);
+}
+
 bool Unifier::unify_llists(cell t, const sterm& st) {
   // 1: an empty engine list (a free term becomes ml(K, n)) matches anything.
   {
@@ -741,8 +772,10 @@ bool Unifier::unify_term_llist(cell item, SList sl, bool flag) {
 
 // ---------------------------------------------------------------- noun phrases and facts
 
-bool Unifier::is1_a(const sterm_c& sc, cell t, bool& plain_failed) {
-  {
+bool Unifier::is1_a(const sterm_c& sc, cell t, bool& plain_failed, bool known_failed) {
+  if (known_failed) {
+    plain_failed = true;
+  } else {
     Attempt at(s);
     if (s.becomes(t, talt::c)) {
       if (subl(s.arg(t, 1), sc.elems)) return at.keep();

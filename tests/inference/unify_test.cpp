@@ -261,6 +261,22 @@ TEST_F(UnifyTest, CoordinatedLists) {
   EXPECT_EQ(error_of([&] { U(bad, a.c_str()); }), 1040);
 }
 
+TEST_F(UnifyTest, OneItemListsTheListCaseLosesGoOnToTheLaterCases) {
+  const char* dog = R"(c("np",[ml(0,ll("",s("dog"),n))]))";
+  const char* animal = R"(c("np",[ml(0,ll("",s("animal"),n))]))";
+  run_table(*this, {
+                       // A separator that is neither "and" nor "or": only the plain match.
+                       {R"(c("vp",[ml(0,ll("then",s("a"),n))]))", R"(c("vp",[ml(0,ll("then",s("a"),n))]))", true},
+                       {R"(c("vp",[ml(0,ll("",s("a"),n))]))", R"(c("vp",[ml(0,ll("then",s("a"),n))]))", false},
+                       {R"(c("vp",[ml(0,ll("",s("a"),n))]))", R"(c("vp",[ml(1,ll("",s("a"),n))]))", true},
+                       {R"(c("vp",[ml(0,ll("",s("a"),n))]))", R"(c("vp",[ml(0,ll("",s("b"),n))]))", false},
+                       {dog, animal, false},
+                   });
+  // A noun phrase lost by its list is still matched through the facts.
+  hooks.eq.push_back({S(animal), S(dog)});
+  run_table(*this, {{dog, animal, true}});
+}
+
 TEST_F(UnifyTest, NounPhrasesThroughSemanticFacts) {
   const char* dog = R"(c("np",[s("dog")]))";
   const char* animal = R"(c("np",[s("animal")]))";
