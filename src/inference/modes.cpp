@@ -172,7 +172,7 @@ bool chk_inf_mode1(Context& ctx, cutmark m, std::string_view name, terml args, b
     auto* hc = head.get_if<terms::sterm_c>();
     if (!hc || hc->tag != name) return false;
     // A head that cannot match, passed over as a failed match would be.
-    if (names.active() && names.rejects_by_place(ctx, head, ref)) return cutting(ctx);
+    if (names.placed_active() && names.rejects_by_place(ctx, head, ref)) return cutting(ctx);
     Store::Mark before = s.mark();
     el cenv = e.new_env();
     if (e.unify_terml(args, hc->elems, cenv)) {

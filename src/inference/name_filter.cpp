@@ -27,6 +27,8 @@ struct GoalScan {
   std::vector<std::vector<std::string>>& names;
   // Each name's place (empty with placed false: none).
   std::vector<std::pair<std::vector<std::int32_t>, bool>>& places;
+  // The nouns every match must meet, with their places (none when unplaced).
+  std::vector<std::pair<std::string, std::vector<std::int32_t>>>& nouns;
   bool safe = true;
   std::vector<std::int32_t> place;
   bool placed = true;
@@ -121,10 +123,16 @@ struct GoalScan {
           ++depth;
         }
       }
-      case talt::w:
-        if (!bound(4) || s.kind_of(s.arg(t, 0)) != kind::str || s.kind_of(s.arg(t, 1)) != kind::str)
+      case talt::w: {
+        if (!bound(4) || s.kind_of(s.arg(t, 0)) != kind::str || s.kind_of(s.arg(t, 1)) != kind::str) {
           safe = false;
+          return;
+        }
+        cell part = s.deref(s.arg(t, 2));
+        if (must && placed && s.kind_of(part) == kind::part && s.part_alt(part) == palt::n)
+          nouns.emplace_back(std::string(s.text(s.arg(t, 1))), place);
         return;
+      }
       case talt::s:
       case talt::a:
         if (s.kind_of(s.arg(t, 0)) != kind::str) safe = false;
@@ -149,7 +157,7 @@ struct GoalScan {
 // goal's: a phrase's parts by index, the items of a coordinated list's chain
 // as list items; below any other form a leaf has no place.
 struct PlaceScan {
-  std::vector<HeadNameCache::Item::Placed>& out;
+  HeadNameCache::Item& item;
   std::vector<std::int32_t> place;
   bool ok = true;
 
@@ -162,7 +170,18 @@ struct PlaceScan {
     auto all = [&](const sterml& l) {
       for (const sterm& x : l) term(x, true, depth + 1);
     };
-    if (const auto* c = st.get_if<sterm_c>()) {
+    std::vector<HeadNameCache::Item::Placed>& out = item.placed;
+    if (const auto* v = st.get_if<sterm_v>()) {
+      item.var_places.push_back(anywhere ? std::vector<std::int32_t>{} : place);
+      if (v->name != "_" &&
+          std::find(item.var_names.begin(), item.var_names.end(), v->name) == item.var_names.end())
+        item.var_names.push_back(v->name);
+    } else if (const auto* c = st.get_if<sterm_c>()) {
+      // A labelled phrase (as closed_term takes it): nothing is placed.
+      if (!c->tag.empty() && c->tag[0] == 'f') {
+        ok = false;
+        return;
+      }
       for (std::size_t k = 0; k < c->elems.size(); ++k) {
         place.push_back(static_cast<std::int32_t>(k));
         term(c->elems[k], anywhere, depth + 1);
@@ -208,18 +227,22 @@ struct PlaceScan {
 void read_head(const sterml& head, HeadNameCache::Item& item) {
   item.leaves.clear();
   item.placed.clear();
+  item.var_places.clear();
+  item.var_names.clear();
   item.closed = kb::head_name_leaves(head, item.leaves);
-  if (item.closed) {
-    PlaceScan scan{item.placed, {}, true};
-    for (std::size_t i = 0; i < head.size() && scan.ok; ++i) {
-      scan.place.assign(1, static_cast<std::int32_t>(i));
-      scan.term(head[i], false, 0);
-    }
-    item.closed = scan.ok;
+  if (!item.closed) item.leaves.clear();
+  PlaceScan scan{item, {}, true};
+  for (std::size_t i = 0; i < head.size() && scan.ok; ++i) {
+    scan.place.assign(1, static_cast<std::int32_t>(i));
+    scan.term(head[i], false, 0);
   }
-  if (!item.closed) {
+  item.placed_ok = scan.ok;
+  if (!scan.ok) {
+    item.closed = false;
     item.leaves.clear();
     item.placed.clear();
+    item.var_places.clear();
+    item.var_names.clear();
   }
 }
 
@@ -231,7 +254,8 @@ NameFilter::NameFilter(Engine& e, terml args) : e_(e) {
   if (h.eq_facts(any) || h.is_facts(any)) return;
   std::vector<std::vector<std::string>> found;
   std::vector<std::pair<std::vector<std::int32_t>, bool>> places;
-  GoalScan scan{e.store(), found, places, true, {}, true};
+  std::vector<std::pair<std::string, std::vector<std::int32_t>>> nouns;
+  GoalScan scan{e.store(), found, places, nouns, true, {}, true};
   Store& s = e.store();
   std::int32_t i = 0;
   for (cell l = s.deref(args);; l = s.deref(s.tail(l)), ++i) {
@@ -253,6 +277,7 @@ NameFilter::NameFilter(Engine& e, terml args) : e_(e) {
     n.placed = places[k].second;
     names_.push_back(std::move(n));
   }
+  for (auto& [base, place] : nouns) nouns_.push_back({std::move(base), std::move(place)});
 }
 
 kb::NameNarrowing NameFilter::narrowing(const parser::Relations* relations) const {
@@ -270,7 +295,7 @@ kb::NameNarrowing NameFilter::narrowing(const parser::Relations* relations) cons
 const HeadNameCache::Item* NameFilter::head_item(Context& ctx, const sterm& head, Ref ref,
                                                  HeadNameCache::Item& scratch) const {
   const auto* hc = head.get_if<sterm_c>();
-  if (names_.empty() || !hc) return nullptr;
+  if ((names_.empty() && nouns_.empty()) || !hc) return nullptr;
   // The summary is kept while the decoded entry it was read from lives.
   HeadNameCache::Item* item = &scratch;
   auto it = ctx.kb.cache.entries.find(ref.id);
@@ -291,7 +316,7 @@ const HeadNameCache::Item* NameFilter::head_item(Context& ctx, const sterm& head
   } else {
     read_head(hc->elems, scratch);
   }
-  return item->closed ? item : nullptr;
+  return item;
 }
 
 bool NameFilter::meets(const Name& n, const sterm& l) const {
@@ -313,10 +338,26 @@ bool NameFilter::meets(const Name& n, const sterm& l) const {
   return n.has_text && text && e_.hooks().is_a(*text, n.text);
 }
 
+// An engine noun meets a stored noun or pronoun, text or proper name only
+// through equal base words or is_a (the word cases and the text case).
+bool NameFilter::meets(const Noun& n, const sterm& l) const {
+  std::optional<std::string> text;
+  if (const auto* p = l.get_if<sterm_p>()) {
+    text = proper_name_text(p->words);
+  } else if (const auto* s = l.get_if<sterm_s>()) {
+    text = s->text;
+  } else {
+    text = l.as<sterm_w>().base;
+    if (*text == n.base) return true;
+  }
+  return text && e_.hooks().is_a(*text, n.base);
+}
+
 bool NameFilter::rejects(Context& ctx, const sterm& head, Ref ref) const {
+  if (names_.empty()) return false;
   HeadNameCache::Item scratch;
   const HeadNameCache::Item* item = head_item(ctx, head, ref, scratch);
-  if (!item) return false;
+  if (!item || !item->closed) return false;
   for (const Name& n : names_) {
     bool met = false;
     for (const sterm* l : item->leaves)
@@ -332,11 +373,30 @@ bool NameFilter::rejects(Context& ctx, const sterm& head, Ref ref) const {
 bool NameFilter::rejects_by_place(Context& ctx, const sterm& head, Ref ref) const {
   HeadNameCache::Item scratch;
   const HeadNameCache::Item* item = head_item(ctx, head, ref, scratch);
-  if (!item) return false;
+  if (!item || !item->placed_ok) return false;
+  // A program variable stands for its value, which may hold anything.
+  for (const std::string& v : item->var_names)
+    if (e_.hooks().proc_var(v)) return false;
+  auto under_variable = [&](const std::vector<std::int32_t>& place) {
+    for (const auto& q : item->var_places)
+      if (q.size() <= place.size() && std::equal(q.begin(), q.end(), place.begin())) return true;
+    return false;
+  };
   for (const Name& n : names_) {
+    if (!n.placed ? !item->var_places.empty() : under_variable(n.place)) continue;
     bool met = false;
     for (const HeadNameCache::Item::Placed& l : item->placed)
       if ((!n.placed || l.anywhere || l.place == n.place) && meets(n, *l.leaf)) {
+        met = true;
+        break;
+      }
+    if (!met) return true;
+  }
+  for (const Noun& n : nouns_) {
+    if (under_variable(n.place)) continue;
+    bool met = false;
+    for (const HeadNameCache::Item::Placed& l : item->placed)
+      if ((l.anywhere || l.place == n.place) && meets(n, *l.leaf)) {
         met = true;
         break;
       }

@@ -25,15 +25,20 @@ struct HeadNameCache {
     std::weak_ptr<const terms::kbentry> entry;
     bool closed = false;  // no variable, no labelled phrase
     std::vector<const terms::sterm*> leaves;
-    // The leaves again, each with its place (see NameFilter::Place); a leaf
+    // The leaves again, each with its place (see NameFilter::Name); a leaf
     // under a form whose cases may pair it elsewhere has no place and may
-    // meet a name anywhere.
+    // meet a name anywhere. Kept also for heads with variables (no labelled
+    // phrase): a variable meets whatever lies at or below its place (one
+    // with no place: everything).
     struct Placed {
       const terms::sterm* leaf = nullptr;
       std::vector<std::int32_t> place;
       bool anywhere = false;
     };
+    bool placed_ok = false;
     std::vector<Placed> placed;
+    std::vector<std::vector<std::int32_t>> var_places;
+    std::vector<std::string> var_names;
   };
   std::unordered_map<std::uint32_t, Item> items;
 };
@@ -51,11 +56,14 @@ class NameFilter {
   // True only when matching the arguments with the head of the clause at ref
   // (c(Name, HeadArgs)) is sure to fail without an error.
   bool rejects(Context& ctx, const terms::sterm& head, Ref ref) const;
-  // The same, narrower: true also when some name of the goal meets no part
-  // of the head in its own place. A phrase's parts are matched only with the
-  // parts of a phrase in the same argument place, an item of a coordinated
-  // list only with an item of a list, so a name must meet a leaf reached by
-  // the same places (see Place).
+  // Narrower, true also when a proper name or a noun that every match of the
+  // goal must meet meets no part of the head in its own place. A phrase's
+  // parts are matched only with the parts of a phrase in the same argument
+  // place, an item of a coordinated list only with an item of a list, a
+  // stored variable with what lies at its place; so each must meet a leaf
+  // reached by the same places or a variable on the way. Heads with
+  // variables count too, unless one is also a program variable's name.
+  bool placed_active() const { return !names_.empty() || !nouns_.empty(); }
   bool rejects_by_place(Context& ctx, const terms::sterm& head, Ref ref) const;
   // The names for the store to narrow the candidates by (see
   // kb::NameNarrowing): those rejects() asks for, with the table of is_a.
@@ -72,11 +80,18 @@ class NameFilter {
     std::vector<std::int32_t> place;
     bool placed = false;
   };
+  // A noun w(_, Base, n(_), _) of the goal, with its place.
+  struct Noun {
+    std::string base;
+    std::vector<std::int32_t> place;
+  };
   bool meets(const Name& n, const terms::sterm& leaf) const;
+  bool meets(const Noun& n, const terms::sterm& leaf) const;
   const HeadNameCache::Item* head_item(Context& ctx, const terms::sterm& head, Ref ref,
                                        HeadNameCache::Item& scratch) const;
   Engine& e_;
   std::vector<Name> names_;
+  std::vector<Noun> nouns_;
 };
 
 }  // namespace kq::inference

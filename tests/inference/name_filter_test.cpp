@@ -125,6 +125,47 @@ TEST_F(NameFilterTest, ByPlaceRejectsANameMetOnlyElsewhere) {
   EXPECT_TRUE(rejects_by_place(pino, fact(name({"ZED"}), name({"ROMO"}))));
 }
 
+TEST_F(NameFilterTest, ByPlaceRejectsANounMetOnlyElsewhereAlsoInHeadsWithVariables) {
+  auto noun = [](const std::string& base) { return st::w(base, base, lexicon::part_n{}, 1); };
+  // who is <noun> of whom
+  auto rel = [&](const std::string& base, sterm who, sterm whom) {
+    return st::c("s", {np("", {who}), np("", {st::c("np1", {noun(base), np("", {whom})})})});
+  };
+  const sterm goal = rel("father", st::v("X"), name({"PINO"}));
+  struct Case {
+    const char* what;
+    sterm goal, head;
+    bool rejected;
+  };
+  const Case cases[] = {
+      {"another noun in its place", goal, rel("ancestor", st::v("A"), st::v("B")), true},
+      {"the same noun", goal, rel("father", st::v("A"), st::v("B")), false},
+      {"the noun only in another place", goal, rel("ancestor", noun("father"), st::v("B")), true},
+      {"a variable in the noun's place", goal,
+       st::c("s", {np("", {st::v("A")}), np("", {st::c("np1", {st::v("N"), np("", {st::v("B")})})})}), false},
+      {"a variable above the noun's place", goal, st::c("s", {np("", {st::v("A")}), st::v("P")}), false},
+      {"the name only elsewhere, a variable in its place", goal, rel("father", name({"PINO"}), st::v("B")),
+       false},
+      {"the name in no place of a closed head", goal, rel("father", name({"PINO"}), name({"ZED"})), true},
+      {"a labelled phrase in the head", goal,
+       st::c("s", {np("", {st::v("A")}), st::c("fnp", {st::s("L"), noun("ancestor")})}), false},
+      {"the noun is an 'or' item of the goal",
+       st::c("s", {np("", {st::v("X")}), np("or", {noun("father"), noun("son")})}),
+       st::c("s", {np("", {st::v("A")}), np("or", {noun("ancestor"), noun("son")})}), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(rejects_by_place(c.goal, c.head), c.rejected) << c.what;
+
+  const sterm ancestor = rel("ancestor", st::v("A"), st::v("B"));
+  ASSERT_TRUE(rejects_by_place(goal, ancestor));
+  // A word relation leading from the head's noun to the goal's.
+  hooks.isa.insert({"ancestor", "father"});
+  EXPECT_FALSE(rejects_by_place(goal, ancestor));
+  hooks.isa.clear();
+  // A head variable that is also a program variable stands for its value.
+  hooks.proc_vars.push_back({"A", st::s("x")});
+  EXPECT_FALSE(rejects_by_place(goal, ancestor));
+}
+
 TEST_F(NameFilterTest, OffWhereTheSemanticFactsCanMakeNamesMeet) {
   const sterm goal = fact(st::v("X"), name({"PINO"}));
   const sterm head = fact(name({"ROMO"}), name({"ZED"}));
