@@ -18,7 +18,15 @@ enum class R { next, yes, no };
 R decided(bool ok) { return ok ? R::yes : R::no; }
 
 bool is_or_list_tag(std::string_view t) {
-  return t == "np" || t == "vp" || t == "io" || t == "am" || t == "d";
+  if (t.size() == 1) return t[0] == 'd';
+  if (t.size() != 2) return false;
+  switch (t[0]) {
+    case 'n': return t[1] == 'p';
+    case 'v': return t[1] == 'p';
+    case 'i': return t[1] == 'o';
+    case 'a': return t[1] == 'm';
+    default: return false;
+  }
 }
 bool is_single_part_tag(std::string_view t) { return t == "fnp1" || t == "fvp1" || t == "fpr"; }
 bool is_subclause_tag(std::string_view t) { return t == "sc1" || t == "sc11"; }
@@ -283,13 +291,17 @@ R Unifier::run(term t0, const sterm& st) {
   if (sc) {
     // 4: phrases whose only argument is a coordinated list.
     if (is_e(talt::c) && sc->elems.size() == 1 && is_or_list_tag(sc->tag)) {
-      const bool single = single_and_item(t, sc->elems[0]);
-      Attempt at(s);
-      cell l = s.arg(t, 1);
-      if (s.equal_text(s.arg(t, 0), sc->tag) && s.becomes_cons(l) && s.becomes_nil(s.tail(l)) &&
-          unify_llists(s.head(l), sc->elems[0]))
-        return at.keep(), R::yes;
-      list_failed = single;
+      bool lost = false;
+      {
+        Attempt at(s);
+        cell l = s.arg(t, 1);
+        if (s.equal_text(s.arg(t, 0), sc->tag) && s.becomes_cons(l) && s.becomes_nil(s.tail(l))) {
+          if (unify_llists(s.head(l), sc->elems[0])) return at.keep(), R::yes;
+          lost = true;
+        }
+      }
+      // Read back from the bindings as they were before the attempt.
+      list_failed = lost && single_and_item(t, sc->elems[0]);
     }
     // 5: noun phrases, also through the semantic facts.
     if (is_e(talt::c) && sc->tag == "np") {
