@@ -79,4 +79,8 @@ struct Converter {
 
 using lexicon::is_and;
 
+// The nesting counted by DepthGuard in the running unifications and
+// conversions, for steps that stand in for them.
+int& conversion_depth(Engine& e);
+
 }  // namespace kq::inference

@@ -2,6 +2,7 @@
 // by plan steps while a problem is solved, or by showing action rules while
 // a chain runs.
 #include "inference/engine.h"
+#include "inference/internal.h"
 #include "inference/name_filter.h"
 #include "inference/prove_internal.h"
 #include "kb/kb.h"
@@ -32,15 +33,268 @@ const parser::words1* single_plain_noun(const parser::dirobj& d) {
 }
 
 // The head instance: HeadArgs in env, filled with the values found so far.
-std::optional<sterml> head_instance(Engine& e, const sterml& head_args, el env) {
-  auto eng = e.unify_terml1(head_args, env);
-  if (!eng) return std::nullopt;
-  return e.unify_terml1(*eng, env);
-}
+// Read as the engine form of the head converted back, without building the
+// parts that hold no variable: those come back as they are stored.
+class HeadInstance {
+ public:
+  HeadInstance(Engine& e, el env) : e_(e), s_(e.store()), env_(env) {}
+
+  std::optional<sterml> run(const sterml& head_args) {
+    int frames = 0;
+    for (const sterm& x : head_args)
+      if (!plain(x, 1, frames)) return slow(head_args);
+    // The conversion there would raise too deep from here.
+    if (conversion_depth(e_) + frames > kMaxDepth) return slow(head_args);
+    if (e_.hooks().break_flag()) throw RunError(kErrBreak);
+    // The variables' cells, as the engine form takes them (in its order).
+    {
+      Attempt at(s_);
+      for (const sterm& x : head_args)
+        if (!bind_vars(x)) return std::nullopt;
+      at.keep();
+    }
+    Attempt at(s_);
+    next_ = 0;
+    sterml out;
+    out.reserve(head_args.size());
+    for (const sterm& x : head_args) {
+      auto y = instance(x);
+      if (!y) return std::nullopt;
+      out.push_back(std::move(*y));
+    }
+    at.keep();
+    return out;
+  }
+
+ private:
+  std::optional<sterml> slow(const sterml& head_args) {
+    auto eng = e_.unify_terml1(head_args, env_);
+    if (!eng) return std::nullopt;
+    return e_.unify_terml1(*eng, env_);
+  }
+
+  // A head the plain conversion takes with no other effect than naming
+  // its variables: no labelled phrase or determiner phrase, no l, sck or pt
+  // word, no ml over anything but n or ll, no program variable. frames: the
+  // deepest nesting of the conversion's steps.
+  bool plain(const sterm& st, int depth, int& frames) {
+    if (depth > 400) return false;
+    frames = std::max(frames, depth);
+    auto all = [&](const sterml& l) {
+      for (const sterm& x : l)
+        if (!plain(x, depth + 1, frames)) return false;
+      return true;
+    };
+    switch (st.index()) {
+      case 0: {  // v
+        const auto& v = st.as<terms::sterm_v>();
+        return v.name == "_" || !e_.hooks().proc_var(v.name);
+      }
+      case 1: {  // c
+        const auto& c = st.as<terms::sterm_c>();
+        if (!c.tag.empty() && c.tag[0] == 'f') return false;
+        if (c.tag == "d") return false;
+        return all(c.elems);
+      }
+      case 2:   // l
+      case 20:  // sck
+        return false;
+      case 5: {  // ml
+        const sterm& chain = *st.as<terms::sterm_ml>().chain;
+        if (!chain.is<terms::sterm_n>() && !chain.is<terms::sterm_ll>()) return false;
+        return plain(chain, depth + 1, frames);
+      }
+      case 6: {  // ll
+        const auto& l = st.as<terms::sterm_ll>();
+        return plain(*l.item, depth + 1, frames) && plain(*l.rest, depth + 1, frames);
+      }
+      case 12:  // w
+        return !st.as<terms::sterm_w>().cls.is<lexicon::part_pt>();
+      case 13:
+        return plain(*st.as<terms::sterm_e>().exp, depth + 1, frames);
+      case 14:
+        return plain(*st.as<terms::sterm_le>().exp, depth + 1, frames);
+      case 16:
+        return all(st.as<terms::sterm_fun>().args);
+      case 17:
+        return all(st.as<terms::sterm_pred>().args);
+      case 18:
+        return all(st.as<terms::sterm_comm>().args);
+      case 19:
+        return plain(*st.as<terms::sterm_no>().term, depth + 1, frames);
+      default:
+        return true;
+    }
+  }
+
+  static bool has_var(const sterm& st) {
+    auto any = [](const sterml& l) {
+      for (const sterm& x : l)
+        if (has_var(x)) return true;
+      return false;
+    };
+    switch (st.index()) {
+      case 0:
+        return true;
+      case 1:
+        return any(st.as<terms::sterm_c>().elems);
+      case 5:
+        return has_var(*st.as<terms::sterm_ml>().chain);
+      case 6: {
+        const auto& l = st.as<terms::sterm_ll>();
+        return has_var(*l.item) || has_var(*l.rest);
+      }
+      case 13:
+        return has_var(*st.as<terms::sterm_e>().exp);
+      case 14:
+        return has_var(*st.as<terms::sterm_le>().exp);
+      case 16:
+        return any(st.as<terms::sterm_fun>().args);
+      case 17:
+        return any(st.as<terms::sterm_pred>().args);
+      case 18:
+        return any(st.as<terms::sterm_comm>().args);
+      case 19:
+        return has_var(*st.as<terms::sterm_no>().term);
+      default:
+        return false;
+    }
+  }
+
+  // The variables in the order the engine form is built: "_" a fresh cell,
+  // a name its entry in env (added when missing).
+  bool bind_vars(const sterm& st) {
+    switch (st.index()) {
+      case 0: {
+        const auto& v = st.as<terms::sterm_v>();
+        if (v.name == "_") {
+          vars_.push_back(s_.fresh());
+          return true;
+        }
+        auto c = e_.emember(v.name, env_);
+        if (!c) return false;
+        vars_.push_back(*c);
+        return true;
+      }
+      case 1:
+        for (const sterm& x : st.as<terms::sterm_c>().elems)
+          if (!bind_vars(x)) return false;
+        return true;
+      case 5:
+        return bind_vars(*st.as<terms::sterm_ml>().chain);
+      case 6: {
+        const auto& l = st.as<terms::sterm_ll>();
+        return bind_vars(*l.item) && bind_vars(*l.rest);
+      }
+      case 13:
+        return bind_vars(*st.as<terms::sterm_e>().exp);
+      case 14:
+        return bind_vars(*st.as<terms::sterm_le>().exp);
+      case 16:
+        for (const sterm& x : st.as<terms::sterm_fun>().args)
+          if (!bind_vars(x)) return false;
+        return true;
+      case 17:
+        for (const sterm& x : st.as<terms::sterm_pred>().args)
+          if (!bind_vars(x)) return false;
+        return true;
+      case 18:
+        for (const sterm& x : st.as<terms::sterm_comm>().args)
+          if (!bind_vars(x)) return false;
+        return true;
+      case 19:
+        return bind_vars(*st.as<terms::sterm_no>().term);
+      default:
+        return true;
+    }
+  }
+
+  // The converted form of st, each step at the nesting the conversion of
+  // the engine form has there (a variable's value is read in its place).
+  std::optional<sterm> instance(const sterm& st) {
+    if (st.index() == 0) {
+      Converter cv{e_, s_};
+      return cv.stored(vars_[next_++], env_);
+    }
+    if (!has_var(st)) return st;
+    DepthGuard g(conversion_depth(e_));
+    switch (st.index()) {
+      case 1: {
+        const auto& c = st.as<terms::sterm_c>();
+        auto args = list(c.elems);
+        if (!args) return std::nullopt;
+        return terms::st::c(c.tag, std::move(*args));
+      }
+      case 5: {
+        const auto& m = st.as<terms::sterm_ml>();
+        const auto& l = m.chain->as<terms::sterm_ll>();
+        auto a = instance(*l.item);
+        if (!a) return std::nullopt;
+        auto b = instance(*l.rest);
+        if (!b) return std::nullopt;
+        return terms::st::ml(m.or_flag, terms::st::ll(l.sep, std::move(*a), std::move(*b)));
+      }
+      case 6: {
+        const auto& l = st.as<terms::sterm_ll>();
+        auto a = instance(*l.item);
+        if (!a) return std::nullopt;
+        auto b = instance(*l.rest);
+        if (!b) return std::nullopt;
+        return terms::st::ll(l.sep, std::move(*a), std::move(*b));
+      }
+      case 13:
+      case 14: {
+        const sterm& x = st.index() == 13 ? *st.as<terms::sterm_e>().exp : *st.as<terms::sterm_le>().exp;
+        auto y = instance(x);
+        if (!y) return std::nullopt;
+        return st.index() == 13 ? terms::st::e(std::move(*y)) : terms::st::le(std::move(*y));
+      }
+      case 16:
+      case 17:
+      case 18: {
+        const sterml& args = st.index() == 16   ? st.as<terms::sterm_fun>().args
+                             : st.index() == 17 ? st.as<terms::sterm_pred>().args
+                                                : st.as<terms::sterm_comm>().args;
+        auto out = list(args);
+        if (!out) return std::nullopt;
+        if (st.index() == 16) return terms::st::fun(st.as<terms::sterm_fun>().name, std::move(*out));
+        if (st.index() == 17) return terms::st::pred(st.as<terms::sterm_pred>().name, std::move(*out));
+        return terms::st::comm(st.as<terms::sterm_comm>().word, std::move(*out));
+      }
+      case 19: {
+        const auto& n = st.as<terms::sterm_no>();
+        auto y = instance(*n.term);
+        if (!y) return std::nullopt;
+        return terms::st::no(n.text, std::move(*y));
+      }
+      default:
+        return std::nullopt;  // leaves hold no variable
+    }
+  }
+
+  std::optional<sterml> list(const sterml& l) {
+    sterml out;
+    out.reserve(l.size());
+    for (const sterm& x : l) {
+      auto y = instance(x);
+      if (!y) return std::nullopt;
+      out.push_back(std::move(*y));
+    }
+    return out;
+  }
+
+  Engine& e_;
+  Store& s_;
+  el env_;
+  std::vector<cell> vars_;
+  std::size_t next_ = 0;
+};
+
+
 
 // The sentence of c(Name, head instance).
 std::optional<parser::sent> instance_sentence(Engine& e, const terms::sterm_c& head, el env) {
-  auto inst = head_instance(e, head.elems, env);
+  auto inst = detail::head_instance(e, head.elems, env);
   if (!inst) return std::nullopt;
   return terms::sent_list(sterm{terms::sterm_c{head.tag, std::move(*inst)}});
 }
@@ -84,7 +338,7 @@ struct Modes {
   bool resolve() {
     return detail::solve_body(ctx, body, env, m, false, false, [&](const sterm&, el) {
       if (!want) return each(sterml{});
-      auto out = head_instance(e, head.elems, env);
+      auto out = detail::head_instance(e, head.elems, env);
       return out && each(*out);
     });
   }
@@ -140,6 +394,10 @@ bool is_action_rule(const sterm& body) {
 }
 
 namespace detail {
+
+std::optional<sterml> head_instance(Engine& e, const sterml& head_args, el env) {
+  return HeadInstance(e, env).run(head_args);
+}
 
 bool chk_inf_mode1(Context& ctx, cutmark m, std::string_view name, terml args, bool want,
                    OutFn each) {

@@ -92,5 +92,8 @@ std::optional<parser::sent> goal_sentence(Context& ctx, std::string_view name, t
 // sentences of the plain shapes are read from their cells without making
 // the sentence (goal_words.cpp).
 std::optional<kb::IndexWords> goal_index_words(Context& ctx, std::string_view name, terml args);
+// The head instance: HeadArgs in env filled with the values found so far, as
+// their engine form converted back (the same result, names and entries).
+std::optional<sterml> head_instance(Engine& e, const sterml& head_args, el env);
 
 }  // namespace kq::inference::detail

@@ -49,6 +49,8 @@ struct Unifier {
   Store& s;
   el env;
 
+  static int& depth(Engine& en) { return en.depth_; }
+
   bool sub(term t, const sterm& st) { return e.unify_term(t, st, env); }
   bool subl(terml l, const sterml& st) { return e.unify_terml(l, st, env); }
 
@@ -77,6 +79,8 @@ struct Unifier {
   bool is1_a1(const sterm_c& sc, cell t);
   bool try_pair(const sterm& a, const sterm& b, const sterm_c& sc, cell args);
 };
+
+int& conversion_depth(Engine& e) { return Unifier::depth(e); }
 
 // ---------------------------------------------------------------- parts of speech
 

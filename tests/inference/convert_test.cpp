@@ -1,5 +1,6 @@
 // Stored terms to engine terms and back.
 #include "fixture.h"
+#include "inference/prove_internal.h"
 
 namespace kq::inference::testing {
 namespace {
@@ -250,6 +251,76 @@ TEST_F(ConvertTest, StorableUnderNewEnvironmentNamesAsTheEnvironmentWould) {
   // Without a counter a free cell has no name.
   eng.clear_vargenerator();
   EXPECT_FALSE(eng.storable(s.mk_list({s.c("k", {s.fresh()})}), true));
+}
+
+}  // namespace
+}  // namespace kq::inference::testing
+
+namespace kq::inference::testing {
+namespace {
+
+// The head instance read without building the head matches the head's
+// engine form converted back: the same instance, the same entries added to
+// the environment in the same order, the same made-up names.
+TEST(HeadInstance, ReadsAsTheEngineFormConvertedBack) {
+  struct Case {
+    const char* what;
+    const char* head;  // the head's arguments, as a stored list
+    std::vector<std::pair<const char*, const char*>> values;  // name, stored value
+    bool counter = true;
+  };
+  const Case cases[] = {
+      {"bound and unbound variables",
+       R"([c("np",[ml(0,ll("",c("np1",[a("n"),v("X"),a("n")]),n))]),s("of"),v("Y"),v("X")])",
+       {{"X", R"(p(["ROMO"]))"}}},
+      {"free cells in a value and anonymous variables", R"([v("X"),v("_"),c("g",[v("Z"),v("_")])])",
+       {{"X", R"(c("f",[v("A"),v("_")]))"}}},
+      {"under every form", R"([e(v("X")),le(v("X")),no("not",v("X")),fun("f",[v("X")]),pred("p",[v("Y")]),comm("c",[v("X")]),ml(1,ll("and",v("X"),ll("or",i(2),n)))])",
+       {{"X", "i(3)"}}},
+      {"made-up names in a list's order", R"([ml(0,ll("",c("x",[v("_"),v("W")]),ll("and",v("_"),n))),v("W")])",
+       {{"W", R"(c("f",[v("_")]))"}}},
+      {"no variable", R"([a("n"),w("is","be",v([1,2]),5),p(["A","B"]),r(2.5),ch('x'),col(3),s("t"),n,n1,ml(0,n)])",
+       {}},
+      {"a single-determiner phrase over a free slot",
+       R"([c("d",[ml(0,ll("",c("d1",[ml(0,n),v("N")]),n))]),v("N")])", {}},
+      {"a labelled phrase", R"([c("fnp1",[s("L"),v("X")]),v("L")])", {{"X", R"(s("x"))"}}},
+      {"a program variable", R"([v("P"),v("Q")])", {}},
+      {"a word with no engine form", R"([v("Y"),w("x","x",pt,1),v("Z")])", {}},
+      {"no counter for a made-up name", R"([v("Y"),v("_"),v("Z")])", {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const sterm head = S(std::string(R"(c("h",)") + c.head + ")");
+    auto run = [&](bool plain) {
+      Engine e;
+      ScriptHooks hooks;
+      hooks.proc_vars.push_back({"P", S(R"(c("np",[v("_")]))")});
+      e.set_hooks(&hooks);
+      el env = e.new_env();
+      for (const auto& [name, value] : c.values) {
+        auto x = e.emember(name, env);
+        auto t = e.unify_term1(S(value), env);
+        EXPECT_TRUE(x && t && e.store().unify(*x, *t));
+      }
+      if (!c.counter) e.clear_vargenerator();
+      std::optional<sterml> out;
+      if (plain) {
+        if (auto eng = e.unify_terml1(head.as<terms::sterm_c>().elems, env))
+          out = e.unify_terml1(*eng, env);
+      } else {
+        out = detail::head_instance(e, head.as<terms::sterm_c>().elems, env);
+      }
+      std::string seen = out ? T(st::c("out", *out)) : "<none>";
+      e.emember2(env, [&](cell entry) {
+        seen += " " + std::string(e.store().text(e.store().arg(entry, 0)));
+        return false;
+      });
+      seen += " counter " + (e.current_var() ? std::to_string(*e.current_var()) : "-");
+      e.set_hooks(nullptr);
+      return seen;
+    };
+    EXPECT_EQ(run(false), run(true));
+  }
 }
 
 }  // namespace
