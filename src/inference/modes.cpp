@@ -55,6 +55,7 @@ class HeadInstance {
     }
     Attempt at(s_);
     next_ = 0;
+    pos_ = 0;
     sterml out;
     out.reserve(head_args.size());
     for (const sterm& x : head_args) {
@@ -76,89 +77,78 @@ class HeadInstance {
   // A head the plain conversion takes with no other effect than naming
   // its variables: no labelled phrase or determiner phrase, no l, sck or pt
   // word, no ml over anything but n or ll, no program variable. frames: the
-  // deepest nesting of the conversion's steps.
+  // deepest nesting of the conversion's steps. Notes for each term, in
+  // preorder, whether it holds a variable and how many terms it spans.
   bool plain(const sterm& st, int depth, int& frames) {
     if (depth > 400) return false;
     frames = std::max(frames, depth);
-    auto all = [&](const sterml& l) {
-      for (const sterm& x : l)
-        if (!plain(x, depth + 1, frames)) return false;
+    const std::size_t at = shape_.size();
+    shape_.push_back({false, 0});
+    bool var = false;
+    auto sub = [&](const sterm& x) {
+      const std::size_t c = shape_.size();
+      if (!plain(x, depth + 1, frames)) return false;
+      var = var || shape_[c].first;
       return true;
     };
+    auto all = [&](const sterml& l) {
+      for (const sterm& x : l)
+        if (!sub(x)) return false;
+      return true;
+    };
+    bool ok = true;
     switch (st.index()) {
       case 0: {  // v
         const auto& v = st.as<terms::sterm_v>();
-        return v.name == "_" || !e_.hooks().proc_var(v.name);
+        ok = v.name == "_" || !e_.hooks().proc_var(v.name);
+        var = true;
+        break;
       }
       case 1: {  // c
         const auto& c = st.as<terms::sterm_c>();
-        if (!c.tag.empty() && c.tag[0] == 'f') return false;
-        if (c.tag == "d") return false;
-        return all(c.elems);
+        ok = !(!c.tag.empty() && c.tag[0] == 'f') && c.tag != "d" && all(c.elems);
+        break;
       }
       case 2:   // l
       case 20:  // sck
-        return false;
+        ok = false;
+        break;
       case 5: {  // ml
         const sterm& chain = *st.as<terms::sterm_ml>().chain;
-        if (!chain.is<terms::sterm_n>() && !chain.is<terms::sterm_ll>()) return false;
-        return plain(chain, depth + 1, frames);
+        ok = (chain.is<terms::sterm_n>() || chain.is<terms::sterm_ll>()) && sub(chain);
+        break;
       }
       case 6: {  // ll
         const auto& l = st.as<terms::sterm_ll>();
-        return plain(*l.item, depth + 1, frames) && plain(*l.rest, depth + 1, frames);
+        ok = sub(*l.item) && sub(*l.rest);
+        break;
       }
       case 12:  // w
-        return !st.as<terms::sterm_w>().cls.is<lexicon::part_pt>();
+        ok = !st.as<terms::sterm_w>().cls.is<lexicon::part_pt>();
+        break;
       case 13:
-        return plain(*st.as<terms::sterm_e>().exp, depth + 1, frames);
+        ok = sub(*st.as<terms::sterm_e>().exp);
+        break;
       case 14:
-        return plain(*st.as<terms::sterm_le>().exp, depth + 1, frames);
+        ok = sub(*st.as<terms::sterm_le>().exp);
+        break;
       case 16:
-        return all(st.as<terms::sterm_fun>().args);
+        ok = all(st.as<terms::sterm_fun>().args);
+        break;
       case 17:
-        return all(st.as<terms::sterm_pred>().args);
+        ok = all(st.as<terms::sterm_pred>().args);
+        break;
       case 18:
-        return all(st.as<terms::sterm_comm>().args);
+        ok = all(st.as<terms::sterm_comm>().args);
+        break;
       case 19:
-        return plain(*st.as<terms::sterm_no>().term, depth + 1, frames);
+        ok = sub(*st.as<terms::sterm_no>().term);
+        break;
       default:
-        return true;
+        break;
     }
-  }
-
-  static bool has_var(const sterm& st) {
-    auto any = [](const sterml& l) {
-      for (const sterm& x : l)
-        if (has_var(x)) return true;
-      return false;
-    };
-    switch (st.index()) {
-      case 0:
-        return true;
-      case 1:
-        return any(st.as<terms::sterm_c>().elems);
-      case 5:
-        return has_var(*st.as<terms::sterm_ml>().chain);
-      case 6: {
-        const auto& l = st.as<terms::sterm_ll>();
-        return has_var(*l.item) || has_var(*l.rest);
-      }
-      case 13:
-        return has_var(*st.as<terms::sterm_e>().exp);
-      case 14:
-        return has_var(*st.as<terms::sterm_le>().exp);
-      case 16:
-        return any(st.as<terms::sterm_fun>().args);
-      case 17:
-        return any(st.as<terms::sterm_pred>().args);
-      case 18:
-        return any(st.as<terms::sterm_comm>().args);
-      case 19:
-        return has_var(*st.as<terms::sterm_no>().term);
-      default:
-        return false;
-    }
+    shape_[at] = {var, static_cast<std::uint32_t>(shape_.size() - at)};
+    return ok;
   }
 
   // The variables in the order the engine form is built: "_" a fresh cell,
@@ -212,11 +202,16 @@ class HeadInstance {
   // The converted form of st, each step at the nesting the conversion of
   // the engine form has there (a variable's value is read in its place).
   std::optional<sterm> instance(const sterm& st) {
+    const auto [var, span] = shape_[pos_];
+    if (!var) {
+      pos_ += span;
+      return st;
+    }
+    ++pos_;
     if (st.index() == 0) {
       Converter cv{e_, s_};
       return cv.stored(vars_[next_++], env_);
     }
-    if (!has_var(st)) return st;
     DepthGuard g(conversion_depth(e_));
     switch (st.index()) {
       case 1: {
@@ -228,6 +223,7 @@ class HeadInstance {
       case 5: {
         const auto& m = st.as<terms::sterm_ml>();
         const auto& l = m.chain->as<terms::sterm_ll>();
+        ++pos_;  // the chain, read with the ml
         auto a = instance(*l.item);
         if (!a) return std::nullopt;
         auto b = instance(*l.rest);
@@ -288,6 +284,8 @@ class HeadInstance {
   el env_;
   std::vector<cell> vars_;
   std::size_t next_ = 0;
+  std::vector<std::pair<bool, std::uint32_t>> shape_;
+  std::size_t pos_ = 0;
 };
 
 
