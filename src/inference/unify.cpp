@@ -63,6 +63,9 @@ struct Unifier {
 
   // Words and texts.
   std::optional<std::string> refstr_un(cell t);
+  // The texts of the engine list l (read as stored_texts reads them: a free
+  // end becomes the end, a free word is an error) are all among words.
+  bool words_among(cell l, const std::vector<std::string>& words);
   static std::optional<std::string> str_un(const sterm& st);
   bool unify_tense(cell t, const sterm_w& w);
 
@@ -319,23 +322,7 @@ R Unifier::run(term t0, const sterm& st) {
   if (is_e(talt::p)) {
     if (auto* sp = st.get_if<sterm_p>()) {
       Attempt at(s);
-      Converter cv{e, s};
-      if (auto words = cv.stored_texts(s.arg(t, 0))) {
-        bool all = true;
-        for (const std::string& w : *words) {
-          bool found = false;
-          for (const std::string& x : sp->words)
-            if (x == w) {
-              found = true;
-              break;
-            }
-          if (!found) {
-            all = false;
-            break;
-          }
-        }
-        if (all) return at.keep(), R::yes;
-      }
+      if (words_among(s.arg(t, 0), sp->words)) return at.keep(), R::yes;
     }
   }
   // 7, 8: a labelled stored phrase against a free engine term.
@@ -498,10 +485,12 @@ R Unifier::run(term t0, const sterm& st) {
     default:
       break;
   }
-  // 42: any bound engine term through the is-a relation of the two texts.
+  // 42: any bound engine term through the is-a relation of the two texts
+  // (only texts, words and proper names have one).
   if (bound) {
     Attempt at(s);
-    if (auto tt = refstr_un(t)) {
+    if (!(is_e(talt::s) || is_e(talt::w) || is_e(talt::p))) {
+    } else if (auto tt = refstr_un(t)) {
       if (auto ss = str_un(st); ss && e.hooks().is_a(*ss, *tt)) return at.keep(), R::yes;
     }
   }
@@ -660,6 +649,26 @@ std::optional<std::string> Unifier::refstr_un(cell t) {
     return proper_name_text(*words);
   }
   return std::nullopt;
+}
+
+bool Unifier::words_among(cell l, const std::vector<std::string>& words) {
+  bool all = true;
+  for (;;) {
+    if (s.becomes_nil(l)) return all;
+    if (s.kind_of(l) != kind::cons) return false;
+    cell h = s.head(l);
+    if (s.is_free(h)) throw RunError(kErrUnbound);
+    if (all) {
+      const std::string_view w = s.text(h);
+      all = false;
+      for (const std::string& x : words)
+        if (x == w) {
+          all = true;
+          break;
+        }
+    }
+    l = s.tail(l);
+  }
 }
 
 std::optional<std::string> Unifier::str_un(const sterm& st) {

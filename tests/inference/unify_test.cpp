@@ -220,6 +220,17 @@ std::string item_list(int flag, std::initializer_list<std::pair<const char*, con
   return "c(\"np\",[ml(" + std::to_string(flag) + "," + chain + ")])";
 }
 
+TEST_F(UnifyTest, ProperNameWordListsWithFreeParts) {
+  // An open end of the engine's words becomes the end.
+  cell open = s.mk_cons();
+  s.bind(s.head(open), s.mk_text("JOHN"));
+  EXPECT_TRUE(U(s.mk(talt::p, {open}), R"(p(["SMITH","JOHN"]))"));
+  EXPECT_EQ(s.kind_of(s.tail(open)), kind::nil);
+  // A free word is an error, also after a word that is not there.
+  cell words = s.mk_list({s.mk_text("BILL"), s.fresh()});
+  EXPECT_EQ(error_of([&] { U(s.mk(talt::p, {words}), R"(p(["JOHN"]))"); }), 1040);
+}
+
 TEST_F(UnifyTest, CoordinatedLists) {
   std::string a = item_list(0, {{A, ""}});
   std::string a_and_b = item_list(0, {{A, "and"}, {B, ""}});
