@@ -197,11 +197,13 @@ struct PlaceScan {
         ch = &*link->rest;
       }
       term(*ch, true, d + 1);
-    } else if (st.is<sterm_s>() || st.is<sterm_p>()) {
-      out.push_back({&st, place, anywhere});
+    } else if (const auto* s = st.get_if<sterm_s>()) {
+      out.push_back({&st, place, anywhere, s->text});
+    } else if (const auto* p = st.get_if<sterm_p>()) {
+      out.push_back({&st, place, anywhere, proper_name_text(p->words)});
     } else if (const auto* w = st.get_if<sterm_w>()) {
       if (w->cls.is<lexicon::part_n>() || w->cls.is<lexicon::part_pro>())
-        out.push_back({&st, place, anywhere});
+        out.push_back({&st, place, anywhere, w->base});
     } else if (const auto* x = st.get_if<sterm_ll>()) {
       term(*x->item, true, depth + 1);
       term(*x->rest, true, depth + 1);
@@ -338,19 +340,24 @@ bool NameFilter::meets(const Name& n, const sterm& l) const {
   return n.has_text && text && e_.hooks().is_a(*text, n.text);
 }
 
+bool NameFilter::meets(const Name& n, const HeadNameCache::Item::Placed& l) const {
+  if (const auto* p = l.leaf->get_if<sterm_p>()) {
+    bool all = true;
+    for (const std::string& w : n.words)
+      if (std::find(p->words.begin(), p->words.end(), w) == p->words.end()) {
+        all = false;
+        break;
+      }
+    if (all) return true;
+  }
+  return n.has_text && l.text && e_.hooks().is_a(*l.text, n.text);
+}
+
 // An engine noun meets a stored noun or pronoun, text or proper name only
 // through equal base words or is_a (the word cases and the text case).
-bool NameFilter::meets(const Noun& n, const sterm& l) const {
-  std::optional<std::string> text;
-  if (const auto* p = l.get_if<sterm_p>()) {
-    text = proper_name_text(p->words);
-  } else if (const auto* s = l.get_if<sterm_s>()) {
-    text = s->text;
-  } else {
-    text = l.as<sterm_w>().base;
-    if (*text == n.base) return true;
-  }
-  return text && e_.hooks().is_a(*text, n.base);
+bool NameFilter::meets(const Noun& n, const HeadNameCache::Item::Placed& l) const {
+  if (l.leaf->is<sterm_w>() && *l.text == n.base) return true;
+  return l.text && e_.hooks().is_a(*l.text, n.base);
 }
 
 bool NameFilter::rejects(Context& ctx, const sterm& head, Ref ref) const {
@@ -386,7 +393,7 @@ bool NameFilter::rejects_by_place(Context& ctx, const sterm& head, Ref ref) cons
     if (!n.placed ? !item->var_places.empty() : under_variable(n.place)) continue;
     bool met = false;
     for (const HeadNameCache::Item::Placed& l : item->placed)
-      if ((!n.placed || l.anywhere || l.place == n.place) && meets(n, *l.leaf)) {
+      if ((!n.placed || l.anywhere || l.place == n.place) && meets(n, l)) {
         met = true;
         break;
       }
@@ -396,7 +403,7 @@ bool NameFilter::rejects_by_place(Context& ctx, const sterm& head, Ref ref) cons
     if (under_variable(n.place)) continue;
     bool met = false;
     for (const HeadNameCache::Item::Placed& l : item->placed)
-      if ((l.anywhere || l.place == n.place) && meets(n, *l.leaf)) {
+      if ((l.anywhere || l.place == n.place) && meets(n, l)) {
         met = true;
         break;
       }

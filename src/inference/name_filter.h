@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -34,6 +35,7 @@ struct HeadNameCache {
       const terms::sterm* leaf = nullptr;
       std::vector<std::int32_t> place;
       bool anywhere = false;
+      std::optional<std::string> text;  // its text for is_a, read once
     };
     bool placed_ok = false;
     std::vector<Placed> placed;
@@ -86,7 +88,8 @@ class NameFilter {
     std::vector<std::int32_t> place;
   };
   bool meets(const Name& n, const terms::sterm& leaf) const;
-  bool meets(const Noun& n, const terms::sterm& leaf) const;
+  bool meets(const Name& n, const HeadNameCache::Item::Placed& leaf) const;
+  bool meets(const Noun& n, const HeadNameCache::Item::Placed& leaf) const;
   const HeadNameCache::Item* head_item(Context& ctx, const terms::sterm& head, Ref ref,
                                        HeadNameCache::Item& scratch) const;
   Engine& e_;
