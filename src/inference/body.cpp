@@ -1,5 +1,6 @@
 // The body interpreter `unify_body` in its two flows, the goal runners
 // `unify_body1` and `run_goal`, and the proof's depth and stack guards.
+#include "inference/clauses.h"
 #include "inference/engine.h"
 #include "inference/prove.h"
 #include "inference/prove_internal.h"
@@ -43,6 +44,8 @@ struct Interp {
   Engine& e;
   Store& s;
   bool want;
+  // The compiled clause whose body this is, in use under its environment.
+  ClauseRun* use = nullptr;
 
   // The cut: index stack as the form says, then one solution; failing back
   // into it cuts to m.
@@ -112,6 +115,20 @@ struct Interp {
       // Any other compound (a malformed "not" among them) is a goal.
       Attempt a(s);
       ::kq::inference::el genv = out_env();
+      if (use && genv == use->env) {
+        if (const auto* g = use->cc.goal(&b)) {
+          ClauseRun::Saved saved = use->save();
+          auto args = use->build_goal(*g);
+          if (!args) {
+            use->restore(saved);
+            return false;
+          }
+          a.keep();
+          bool r = goal(tag, *args, genv, k);
+          if (!r) use->restore(saved);
+          return r;
+        }
+      }
       auto args = e.unify_terml1(el, genv);
       if (!args) return false;
       a.keep();
@@ -145,10 +162,13 @@ struct Interp {
     cutmark own = current_mark(ctx);
     kb::mark_ind_stack(ctx, 2);
     Store::Mark before = s.mark();
+    std::optional<ClauseRun::Saved> saved;
+    if (use) saved = use->save();
     bool found = solve(g, env, own, produce, [](const sterm&, el) { return true; });
     end_cut(ctx, own);
     kb::cut_ind_stack(ctx, 2);
     s.undo(before);
+    if (saved) use->restore(*saved);
     if (found) return false;
     return k(terms::sterm_n{}, produce ? e.new_env() : env);
   }
@@ -183,9 +203,9 @@ Entry::~Entry() {
 }
 
 bool solve_body(Context& ctx, const sterm& body, el env, cutmark m, bool produce, bool want,
-                EnvBodyFn k) {
+                EnvBodyFn k, ClauseRun* use) {
   Engine& e = ctx.inference;
-  Interp in{ctx, e, e.store(), want};
+  Interp in{ctx, e, e.store(), want, use};
   return in.solve(body, env, m, produce, k);
 }
 

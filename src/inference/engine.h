@@ -180,6 +180,7 @@ class Engine {
  private:
   friend struct Unifier;
   friend struct Converter;
+  friend struct ClauseRun;
 
   void check_break() {
     if (hooks_->break_flag()) throw RunError(0);

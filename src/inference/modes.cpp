@@ -1,6 +1,7 @@
 // The inference modes: a goal proved from the stored clauses by resolution,
 // by plan steps while a problem is solved, or by showing action rules while
 // a chain runs.
+#include "inference/clauses.h"
 #include "inference/engine.h"
 #include "inference/internal.h"
 #include "inference/name_filter.h"
@@ -307,6 +308,7 @@ struct Modes {
   cutmark m;
   bool want;
   OutFn each;
+  ClauseRun* use;
 
   // Plan step: the head instance's predicate as an imperative sentence at
   // the end of the solution chain, then one solution.
@@ -334,11 +336,14 @@ struct Modes {
   }
 
   bool resolve() {
-    return detail::solve_body(ctx, body, env, m, false, false, [&](const sterm&, el) {
-      if (!want) return each(sterml{});
-      auto out = detail::head_instance(e, head.elems, env);
-      return out && each(*out);
-    });
+    return detail::solve_body(
+        ctx, body, env, m, false, false,
+        [&](const sterm&, el) {
+          if (!want) return each(sterml{});
+          auto out = detail::head_instance(e, head.elems, env);
+          return out && each(*out);
+        },
+        use);
   }
 
   bool run() {
@@ -429,15 +434,18 @@ bool chk_inf_mode1(Context& ctx, cutmark m, std::string_view name, terml args, b
     if (!hc || hc->tag != name) return false;
     // A head that cannot match, passed over as a failed match would be.
     if (names.placed_active() && names.rejects_by_place(ctx, head, ref)) return cutting(ctx);
+    const CompiledClause* cc = compiled_clause(ctx, head, ref);
     Store::Mark before = s.mark();
     el cenv = e.new_env();
-    if (e.unify_terml(args, hc->elems, cenv)) {
+    std::optional<ClauseRun> use;
+    if (cc) use.emplace(e, *cc, cenv);
+    if (use ? use->match_head(args) : e.unify_terml(args, hc->elems, cenv)) {
       auto solution = [&](const sterml& out) {
         ctx.kb.facts.remove_all<kb::curr_ref>();
         ctx.kb.facts.add(kb::curr_ref{ref});
         return each(out);
       };
-      Modes modes{ctx, e, sv, *hc, body, cenv, m, want, solution};
+      Modes modes{ctx, e, sv, *hc, body, cenv, m, want, solution, use ? &*use : nullptr};
       if (modes.run()) {
         accepted = true;
         return true;

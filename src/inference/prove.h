@@ -105,6 +105,7 @@ class Services {
 };
 
 struct HeadNameCache;
+struct ClauseCache;
 
 // The proof's member of kq::Context (`prover`): the installed Services and
 // the state of the running proof.
@@ -125,6 +126,11 @@ struct Prover {
   const char* stack_floor = nullptr; // the stack's lowest safe address
   // What the quick reject by proper names read off each decoded clause head.
   std::shared_ptr<HeadNameCache> head_names;
+  // Clauses compiled for matching and building (clauses.h); with
+  // compile_clauses off every clause goes through the unifier and the
+  // converter (the compiled form must give the same).
+  std::shared_ptr<ClauseCache> clauses;
+  bool compile_clauses = true;
 };
 
 // The cut mark now.

@@ -9,6 +9,10 @@
 #include "kb/kb.h"
 #include "platform/text/run_error.h"
 
+namespace kq::inference {
+struct ClauseRun;
+}
+
 namespace kq::inference::detail {
 
 inline constexpr int kErrUnbound = 1040;
@@ -58,8 +62,9 @@ inline void start_cut(Context& ctx, cutmark m) {
 // The body interpreter. `produce`: flow (i,o,i,o), the environment made by
 // the body is handed to k. `want`: the solved body is built (else k gets a
 // placeholder).
+// `use`: the compiled clause whose body this is, under env.
 bool solve_body(Context& ctx, const sterm& body, el env, cutmark m, bool produce, bool want,
-                EnvBodyFn k);
+                EnvBodyFn k, ClauseRun* use = nullptr);
 // Goal entry, dispatch and inference modes; `want`: the result arguments are
 // built (else each gets an empty list).
 bool trace_call(Context& ctx, std::string_view name, terml args, bool want, OutFn each);

@@ -1,0 +1,127 @@
+#pragma once
+// Compiled clauses: a stored clause's head and body goals read once into a
+// flat form with numbered variable slots, matched against a goal's engine
+// cells and built into body goals without looking variables up by name.
+//
+// The compiled form gives exactly what the stored terms give through the
+// unifier and the converter: a node takes its own quick path only where the
+// unifier's cases reduce to plain matching for the engine term met (checked
+// at each node); anything else (words, coordinated lists, labelled
+// phrases, program variables, engine terms of the special shapes) goes to
+// the unifier or the converter with the stored term itself. Environment
+// entries are made in the same order, with the same names and cells, as
+// the look-ups by name would make them.
+//
+// Each compiled clause keeps the decoded entry it was read from and is used
+// only while the store's entry cache hands out that very entry for its
+// reference (the cache follows the store's term epoch), so a replaced,
+// deleted or forgotten clause, or one of a file no longer open, is never
+// matched from its compiled form.
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "context/context.h"
+#include "inference/engine.h"
+#include "syntax/sterm.h"
+#include "terms/kbentry.h"
+
+namespace kq::inference {
+
+struct CompiledClause {
+  enum class Op : std::uint8_t { anon, var, pred, fun, comm, c, a, i, r, s, ch, col, n, n1, w, other };
+  struct Node {
+    Op op = Op::other;
+    bool match_full = false;  // matched by the unifier
+    bool build_full = false;  // built by the converter
+    std::uint16_t slot = 0;
+    std::uint32_t first = 0, count = 0;  // children in `kids`
+    std::int32_t value = 0;
+    std::string_view text;  // name, tag or text (in the entry)
+    const terms::sterm* src = nullptr;
+  };
+  static constexpr std::size_t kMaxSlots = 32;
+
+  std::shared_ptr<const terms::kbentry> entry;
+  std::vector<Node> nodes;
+  std::vector<std::uint32_t> kids;
+  std::vector<std::string_view> names;  // by slot
+  std::uint32_t head_first = 0, head_count = 0;
+  struct Goal {
+    const terms::sterm* at;
+    std::uint32_t first, count;
+  };
+  std::vector<Goal> goals;
+
+  const Goal* goal(const terms::sterm* b) const {
+    for (const Goal& g : goals)
+      if (g.at == b) return &g;
+    return nullptr;
+  }
+};
+
+// The compiled clauses by reference, each with the entry it was read from.
+struct ClauseCache {
+  struct Item {
+    std::shared_ptr<const terms::kbentry> entry;  // compiled from it
+    std::weak_ptr<const terms::kbentry> skipped;  // found not worth compiling
+    std::unique_ptr<CompiledClause> clause;
+  };
+  std::unordered_map<std::uint32_t, Item> items;
+};
+
+// The compiled form of the clause at ref whose decoded head and body the
+// store's search has just handed over; nullptr when there is none (not
+// from the entry cache, or not worth compiling).
+const CompiledClause* compiled_clause(Context& ctx, const terms::sterm& head, Ref ref);
+
+// One use of a compiled clause under its environment: the slots filled so
+// far, in step with the environment's entries.
+struct ClauseRun {
+  Engine& e;
+  Store& s;
+  const CompiledClause& cc;
+  el env;
+  static constexpr std::uint32_t kNone = 0xffffffffu;
+  std::uint32_t slot[CompiledClause::kMaxSlots];
+  std::uint16_t order[CompiledClause::kMaxSlots];
+  std::uint32_t filled = 0;
+  cell tail;           // the environment's open end after the entries known
+  bool lost = false;   // the entries took a shape look-ups by slot cannot follow
+
+  ClauseRun(Engine& eng, const CompiledClause& c, el environment)
+      : e(eng), s(eng.store()), cc(c), env(environment), tail(environment) {
+    for (std::size_t i = 0; i < c.names.size(); ++i) slot[i] = kNone;
+  }
+
+  struct Saved {
+    std::uint32_t filled;
+    cell tail;
+    bool lost;
+  };
+  Saved save() const { return {filled, tail, lost}; }
+  void restore(const Saved& v) {
+    while (filled > v.filled) slot[order[--filled]] = kNone;
+    tail = v.tail;
+    lost = v.lost;
+  }
+
+  // unify_terml(args, head args, env).
+  bool match_head(terml args) { return match_list(cc.head_first, cc.head_count, args); }
+  // unify_terml1(goal args, env).
+  std::optional<terml> build_goal(const CompiledClause::Goal& g);
+
+ private:
+  std::optional<cell> lookup(std::uint16_t k);
+  void follow();
+  bool match(std::uint32_t node, cell t);
+  bool match_list(std::uint32_t first, std::uint32_t count, cell l);
+  bool build(std::uint32_t node, cell target);
+  bool build_list(std::uint32_t first, std::uint32_t count, cell target);
+};
+
+}  // namespace kq::inference
