@@ -438,6 +438,25 @@ bool Converter::storable(term t, el env) {
   DepthGuard g(e.depth_);
   e.check_break();
   t = s.deref(t);
+  // Leaves (never noted): their one value must be bound.
+  if (s.kind_of(t) == kind::node) {
+    switch (s.alt(t)) {
+      case talt::i:
+      case talt::col:
+      case talt::r:
+      case talt::a:
+      case talt::s:
+      case talt::ch:
+        if (s.is_free(s.arg(t, 0))) throw RunError(kErrUnbound);
+        [[fallthrough]];
+      case talt::n:
+      case talt::n1:
+        top = std::max(top, 1u);
+        return true;
+      default:
+        break;
+    }
+  }
   std::uint32_t outer = top;
   top = 0;
   bool ok;
@@ -565,11 +584,21 @@ bool Converter::storable_node(term t, el env) {
 
 bool Converter::storable_list(terml l, el env) {
   for (;;) {
-    if (s.is_free(l)) ++dirt;
-    if (s.becomes_nil(l)) return true;
-    if (s.kind_of(l) != kind::cons) return false;
-    if (!storable(s.head(l), env)) return false;
-    l = s.tail(l);
+    cell d = s.deref(l);
+    switch (s.kind_of(d)) {
+      case kind::free:
+        ++dirt;
+        s.becomes_nil(d);
+        return true;
+      case kind::nil:
+        return true;
+      case kind::cons:
+        break;
+      default:
+        return false;
+    }
+    if (!storable(s.head(d), env)) return false;
+    l = s.tail(d);
   }
 }
 

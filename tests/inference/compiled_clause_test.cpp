@@ -72,7 +72,6 @@ class CompiledClauses : public ProveTest {
     auto plain = outcome(goal);
     ctx.prover.compile_clauses = true;
     EXPECT_EQ(compiled, plain) << what;
-    if (getenv("SHOW")) for (auto& x : plain) std::cerr << what << ": " << x << "\n";
     EXPECT_GE(plain.size(), at_least + 1) << what;
   }
 
