@@ -86,9 +86,17 @@ bool Store::settled(cell c, std::uint32_t cells, const std::vector<std::uint32_t
   }
 }
 
+void Store::grow_cells(std::uint32_t n) {
+  cells_.resize(std::max<std::size_t>(cells_.size() * 2, std::size_t{used_} + n));
+}
+
+void Store::grow_pool(std::size_t n) {
+  pool_.resize(std::max<std::size_t>(pool_.size() * 2, pool_used_ + n));
+}
+
 void Store::reset() {
-  cells_.clear();
-  pool_.clear();
+  used_ = 0;
+  pool_used_ = 0;
   trail_.clear();
   notes_.clear();
   boundary_ = 0;
@@ -131,8 +139,7 @@ cell Store::mk_real(double v) {
 }
 cell Store::mk_text(std::string_view t) {
   cell c = fresh();
-  auto off = static_cast<std::uint32_t>(pool_.size());
-  pool_.append(t);
+  std::uint32_t off = pool_take(t);
   cells_[c.at].k = kind::str;
   cells_[c.at].a = off;
   cells_[c.at].len = t.size();
@@ -271,8 +278,7 @@ bool Store::equal_real(cell c, double v) {
 bool Store::equal_text(cell c, std::string_view t) {
   c = deref(c);
   if (cells_[c.at].k == kind::free) {
-    auto off = static_cast<std::uint32_t>(pool_.size());
-    pool_.append(t);
+    std::uint32_t off = pool_take(t);
     Cell y;
     y.k = kind::str;
     y.a = off;

@@ -81,26 +81,24 @@ class Store {
   };
 
   Store() {
-    cells_.reserve(1 << 12);
-    pool_.reserve(1 << 12);
+    cells_.resize(1 << 12);
+    pool_.resize(1 << 12);
     trail_.reserve(1 << 10);
   }
 
   // --- marks and undo
   Mark mark() {
-    Mark m{static_cast<std::uint32_t>(trail_.size()), static_cast<std::uint32_t>(cells_.size()),
-           static_cast<std::uint32_t>(pool_.size())};
+    Mark m{static_cast<std::uint32_t>(trail_.size()), used_, pool_used_};
     boundary_ = m.cells;
     return m;
   }
   // The point mark() would note, without taking a mark.
   Mark point() const {
-    return {static_cast<std::uint32_t>(trail_.size()), static_cast<std::uint32_t>(cells_.size()),
-            static_cast<std::uint32_t>(pool_.size())};
+    return {static_cast<std::uint32_t>(trail_.size()), used_, pool_used_};
   }
   void undo(const Mark& m) {
     while (!notes_.empty() && !notes_.back().within(m)) {
-      if (notes_.back().at < cells_.size()) cells_[notes_.back().at].pad = 0;
+      if (notes_.back().at < used_) cells_[notes_.back().at].pad = 0;
       notes_.pop_back();
     }
     for (std::size_t t = trail_.size(); t > m.trail; --t) {
@@ -108,8 +106,8 @@ class Store {
       if (at < m.cells) cells_[at] = Cell{};
     }
     trail_.resize(m.trail);
-    cells_.resize(m.cells);
-    pool_.resize(m.pool);
+    used_ = m.cells;
+    pool_used_ = m.pool;
   }
   // Drops every cell, text and trail entry (between top-level runs).
   void reset();
@@ -129,7 +127,7 @@ class Store {
     cells_[c.at].pad = v;
     notes_.push_back({c.at, at});
   }
-  std::size_t size() const { return cells_.size(); }
+  std::size_t size() const { return used_; }
   std::uint32_t trail_size() const { return static_cast<std::uint32_t>(trail_.size()); }
   // Settled terms: every cell reachable holds a value (no free cell, no
   // entry), was made before the store had `cells` cells and is not among
@@ -290,17 +288,27 @@ class Store {
   };
   static_assert(sizeof(Cell) == 16);
 
+  // Cells and texts live in buffers that only grow; the parts in use are
+  // the first used_ cells and pool_used_ bytes.
   std::uint32_t alloc(std::uint32_t n) {
-    auto at = static_cast<std::uint32_t>(cells_.size());
-    // Within the capacity the new cells are made in place (resize takes an
-    // out-of-line path each time).
-    if (cells_.capacity() - cells_.size() >= n) {
-      for (std::uint32_t i = 0; i < n; ++i) cells_.emplace_back();
-    } else {
-      cells_.resize(cells_.size() + n);
-    }
+    std::uint32_t at = used_;
+    if (cells_.size() - at < n) grow_cells(n);
+    Cell* c = cells_.data() + at;
+    for (std::uint32_t i = 0; i < n; ++i) c[i] = Cell{};
+    used_ = at + n;
     return at;
   }
+  void grow_cells(std::uint32_t n);
+  // Room for n more bytes of text; their offset.
+  std::uint32_t pool_take(std::string_view t) {
+    std::uint32_t at = pool_used_;
+    if (pool_.size() - at < t.size()) grow_pool(t.size());
+    char* p = pool_.data() + at;
+    for (std::size_t i = 0; i < t.size(); ++i) p[i] = t[i];
+    pool_used_ = at + static_cast<std::uint32_t>(t.size());
+    return at;
+  }
+  void grow_pool(std::size_t n);
   // Binds a free cell, trailing it when it is older than the newest mark.
   void set(cell target, const Cell& v) {
     cells_[target.at] = v;
@@ -317,7 +325,9 @@ class Store {
   };
 
   std::vector<Cell> cells_;
+  std::uint32_t used_ = 0;
   std::string pool_;
+  std::uint32_t pool_used_ = 0;
   std::vector<std::uint32_t> trail_;
   std::uint32_t boundary_ = 0;  // cells at or above it go with the branch
   std::vector<std::pair<cell, cell>> work_;
