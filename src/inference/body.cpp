@@ -62,6 +62,18 @@ struct Interp {
     return false;
   }
 
+  // f reads the environment env: the entries of the compiled clause's
+  // variables are made first (and taken back with the bindings).
+  template <class F>
+  bool reading(el env, F&& f) {
+    if (!use || env != use->env) return f();
+    ClauseRun::Saved saved = use->save();
+    use->materialize();
+    if (f()) return true;
+    use->restore(saved);
+    return false;
+  }
+
   // A goal Name(Args) through the goal entry.
   bool goal(std::string_view name, terml args, el env, EnvBodyFn k) {
     return trace_call(ctx, name, args, want, [&](const sterml& out) {
@@ -116,7 +128,18 @@ struct Interp {
       Attempt a(s);
       ::kq::inference::el genv = out_env();
       if (use && genv == use->env) {
-        if (const auto* g = use->cc.goal(&b)) {
+        const auto* g = use->cc.goal(&b);
+        if (!g) {
+          a.keep();
+          return reading(genv, [&] {
+            Attempt a2(s);
+            auto args = e.unify_terml1(el, genv);
+            if (!args) return false;
+            a2.keep();
+            return goal(tag, *args, genv, k);
+          });
+        }
+        {
           ClauseRun::Saved saved = use->save();
           auto args = use->build_goal(*g);
           if (!args) {
@@ -136,16 +159,7 @@ struct Interp {
     }
     if (auto* v = b.get_if<terms::sterm_v>()) {
       if (produce) return false;
-      Attempt a(s);
-      auto t = e.emember(v->name, env);
-      if (!t || s.is_free(*t) || !s.is(*t, talt::c)) return false;
-      std::string tag = s.refstr_str(s.arg(*t, 0));
-      a.keep();
-      terml args = s.arg(*t, 1);
-      return trace_call(ctx, tag, args, want, [&](const sterml& out) {
-        if (!want) return k(sterm{}, env);
-        return k(sterm{terms::sterm_c{tag, out}}, env);
-      });
+      return reading(env, [&] { return variable_goal(*v, env, k); });
     }
     if (auto* a = b.get_if<terms::sterm_a>()) {
       if (a->text == "true") return k(b, out_env());
@@ -154,6 +168,20 @@ struct Interp {
                         [&](const sterml&) { return k(b, genv); });
     }
     return false;
+  }
+
+  // A variable standing for a goal.
+  bool variable_goal(const terms::sterm_v& v, el env, EnvBodyFn k) {
+    Attempt a(s);
+    auto t = e.emember(v.name, env);
+    if (!t || s.is_free(*t) || !s.is(*t, talt::c)) return false;
+    std::string tag = s.refstr_str(s.arg(*t, 0));
+    a.keep();
+    terml args = s.arg(*t, 1);
+    return trace_call(ctx, tag, args, want, [&](const sterml& out) {
+      if (!want) return k(sterm{}, env);
+      return k(sterm{terms::sterm_c{tag, out}}, env);
+    });
   }
 
   // not(G): one solution with the solved body n when G has none; G's

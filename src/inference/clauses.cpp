@@ -293,6 +293,7 @@ void ClauseRun::follow() {
         if (slot[i] == kNone && s.text_is(n, cc.names[i])) {
           slot[i] = s.arg(elem, 1).at;
           order[filled++] = static_cast<std::uint16_t>(i);
+          made = filled;
           break;
         }
       }
@@ -302,34 +303,54 @@ void ClauseRun::follow() {
 }
 
 // emember(name, env): the term of the first entry of the name, else a new
-// entry at the open end.
+// entry at the open end (made when the environment is next read).
 std::optional<cell> ClauseRun::lookup(std::uint16_t k) {
-  if (!lost && !s.is_free(tail)) follow();
-  if (lost) return e.emember(cc.names[k], env);
-  if (slot[k] != kNone) return cell{slot[k]};
-  cell cur = s.deref(tail);
-  s.becomes_cons(cur);
-  cell elem = s.deref(s.head(cur));
-  cell entry = s.mk_entry(ekind::e);
-  s.equal_text(s.arg(entry, 0), cc.names[k]);
-  s.bind(elem, entry);
-  cell v = s.arg(elem, 1);
+  if (!lost && slot[k] != kNone) return cell{slot[k]};
+  // Entries added by others since are read first.
+  if (!lost && made == filled && !s.is_free(tail)) {
+    follow();
+    if (!lost && slot[k] != kNone) return cell{slot[k]};
+  }
+  if (lost) {
+    materialize();
+    return e.emember(cc.names[k], env);
+  }
+  cell v = s.fresh();
   slot[k] = v.at;
   order[filled++] = k;
-  tail = s.tail(cur);
   return v;
+}
+
+void ClauseRun::materialize() {
+  for (; made < filled; ++made) {
+    std::uint16_t k = order[made];
+    cell cur = s.deref(tail);
+    s.becomes_cons(cur);
+    cell elem = s.deref(s.head(cur));
+    cell entry = s.mk_entry(ekind::e);
+    s.equal_text(s.arg(entry, 0), cc.names[k]);
+    s.bind(s.arg(entry, 1), cell{slot[k]});
+    s.bind(elem, entry);
+    tail = s.tail(cur);
+  }
+}
+
+bool ClauseRun::full_build(const sterm& st, cell target) {
+  materialize();
+  Converter cv{e, s};
+  return cv.build(st, target, env);
 }
 
 // ---------------------------------------------------------------- matching
 
 bool ClauseRun::match(std::uint32_t node, cell t) {
   const CompiledClause::Node& n = cc.nodes[node];
-  if (n.match_full) return e.unify_term(t, *n.src, env);
+  if (n.match_full) return full_match(t, *n.src);
   cell d = s.deref(t);
   EngineShape ek = cc_classify(s, d);
   if (n.op != Op::anon) {
-    if (ek == EngineShape::full) return e.unify_term(t, *n.src, env);
-    if (n.op == Op::var && e.hooks().proc_var(n.text)) return e.unify_term(t, *n.src, env);
+    if (ek == EngineShape::full) return full_match(t, *n.src);
+    if (n.op == Op::var && e.hooks().proc_var(n.text)) return full_match(t, *n.src);
   }
   DepthGuard g(e.depth_);
   e.check_break();
@@ -396,7 +417,7 @@ bool ClauseRun::match(std::uint32_t node, cell t) {
       return s.becomes(d, a);
     }
     default:
-      return e.unify_term(t, *n.src, env);
+      return full_match(t, *n.src);
   }
 }
 
@@ -413,10 +434,7 @@ bool ClauseRun::match_list(std::uint32_t first, std::uint32_t count, cell l) {
 
 bool ClauseRun::build(std::uint32_t node, cell target) {
   const CompiledClause::Node& n = cc.nodes[node];
-  if (n.build_full || (n.op == Op::var && e.hooks().proc_var(n.text))) {
-    Converter cv{e, s};
-    return cv.build(*n.src, target, env);
-  }
+  if (n.build_full || (n.op == Op::var && e.hooks().proc_var(n.text))) return full_build(*n.src, target);
   DepthGuard g(e.depth_);
   e.check_break();
   switch (n.op) {
@@ -469,10 +487,8 @@ bool ClauseRun::build(std::uint32_t node, cell target) {
       Converter cv{e, s};
       return cv.build_part(x.cls, s.arg(target, 2));
     }
-    default: {
-      Converter cv{e, s};
-      return cv.build(*n.src, target, env);
-    }
+    default:
+      return full_build(*n.src, target);
   }
 }
 

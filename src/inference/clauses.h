@@ -79,8 +79,11 @@ struct ClauseCache {
 // from the entry cache, or not worth compiling).
 const CompiledClause* compiled_clause(Context& ctx, const terms::sterm& head, Ref ref);
 
-// One use of a compiled clause under its environment: the slots filled so
-// far, in step with the environment's entries.
+// One use of a compiled clause under its environment. A variable met for
+// the first time gets a cell of its own; its entry e(Name, Cell) is added
+// to the environment only when something is about to read the environment
+// (materialize), in the order the variables were met, so the environment
+// is then what the look-ups by name would have made.
 struct ClauseRun {
   Engine& e;
   Store& s;
@@ -88,27 +91,33 @@ struct ClauseRun {
   el env;
   static constexpr std::uint32_t kNone = 0xffffffffu;
   std::uint32_t slot[CompiledClause::kMaxSlots];
-  std::uint16_t order[CompiledClause::kMaxSlots];
-  std::uint32_t filled = 0;
-  cell tail;           // the environment's open end after the entries known
-  bool lost = false;   // the entries took a shape look-ups by slot cannot follow
+  std::uint16_t order[CompiledClause::kMaxSlots];  // slots in the order met
+  std::uint32_t filled = 0;  // slots known
+  std::uint32_t made = 0;    // the first `made` of them have their entries
+  cell tail;                 // the environment's open end after the entries known
+  bool lost = false;  // the entries took a shape look-ups by slot cannot follow
 
   ClauseRun(Engine& eng, const CompiledClause& c, el environment)
       : e(eng), s(eng.store()), cc(c), env(environment), tail(environment) {
     for (std::size_t i = 0; i < c.names.size(); ++i) slot[i] = kNone;
   }
 
+  // Every change from save() on goes with an undo to a point taken before
+  // it: restore() then gives the state back.
   struct Saved {
-    std::uint32_t filled;
+    std::uint32_t filled, made;
     cell tail;
     bool lost;
   };
-  Saved save() const { return {filled, tail, lost}; }
+  Saved save() const { return {filled, made, tail, lost}; }
   void restore(const Saved& v) {
     while (filled > v.filled) slot[order[--filled]] = kNone;
+    made = v.made;
     tail = v.tail;
     lost = v.lost;
   }
+  // The entries of the variables met so far, added to the environment.
+  void materialize();
 
   // unify_terml(args, head args, env).
   bool match_head(terml args) { return match_list(cc.head_first, cc.head_count, args); }
@@ -118,6 +127,11 @@ struct ClauseRun {
  private:
   std::optional<cell> lookup(std::uint16_t k);
   void follow();
+  bool full_match(cell t, const terms::sterm& st) {
+    materialize();
+    return e.unify_term(t, st, env);
+  }
+  bool full_build(const terms::sterm& st, cell target);
   bool match(std::uint32_t node, cell t);
   bool match_list(std::uint32_t first, std::uint32_t count, cell l);
   bool build(std::uint32_t node, cell target);

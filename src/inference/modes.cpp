@@ -310,6 +310,17 @@ struct Modes {
   OutFn each;
   ClauseRun* use;
 
+  // f reads the environment: the compiled clause's entries are made first.
+  template <class F>
+  bool reading(F&& f) {
+    if (!use) return f();
+    ClauseRun::Saved saved = use->save();
+    use->materialize();
+    if (f()) return true;
+    use->restore(saved);
+    return false;
+  }
+
   // Plan step: the head instance's predicate as an imperative sentence at
   // the end of the solution chain, then one solution.
   std::optional<bool> plan_step() {
@@ -340,8 +351,10 @@ struct Modes {
         ctx, body, env, m, false, false,
         [&](const sterm&, el) {
           if (!want) return each(sterml{});
-          auto out = detail::head_instance(e, head.elems, env);
-          return out && each(*out);
+          return reading([&] {
+            auto out = detail::head_instance(e, head.elems, env);
+            return out && each(*out);
+          });
         },
         use);
   }
@@ -349,9 +362,13 @@ struct Modes {
   bool run() {
     bool solving = ctx.kb.facts.first<kb::find_solu_flag>().has_value();
     if (!solving) {
-      if (sv.run_chain_flag() && is_action_rule(body)) return show_action();
+      if (sv.run_chain_flag() && is_action_rule(body)) return reading([&] { return show_action(); });
       return resolve();
     }
+    return reading([&] { return run_solving(); });
+  }
+
+  bool run_solving() {
     // One undo point per candidate, taken off exactly once: plainly when a
     // solution is accepted, by taking the chain back otherwise (also after
     // a cut), so plan steps of abandoned branches leave the plan.
