@@ -275,18 +275,14 @@ bool Store::equal_real(cell c, double v) {
   }
   return x.k == kind::real && x.d == v;
 }
-bool Store::equal_text(cell c, std::string_view t) {
-  c = deref(c);
-  if (cells_[c.at].k == kind::free) {
-    std::uint32_t off = pool_take(t);
-    Cell y;
-    y.k = kind::str;
-    y.a = off;
-    y.len = t.size();
-    set(c, y);
-    return true;
-  }
-  return text_is(c, t);
+bool Store::bind_text(cell c, std::string_view t) {
+  std::uint32_t off = pool_take(t);
+  Cell y;
+  y.k = kind::str;
+  y.a = off;
+  y.len = t.size();
+  set(c, y);
+  return true;
 }
 bool Store::equal_char(cell c, char v) {
   c = deref(c);

@@ -232,7 +232,16 @@ class Store {
   bool equal_int(cell c, std::int32_t v);
   bool equal_uint(cell c, std::uint32_t v);
   bool equal_real(cell c, double v);
-  bool equal_text(cell c, std::string_view t);
+  bool equal_text(cell c, std::string_view t) {
+    c = deref(c);
+    const Cell& x = cells_[c.at];
+    if (x.k == kind::free) return bind_text(c, t);
+    if (x.k != kind::str || x.len != t.size()) return false;
+    const char* p = pool_.data() + x.a;
+    for (std::size_t i = 0; i < t.size(); ++i)
+      if (p[i] != t[i]) return false;
+    return true;
+  }
   bool equal_char(cell c, char v);
   // The cell becomes a node of alternative a: it is one, or it is free and is
   // bound to a new node with fresh arguments. False for another value.
@@ -309,6 +318,8 @@ class Store {
     return at;
   }
   void grow_pool(std::size_t n);
+  // Binds the free cell c to the text t.
+  bool bind_text(cell c, std::string_view t);
   // Binds a free cell, trailing it when it is older than the newest mark.
   void set(cell target, const Cell& v) {
     cells_[target.at] = v;
