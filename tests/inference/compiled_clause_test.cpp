@@ -27,10 +27,10 @@ struct Clause {
 
 class CompiledClauses : public ProveTest {
  protected:
+  // Program variables by name.
   struct VarHooks : ProverHooks {
-    ProveTest* t;
     std::vector<std::pair<std::string, sterm>> vars;
-    explicit VarHooks(ProveTest* test) : ProverHooks(test->ctx), t(test) {}
+    explicit VarHooks(ProveTest* test) : ProverHooks(test->ctx) {}
     std::optional<sterm> proc_var(std::string_view name) override {
       for (auto& [n, v] : vars)
         if (n == name) return v;
