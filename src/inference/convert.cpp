@@ -651,11 +651,17 @@ bool Engine::storable(terml l, bool leave_notes) {
   cv.notes = true;
   cv.leave_notes = leave_notes;
   cv.since = store_.point();
+  // The list of names is kept from call to call (a nested call takes an
+  // empty one).
   std::vector<std::uint32_t> named;
+  named.swap(named_);
+  named.clear();
   cv.named = &named;
   el env = new_env();
   Attempt at(store_);
-  if (!cv.storable_list(l, env)) return false;
+  bool ok = cv.storable_list(l, env);
+  named.swap(named_);
+  if (!ok) return false;
   return at.keep();
 }
 

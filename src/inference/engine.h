@@ -220,6 +220,7 @@ class Engine {
 
   Store store_;
   FailMemo memo_;
+  std::vector<std::uint32_t> named_;  // storable's names, kept for reuse
   Hooks default_hooks_;
   Hooks* hooks_ = &default_hooks_;
   std::optional<std::int32_t> current_var_ = 0;
