@@ -221,13 +221,19 @@ talt cc_alt_of(Op op) {
 
 const CompiledClause* compiled_clause(Context& ctx, const sterm& head, Ref ref) {
   if (!ctx.prover.compile_clauses) return nullptr;
+  auto& cache = ctx.prover.clauses;
+  // A compiled clause keeps its entry: a head at the same place is that
+  // entry's, handed out by the store as current.
+  if (cache) {
+    auto found = cache->items.find(ref.id);
+    if (found != cache->items.end() && found->second.head == &head) return found->second.clause.get();
+  }
   auto& entries = ctx.kb.cache.entries;
   auto it = entries.find(ref.id);
   if (it == entries.end() || !it->second) return nullptr;
   const std::shared_ptr<const kbentry>& entry = it->second;
   const auto* kc = entry->get_if<kbentry_c>();
   if (!kc || &kc->head != &head) return nullptr;
-  auto& cache = ctx.prover.clauses;
   if (!cache) cache = std::make_shared<ClauseCache>();
   auto found = cache->items.find(ref.id);
   if (found != cache->items.end()) {
@@ -251,6 +257,7 @@ const CompiledClause* compiled_clause(Context& ctx, const sterm& head, Ref ref) 
     if (k.ok && worth) {
       cc->entry = entry;
       item.entry = entry;
+      item.head = &kc->head;
       item.clause = std::move(cc);
       return item.clause.get();
     }

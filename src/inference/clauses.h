@@ -68,6 +68,7 @@ struct CompiledClause {
 struct ClauseCache {
   struct Item {
     std::shared_ptr<const terms::kbentry> entry;  // compiled from it
+    const terms::sterm* head = nullptr;           // its head
     std::weak_ptr<const terms::kbentry> skipped;  // found not worth compiling
     std::unique_ptr<CompiledClause> clause;
   };
