@@ -219,8 +219,12 @@ talt cc_alt_of(Op op) {
 
 }  // namespace
 
-const CompiledClause* compiled_clause(Context& ctx, const sterm& head, Ref ref) {
+const CompiledClause* compiled_clause(Context& ctx, const sterm& head, const sterm& body, Ref ref) {
   if (!ctx.prover.compile_clauses) return nullptr;
+  // A stated sentence: its phrases go to the unifier whole (nothing worth
+  // compiling, and nothing to look up).
+  if (const auto* hc = head.get_if<sterm_c>(); hc && hc->tag == "s" && cc_is_true(body))
+    return nullptr;
   auto& cache = ctx.prover.clauses;
   // A compiled clause keeps its entry: a head at the same place is that
   // entry's, handed out by the store as current.

@@ -78,7 +78,8 @@ struct ClauseCache {
 // The compiled form of the clause at ref whose decoded head and body the
 // store's search has just handed over; nullptr when there is none (not
 // from the entry cache, or not worth compiling).
-const CompiledClause* compiled_clause(Context& ctx, const terms::sterm& head, Ref ref);
+const CompiledClause* compiled_clause(Context& ctx, const terms::sterm& head,
+                                      const terms::sterm& body, Ref ref);
 
 // One use of a compiled clause under its environment. A variable met for
 // the first time gets a cell of its own; its entry e(Name, Cell) is added
