@@ -69,6 +69,12 @@ class Update {
 void tree_insert(Context& ctx, btree_sel bt, std::string_view key, Ref ref);
 bool tree_delete(Context& ctx, btree_sel bt, std::string_view key, Ref ref);
 
+// The highest duplicate number of the word `field` in `bt` (preds, subjs
+// or objs) as get_dupl_num finds it, read from the word index when it
+// follows the tree; nullopt when the tree must be read (get_dupl_num).
+// Leaves the tree's cursor where it was.
+std::optional<std::int32_t> indexed_dupl_num(Context& ctx, btree_sel bt, std::string_view field);
+
 // The word index started at once when the four trees it reads hold no key
 // (a new or empty file), so that the store's writes keep it from the first
 // one on; otherwise the first search that needs it reads it.

@@ -179,6 +179,17 @@ class WordIndex {
   bool add(int slot, std::string_view key, Ref ref);
   bool remove(int slot, std::string_view key, Ref ref);
 
+  // The number of the highest key of the word `field` in preds, subjs or
+  // objs (0 when it has none); nullopt when the tree must tell (a key of
+  // another shape, or the highest number there is).
+  std::optional<std::int32_t> top(int slot, std::string_view field) const {
+    auto w = find(field);
+    if (!w) return 0;
+    const Word& x = words_[*w];
+    if (x.odd[slot] || x.top[slot] == kMaxDuplicate) return std::nullopt;
+    return x.top[slot];
+  }
+
   // Starts following the heads from the term epoch now (before the trees'
   // keys are added).
   void start_heads(std::uint64_t epoch) { heads_epoch_ = epoch; }
@@ -212,6 +223,8 @@ class WordIndex {
     std::vector<Item> run[3];
     // The entries with a refs key under the word, ascending, repeats kept.
     std::vector<std::uint32_t> under;
+    // The highest duplicate number in each run, 0 for none.
+    std::int32_t top[3] = {};
     // The clock of the word's last change (see pairs_).
     std::uint64_t changed = 0;
     // Runs with a key of another shape than word_key gives: left to the
@@ -370,6 +383,7 @@ bool WordIndex::add(int tree, std::string_view key, Ref ref) {
     return true;
   }
   auto& run = words_[*w].run[tree];
+  words_[*w].top[tree] = std::max(words_[*w].top[tree], *n);
   Item x{ref.id, *n};
   auto at = run.end();
   if (!run.empty() && !(run.back() < x)) at = std::lower_bound(run.begin(), run.end(), x);
@@ -402,6 +416,10 @@ bool WordIndex::remove(int tree, std::string_view key, Ref ref) {
   if (it == run.end() || it->ref != x.ref || it->n != x.n) return false;
   run.erase(it);
   if (run.empty()) std::vector<Item>().swap(run);
+  if (std::int32_t& top = words_[*w].top[tree]; top == x.n) {
+    top = 0;
+    for (const Item& y : run) top = std::max(top, y.n);
+  }
   touch(*w);
   return true;
 }
@@ -802,6 +820,12 @@ bool tree_delete(Context& ctx, btree_sel bt, std::string_view key, Ref ref) {
   if (!gone) return false;
   follow(ctx, slot, ctx.kb.word_index->remove(slot, termdb::cut_key(key, kKeyLen), ref), bt);
   return true;
+}
+
+std::optional<std::int32_t> indexed_dupl_num(Context& ctx, btree_sel bt, std::string_view field) {
+  int slot = tracked(ctx, bt);
+  if (slot < 0 || slot > 2) return std::nullopt;
+  return ctx.kb.word_index->top(slot, field);
 }
 
 void start_word_index(Context& ctx) {
