@@ -111,7 +111,7 @@ Update::~Update() {
       if (it->bt == 0) {
         db(ctx_).term_delete(db_selector::kb, it->ref);
       } else {
-        tree_delete(ctx_, it->bt, it->key, it->ref);
+        tree_delete(ctx_, it->bt, std::string_view(keys_).substr(it->at, it->len), it->ref);
       }
     } catch (const RunError&) {
       // A storage fault has rolled the whole transaction back already.
@@ -121,13 +121,15 @@ Update::~Update() {
 
 Ref Update::append(std::string_view chain, std::string_view term) {
   Ref r = db(ctx_).chain_insertz(db_selector::kb, chain, term);
-  steps_.push_back({0, {}, r});
+  steps_.push_back({0, 0, 0, r});
   return r;
 }
 
 void Update::insert(btree_sel bt, std::string_view key, Ref ref) {
   tree_insert(ctx_, bt, key, ref);
-  steps_.push_back({bt, std::string(key), ref});
+  steps_.push_back({bt, static_cast<std::uint32_t>(keys_.size()),
+                    static_cast<std::uint32_t>(key.size()), ref});
+  keys_.append(key);
 }
 
 }  // namespace detail

@@ -45,7 +45,7 @@ std::optional<Ref> find_chain_name(Context& ctx, const Trees& t, std::string_vie
 // does not complete (an engine error); see kb.h.
 class Update {
  public:
-  explicit Update(Context& ctx) : ctx_(ctx) {}
+  explicit Update(Context& ctx) : ctx_(ctx) { steps_.reserve(16); }
   Update(const Update&) = delete;
   Update& operator=(const Update&) = delete;
   ~Update();
@@ -56,11 +56,12 @@ class Update {
  private:
   struct Step {
     btree_sel bt;  // 0: a term appended
-    std::string key;
+    std::uint32_t at, len;  // of the key in keys_
     Ref ref;
   };
   Context& ctx_;
   std::vector<Step> steps_;
+  std::string keys_;
   bool done_ = false;
 };
 

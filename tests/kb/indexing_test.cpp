@@ -18,6 +18,11 @@ TEST(Keys, FieldsAreBlankPaddedAndCut) {
   EXPECT_EQ(word_field("abcdefghijklmnopqrst"), "abcdefghijklmno");
   EXPECT_EQ(ref_key(word_field("like"), Ref{0x2A}), "           like       ~2A");
   EXPECT_EQ(ref_text(Ref{0x10000}), "~10000");
+  // The ends of the range: one digit, and eight with the key's field full.
+  EXPECT_EQ(ref_text(Ref{0}), "~0");
+  EXPECT_EQ(ref_text(Ref{0xFFFFFFFF}), "~FFFFFFFF");
+  EXPECT_EQ(ref_key(word_field("like"), Ref{0}), "           like        ~0");
+  EXPECT_EQ(ref_key(word_field("like"), Ref{0xFEDCBA98}), "           like ~FEDCBA98");
   EXPECT_EQ(text_ref("~1A2"), Ref{0x1A2});
   EXPECT_FALSE(text_ref("1A"));
   EXPECT_FALSE(text_ref("~1a"));
