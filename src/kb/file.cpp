@@ -94,13 +94,25 @@ std::optional<kbentry> try_read_entry(Context& ctx, Ref ref) {
 
 std::optional<Ref> find_chain_name(Context& ctx, const Trees& t, std::string_view chain,
                                    std::string* key) {
+  auto& e = db(ctx);
+  ChainNameCache& c = ctx.kb.chain_name;
+  const std::uint64_t epoch = e.term_epoch(db_selector::kb);
+  const std::uint64_t version = e.bt_version(t.chainn);
+  if (c.engine == &e && c.tree == t.chainn && c.epoch == epoch && c.version == version &&
+      c.chain == chain) {
+    if (key) *key = c.key;
+    return c.ref;
+  }
   for (std::uint32_t probe = 0;; ++probe) {
     std::string k = chain_key(chain, probe);
-    auto r = db(ctx).key_search(t.chainn, k);
+    auto r = e.key_search(t.chainn, k);
     if (key) *key = k;
     if (!r) return std::nullopt;
     // The key may belong to another name that met this one on it.
-    if (facts::from_binary<std::string>(db(ctx).ref_term(db_selector::kb, *r)) == chain) return r;
+    if (facts::from_binary<std::string>(e.ref_term(db_selector::kb, *r)) == chain) {
+      c = ChainNameCache{&e, t.chainn, epoch, version, std::string(chain), std::move(k), *r};
+      return r;
+    }
   }
 }
 
