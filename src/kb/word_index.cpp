@@ -24,7 +24,8 @@ using detail::db;
 
 // Strings numbered from 0 in the order first met, each kept once in one
 // buffer; found by string_view through an open-addressed table, with no
-// string made for a look-up.
+// string made for a look-up. A slot holds the string's hash and, when it
+// is short (a word field is), the string itself: a look-up reads one slot.
 class Interner {
  public:
   std::size_t size() const { return spans_.size(); }
@@ -35,40 +36,48 @@ class Interner {
     if (slots_.empty()) return std::nullopt;
     const std::uint64_t h = hash(s);
     for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
-      const std::uint32_t x = slots_[i];
-      if (x == 0) return std::nullopt;
-      if (hashes_[x - 1] == static_cast<std::uint32_t>(h) && text(x - 1) == s) return x - 1;
+      const Slot& x = slots_[i];
+      if (x.id1 == 0) return std::nullopt;
+      if (x.hash == static_cast<std::uint32_t>(h) && same(x, s)) return x.id1 - 1;
     }
   }
   std::uint32_t add(std::string_view s) {
     if (auto id = find(s)) return *id;
     if (2 * (spans_.size() + 1) > slots_.size()) grow();
     const auto id = static_cast<std::uint32_t>(spans_.size());
-    const std::uint64_t h = hash(s);
     spans_.push_back({static_cast<std::uint32_t>(chars_.size()), static_cast<std::uint32_t>(s.size())});
     chars_.append(s);
-    hashes_.push_back(static_cast<std::uint32_t>(h));
-    place(h, id);
+    place(id, static_cast<std::uint32_t>(hash(s)));
     return id;
   }
   void clear() {
     chars_.clear();
     spans_.clear();
-    hashes_.clear();
     slots_.clear();
     mask_ = 0;
   }
 
  private:
+  static constexpr std::size_t kInline = 16;
   struct Span {
     std::uint32_t at, len;
   };
+  struct Slot {
+    std::uint32_t id1 = 0;  // id + 1, 0 for none
+    std::uint32_t hash = 0;  // low half
+    char inline_[kInline];   // the string, when it is no longer
+  };
   std::string chars_;
   std::vector<Span> spans_;
-  std::vector<std::uint32_t> hashes_;  // of each string, low half
-  std::vector<std::uint32_t> slots_;   // id + 1, 0 for none
+  std::vector<Slot> slots_;
   std::size_t mask_ = 0;
 
+  bool same(const Slot& x, std::string_view s) const {
+    const Span& sp = spans_[x.id1 - 1];
+    if (sp.len != s.size()) return false;
+    if (s.size() <= kInline) return std::memcmp(x.inline_, s.data(), s.size()) == 0;
+    return std::memcmp(chars_.data() + sp.at, s.data(), s.size()) == 0;
+  }
   static std::uint64_t hash(std::string_view s) {
     std::uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
     const char* p = s.data();
@@ -84,20 +93,24 @@ class Interner {
     h = (h ^ w) * 0x94D049BB133111EBull;
     return h ^ (h >> 29);
   }
-  void place(std::uint64_t h, std::uint32_t id) {
+  // The table never has more than 2^32 slots: the low half of the hash
+  // places a string as the whole hash does.
+  void place(std::uint32_t id, std::uint32_t h) {
     std::size_t i = h & mask_;
-    while (slots_[i] != 0) i = (i + 1) & mask_;
-    slots_[i] = id + 1;
+    while (slots_[i].id1 != 0) i = (i + 1) & mask_;
+    Slot& x = slots_[i];
+    x.id1 = id + 1;
+    x.hash = h;
+    const std::string_view s = text(id);
+    if (s.size() <= kInline) std::memcpy(x.inline_, s.data(), s.size());
   }
   void grow() {
-    const std::size_t n = std::max<std::size_t>(64, 2 * slots_.size());
-    slots_.assign(n, 0);
+    std::vector<Slot> old = std::move(slots_);
+    const std::size_t n = std::max<std::size_t>(64, 2 * old.size());
+    slots_.assign(n, Slot{});
     mask_ = n - 1;
-    for (std::uint32_t id = 0; id < spans_.size(); ++id) {
-      // The low half of the hash is kept; the table is never larger than
-      // 2^32 slots, so it places the string alike.
-      place(hashes_[id], id);
-    }
+    for (const Slot& x : old)
+      if (x.id1 != 0) place(x.id1 - 1, x.hash);
   }
 };
 
