@@ -116,6 +116,26 @@ TEST_F(Index, LimitKeyStopsTheWordButNotTheOthers) {
   EXPECT_EQ(keys("subjs"), std::vector<std::string>{"           john         1=" + ref_text(r)});
 }
 
+// The duplicate numbers come from the word index while it follows the
+// trees; the limit key and keys of another shape still reach the tree's
+// own answer.
+TEST_F(Index, NumbersFromTheWordIndexAgreeWithTheTrees) {
+  engine.key_insert(tree("preds"), word_key(word_field("like"), kMaxDuplicate), Ref{1});
+  engine.key_insert(tree("subjs"), word_field("ann") + "       abc", Ref{1});
+  Ref b = fact("general", {"bob"}, "walk");
+  // A search reads the index again from the trees, odd keys and all.
+  EXPECT_TRUE(candidates(statement({"ann"}, "like")).empty());
+  Ref r = fact("general", {"ann"}, "like");
+  EXPECT_EQ(ui.message_text(), "\n" + std::string(kLimitMessage));
+  EXPECT_EQ(keys("preds").size(), 2u);  // the limit key and walk's
+  // "abc" is no number: the next key of ann is 1, as the tree tells.
+  EXPECT_EQ(keys("subjs"), (std::vector<std::string>{"            ann         1=" + ref_text(r),
+                                                     "            ann       abc=~1",
+                                                     "            bob         1=" + ref_text(b)}));
+  Ref s = fact("general", {"bob"}, "walk");
+  EXPECT_EQ(keys("preds").back(), "           walk         2=" + ref_text(s));
+}
+
 TEST_F(Index, HighestNumberIsGivenAgainAfterItsRemoval) {
   fact("general", {"a"}, "like");
   Ref b = fact("general", {"b"}, "like");
