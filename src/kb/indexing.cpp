@@ -87,7 +87,11 @@ Ref insert_kb(Context& ctx, int flag, std::string_view chain, const kbentry& ent
   data.reserve(256);  // a simple fact's size: no growing on the way
   facts::write_binary_term(data, entry);
   Ref ref = up.append(chain, data);
-  if (auto s = entry_sentence(entry)) insert_ind1(ctx, up, flag, chain, *s, ref);
+  if (const auto* e = entry.get_if<terms::kbentry_s>()) {
+    insert_ind1(ctx, up, flag, chain, e->sentence, ref);  // the sentence in hand, not a copy
+  } else if (auto s = entry_sentence(entry)) {
+    insert_ind1(ctx, up, flag, chain, *s, ref);
+  }
   detail::note_entry(ctx, ref, entry);
   up.done();
   return ref;
