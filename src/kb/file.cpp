@@ -94,13 +94,25 @@ std::optional<kbentry> try_read_entry(Context& ctx, Ref ref) {
 
 std::optional<Ref> find_chain_name(Context& ctx, const Trees& t, std::string_view chain,
                                    std::string* key) {
+  auto& e = db(ctx);
+  ChainNameCache& c = ctx.kb.chain_name;
+  const std::uint64_t epoch = e.term_epoch(db_selector::kb);
+  const std::uint64_t version = e.bt_version(t.chainn);
+  if (c.engine == &e && c.tree == t.chainn && c.epoch == epoch && c.version == version &&
+      c.chain == chain) {
+    if (key) *key = c.key;
+    return c.ref;
+  }
   for (std::uint32_t probe = 0;; ++probe) {
     std::string k = chain_key(chain, probe);
-    auto r = db(ctx).key_search(t.chainn, k);
+    auto r = e.key_search(t.chainn, k);
     if (key) *key = k;
     if (!r) return std::nullopt;
     // The key may belong to another name that met this one on it.
-    if (facts::from_binary<std::string>(db(ctx).ref_term(db_selector::kb, *r)) == chain) return r;
+    if (facts::from_binary<std::string>(e.ref_term(db_selector::kb, *r)) == chain) {
+      c = ChainNameCache{&e, t.chainn, epoch, version, std::string(chain), std::move(k), *r};
+      return r;
+    }
   }
 }
 
@@ -111,7 +123,7 @@ Update::~Update() {
       if (it->bt == 0) {
         db(ctx_).term_delete(db_selector::kb, it->ref);
       } else {
-        tree_delete(ctx_, it->bt, it->key, it->ref);
+        tree_delete(ctx_, it->bt, std::string_view(keys_).substr(it->at, it->len), it->ref);
       }
     } catch (const RunError&) {
       // A storage fault has rolled the whole transaction back already.
@@ -121,13 +133,15 @@ Update::~Update() {
 
 Ref Update::append(std::string_view chain, std::string_view term) {
   Ref r = db(ctx_).chain_insertz(db_selector::kb, chain, term);
-  steps_.push_back({0, {}, r});
+  steps_.push_back({0, 0, 0, r});
   return r;
 }
 
 void Update::insert(btree_sel bt, std::string_view key, Ref ref) {
   tree_insert(ctx_, bt, key, ref);
-  steps_.push_back({bt, std::string(key), ref});
+  steps_.push_back({bt, static_cast<std::uint32_t>(keys_.size()),
+                    static_cast<std::uint32_t>(key.size()), ref});
+  keys_.append(key);
 }
 
 }  // namespace detail

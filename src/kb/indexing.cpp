@@ -38,7 +38,8 @@ void insert_words(Context& ctx, Update& up, const Trees& t, btree_sel bt,
   if (keep_cursor) saved = e.key_current(bt);
   for (const std::string& w : words) {
     std::string field = word_field(w);
-    auto n = get_dupl_num(ctx, bt, field);
+    auto n = detail::indexed_dupl_num(ctx, bt, field);
+    if (!n) n = get_dupl_num(ctx, bt, field);
     if (!n) continue;
     up.insert(bt, word_key(field, *n + 1), ref);
     Ref d = up.append(kDuplicateNumbers, facts::to_binary(dn{*n + 1}));
@@ -82,8 +83,15 @@ void insert_ind1(Context& ctx, Update& up, int flag, std::string_view chain, con
 
 Ref insert_kb(Context& ctx, int flag, std::string_view chain, const kbentry& entry) {
   Update up(ctx);
-  Ref ref = up.append(chain, facts::to_binary(entry));
-  if (auto s = entry_sentence(entry)) insert_ind1(ctx, up, flag, chain, *s, ref);
+  std::string data;
+  data.reserve(256);  // a simple fact's size: no growing on the way
+  facts::write_binary_term(data, entry);
+  Ref ref = up.append(chain, data);
+  if (const auto* e = entry.get_if<terms::kbentry_s>()) {
+    insert_ind1(ctx, up, flag, chain, e->sentence, ref);  // the sentence in hand, not a copy
+  } else if (auto s = entry_sentence(entry)) {
+    insert_ind1(ctx, up, flag, chain, *s, ref);
+  }
   detail::note_entry(ctx, ref, entry);
   up.done();
   return ref;

@@ -45,7 +45,7 @@ std::optional<Ref> find_chain_name(Context& ctx, const Trees& t, std::string_vie
 // does not complete (an engine error); see kb.h.
 class Update {
  public:
-  explicit Update(Context& ctx) : ctx_(ctx) {}
+  explicit Update(Context& ctx) : ctx_(ctx) { steps_.reserve(16); }
   Update(const Update&) = delete;
   Update& operator=(const Update&) = delete;
   ~Update();
@@ -56,11 +56,12 @@ class Update {
  private:
   struct Step {
     btree_sel bt;  // 0: a term appended
-    std::string key;
+    std::uint32_t at, len;  // of the key in keys_
     Ref ref;
   };
   Context& ctx_;
   std::vector<Step> steps_;
+  std::string keys_;
   bool done_ = false;
 };
 
@@ -68,6 +69,12 @@ class Update {
 // (kb_facts.h) told of it, or dropped when it cannot follow.
 void tree_insert(Context& ctx, btree_sel bt, std::string_view key, Ref ref);
 bool tree_delete(Context& ctx, btree_sel bt, std::string_view key, Ref ref);
+
+// The highest duplicate number of the word `field` in `bt` (preds, subjs
+// or objs) as get_dupl_num finds it, read from the word index when it
+// follows the tree; nullopt when the tree must be read (get_dupl_num).
+// Leaves the tree's cursor where it was.
+std::optional<std::int32_t> indexed_dupl_num(Context& ctx, btree_sel bt, std::string_view field);
 
 // The word index started at once when the four trees it reads hold no key
 // (a new or empty file), so that the store's writes keep it from the first

@@ -136,6 +136,17 @@ struct EntryCache {
   std::unordered_map<std::uint32_t, std::int32_t> dns;
 };
 
+// The chain name found last (find_chain_name): the reference of its name
+// term and its chainn key, standing while the engine, its term epoch and
+// the version of the chainn tree are those it was found at.
+struct ChainNameCache {
+  const void* engine = nullptr;
+  btree_sel tree = 0;
+  std::uint64_t epoch = 0, version = 0;
+  std::string chain, key;
+  Ref ref;
+};
+
 // The in-memory index of the word trees by word and entry (word_index.cpp);
 // started with a new or empty file, else built on the first search that
 // needs it; kept up to date by the store's own writes and built again when
@@ -147,6 +158,7 @@ struct Kb {
   kb_facts facts;
   indstack_facts indstack;
   EntryCache cache;
+  ChainNameCache chain_name;
   std::shared_ptr<WordIndex> word_index;
   // The semantic relations the indexed search follows: the reactions' table
   // (set when the Context is built), or none.

@@ -10,15 +10,31 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 
 #include "kb/internal.h"
 
 namespace kq::kb {
 
+namespace {
+// "~" and the id in upper-case hex digits without leading zeros, written
+// backwards from `end`; gives the first byte.
+char* put_ref_text(char* end, std::uint32_t id) {
+  char* p = end;
+  do {
+    *--p = "0123456789ABCDEF"[id & 0xF];
+    id >>= 4;
+  } while (id != 0);
+  *--p = '~';
+  return p;
+}
+}  // namespace
+
 std::string ref_text(Ref r) {
   char buf[16];
-  std::snprintf(buf, sizeof buf, "~%X", static_cast<unsigned>(r.id));
-  return buf;
+  char* end = buf + sizeof buf;
+  char* p = put_ref_text(end, r.id);
+  return std::string(p, static_cast<std::size_t>(end - p));
 }
 
 std::optional<Ref> text_ref(std::string_view text) {
@@ -59,8 +75,14 @@ std::string word_key(std::string_view field, std::int32_t n) {
 }
 
 std::string ref_key(std::string_view field, Ref r) {
-  std::string out(field);
-  out += right(ref_text(r), 10);
+  // The reference text right-aligned in 10 bytes (it takes at most 9).
+  char buf[10];
+  std::memset(buf, ' ', sizeof buf);
+  put_ref_text(buf + sizeof buf, r.id);
+  std::string out;
+  out.reserve(field.size() + sizeof buf);
+  out.append(field);
+  out.append(buf, sizeof buf);
   return out;
 }
 

@@ -10,6 +10,7 @@
 // leaves the versions behind and the index is read again at the next
 // search that needs it.
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <unordered_map>
 
@@ -21,17 +22,105 @@ namespace kq::kb {
 
 using detail::db;
 
-namespace {
+// Strings numbered from 0 in the order first met, each kept once in one
+// buffer; found by string_view through an open-addressed table, with no
+// string made for a look-up. A slot holds the string's hash and, when it
+// is short (a word field is), the string itself: a look-up reads one slot.
+class Interner {
+ public:
+  std::size_t size() const { return spans_.size(); }
+  std::string_view text(std::uint32_t id) const {
+    return {chars_.data() + spans_[id].at, spans_[id].len};
+  }
+  std::optional<std::uint32_t> find(std::string_view s) const {
+    if (slots_.empty()) return std::nullopt;
+    const std::uint64_t h = hash(s);
+    for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
+      const Slot& x = slots_[i];
+      if (x.id1 == 0) return std::nullopt;
+      if (x.hash == static_cast<std::uint32_t>(h) && same(x, s)) return x.id1 - 1;
+    }
+  }
+  std::uint32_t add(std::string_view s) {
+    if (auto id = find(s)) return *id;
+    if (2 * (spans_.size() + 1) > slots_.size()) grow();
+    const auto id = static_cast<std::uint32_t>(spans_.size());
+    spans_.push_back({static_cast<std::uint32_t>(chars_.size()), static_cast<std::uint32_t>(s.size())});
+    chars_.append(s);
+    place(id, static_cast<std::uint32_t>(hash(s)));
+    return id;
+  }
+  void clear() {
+    chars_.clear();
+    spans_.clear();
+    slots_.clear();
+    mask_ = 0;
+  }
 
-struct FieldHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+ private:
+  static constexpr std::size_t kInline = 16;
+  struct Span {
+    std::uint32_t at, len;
+  };
+  struct Slot {
+    std::uint32_t id1 = 0;  // id + 1, 0 for none
+    std::uint32_t hash = 0;  // low half
+    char inline_[kInline];   // the string, when it is no longer
+  };
+  std::string chars_;
+  std::vector<Span> spans_;
+  std::vector<Slot> slots_;
+  std::size_t mask_ = 0;
+
+  bool same(const Slot& x, std::string_view s) const {
+    const Span& sp = spans_[x.id1 - 1];
+    if (sp.len != s.size()) return false;
+    if (s.size() <= kInline) return std::memcmp(x.inline_, s.data(), s.size()) == 0;
+    return std::memcmp(chars_.data() + sp.at, s.data(), s.size()) == 0;
+  }
+  static std::uint64_t hash(std::string_view s) {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
+    const char* p = s.data();
+    std::size_t n = s.size();
+    for (; n >= 8; n -= 8, p += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p, 8);
+      h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+      h ^= h >> 31;
+    }
+    std::uint64_t w = 0;
+    std::memcpy(&w, p, n);
+    h = (h ^ w) * 0x94D049BB133111EBull;
+    return h ^ (h >> 29);
+  }
+  // The table never has more than 2^32 slots: the low half of the hash
+  // places a string as the whole hash does.
+  void place(std::uint32_t id, std::uint32_t h) {
+    std::size_t i = h & mask_;
+    while (slots_[i].id1 != 0) i = (i + 1) & mask_;
+    Slot& x = slots_[i];
+    x.id1 = id + 1;
+    x.hash = h;
+    const std::string_view s = text(id);
+    if (s.size() <= kInline) std::memcpy(x.inline_, s.data(), s.size());
+  }
+  void grow() {
+    std::vector<Slot> old = std::move(slots_);
+    const std::size_t n = std::max<std::size_t>(64, 2 * old.size());
+    slots_.assign(n, Slot{});
+    mask_ = n - 1;
+    for (const Slot& x : old)
+      if (x.id1 != 0) place(x.id1 - 1, x.hash);
+  }
 };
+
+namespace {
 
 constexpr int kRefs = 3;
 constexpr std::size_t kField = 15;
 constexpr std::uint32_t kKeyLen = 25;
 constexpr std::uint32_t kMaxWords = 1u << 30;
+constexpr std::uint32_t kNoWord = ~0u;
 
 inline std::uint32_t key_of(std::uint32_t v) { return v; }
 
@@ -103,6 +192,17 @@ class WordIndex {
   bool add(int slot, std::string_view key, Ref ref);
   bool remove(int slot, std::string_view key, Ref ref);
 
+  // The number of the highest key of the word `field` in preds, subjs or
+  // objs (0 when it has none); nullopt when the tree must tell (a key of
+  // another shape, or the highest number there is).
+  std::optional<std::int32_t> top(int slot, std::string_view field) const {
+    auto w = find(field);
+    if (!w) return 0;
+    const Word& x = words_[*w];
+    if (x.odd[slot] || x.top[slot] == kMaxDuplicate) return std::nullopt;
+    return x.top[slot];
+  }
+
   // Starts following the heads from the term epoch now (before the trees'
   // keys are added).
   void start_heads(std::uint64_t epoch) { heads_epoch_ = epoch; }
@@ -126,29 +226,37 @@ class WordIndex {
     friend bool operator==(const Item&, const Item&) = default;
     friend std::uint32_t key_of(const Item& x) { return x.ref; }
   };
-  std::unordered_map<std::string, std::uint32_t, FieldHash, std::equal_to<>> ids_;
-  mutable const std::pair<const std::string, std::uint32_t>* last_ = nullptr;
-  // (tree, word) -> the word run's entries with their duplicate numbers, by
-  // entry.
-  std::unordered_map<std::uint64_t, std::vector<Item>> runs_;
-  // Runs with a key of another shape than word_key gives: left to the trees.
-  std::unordered_map<std::uint64_t, bool> odd_;
-  // word -> the entries with a refs key under it, ascending, repeats kept.
-  std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> under_;
+  // The word fields, numbered; what the index holds of each word by its
+  // number.
+  Interner ids_;
+  mutable std::uint32_t last_ = kNoWord;
+  struct Word {
+    // In each of preds, subjs and objs: the word run's entries with their
+    // duplicate numbers, by entry.
+    std::vector<Item> run[3];
+    // The entries with a refs key under the word, ascending, repeats kept.
+    std::vector<std::uint32_t> under;
+    // The highest duplicate number in each run, 0 for none.
+    std::int32_t top[3] = {};
+    // The clock of the word's last change (see pairs_).
+    std::uint64_t changed = 0;
+    // Runs with a key of another shape than word_key gives: left to the
+    // trees.
+    bool odd[3] = {};
+  };
+  std::vector<Word> words_;
 
   // (tree, word, filter word) -> the entries of the word run that are under
   // the filter word, by entry; made from the two lists and kept while
-  // neither word's keys change (changed_: the clock of each word's last
-  // change).
+  // neither word's keys change (Word::changed).
   struct Pair {
     std::uint64_t made = 0;
     std::vector<Item> items;
   };
   static constexpr std::size_t kMaxPairs = 1 << 16;
   std::unordered_map<std::uint64_t, Pair> pairs_;
-  std::vector<std::uint64_t> changed_;
   std::uint64_t clock_ = 0;
-  void touch(std::uint32_t w) { changed_[w] = ++clock_; }
+  void touch(std::uint32_t w) { words_[w].changed = ++clock_; }
   const std::vector<Item>* pair(int tree, std::uint32_t w, std::uint32_t q,
                                 const std::vector<Item>& run);
   std::vector<const std::vector<Item>*> filter_lists(int tree, std::uint32_t w,
@@ -177,24 +285,29 @@ class WordIndex {
   std::vector<std::uint32_t> pending_;
   std::unordered_map<std::uint32_t, Head> heads_;
   std::vector<std::uint32_t> open_;
-  std::unordered_map<std::string, std::uint32_t, FieldHash, std::equal_to<>> head_ids_;
+  Interner head_ids_;
   IdLists by_word_, by_text_;
   std::vector<std::uint32_t> pool_;
   std::size_t pool_dead_ = 0;  // ids of dropped heads still in pool_
+  struct Scratch {
+    std::vector<std::string_view> words, texts;
+    std::vector<std::string> made;
+    std::vector<const terms::sterm*> leaves;
+  } scratch_;
 
   std::uint32_t head_id(std::string_view text) {
-    if (auto it = head_ids_.find(text); it != head_ids_.end()) return it->second;
-    const auto id = static_cast<std::uint32_t>(head_ids_.size());
-    head_ids_.emplace(std::string(text), id);
-    by_word_.emplace_back();
-    by_text_.emplace_back();
+    const std::uint32_t id = head_ids_.add(text);
+    if (id == by_word_.size()) {
+      by_word_.emplace_back();
+      by_text_.emplace_back();
+    }
     return id;
   }
   // The entries under `text` in `lists`; null when none.
   const std::vector<std::uint32_t>* entries_of(const IdLists& lists, std::string_view text) const {
-    auto it = head_ids_.find(text);
-    if (it == head_ids_.end() || lists[it->second].empty()) return nullptr;
-    return &lists[it->second];
+    auto id = head_ids_.find(text);
+    if (!id || lists[*id].empty()) return nullptr;
+    return &lists[*id];
   }
 
   static void insert_sorted(std::vector<std::uint32_t>& l, std::uint32_t v) {
@@ -212,24 +325,19 @@ class WordIndex {
   void sync_heads(Context& ctx);
   std::vector<const std::vector<std::uint32_t>*> name_lists(const NameNarrowing& names) const;
 
-  static std::uint64_t run_id(int tree, std::uint32_t w) {
-    return (static_cast<std::uint64_t>(tree) << 32) | w;
-  }
-
   std::optional<std::uint32_t> find(std::string_view field) const {
     // Keys come in runs of one word: the last word asked is asked again.
-    if (last_ && field == last_->first) return last_->second;
-    auto it = ids_.find(field);
-    if (it != ids_.end()) last_ = &*it;
-    if (it == ids_.end()) return std::nullopt;
-    return it->second;
+    if (last_ != kNoWord && field == ids_.text(last_)) return last_;
+    auto w = ids_.find(field);
+    if (w) last_ = *w;
+    return w;
   }
   std::optional<std::uint32_t> intern(std::string_view field) {
     if (auto w = find(field)) return w;
     if (ids_.size() >= kMaxWords) return std::nullopt;
-    auto w = static_cast<std::uint32_t>(ids_.size());
-    ids_.emplace(std::string(field), w);
-    changed_.push_back(0);
+    const std::uint32_t w = ids_.add(field);
+    words_.emplace_back();
+    last_ = w;
     return w;
   }
 };
@@ -274,17 +382,21 @@ bool WordIndex::add(int tree, std::string_view key, Ref ref) {
     auto entry = key_entry(key);
     // A key of another shape is never sought exactly: no filter sees it.
     if (!entry) return true;
-    auto& list = under_[*w];
-    list.insert(std::upper_bound(list.begin(), list.end(), entry->id), entry->id);
+    auto& list = words_[*w].under;
+    auto at = list.end();
+    if (!list.empty() && list.back() > entry->id)
+      at = std::upper_bound(list.begin(), list.end(), entry->id);
+    list.insert(at, entry->id);
     touch(*w);
     return true;
   }
   auto n = key_number_of(key);
   if (!n) {
-    odd_[run_id(tree, *w)] = true;
+    words_[*w].odd[tree] = true;
     return true;
   }
-  auto& run = runs_[run_id(tree, *w)];
+  auto& run = words_[*w].run[tree];
+  words_[*w].top[tree] = std::max(words_[*w].top[tree], *n);
   Item x{ref.id, *n};
   auto at = run.end();
   if (!run.empty() && !(run.back() < x)) at = std::lower_bound(run.begin(), run.end(), x);
@@ -301,24 +413,26 @@ bool WordIndex::remove(int tree, std::string_view key, Ref ref) {
   if (tree == kRefs) {
     auto entry = key_entry(key);
     if (!entry) return true;
-    auto list = under_.find(*w);
-    if (list == under_.end()) return false;
-    auto it = std::lower_bound(list->second.begin(), list->second.end(), entry->id);
-    if (it == list->second.end() || *it != entry->id) return false;
-    list->second.erase(it);
-    if (list->second.empty()) under_.erase(list);
+    auto& list = words_[*w].under;
+    auto it = std::lower_bound(list.begin(), list.end(), entry->id);
+    if (it == list.end() || *it != entry->id) return false;
+    list.erase(it);
+    if (list.empty()) std::vector<std::uint32_t>().swap(list);
     touch(*w);
     return true;
   }
   auto n = key_number_of(key);
   if (!n) return true;  // its run stays odd
-  auto run = runs_.find(run_id(tree, *w));
-  if (run == runs_.end()) return false;
+  auto& run = words_[*w].run[tree];
   Item x{ref.id, *n};
-  auto it = std::lower_bound(run->second.begin(), run->second.end(), x);
-  if (it == run->second.end() || it->ref != x.ref || it->n != x.n) return false;
-  run->second.erase(it);
-  if (run->second.empty()) runs_.erase(run);
+  auto it = std::lower_bound(run.begin(), run.end(), x);
+  if (it == run.end() || it->ref != x.ref || it->n != x.n) return false;
+  run.erase(it);
+  if (run.empty()) std::vector<Item>().swap(run);
+  if (std::int32_t& top = words_[*w].top[tree]; top == x.n) {
+    top = 0;
+    for (const Item& y : run) top = std::max(top, y.n);
+  }
   touch(*w);
   return true;
 }
@@ -327,10 +441,9 @@ std::optional<std::vector<detail::Planned>> WordIndex::plan(
     Context& ctx, int tree, std::string_view field,
     const std::vector<const std::vector<std::string>*>& filters, const NameNarrowing* names) {
   auto w = find(field);
-  if (!w || odd_.count(run_id(tree, *w))) return std::nullopt;
-  auto r = runs_.find(run_id(tree, *w));
-  if (r == runs_.end()) return std::nullopt;
-  const std::vector<Item>& run = r->second;
+  if (!w || words_[*w].odd[tree]) return std::nullopt;
+  const std::vector<Item>& run = words_[*w].run[tree];
+  if (run.empty()) return std::nullopt;
   if (names) sync_heads(ctx);
   if (!filters.empty()) {
     // Keep the pair lists of this plan: no other plan runs meanwhile.
@@ -417,11 +530,11 @@ const std::vector<WordIndex::Item>* WordIndex::pair(int tree, std::uint32_t w, s
   const std::uint64_t key =
       (static_cast<std::uint64_t>(tree) << 60) | (static_cast<std::uint64_t>(w) << 30) | q;
   auto it = pairs_.find(key);
-  if (it == pairs_.end() || changed_[w] > it->second.made || changed_[q] > it->second.made) {
+  if (it == pairs_.end() || words_[w].changed > it->second.made ||
+      words_[q].changed > it->second.made) {
     Pair p;
     p.made = clock_;
-    if (auto u = under_.find(q); u != under_.end()) {
-      const std::vector<std::uint32_t>& under = u->second;
+    if (const std::vector<std::uint32_t>& under = words_[q].under; !under.empty()) {
       auto by_ref = [](const Item& a, std::uint32_t v) { return a.ref < v; };
       if (run.size() <= under.size()) {
         auto at = under.begin();
@@ -481,11 +594,17 @@ void WordIndex::note_head(Ref ref, const kbentry& entry) {
 void WordIndex::file_head(std::uint32_t ref, const kbentry* e) {
   Head h;
   // Read in place from the entry; only the texts of proper names are made.
-  std::vector<std::string_view> words, texts;
-  std::vector<std::string> made;
+  // The lists are kept from one entry to the next.
+  auto& words = scratch_.words;
+  auto& texts = scratch_.texts;
+  auto& made = scratch_.made;
+  auto& leaves = scratch_.leaves;
+  words.clear();
+  texts.clear();
+  made.clear();
+  leaves.clear();
   const auto* c = e ? e->get_if<terms::kbentry_c>() : nullptr;
   const auto* hc = c ? c->head.get_if<terms::sterm_c>() : nullptr;
-  std::vector<const terms::sterm*> leaves;
   if (hc && head_name_leaves(hc->elems, leaves)) {
     h.open = false;
     made.reserve(leaves.size());
@@ -577,9 +696,9 @@ void WordIndex::sync_heads(Context& ctx) {
       pool_.clear();
       pool_dead_ = 0;
       pending_.clear();
-      for (const auto& [id, run] : runs_)
-        if ((id >> 32) != 2)
-          for (const Item& x : run) pending_.push_back(x.ref);
+      for (const Word& word : words_)
+        for (int tree : {0, 1})
+          for (const Item& x : word.run[tree]) pending_.push_back(x.ref);
     }
     heads_epoch_ = epoch;
   }
@@ -714,6 +833,12 @@ bool tree_delete(Context& ctx, btree_sel bt, std::string_view key, Ref ref) {
   if (!gone) return false;
   follow(ctx, slot, ctx.kb.word_index->remove(slot, termdb::cut_key(key, kKeyLen), ref), bt);
   return true;
+}
+
+std::optional<std::int32_t> indexed_dupl_num(Context& ctx, btree_sel bt, std::string_view field) {
+  int slot = tracked(ctx, bt);
+  if (slot < 0 || slot > 2) return std::nullopt;
+  return ctx.kb.word_index->top(slot, field);
 }
 
 void start_word_index(Context& ctx) {

@@ -79,6 +79,20 @@ TEST_F(Delete, ChainsGoWithTheirIndexEntries) {
   EXPECT_TRUE(check_kb(ctx).empty());
 }
 
+// The chain name found for one insertion is not taken for the next once
+// the name is gone.
+TEST_F(Delete, AChainUsedAgainAfterItsDeletionIsRegisteredAnew) {
+  fact("chapter", {"a"}, "run");
+  fact("chapter", {"b"}, "run");
+  del_chain(ctx, 1, "chapter");
+  EXPECT_TRUE(keys("chainn").empty());
+  Ref again = fact("chapter", {"c"}, "walk");
+  EXPECT_EQ(ref_chain(ctx, again), "chapter");
+  ASSERT_EQ(keys("chainn").size(), 1u);
+  EXPECT_EQ(keys("chains").size(), 1u);
+  EXPECT_TRUE(check_kb(ctx).empty());
+}
+
 TEST_F(Delete, ChapterTrees) {
   btree_sel h = engine.bt_create(db_selector::kb, "intro_w", 10, 4, false);
   ctx.kb.facts.add_front(chapt_w{"intro_w", h});

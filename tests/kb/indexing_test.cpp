@@ -18,6 +18,11 @@ TEST(Keys, FieldsAreBlankPaddedAndCut) {
   EXPECT_EQ(word_field("abcdefghijklmnopqrst"), "abcdefghijklmno");
   EXPECT_EQ(ref_key(word_field("like"), Ref{0x2A}), "           like       ~2A");
   EXPECT_EQ(ref_text(Ref{0x10000}), "~10000");
+  // The ends of the range: one digit, and eight with the key's field full.
+  EXPECT_EQ(ref_text(Ref{0}), "~0");
+  EXPECT_EQ(ref_text(Ref{0xFFFFFFFF}), "~FFFFFFFF");
+  EXPECT_EQ(ref_key(word_field("like"), Ref{0}), "           like        ~0");
+  EXPECT_EQ(ref_key(word_field("like"), Ref{0xFEDCBA98}), "           like ~FEDCBA98");
   EXPECT_EQ(text_ref("~1A2"), Ref{0x1A2});
   EXPECT_FALSE(text_ref("1A"));
   EXPECT_FALSE(text_ref("~1a"));
@@ -109,6 +114,26 @@ TEST_F(Index, LimitKeyStopsTheWordButNotTheOthers) {
   EXPECT_TRUE(ui.break_requested());
   EXPECT_EQ(keys("preds").size(), 1u);  // only the limit key
   EXPECT_EQ(keys("subjs"), std::vector<std::string>{"           john         1=" + ref_text(r)});
+}
+
+// The duplicate numbers come from the word index while it follows the
+// trees; the limit key and keys of another shape still reach the tree's
+// own answer.
+TEST_F(Index, NumbersFromTheWordIndexAgreeWithTheTrees) {
+  engine.key_insert(tree("preds"), word_key(word_field("like"), kMaxDuplicate), Ref{1});
+  engine.key_insert(tree("subjs"), word_field("ann") + "       abc", Ref{1});
+  Ref b = fact("general", {"bob"}, "walk");
+  // A search reads the index again from the trees, odd keys and all.
+  EXPECT_TRUE(candidates(statement({"ann"}, "like")).empty());
+  Ref r = fact("general", {"ann"}, "like");
+  EXPECT_EQ(ui.message_text(), "\n" + std::string(kLimitMessage));
+  EXPECT_EQ(keys("preds").size(), 2u);  // the limit key and walk's
+  // "abc" is no number: the next key of ann is 1, as the tree tells.
+  EXPECT_EQ(keys("subjs"), (std::vector<std::string>{"            ann         1=" + ref_text(r),
+                                                     "            ann       abc=~1",
+                                                     "            bob         1=" + ref_text(b)}));
+  Ref s = fact("general", {"bob"}, "walk");
+  EXPECT_EQ(keys("preds").back(), "           walk         2=" + ref_text(s));
 }
 
 TEST_F(Index, HighestNumberIsGivenAgainAfterItsRemoval) {

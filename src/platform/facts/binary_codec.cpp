@@ -7,10 +7,6 @@ namespace kq::facts {
 // A term that reads as text must also read as a block.
 static_assert(kMaxBinaryDepth == kMaxDepth);
 
-void put_uint(std::string& out, std::uint64_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
 void BinaryReader::fail() { throw RunError(kBinaryTermError, "malformed term block"); }
 
 std::uint64_t BinaryReader::read_uint(int bytes) {

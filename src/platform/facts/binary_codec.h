@@ -72,7 +72,16 @@ class BinaryReader {
   int depth_ = 0;
 };
 
-void put_uint(std::string& out, std::uint64_t v, int bytes);
+// Appends the low `bytes` bytes of v, little-endian.
+inline void put_uint(std::string& out, std::uint64_t v, int bytes) {
+  if (bytes == 1) {
+    out.push_back(static_cast<char>(v & 0xFF));
+    return;
+  }
+  char b[8];
+  for (int i = 0; i < bytes; ++i) b[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+  out.append(b, static_cast<std::size_t>(bytes));
+}
 
 template <class T>
 void write_binary_term(std::string& out, const T& v);
