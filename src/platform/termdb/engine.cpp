@@ -57,6 +57,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -260,30 +261,77 @@ bool same(const Row& a, const Row& b) { return a.dup == b.dup && a.view() == b.v
 // most one block's rows.
 class Rows {
  public:
+  // A row's place; it names the same row while stamp() stays the same.
+  struct Place {
+    std::uint32_t block = 0, index = 0;
+  };
+  // A row found, with its place (row nullptr when none).
+  struct Hit {
+    const Row* row = nullptr;
+    Place at;
+  };
+
+  Rows() : stamp_(new_stamp()) {}
+
   std::size_t size() const { return size_; }
+  // Changes with every insertion and erasure; no two sets of rows, nor two
+  // states of one, share a stamp (a copy shares its rows' stamp and rows).
+  std::uint64_t stamp() const { return stamp_; }
 
   const Row* first() const { return size_ ? &blocks_.front().front() : nullptr; }
   const Row* last() const { return size_ ? &blocks_.back().back() : nullptr; }
+  Hit first_hit() const { return size_ ? Hit{first(), {}} : Hit{}; }
+  Hit last_hit() const {
+    if (!size_) return {};
+    const auto b = static_cast<std::uint32_t>(blocks_.size() - 1);
+    return {last(), {b, static_cast<std::uint32_t>(blocks_[b].size() - 1)}};
+  }
+  // The row at a place of the current stamp; nullptr past the end.
+  const Row* at(Place p) const {
+    if (p.block >= blocks_.size() || p.index >= blocks_[p.block].size()) return nullptr;
+    return &blocks_[p.block][p.index];
+  }
+  // The rows after / before the one at `p` (of the current stamp).
+  Hit after(Place p) const {
+    if (p.block >= blocks_.size()) return {};
+    if (p.index + 1 < blocks_[p.block].size()) return {&blocks_[p.block][p.index + 1], {p.block, p.index + 1}};
+    if (p.block + 1 >= blocks_.size()) return {};
+    return {&blocks_[p.block + 1].front(), {p.block + 1, 0}};
+  }
+  Hit before(Place p) const {
+    if (p.block >= blocks_.size()) return {};
+    if (p.index > 0) return {&blocks_[p.block][p.index - 1], {p.block, p.index - 1}};
+    if (p.block == 0) return {};
+    return {&blocks_[p.block - 1].back(),
+            {p.block - 1, static_cast<std::uint32_t>(blocks_[p.block - 1].size() - 1)}};
+  }
 
   // The first row >= x, the first row > x, the last row < x; nullptr when none.
-  const Row* ge(const Row& x) {
+  Hit ge_hit(const Row& x) {
     const std::size_t b = block_ge(x);
-    if (b == blocks_.size()) return nullptr;
-    return &*lower_in(blocks_[b], x);
-  }
-  const Row* gt(const Row& x) {
-    const std::size_t b = block_gt(x);
-    if (b == blocks_.size()) return nullptr;
-    return &*upper_in(blocks_[b], x);
-  }
-  const Row* lt(const Row& x) {
-    const std::size_t b = block_ge(x);
-    if (b == blocks_.size()) return last();
+    if (b == blocks_.size()) return {};
     auto& v = blocks_[b];
     auto it = lower_in(v, x);
-    if (it != v.begin()) return &*std::prev(it);
-    return b == 0 ? nullptr : &blocks_[b - 1].back();
+    return {&*it, {static_cast<std::uint32_t>(b), static_cast<std::uint32_t>(it - v.begin())}};
   }
+  Hit gt_hit(const Row& x) {
+    const std::size_t b = block_gt(x);
+    if (b == blocks_.size()) return {};
+    auto& v = blocks_[b];
+    auto it = upper_in(v, x);
+    return {&*it, {static_cast<std::uint32_t>(b), static_cast<std::uint32_t>(it - v.begin())}};
+  }
+  Hit lt_hit(const Row& x) {
+    const std::size_t b = block_ge(x);
+    if (b == blocks_.size()) return last_hit();
+    auto& v = blocks_[b];
+    auto it = lower_in(v, x);
+    const auto bb = static_cast<std::uint32_t>(b);
+    if (it != v.begin()) return {&*std::prev(it), {bb, static_cast<std::uint32_t>(it - v.begin() - 1)}};
+    if (b == 0) return {};
+    return {&blocks_[b - 1].back(), {bb - 1, static_cast<std::uint32_t>(blocks_[b - 1].size() - 1)}};
+  }
+  const Row* ge(const Row& x) { return ge_hit(x).row; }
   const Row* find(const Row& x) {
     const Row* r = ge(x);
     return r && same(*r, x) ? r : nullptr;
@@ -296,6 +344,7 @@ class Rows {
       blocks_.emplace_back(1, x);
       tops_.push_back(x);
       ++size_;
+      stamp_ = new_stamp();
       return nullptr;
     }
     std::size_t b = block_ge(x);
@@ -304,6 +353,7 @@ class Rows {
     auto it = lower_in(v, x);
     if (it != v.end() && same(*it, x)) return &*it;
     ++size_;
+    stamp_ = new_stamp();
     const bool at_end = it == v.end();
     v.insert(it, x);
     if (at_end) tops_[b] = x;
@@ -328,6 +378,7 @@ class Rows {
     const bool at_end = std::next(it) == v.end();
     v.erase(it);
     --size_;
+    stamp_ = new_stamp();
     if (v.empty()) {
       blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(b));
       tops_.erase(tops_.begin() + static_cast<std::ptrdiff_t>(b));
@@ -347,6 +398,11 @@ class Rows {
  private:
   static constexpr std::size_t kBlock = 128;
   static constexpr std::size_t kNone = ~std::size_t{0};
+
+  static std::uint64_t new_stamp() {
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+  }
 
   // lower_bound / upper_bound of x in a block, trying first the place the
   // last search of the rows found (a search, its step back and the
@@ -393,6 +449,7 @@ class Rows {
   std::size_t finger_ = kNone;
   std::size_t hint_ = 0;
   std::size_t size_ = 0;
+  std::uint64_t stamp_;
 };
 
 // A tree kept in memory (trees.mem = 1): its entries, loaded from its runs
@@ -1195,6 +1252,10 @@ struct Cursor {
   Place place = Place::unplaced;
   Entry at;                // valid while place == on
   std::int64_t at_dup = 0;  // the dup column of `at`
+  // The place of `at` among the rows of a tree kept in memory, valid while
+  // the rows' stamp is at_stamp (0: not known): steps from it need no search.
+  std::uint64_t at_stamp = 0;
+  Rows::Place at_place;
 
   // Statements kept running between steps. `kept` is the one positioned
   // on `at` (valid only while db->gen == kept_gen).
@@ -1254,6 +1315,7 @@ struct Cursor {
       at.key.assign(p ? static_cast<const char*>(p) : "", static_cast<std::size_t>(n));
       at.ref = Ref{static_cast<std::uint32_t>(sqlite3_column_int64(kept, 1))};
       at_dup = sqlite3_column_int64(kept, 2);
+      at_stamp = 0;
       place = Place::on;
       return true;
     }
@@ -1307,20 +1369,25 @@ struct Cursor {
     return loaded;
   }
 
-  bool land(const Row* r) {
-    if (!r) return false;
-    at.key.assign(r->view());
-    at.ref = Ref{r->ref};
-    at_dup = r->dup;
+  bool land(const Rows& rows, Rows::Hit h) {
+    if (!h.row) return false;
+    at.key.assign(h.row->view());
+    at.ref = Ref{h.row->ref};
+    at_dup = h.row->dup;
+    at_stamp = rows.stamp();
+    at_place = h.at;
     place = Place::on;
     return true;
   }
+
+  // The place of `at` in the rows, when it is known and they are unchanged.
+  bool at_known(const Rows& r) const { return place == Place::on && at_stamp == r.stamp(); }
 
   // Lands on the first entry >= (key, dup); behind the last when none.
   bool seek_ge(std::string_view key, std::int64_t dup) {
     if (Rows* r = rows()) {
       drop_kept();
-      if (land(r->ge(Row{key, dup, 0}))) return true;
+      if (land(*r, r->ge_hit(Row{key, dup, 0}))) return true;
       place = Place::behind;
       return false;
     }
@@ -1339,7 +1406,7 @@ struct Cursor {
   bool last() {
     if (Rows* r = rows()) {
       drop_kept();
-      if (land(r->last())) return true;
+      if (land(*r, r->last_hit())) return true;
       place = Place::unplaced;
       return false;
     }
@@ -1357,7 +1424,8 @@ struct Cursor {
     }
     if (Rows* r = rows()) {
       drop_kept();
-      if (land(r->gt(Row{at.key, at_dup, 0}))) return true;
+      if (land(*r, at_known(*r) ? r->after(at_place) : r->gt_hit(Row{at.key, at_dup, 0})))
+        return true;
       place = Place::behind;
       return false;
     }
@@ -1372,7 +1440,8 @@ struct Cursor {
     if (place != Place::on) return last();
     if (Rows* r = rows()) {
       drop_kept();
-      if (land(r->lt(Row{at.key, at_dup, 0}))) return true;
+      if (land(*r, at_known(*r) ? r->before(at_place) : r->lt_hit(Row{at.key, at_dup, 0})))
+        return true;
       place = Place::unplaced;
       return false;
     }
@@ -2057,6 +2126,8 @@ std::optional<Ref> Engine::key_search(btree_sel bt, std::string_view key) {
 bool Engine::key_search(btree_sel bt, std::string_view key, Ref ref) {
   Cursor& c = impl_->cursor(bt);
   key = cut_key(key, c.key_len);
+  // Already on it (the rows unchanged since): nothing to seek.
+  if (Rows* r = c.rows(); r && c.at_known(*r) && c.at.ref == ref && c.at.key == key) return true;
   if (!c.seek_ge(key, c.dup_of(ref))) return false;
   if (c.at.key != key) return false;
   if (c.at.ref == ref) return true;
@@ -2095,6 +2166,26 @@ std::optional<Entry> Engine::key_current(btree_sel bt) {
 const Entry* Engine::key_at(btree_sel bt) {
   Cursor& c = impl_->cursor(bt);
   return c.place == Place::on ? &c.at : nullptr;
+}
+
+std::optional<KeyPlace> Engine::key_place(btree_sel bt) {
+  Cursor& c = impl_->cursor(bt);
+  Rows* r = c.rows();
+  if (!r || !c.at_known(*r)) return std::nullopt;
+  return KeyPlace{c.at_stamp, c.at_place.block, c.at_place.index};
+}
+
+const Entry* Engine::key_to(btree_sel bt, const KeyPlace& place) {
+  Cursor& c = impl_->cursor(bt);
+  Rows* r = c.rows();
+  if (!r || place.stamp == 0 || place.stamp != r->stamp()) return nullptr;
+  const Rows::Place p{place.block, place.index};
+  if (c.at_known(*r) && c.at_place.block == p.block && c.at_place.index == p.index) return &c.at;
+  const Row* row = r->at(p);
+  if (!row) return nullptr;
+  c.drop_kept();
+  c.land(*r, {row, p});
+  return &c.at;
 }
 
 void Engine::bt_keep_in_memory(btree_sel bt) {

@@ -93,6 +93,14 @@ struct Entry {
   friend bool operator==(const Entry&, const Entry&) = default;
 };
 
+// Where a tree's cursor stood on an entry, to go back to it without a
+// search (Engine::key_place / key_to). It holds while the tree holds the
+// entries it held then.
+struct KeyPlace {
+  std::uint64_t stamp = 0;  // 0: no place
+  std::uint32_t block = 0, index = 0;
+};
+
 // The statistics of one tree, in the order they are listed.
 struct BtStats {
   std::uint32_t no_of_keys = 0;   // "NoOfKeys": entries in the tree
@@ -279,6 +287,14 @@ class Engine {
   // The same without a copy: the cursor's own entry, which stands until the
   // cursor moves or the tree changes; nullptr unless on an entry.
   const Entry* key_at(btree_sel bt);
+
+  // The place of the cursor's entry, for key_to; nullopt unless the cursor
+  // is on an entry of a tree kept in memory.
+  std::optional<KeyPlace> key_place(btree_sel bt);
+  // Puts the cursor on the entry of `place` and gives it, as an exact
+  // search for that entry would; nullptr, the cursor untouched, when the
+  // tree has changed since the place was taken (or it is of another tree).
+  const Entry* key_to(btree_sel bt, const KeyPlace& place);
 
   // Keeps the tree's entries in memory from now on, also in later openings
   // of its database (the mark is stored with the tree): cursor moves and

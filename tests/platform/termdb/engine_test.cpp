@@ -256,6 +256,54 @@ TEST_P(TermDb, RowsInMemoryMoveAsTheTableDoes) {
   EXPECT_EQ(db.bt_statistics(plain).no_of_keys, db.bt_statistics(kept).no_of_keys);
 }
 
+// A place taken on a tree kept in memory leads back to its entry, across
+// blocks of rows, while the tree stands; after a change, from another tree
+// or on a tree in the table it leads nowhere and leaves the cursor alone.
+TEST_P(TermDb, KeyPlacesLeadBackWhileTheTreeStands) {
+  btree_sel kept = db.bt_create(kb, "kept", 8, 4, true);
+  btree_sel other = db.bt_create(kb, "other", 8, 4, true);
+  btree_sel plain = db.bt_create(kb, "plain", 8, 4, true);
+  db.bt_keep_in_memory(kept);
+  db.bt_keep_in_memory(other);
+  for (std::uint32_t i = 0; i < 300; ++i) {
+    std::string k = "k" + std::to_string(1000 + (i * 7919) % 300);
+    db.key_insert(kept, k, Ref{i + 1});
+    db.key_insert(plain, k, Ref{i + 1});
+  }
+  db.key_insert(other, "x", Ref{1});
+  std::vector<std::pair<KeyPlace, Entry>> places;
+  for (auto r = db.key_first(kept); r; r = db.key_next(kept)) {
+    auto p = db.key_place(kept);
+    ASSERT_TRUE(p);
+    places.emplace_back(*p, *db.key_current(kept));
+  }
+  ASSERT_EQ(places.size(), 300u);
+  EXPECT_FALSE(db.key_place(kept)) << "behind the last entry";
+  db.key_first(plain);
+  EXPECT_FALSE(db.key_place(plain)) << "a tree in the table";
+  for (std::size_t i = 0; i < places.size(); i += 37) {
+    const auto& [place, entry] = places[(i * 113) % places.size()];
+    const Entry* at = db.key_to(kept, place);
+    ASSERT_TRUE(at);
+    EXPECT_EQ(*at, entry);
+    EXPECT_EQ(db.key_current(kept), entry);
+    // The moves from there are those from the same entry found by a search.
+    ASSERT_TRUE(db.key_search(plain, entry.key, entry.ref));
+    EXPECT_EQ(db.key_next(kept), db.key_next(plain));
+    EXPECT_EQ(db.key_prev(kept), db.key_prev(plain));
+    EXPECT_EQ(db.key_prev(kept), db.key_prev(plain));
+  }
+  db.key_first(other);
+  EXPECT_EQ(db.key_to(other, places[5].first), nullptr);
+  EXPECT_EQ(db.key_current(other)->key, "x");
+  db.key_search(kept, places[7].second.key);
+  db.key_delete(kept, places[9].second.key, places[9].second.ref);
+  db.key_search(kept, places[7].second.key);
+  EXPECT_EQ(db.key_to(kept, places[7].first), nullptr);
+  EXPECT_EQ(db.key_current(kept), places[7].second);
+  EXPECT_EQ(db.key_to(kept, KeyPlace{}), nullptr);
+}
+
 // Appends to several chains in turn, with deletions and insertions at the
 // ends between them: each chain keeps its order and its last term, in the
 // transaction and after it is committed and the database opened again.
