@@ -1,5 +1,6 @@
 // The knowledge-base file: opening, creating and closing, the key walks and
 // the two listings; helpers shared by the other files of the store.
+#include <cstring>
 #include <filesystem>
 
 #include "kb/internal.h"
@@ -18,25 +19,49 @@ using detail::db;
 
 namespace detail {
 
+namespace {
+template <std::size_t N>
+bool named(const std::string& name, const char (&word)[N]) {
+  return name.size() == N - 1 && std::memcmp(name.data(), word, N - 1) == 0;
+}
+static_assert(kTreeNames[0] == "preds" && kTreeNames[1] == "subjs" && kTreeNames[2] == "objs" &&
+              kTreeNames[3] == "refs" && kTreeNames[4] == "chains" && kTreeNames[5] == "chainn");
+// The place of a tree's name in kTreeNames; -1 for another name.
+int tree_slot(const std::string& name) {
+  switch (name.size()) {
+    case 4: return named(name, "objs") ? 2 : named(name, "refs") ? 3 : -1;
+    case 5: return named(name, "preds") ? 0 : named(name, "subjs") ? 1 : -1;
+    case 6: return named(name, "chains") ? 4 : named(name, "chainn") ? 5 : -1;
+    default: return -1;
+  }
+}
+}  // namespace
+
 std::optional<Trees> trees(const Context& ctx) {
   Trees t;
   btree_sel* slot[6] = {&t.preds, &t.subjs, &t.objs, &t.refs, &t.chains, &t.chainn};
-  bool found[6] = {};
-  int left = 6;
+  unsigned found = 0;
   for (const ind_name& f : ctx.kb.facts.all<ind_name>()) {
-    for (int i = 0; i < 6; ++i) {
-      if (!found[i] && f.name == kTreeNames[i]) {
-        *slot[i] = f.tree;
-        found[i] = true;
-        --left;
-        break;  // the names differ from each other
-      }
-    }
-    if (left == 0) return t;
+    const int i = tree_slot(f.name);
+    if (i < 0 || found & (1u << i)) continue;
+    *slot[i] = f.tree;
+    found |= 1u << i;
+    if (found == 0x3F) return t;
   }
-  for (bool f : found)
-    if (!f) return std::nullopt;
-  return t;
+  return std::nullopt;
+}
+
+std::optional<std::pair<btree_sel, btree_sel>> word_trees(const Context& ctx) {
+  btree_sel h[2] = {};
+  unsigned found = 0;
+  for (const ind_name& f : ctx.kb.facts.all<ind_name>()) {
+    const int i = tree_slot(f.name);
+    if (i < 0 || i > 1 || found & (1u << i)) continue;
+    h[i] = f.tree;
+    found |= 1u << i;
+    if (found == 3) return std::make_pair(h[0], h[1]);
+  }
+  return std::nullopt;
 }
 
 bool indexing_on(const Context& ctx) { return ctx.state.screencfg.has<state::indexing_flag>(); }

@@ -9,7 +9,7 @@ using detail::db;
 
 namespace {
 
-using Records = std::deque<ind_stack>;
+using Records = IndRecords;
 
 bool of_tree(const ind_stack& r, btree_sel bt) { return r.db == db_selector::kb && r.bt == bt; }
 
@@ -30,14 +30,6 @@ std::int32_t resolve(const Context& ctx, std::int32_t level) {
   return level;
 }
 
-// Both word trees, or nothing.
-std::optional<std::pair<btree_sel, btree_sel>> word_trees(const Context& ctx) {
-  auto p = tree_handle(ctx, "preds");
-  auto s = tree_handle(ctx, "subjs");
-  if (!p || !s) return std::nullopt;
-  return std::make_pair(*p, *s);
-}
-
 // Removes the tree's records from the top down to the newest mark of
 // `level`, that mark too unless keep_mark; all of them when there is none.
 void cut_tree(Records& rs, btree_sel bt, std::int32_t level, bool keep_mark) {
@@ -51,7 +43,7 @@ void cut_tree(Records& rs, btree_sel bt, std::int32_t level, bool keep_mark) {
 
 bool cut(Context& ctx, std::int32_t level, bool keep_mark) {
   level = resolve(ctx, level);
-  auto t = word_trees(ctx);
+  auto t = detail::word_trees(ctx);
   if (!t) return false;
   cut_tree(ctx.kb.indstack.records, t->first, level, keep_mark);
   cut_tree(ctx.kb.indstack.records, t->second, level, keep_mark);
@@ -62,11 +54,11 @@ bool cut(Context& ctx, std::int32_t level, bool keep_mark) {
 
 bool mark_ind_stack(Context& ctx, std::int32_t level) {
   level = resolve(ctx, level);
-  auto t = word_trees(ctx);
+  auto t = detail::word_trees(ctx);
   if (!t) return false;
   auto& rs = ctx.kb.indstack.records;
-  rs.push_front(ind_stack{db_selector::kb, t->first, "", kPlaceholderRef, kMark, level, 0});
-  rs.push_front(ind_stack{db_selector::kb, t->second, "", kPlaceholderRef, kMark, level, 0});
+  rs.push_front(db_selector::kb, t->first, {}, kPlaceholderRef, kMark, level, 0);
+  rs.push_front(db_selector::kb, t->second, {}, kPlaceholderRef, kMark, level, 0);
   return true;
 }
 
@@ -110,17 +102,21 @@ std::optional<std::pair<std::string, Ref>> pop_ind_stack(Context& ctx, btree_sel
   return out;
 }
 
-void restore_prev_key(Context& ctx, btree_sel bt) {
+void restore_prev_key(Context& ctx, btree_sel bt) { detail::restore_prev_key(ctx, bt, nullptr); }
+
+namespace detail {
+
+void restore_prev_key(Context& ctx, btree_sel bt, const termdb::KeyPlace* hint) {
   auto& rs = ctx.kb.indstack.records;
   auto it = top_search(rs, bt);
   if (it == rs.end()) return;
   std::int32_t level = it->level;
   if (it->state == kPushed) {
-    if (db(ctx).key_search(bt, it->key, it->ref)) {
-      ind_stack r = std::move(*it);
-      r.state = kCurrent;
-      rs.erase(it);
-      rs.push_front(std::move(r));
+    auto& e = db(ctx);
+    const termdb::Entry* at = hint ? e.key_to(bt, *hint) : nullptr;
+    if ((at && at->ref == it->ref && at->key == it->key) || e.key_search(bt, it->key, it->ref)) {
+      it->state = kCurrent;
+      rs.raise(it);
     } else {
       // Its entry was deleted meanwhile: the cursor stands on the next one.
       it->del_first = 1;
@@ -128,5 +124,13 @@ void restore_prev_key(Context& ctx, btree_sel bt) {
   }
   restore_ind_stack_level(ctx, level);
 }
+
+void drop_run_record(Context& ctx, btree_sel bt) {
+  auto& rs = ctx.kb.indstack.records;
+  auto it = top_search(rs, bt);
+  if (it != rs.end()) rs.erase(it);
+}
+
+}  // namespace detail
 
 }  // namespace kq::kb

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "context/context.h"
@@ -20,6 +21,8 @@ struct Trees {
   btree_sel preds = 0, subjs = 0, objs = 0, refs = 0, chains = 0, chainn = 0;
 };
 std::optional<Trees> trees(const Context& ctx);
+// preds and subjs, when both are registered.
+std::optional<std::pair<btree_sel, btree_sel>> word_trees(const Context& ctx);
 
 bool indexing_on(const Context& ctx);
 
@@ -101,6 +104,12 @@ std::optional<std::vector<Planned>> indexed_plan(Context& ctx, const Trees& t, b
                                                  std::string_view field,
                                                  const std::vector<const std::vector<std::string>*>& filters,
                                                  const NameNarrowing* names = nullptr);
+
+// restore_prev_key, trying first `hint`, a place of the cursor taken on the
+// record's entry (it leads back without a search while the tree stands).
+void restore_prev_key(Context& ctx, btree_sel bt, const termdb::KeyPlace* hint);
+// The tree's topmost search record removed, its slot kept for the next one.
+void drop_run_record(Context& ctx, btree_sel bt);
 
 // Deletes the entry (key, ref) of a tree that a word run may be walking, so
 // that the run goes on with the entry that followed it (kb.h, index stack).

@@ -23,12 +23,15 @@
 // (lexicon::set_kb_name); the Indexing switch is `indexing_flag` of the
 // screen settings.
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "parser/relations.h"
 #include "platform/facts/describe.h"
@@ -61,8 +64,108 @@ struct ind_stack {
   KQ_TERM(ind_stack, "ind_stack", db, bt, key, ref, state, level, del_first);
 };
 
+// The records, newest first (front), with the operations of a double-ended
+// queue. Held in a vector with the newest at its end; the slots of records
+// gone keep their key's storage for the next ones, so a run's record costs
+// no allocation.
+class IndRecords {
+  using Slots = std::vector<ind_stack>;
+
+ public:
+  using value_type = ind_stack;
+  using iterator = std::reverse_iterator<Slots::iterator>;
+  using const_iterator = std::reverse_iterator<Slots::const_iterator>;
+
+  IndRecords() = default;
+  IndRecords(const IndRecords& o) : slots_(o.begin_live(), o.end_live()), n_(o.n_) {}
+  IndRecords& operator=(const IndRecords& o) {
+    if (this != &o) {
+      for (std::size_t i = 0; i < o.n_; ++i) put(i, o.slots_[i]);
+      n_ = o.n_;
+    }
+    return *this;
+  }
+  IndRecords(IndRecords&&) = default;
+  IndRecords& operator=(IndRecords&&) = default;
+
+  // Newest first.
+  iterator begin() { return iterator(slots_.begin() + live()); }
+  iterator end() { return slots_.rend(); }
+  const_iterator begin() const { return const_iterator(end_live()); }
+  const_iterator end() const { return slots_.rend(); }
+  std::size_t size() const { return n_; }
+  bool empty() const { return n_ == 0; }
+  ind_stack& front() { return slots_[n_ - 1]; }
+  const ind_stack& front() const { return slots_[n_ - 1]; }
+  ind_stack& back() { return slots_.front(); }
+  const ind_stack& back() const { return slots_.front(); }
+
+  // A record on top, its fields copied into the next slot.
+  ind_stack& push_front(const ind_stack& r) {
+    put(n_, r);
+    return slots_[n_++];
+  }
+  ind_stack& push_front(db_selector db, btree_sel bt, std::string_view key, Ref ref,
+                        std::int32_t state, std::int32_t level, std::int32_t del_first) {
+    if (n_ == slots_.size()) slots_.emplace_back();
+    ind_stack& s = slots_[n_++];
+    s.db = db;
+    s.bt = bt;
+    s.key.assign(key);
+    s.ref = ref;
+    s.state = state;
+    s.level = level;
+    s.del_first = del_first;
+    return s;
+  }
+  // A record at the bottom.
+  void push_back(const ind_stack& r) {
+    slots_.insert(slots_.begin(), r);
+    ++n_;
+  }
+  void pop_front() { --n_; }
+  void clear() { n_ = 0; }
+  // Removes a record; gives the one below it.
+  iterator erase(iterator it) {
+    const std::size_t i = index(it);
+    std::rotate(slots_.begin() + static_cast<std::ptrdiff_t>(i),
+                slots_.begin() + static_cast<std::ptrdiff_t>(i + 1), slots_.begin() + live());
+    --n_;
+    return iterator(slots_.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  // Moves a record to the top, the others keeping their order.
+  void raise(iterator it) {
+    const std::size_t i = index(it);
+    std::rotate(slots_.begin() + static_cast<std::ptrdiff_t>(i),
+                slots_.begin() + static_cast<std::ptrdiff_t>(i + 1), slots_.begin() + live());
+  }
+
+ private:
+  std::ptrdiff_t live() const { return static_cast<std::ptrdiff_t>(n_); }
+  Slots::const_iterator begin_live() const { return slots_.begin(); }
+  Slots::const_iterator end_live() const { return slots_.begin() + live(); }
+  std::size_t index(iterator it) { return static_cast<std::size_t>(it.base() - slots_.begin()) - 1; }
+  void put(std::size_t i, const ind_stack& r) {
+    if (i == slots_.size()) {
+      slots_.push_back(r);
+      return;
+    }
+    ind_stack& s = slots_[i];
+    s.db = r.db;
+    s.bt = r.bt;
+    s.key.assign(r.key);
+    s.ref = r.ref;
+    s.state = r.state;
+    s.level = r.level;
+    s.del_first = r.del_first;
+  }
+
+  Slots slots_;    // oldest first; the first n_ are the records
+  std::size_t n_ = 0;
+};
+
 struct indstack_facts {
-  std::deque<ind_stack> records;              // newest first
+  IndRecords records;                         // newest first
   std::optional<std::int32_t> ind_stack_level;  // absent counts as 101
 };
 
@@ -153,6 +256,10 @@ struct ChainNameCache {
 // the trees change otherwise.
 class WordIndex;
 
+// Where the searches for the first entries of word runs landed, to go back
+// there while the tree stands (search.cpp).
+struct RunStarts;
+
 // The store's member of kq::Context.
 struct Kb {
   kb_facts facts;
@@ -160,6 +267,7 @@ struct Kb {
   EntryCache cache;
   ChainNameCache chain_name;
   std::shared_ptr<WordIndex> word_index;
+  std::shared_ptr<RunStarts> run_starts;
   // The semantic relations the indexed search follows: the reactions' table
   // (set when the Context is built), or none.
   const parser::Relations* relations = &parser::no_relations();

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <unordered_map>
 
 #include "kb/internal.h"
 #include "kb/kb_facts.h"
@@ -111,8 +112,10 @@ ind_stack* run_record(Context& ctx, btree_sel bt) {
 }
 
 // One step of a word run: the next entry of the word, or nothing at its end
-// (the cursor then rests on the run's last entry).
-std::optional<Ref> try_next(Context& ctx, btree_sel bt, std::string_view field) {
+// (the cursor then rests on the run's last entry). `at` receives the place
+// of the entry given.
+std::optional<Ref> try_next(Context& ctx, btree_sel bt, std::string_view field,
+                            std::optional<termdb::KeyPlace>& at) {
   auto& e = db(ctx);
   ind_stack* rec = run_record(ctx, bt);
   bool take_current = rec && rec->del_first;
@@ -120,11 +123,12 @@ std::optional<Ref> try_next(Context& ctx, btree_sel bt, std::string_view field) 
   const termdb::Entry* cur = e.key_at(bt);
   if (cur && std::string_view(cur->key).substr(0, 15) == field) {
     if (rec) {
-      rec->key = cur->key;
+      rec->key.assign(cur->key);
       rec->ref = cur->ref;
       rec->state = kCurrent;
       rec->del_first = 0;
     }
+    at = e.key_place(bt);
     return cur->ref;
   }
   if (rec) rec->del_first = 0;
@@ -132,32 +136,90 @@ std::optional<Ref> try_next(Context& ctx, btree_sel bt, std::string_view field) 
   return std::nullopt;
 }
 
+}  // namespace
+
+// The place each search for the start of a run in a tree landed on, by tree
+// and word field; a place leads back only while the tree stands, so a stale
+// one is only searched again.
+struct RunStarts {
+  struct Key {
+    std::uint64_t head, tail;  // bytes 0-7 and 7-14 of the field
+    btree_sel bt;
+    bool operator==(const Key&) const = default;
+  };
+  struct Hash {
+    std::size_t operator()(const Key& k) const noexcept {
+      std::uint64_t h = (k.head * 0x9E3779B97F4A7C15ull) ^ (k.tail + k.bt);
+      return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+  };
+  static constexpr std::size_t kMax = 1 << 12;
+  std::unordered_map<Key, termdb::KeyPlace, Hash> places;
+
+  static std::optional<Key> key_of(btree_sel bt, std::string_view field) {
+    if (field.size() != 15) return std::nullopt;
+    Key k{0, 0, bt};
+    std::memcpy(&k.head, field.data(), 8);
+    std::memcpy(&k.tail, field.data() + 7, 8);
+    return k;
+  }
+};
+
+namespace {
+
+// The cursor on the first entry >= the word's key with duplicate number 0,
+// as that search puts it.
+void seek_run(Context& ctx, btree_sel bt, std::string_view field) {
+  auto& e = db(ctx);
+  auto key = RunStarts::key_of(bt, field);
+  auto& starts = ctx.kb.run_starts;
+  if (key && starts) {
+    auto it = starts->places.find(*key);
+    if (it != starts->places.end() && e.key_to(bt, it->second)) return;
+  }
+  e.key_search(bt, WordKey(field, 0));
+  if (!key) return;
+  auto at = e.key_place(bt);
+  if (!at) return;
+  if (!starts) starts = std::make_shared<RunStarts>();
+  if (starts->places.size() >= RunStarts::kMax) starts->places.clear();
+  starts->places.insert_or_assign(*key, *at);
+}
+
+// The first entry of a word run, with its place.
+struct RunStart {
+  termdb::Entry entry;
+  std::optional<termdb::KeyPlace> at;
+};
+
 // The start of a word run: the tree's previous run pushed, the cursor on the
 // word's first entry and the run's record on the stack; nullopt (no record)
 // when the word has no entry.
-std::optional<termdb::Entry> start_run(Context& ctx, btree_sel bt, std::string_view field) {
+std::optional<RunStart> start_run(Context& ctx, btree_sel bt, std::string_view field) {
   auto& e = db(ctx);
   push_ind_stack(ctx, bt);
   // No key carries 0: the search stands on the word's first key, if any.
-  e.key_search(bt, WordKey(field, 0));
+  seek_run(ctx, bt, field);
   const termdb::Entry* cur = e.key_at(bt);
   if (!cur || !same_word(cur->key, field)) return std::nullopt;
-  ctx.kb.indstack.records.push_front(
-      ind_stack{db_selector::kb, bt, cur->key, cur->ref, kCurrent, get_ind_stack_level(ctx), 0});
-  return *cur;
+  ctx.kb.indstack.records.push_front(db_selector::kb, bt, cur->key, cur->ref, kCurrent,
+                                     get_ind_stack_level(ctx), 0);
+  return RunStart{*cur, e.key_place(bt)};
 }
 
-// The rest of a plain word run, from the entry its record stands on.
+// The rest of a plain word run, from the entry its record stands on (whose
+// place is `at`, when known).
 bool walk_on(Context& ctx, btree_sel bt, std::string_view field, bool restored,
-             FnRef<bool(Ref)> each) {
+             std::optional<termdb::KeyPlace> at, FnRef<bool(Ref)> each) {
   for (;;) {
-    if (!restored) restore_prev_key(ctx, bt);
+    if (!restored) detail::restore_prev_key(ctx, bt, at ? &*at : nullptr);
     restored = false;
-    auto r = try_next(ctx, bt, field);
+    at.reset();
+    auto r = try_next(ctx, bt, field, at);
     if (!r) break;
     if (each(*r)) return true;
   }
-  pop_ind_stack(ctx, bt);
+  detail::drop_run_record(ctx, bt);
   return false;
 }
 
@@ -239,9 +301,9 @@ struct Search {
     auto plan = plan_run(bt, field, from_preds);
     if (!plan) {
       // Back on the run's first entry, unless the cursor still stands there.
-      if (cursor_moved) db(ctx).key_search(bt, first->key, first->ref);
-      if (walk_each(first->ref)) return true;
-      return walk_on(ctx, bt, field, false, walk_each);
+      if (cursor_moved) db(ctx).key_search(bt, first->entry.key, first->entry.ref);
+      if (walk_each(first->entry.ref)) return true;
+      return walk_on(ctx, bt, field, false, first->at, walk_each);
     }
     return planned(bt, field, *plan, walk_each);
   }
@@ -324,16 +386,18 @@ struct Search {
              (names && e.term_epoch(db_selector::kb) != terms_v);
     };
     bool started = false;
+    std::optional<termdb::KeyPlace> at;
     for (const Planned& p : plan) {
       if (started) {
-        restore_prev_key(ctx, bt);
-        if (changed()) return walk_on(ctx, bt, field, true, walk_each);
+        detail::restore_prev_key(ctx, bt, at ? &*at : nullptr);
+        if (changed()) return walk_on(ctx, bt, field, true, std::nullopt, walk_each);
       }
       started = true;
-      std::string key = word_key(field, p.n);
+      WordKey key(field, p.n);
       e.key_search(bt, key, p.ref);
+      at = e.key_place(bt);
       if (ind_stack* rec = run_record(ctx, bt)) {
-        rec->key = std::move(key);
+        rec->key.assign(std::string_view(key));
         rec->ref = p.ref;
         rec->state = kCurrent;
         rec->del_first = 0;
@@ -341,11 +405,11 @@ struct Search {
       if (deliver(p.ref)) return true;
     }
     if (started) {
-      restore_prev_key(ctx, bt);
-      if (changed()) return walk_on(ctx, bt, field, true, walk_each);
+      detail::restore_prev_key(ctx, bt, at ? &*at : nullptr);
+      if (changed()) return walk_on(ctx, bt, field, true, std::nullopt, walk_each);
     }
     if (started || !at_run_end) to_run_end(ctx, bt, field);
-    pop_ind_stack(ctx, bt);
+    detail::drop_run_record(ctx, bt);
     return false;
   }
 
@@ -428,8 +492,8 @@ bool key_search_dupl(Context& ctx, btree_sel bt, std::string_view word, FnRef<bo
   std::string field = word_field(word);
   auto first = start_run(ctx, bt, field);
   if (!first) return false;
-  if (each(first->ref)) return true;
-  return walk_on(ctx, bt, field, false, each);
+  if (each(first->entry.ref)) return true;
+  return walk_on(ctx, bt, field, false, first->at, each);
 }
 
 }  // namespace kq::kb
