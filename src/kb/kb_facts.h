@@ -150,14 +150,7 @@ class IndRecords {
       slots_.push_back(r);
       return;
     }
-    ind_stack& s = slots_[i];
-    s.db = r.db;
-    s.bt = r.bt;
-    s.key.assign(r.key);
-    s.ref = r.ref;
-    s.state = r.state;
-    s.level = r.level;
-    s.del_first = r.del_first;
+    slots_[i] = r;  // the key's storage is reused when it is large enough
   }
 
   Slots slots_;    // oldest first; the first n_ are the records

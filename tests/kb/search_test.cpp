@@ -1,5 +1,8 @@
 // The candidate search: its order, the full scan, nested searches and
 // deletions under a running search.
+#include <algorithm>
+#include <functional>
+
 #include "fixture.h"
 #include "kb/kb_facts.h"
 
@@ -194,6 +197,59 @@ TEST_F(Search, DeletingEveryMatchWhileItsOwnSearchRuns) {
   EXPECT_FALSE(alive(d1));
   EXPECT_TRUE(alive(d2));
   EXPECT_EQ(get_del_cntr(ctx), 0);
+}
+
+// Searches go back to where an earlier search of the same word landed, and
+// a suspended run to its entry, without searching while the tree stands: a
+// change made between two searches or under a suspended run is seen as a
+// fresh search sees it.
+TEST_F(Search, ChangesAreSeenByTheSearchesAfterThem) {
+  auto drop = [&](Ref r) {
+    auto e = facts::from_binary<kbentry>(engine.ref_term(db_selector::kb, r));
+    engine.term_delete(db_selector::kb, r);
+    delete_ind(ctx, 1, "general", e, r);
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"words stored before the runs", [&] { fact("general", {"amy"}, "bake"); }},
+      {"a run's first entry deleted", [&] { drop(c1); }},
+      {"a new first entry of a run", [&] { fact("general", {"abe"}, "like"); }},
+      {"the only entry of a run deleted", [&] { drop(c5); }},
+  };
+  const sent goals[] = {statement({}, "like"), statement({"john"}, "?P"), statement({}, "run")};
+  for (const Case& c : cases) {
+    for (const sent& g : goals) candidates(g);
+    c.change();
+    std::vector<std::vector<Ref>> after;
+    for (const sent& g : goals) after.push_back(candidates(g));
+    ctx.kb.run_starts.reset();
+    for (std::size_t i = 0; i < after.size(); ++i)
+      EXPECT_EQ(after[i], candidates(goals[i])) << c.name << ", goal " << i;
+  }
+
+  // Stored under a suspended run, by a nested search's callback: the run
+  // takes the new entry of its word at its end.
+  std::vector<Ref> seen;
+  Ref late;
+  ind_clause(ctx, statement({}, "like"), [&](const sterm&, const sterm&, Ref r) {
+    seen.push_back(r);
+    if (seen.size() == 1) {
+      mark_ind_stack(ctx, 2);
+      ind_clause(ctx, statement({"john"}, "like"), [&](const sterm&, const sterm&, Ref) {
+        late = fact("general", {"bob"}, "like");
+        fact("general", {"al"}, "hate");
+        return true;
+      });
+      cut_ind_stack(ctx, 2);
+    }
+    return false;
+  });
+  std::vector<Ref> want = candidates(statement({}, "like"));
+  EXPECT_EQ(seen, want);
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), late), 1);
 }
 
 }  // namespace
