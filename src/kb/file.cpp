@@ -35,33 +35,35 @@ int tree_slot(const std::string& name) {
     default: return -1;
   }
 }
+
+// The handles registered, found again only when ind_name has changed; the
+// first fact of each name counts.
+const TreeHandles& handles(const Context& ctx) {
+  TreeHandles& h = ctx.kb.handles;
+  const std::uint64_t v = ctx.kb.facts.version<ind_name>();
+  if (h.version == v) return h;
+  h = TreeHandles{};
+  for (const ind_name& f : ctx.kb.facts.all<ind_name>()) {
+    const int i = tree_slot(f.name);
+    if (i < 0 || h.found & (1u << i)) continue;
+    h.tree[i] = f.tree;
+    h.found |= 1u << i;
+  }
+  h.version = v;
+  return h;
+}
 }  // namespace
 
 std::optional<Trees> trees(const Context& ctx) {
-  Trees t;
-  btree_sel* slot[6] = {&t.preds, &t.subjs, &t.objs, &t.refs, &t.chains, &t.chainn};
-  unsigned found = 0;
-  for (const ind_name& f : ctx.kb.facts.all<ind_name>()) {
-    const int i = tree_slot(f.name);
-    if (i < 0 || found & (1u << i)) continue;
-    *slot[i] = f.tree;
-    found |= 1u << i;
-    if (found == 0x3F) return t;
-  }
-  return std::nullopt;
+  const TreeHandles& h = handles(ctx);
+  if (h.found != 0x3F) return std::nullopt;
+  return Trees{h.tree[0], h.tree[1], h.tree[2], h.tree[3], h.tree[4], h.tree[5]};
 }
 
 std::optional<std::pair<btree_sel, btree_sel>> word_trees(const Context& ctx) {
-  btree_sel h[2] = {};
-  unsigned found = 0;
-  for (const ind_name& f : ctx.kb.facts.all<ind_name>()) {
-    const int i = tree_slot(f.name);
-    if (i < 0 || i > 1 || found & (1u << i)) continue;
-    h[i] = f.tree;
-    found |= 1u << i;
-    if (found == 3) return std::make_pair(h[0], h[1]);
-  }
-  return std::nullopt;
+  const TreeHandles& h = handles(ctx);
+  if ((h.found & 3) != 3) return std::nullopt;
+  return std::make_pair(h.tree[0], h.tree[1]);
 }
 
 bool indexing_on(const Context& ctx) { return ctx.state.screencfg.has<state::indexing_flag>(); }

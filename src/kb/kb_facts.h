@@ -253,6 +253,14 @@ class WordIndex;
 // there while the tree stands (search.cpp).
 struct RunStarts;
 
+// The handles of the six trees found in ind_name (file.cpp), standing
+// while ind_name keeps the version they were found in.
+struct TreeHandles {
+  std::uint64_t version = 0;  // 0: none found yet
+  btree_sel tree[6] = {};     // kTreeNames order
+  unsigned found = 0;         // bit i: the tree of kTreeNames[i] is registered
+};
+
 // The store's member of kq::Context.
 struct Kb {
   kb_facts facts;
@@ -261,6 +269,7 @@ struct Kb {
   ChainNameCache chain_name;
   std::shared_ptr<WordIndex> word_index;
   std::shared_ptr<RunStarts> run_starts;
+  mutable TreeHandles handles;
   // The semantic relations the indexed search follows: the reactions' table
   // (set when the Context is built), or none.
   const parser::Relations* relations = &parser::no_relations();

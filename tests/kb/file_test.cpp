@@ -160,6 +160,37 @@ TEST_F(File, CloseNeedsTheSixRegistrations) {
   EXPECT_TRUE(engine.is_open(db_selector::kb));
 }
 
+// The store finds the trees by their registrations as they are now, also
+// when the same handles are registered under other names.
+TEST_F(File, TreesAreThoseRegisteredNow) {
+  open_kb(ctx, db_selector::kb, path, db_place::in_file);
+  btree_sel preds = *tree_handle(ctx, "preds"), subjs = *tree_handle(ctx, "subjs");
+  auto marked = [&] {
+    ctx.kb.indstack.records.clear();
+    EXPECT_TRUE(mark_ind_stack(ctx, 2));
+    std::vector<btree_sel> out;
+    for (const ind_stack& r : ctx.kb.indstack.records) out.push_back(r.bt);
+    return out;
+  };
+  EXPECT_EQ(marked(), (std::vector<btree_sel>{subjs, preds}));
+  std::vector<ind_name> names(ctx.kb.facts.all<ind_name>().begin(),
+                              ctx.kb.facts.all<ind_name>().end());
+  ctx.kb.facts.remove_all<ind_name>();
+  for (ind_name n : names) {
+    if (n.name == "preds") n.name = "subjs";
+    else if (n.name == "subjs") n.name = "preds";
+    ctx.kb.facts.add(n);
+  }
+  EXPECT_EQ(marked(), (std::vector<btree_sel>{preds, subjs}));
+  ctx.kb.facts.remove_first<ind_name>([](const ind_name& n) { return n.name == "preds"; });
+  ctx.kb.indstack.records.clear();
+  EXPECT_FALSE(mark_ind_stack(ctx, 2));
+  EXPECT_FALSE(ind_clause(ctx, statement({"amy"}, "run"),
+                          [](const sterm&, const sterm&, Ref) { return true; }));
+  ctx.kb.facts.add(ind_name{subjs, "preds"});
+  EXPECT_EQ(marked(), (std::vector<btree_sel>{preds, subjs}));
+}
+
 TEST_F(File, KeyWalksAndListings) {
   open_kb(ctx, db_selector::kb, path, db_place::in_file);
   btree_sel objs = *tree_handle(ctx, "objs");

@@ -24,7 +24,9 @@
 //     "path:line"); the facts of the lines before it stay. A file that cannot
 //     be opened raises kq::RunError(7000 + errno).
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
@@ -48,18 +50,29 @@ namespace detail {
 // construction and destruction are compiled in one file (see
 // KQ_FACT_TABLE_MEMBERS). Every list is made with the table; only a
 // moved-from table has none, and it reads as empty until written again.
+// A number no list state had before: see FactTable::version.
+inline std::uint64_t new_version() {
+  static std::atomic<std::uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 template <class K>
 struct FactList {
   std::deque<K>* items;
+  std::uint64_t version = new_version();
 
   FactList() : items(new std::deque<K>()) {}
-  FactList(const FactList& o) : items(new std::deque<K>(o.get())) {}
-  FactList(FactList&& o) noexcept : items(o.items) { o.items = nullptr; }
+  FactList(const FactList& o) : items(new std::deque<K>(o.get())), version(o.version) {}
+  FactList(FactList&& o) noexcept : items(o.items), version(o.version) {
+    o.items = nullptr;
+    o.version = new_version();
+  }
   FactList& operator=(const FactList& o) {
     if (this != &o) {
       auto* copy = new std::deque<K>(o.get());
       delete items;
       items = copy;
+      version = o.version;
     }
     return *this;
   }
@@ -67,7 +80,9 @@ struct FactList {
     if (this != &o) {
       delete items;
       items = o.items;
+      version = o.version;
       o.items = nullptr;
+      o.version = new_version();
     }
     return *this;
   }
@@ -160,6 +175,14 @@ class FactTable {
   }
   // Number of facts of every kind.
   std::size_t size() const { return (all<Kinds>().size() + ...); }
+  // A number that changes whenever the facts of kind K may have changed:
+  // while it stays the same, they are the facts they were (a copy of the
+  // table starts with the numbers of the facts it copied).
+  template <class K>
+  std::uint64_t version() const {
+    static_assert(is_kind<K>, "not a kind of this table");
+    return static_cast<const detail::FactList<K>&>(facts_).version;
+  }
 
   // Every fact in declaration order of its kind, then store order.
   template <class F>
@@ -177,10 +200,13 @@ class FactTable {
   }
 
  private:
+  // The facts of kind K for a change (every change goes through here).
   template <class K>
   std::deque<K>& list() {
     static_assert(is_kind<K>, "not a kind of this table");
-    return static_cast<detail::FactList<K>&>(facts_).get();
+    auto& l = static_cast<detail::FactList<K>&>(facts_);
+    l.version = detail::new_version();
+    return l.get();
   }
   template <class K, class F>
   void for_each_of(F& f) const {

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -94,6 +95,47 @@ TEST(FactTableOps, KindsKeepOrderAndOperationsWork) {
   EXPECT_EQ(t.count<repfield>(), 0u);
   EXPECT_FALSE(t.first<repfield>());
   EXPECT_EQ(t.size(), 2u);
+}
+
+// A kind's version moves with every change of its facts, by any way in,
+// and never comes back to one already seen; a copy starts with the
+// versions of what it copied.
+TEST_F(FactFile, VersionsMoveWithEveryChangeOfTheirKind) {
+  Settings t;
+  std::vector<std::uint64_t> seen{t.version<repfield>()};
+  auto moved = [&](const char* how) {
+    const std::uint64_t v = t.version<repfield>();
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), v), 0) << how;
+    seen.push_back(v);
+  };
+  const std::uint64_t flags = t.version<imp_nonstop_flag>();
+  t.add(repfield{"a"});
+  moved("add");
+  t.add_front(repfield{"b"});
+  moved("add_front");
+  t.remove_first(repfield{"a"});
+  moved("remove_first");
+  t.remove_all<repfield>();
+  moved("remove_all");
+  EXPECT_EQ(t.version<imp_nonstop_flag>(), flags) << "another kind's change";
+  EXPECT_EQ(consult(t, "repfield(\"c\")\n"), 0);
+  moved("consult");
+  t.clear();
+  moved("clear");
+  EXPECT_NE(t.version<imp_nonstop_flag>(), flags);
+
+  Settings other;
+  other.add(repfield{"d"});
+  Settings copy = other;
+  EXPECT_EQ(copy.version<repfield>(), other.version<repfield>());
+  t = other;
+  EXPECT_EQ(t.version<repfield>(), other.version<repfield>());
+  seen.push_back(other.version<repfield>());
+  Settings taken = std::move(t);
+  EXPECT_EQ(taken.version<repfield>(), other.version<repfield>());
+  moved("moved from");
+  t = std::move(copy);
+  EXPECT_EQ(t.version<repfield>(), other.version<repfield>());
 }
 
 TEST_F(FactFile, SaveWritesKindsInDeclarationOrderWithCrLf) {
