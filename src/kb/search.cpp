@@ -66,16 +66,100 @@ class WordKey {
   std::size_t n_;
 };
 
+// ref_key(field, r) in a buffer of its own, for searching.
+class RefKey {
+ public:
+  RefKey(std::string_view field, Ref r) {
+    field = field.substr(0, 32);  // the trees keep 25 bytes of a key
+    std::memcpy(b_, field.data(), field.size());
+    char text[10];
+    std::size_t len = 0;
+    std::uint32_t v = r.id;
+    do {
+      text[9 - len++] = "0123456789ABCDEF"[v & 15];
+      v >>= 4;
+    } while (v);
+    text[9 - len++] = '~';
+    std::memset(b_ + field.size(), ' ', 10 - len);
+    std::memcpy(b_ + field.size() + 10 - len, text + 10 - len, len);
+    n_ = field.size() + 10;
+  }
+  operator std::string_view() const { return {b_, n_}; }
+
+ private:
+  char b_[48];
+  std::size_t n_;
+};
+
 bool same_word(std::string_view key, std::string_view field) {
   return key.size() >= 15 && key.substr(0, 15) == field;
+}
+
+}  // namespace
+
+// The places the searches for the ends of word runs led to, by tree, word
+// field and end; a place leads back only while the tree stands, so a stale
+// one is only searched again.
+struct RunStarts {
+  struct Key {
+    std::uint64_t head, tail;  // bytes 0-7 and 7-14 of the field
+    btree_sel bt;
+    bool last;  // the run's last entry, else the search for its first
+    bool operator==(const Key&) const = default;
+  };
+  struct Hash {
+    std::size_t operator()(const Key& k) const noexcept {
+      std::uint64_t h = (k.head * 0x9E3779B97F4A7C15ull) ^ (k.tail + k.bt * 2 + k.last);
+      return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+  };
+  static constexpr std::size_t kMax = 1 << 12;
+  std::unordered_map<Key, termdb::KeyPlace, Hash> places;
+
+  static std::optional<Key> key_of(btree_sel bt, std::string_view field, bool last) {
+    if (field.size() != 15) return std::nullopt;
+    Key k{0, 0, bt, last};
+    std::memcpy(&k.head, field.data(), 8);
+    std::memcpy(&k.tail, field.data() + 7, 8);
+    return k;
+  }
+};
+
+namespace {
+
+// Puts the cursor where `seek` puts it, going back without a search to where
+// it led before while the tree stands.
+void seek_memo(Context& ctx, btree_sel bt, std::string_view field, bool last,
+               FnRef<void()> seek) {
+  auto& e = db(ctx);
+  auto key = RunStarts::key_of(bt, field, last);
+  auto& memo = ctx.kb.run_starts;
+  if (key && memo) {
+    auto it = memo->places.find(*key);
+    if (it != memo->places.end() && e.key_to(bt, it->second)) return;
+  }
+  seek();
+  if (!key) return;
+  auto at = e.key_place(bt);
+  if (!at) return;
+  if (!memo) memo = std::make_shared<RunStarts>();
+  if (memo->places.size() >= RunStarts::kMax) memo->places.clear();
+  memo->places.insert_or_assign(*key, *at);
+}
+
+// The cursor on the first entry >= the word's key with duplicate number 0,
+// as that search puts it.
+void seek_run(Context& ctx, btree_sel bt, std::string_view field) {
+  seek_memo(ctx, bt, field, false, [&] { db(ctx).key_search(bt, WordKey(field, 0)); });
 }
 
 // Puts the cursor on the last entry of the word's run and gives its
 // duplicate number (0, the cursor elsewhere, when the word has none).
 std::int32_t to_run_end(Context& ctx, btree_sel bt, std::string_view field) {
   auto& e = db(ctx);
-  if (e.key_search(bt, WordKey(field, kMaxDuplicate))) return kMaxDuplicate;
-  if (!e.key_prev(bt)) return 0;
+  seek_memo(ctx, bt, field, true, [&] {
+    if (!e.key_search(bt, WordKey(field, kMaxDuplicate))) e.key_prev(bt);
+  });
   const termdb::Entry* cur = e.key_at(bt);
   if (!cur || !same_word(cur->key, field)) return 0;
   std::string_view tail = std::string_view(cur->key).substr(15);
@@ -134,56 +218,6 @@ std::optional<Ref> try_next(Context& ctx, btree_sel bt, std::string_view field,
   if (rec) rec->del_first = 0;
   e.key_prev(bt);
   return std::nullopt;
-}
-
-}  // namespace
-
-// The place each search for the start of a run in a tree landed on, by tree
-// and word field; a place leads back only while the tree stands, so a stale
-// one is only searched again.
-struct RunStarts {
-  struct Key {
-    std::uint64_t head, tail;  // bytes 0-7 and 7-14 of the field
-    btree_sel bt;
-    bool operator==(const Key&) const = default;
-  };
-  struct Hash {
-    std::size_t operator()(const Key& k) const noexcept {
-      std::uint64_t h = (k.head * 0x9E3779B97F4A7C15ull) ^ (k.tail + k.bt);
-      return static_cast<std::size_t>(h ^ (h >> 29));
-    }
-  };
-  static constexpr std::size_t kMax = 1 << 12;
-  std::unordered_map<Key, termdb::KeyPlace, Hash> places;
-
-  static std::optional<Key> key_of(btree_sel bt, std::string_view field) {
-    if (field.size() != 15) return std::nullopt;
-    Key k{0, 0, bt};
-    std::memcpy(&k.head, field.data(), 8);
-    std::memcpy(&k.tail, field.data() + 7, 8);
-    return k;
-  }
-};
-
-namespace {
-
-// The cursor on the first entry >= the word's key with duplicate number 0,
-// as that search puts it.
-void seek_run(Context& ctx, btree_sel bt, std::string_view field) {
-  auto& e = db(ctx);
-  auto key = RunStarts::key_of(bt, field);
-  auto& starts = ctx.kb.run_starts;
-  if (key && starts) {
-    auto it = starts->places.find(*key);
-    if (it != starts->places.end() && e.key_to(bt, it->second)) return;
-  }
-  e.key_search(bt, WordKey(field, 0));
-  if (!key) return;
-  auto at = e.key_place(bt);
-  if (!at) return;
-  if (!starts) starts = std::make_shared<RunStarts>();
-  if (starts->places.size() >= RunStarts::kMax) starts->places.clear();
-  starts->places.insert_or_assign(*key, *at);
 }
 
 // The first entry of a word run, with its place.
@@ -255,6 +289,13 @@ IndexWords with_kinds(const Context& ctx, const IndexWords& g) {
   return w;
 }
 
+std::vector<std::string> fields_of(const std::vector<std::string>& words) {
+  std::vector<std::string> out;
+  out.reserve(words.size());
+  for (const std::string& x : words) out.push_back(word_field(x));
+  return out;
+}
+
 struct Search {
   Context& ctx;
   detail::Trees t;
@@ -262,26 +303,31 @@ struct Search {
   const IndexWords& w;  // with their kinds: the filters
   const NameNarrowing* names;
   ClauseFn each;
+  // The word fields of the filter words, made when first needed.
+  std::vector<std::string> subj_fields, obj_fields;
   bool at_run_end = false;  // the last plan left the cursor at its run's end
   bool cursor_moved = false;  // the last plan moved the tree's cursor
 
   // The subject and object filters: the candidate was indexed under one of
   // the nouns (or "@") in some role, as refs records.
-  bool indexed_under(const std::vector<std::string>& nouns, Ref ref) {
-    for (const std::string& n : nouns) {
-      if (n == kAt) return true;
-      if (db(ctx).key_search(t.refs, ref_key(word_field(n), ref))) return true;
+  bool indexed_under(const std::vector<std::string>& nouns, std::vector<std::string>& fields,
+                     Ref ref) {
+    if (fields.size() != nouns.size()) fields = fields_of(nouns);
+    for (std::size_t i = 0; i < nouns.size(); ++i) {
+      if (nouns[i] == kAt) return true;
+      if (db(ctx).key_search(t.refs, RefKey(fields[i], ref))) return true;
     }
     // Indexed under "@" passes whatever the noun.
-    return db(ctx).key_search(t.refs, ref_key(word_field(kAt), ref)).has_value();
+    static const std::string at_field = word_field(kAt);
+    return db(ctx).key_search(t.refs, RefKey(at_field, ref)).has_value();
   }
 
   // The subject and object filters, but the one in `known` (which the
   // candidate is known to pass).
   bool passes(Ref ref, bool from_preds, const std::vector<std::string>* known = nullptr) {
-    if (from_preds && !w.subjs.empty() && known != &w.subjs && !indexed_under(w.subjs, ref))
+    if (from_preds && !w.subjs.empty() && known != &w.subjs && !indexed_under(w.subjs, subj_fields, ref))
       return false;
-    return w.objs.empty() || known == &w.objs || indexed_under(w.objs, ref);
+    return w.objs.empty() || known == &w.objs || indexed_under(w.objs, obj_fields, ref);
   }
 
   // A clause is a solution; a statement is passed over.
@@ -293,6 +339,23 @@ struct Search {
 
   bool candidate(Ref ref, bool from_preds) { return passes(ref, from_preds) && deliver(ref); }
 
+  // From the entry (from, from_ref) under the cursor one step to the entry
+  // (to, ref), when that is the next one; false else (the cursor anywhere).
+  bool step_onto(btree_sel bt, std::string_view from, Ref from_ref, std::string_view to, Ref ref) {
+    auto& e = db(ctx);
+    const termdb::Entry* cur = e.key_at(bt);
+    if (!cur || cur->ref != from_ref || cur->key != from || !e.key_next(bt)) return false;
+    cur = e.key_at(bt);
+    return cur && cur->ref == ref && cur->key == to;
+  }
+
+  // The cursor back on an entry it stood on at `at`.
+  void back_on(btree_sel bt, const termdb::Entry& entry, const std::optional<termdb::KeyPlace>& at) {
+    auto& e = db(ctx);
+    const termdb::Entry* cur = at ? e.key_to(bt, *at) : nullptr;
+    if (!cur || cur->ref != entry.ref || cur->key != entry.key) e.key_search(bt, entry.key, entry.ref);
+  }
+
   bool run(btree_sel bt, std::string_view word, bool from_preds) {
     auto walk_each = [&](Ref r) { return candidate(r, from_preds); };
     std::string field = word_field(word);
@@ -301,7 +364,7 @@ struct Search {
     auto plan = plan_run(bt, field, from_preds);
     if (!plan) {
       // Back on the run's first entry, unless the cursor still stands there.
-      if (cursor_moved) db(ctx).key_search(bt, first->entry.key, first->entry.ref);
+      if (cursor_moved) back_on(bt, first->entry, first->at);
       if (walk_each(first->entry.ref)) return true;
       return walk_on(ctx, bt, field, false, first->at, walk_each);
     }
@@ -353,17 +416,17 @@ struct Search {
       Ref r{id};
       // Each refs key of the word and entry leads to a dn term; the ones of
       // this tree's keys are the entry's places in the run.
-      std::string rk = ref_key(field, r);
+      const RefKey rk(field, r);
       std::vector<Ref> dns;
       for (auto d = e.key_search(t.refs, rk); d;) {
         dns.push_back(*d);
-        auto cur = e.key_next(t.refs) ? e.key_current(t.refs) : std::nullopt;
-        d = cur && cur->key == rk ? std::optional<Ref>(cur->ref) : std::nullopt;
+        const termdb::Entry* cur = e.key_next(t.refs) ? e.key_at(t.refs) : nullptr;
+        d = cur && cur->key == std::string_view(rk) ? std::optional<Ref>(cur->ref) : std::nullopt;
       }
       if (dns.empty() || !passes(r, from_preds, best_nouns)) continue;
       for (Ref d : dns) {
         std::int32_t n = detail::read_dn(ctx, d);
-        if (e.key_search(bt, word_key(field, n), r)) plan.push_back({n, r});
+        if (e.key_search(bt, WordKey(field, n), r)) plan.push_back({n, r});
       }
     }
     std::sort(plan.begin(), plan.end(), [](const Planned& a, const Planned& b) { return a.n < b.n; });
@@ -387,6 +450,7 @@ struct Search {
     };
     bool started = false;
     std::optional<termdb::KeyPlace> at;
+    const Planned* last = nullptr;
     for (const Planned& p : plan) {
       if (started) {
         detail::restore_prev_key(ctx, bt, at ? &*at : nullptr);
@@ -394,7 +458,9 @@ struct Search {
       }
       started = true;
       WordKey key(field, p.n);
-      e.key_search(bt, key, p.ref);
+      if (!(last && last->n + 1 == p.n && step_onto(bt, WordKey(field, last->n), last->ref, key, p.ref)))
+        e.key_search(bt, key, p.ref);
+      last = &p;
       at = e.key_place(bt);
       if (ind_stack* rec = run_record(ctx, bt)) {
         rec->key.assign(std::string_view(key));
