@@ -1350,7 +1350,8 @@ struct Cursor {
   // The tree's rows when it is kept in memory (loaded on first use).
   Rows* rows() {
     MemTree* m = mem();
-    return m ? &db->rows_of(tree, *m) : nullptr;
+    if (!m) return nullptr;
+    return m->rows ? &*m->rows : &db->rows_of(tree, *m);
   }
 
   // The rows of the table, for a tree coming into memory.
@@ -1482,10 +1483,19 @@ struct Engine::Impl {
   }
 
   Cursor& cursor(btree_sel bt) {
+    auto& [hot_bt, hot_cursor] = hot[bt % kHot];
+    if (hot_bt == bt && hot_cursor) return *hot_cursor;
     auto it = cursors.find(bt);
     if (it == cursors.end()) fail(kErrBadHandle, std::to_string(bt));
+    hot_bt = bt;
+    hot_cursor = it->second.get();
     return *it->second;
   }
+  // The handles used last, found without the map; emptied whenever a
+  // handle goes (handles are never given again).
+  static constexpr std::size_t kHot = 4;
+  std::array<std::pair<btree_sel, Cursor*>, kHot> hot{};
+  void forget_hot() { hot.fill({0, nullptr}); }
 
   // The open database, if any, that is the database `name` at `place`.
   std::shared_ptr<Db> find_open(const std::string& key, bool memory_place) {
@@ -1512,6 +1522,7 @@ struct Engine::Impl {
   }
 
   void close_handles(const std::function<bool(const Cursor&)>& which) {
+    forget_hot();
     for (auto it = cursors.begin(); it != cursors.end();)
       it = which(*it->second) ? cursors.erase(it) : std::next(it);
   }
@@ -1572,6 +1583,7 @@ Engine::Engine() : impl_(std::make_unique<Impl>()) {
 }
 
 Engine::~Engine() {
+  impl_->forget_hot();
   impl_->cursors.clear();
   for (auto& p : impl_->open) {
     if (!p) continue;
@@ -2032,6 +2044,7 @@ btree_sel Engine::bt_open(db_selector sel, std::string_view name) {
 
 void Engine::bt_close(btree_sel bt) {
   impl_->cursor(bt);
+  impl_->forget_hot();
   impl_->cursors.erase(bt);
 }
 
