@@ -66,6 +66,20 @@ class WordKey {
   std::size_t n_;
 };
 
+// word_field(word) in a buffer of its own.
+class WordField {
+ public:
+  explicit WordField(std::string_view word) {
+    word = word.substr(0, 15);
+    std::memset(b_, ' ', 15 - word.size());
+    std::memcpy(b_ + 15 - word.size(), word.data(), word.size());
+  }
+  operator std::string_view() const { return {b_, 15}; }
+
+ private:
+  char b_[15];
+};
+
 // ref_key(field, r) in a buffer of its own, for searching.
 class RefKey {
  public:
@@ -358,7 +372,7 @@ struct Search {
 
   bool run(btree_sel bt, std::string_view word, bool from_preds) {
     auto walk_each = [&](Ref r) { return candidate(r, from_preds); };
-    std::string field = word_field(word);
+    const WordField field(word);
     auto first = start_run(ctx, bt, field);
     if (!first) return false;
     auto plan = plan_run(bt, field, from_preds);
@@ -555,7 +569,7 @@ bool ind_clause_words(Context& ctx, const IndexWords& g, const NameNarrowing* na
 }
 
 bool key_search_dupl(Context& ctx, btree_sel bt, std::string_view word, FnRef<bool(Ref)> each) {
-  std::string field = word_field(word);
+  const WordField field(word);
   auto first = start_run(ctx, bt, field);
   if (!first) return false;
   if (each(first->entry.ref)) return true;
