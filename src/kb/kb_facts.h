@@ -31,6 +31,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "parser/relations.h"
@@ -85,8 +86,15 @@ class IndRecords {
     }
     return *this;
   }
-  IndRecords(IndRecords&&) = default;
-  IndRecords& operator=(IndRecords&&) = default;
+  IndRecords(IndRecords&& o) noexcept : slots_(std::move(o.slots_)), n_(std::exchange(o.n_, 0)) {}
+  IndRecords& operator=(IndRecords&& o) noexcept {
+    if (this != &o) {
+      slots_ = std::move(o.slots_);
+      n_ = std::exchange(o.n_, 0);
+      o.slots_.clear();
+    }
+    return *this;
+  }
 
   // Newest first.
   iterator begin() { return iterator(slots_.begin() + live()); }

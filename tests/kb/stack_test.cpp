@@ -21,6 +21,53 @@ std::vector<std::string> shape(const Context& ctx, btree_sel bt) {
   return out;
 }
 
+// The records keep the order of a double-ended queue through removals,
+// raises, copies and moves, and a slot used again shows nothing of the
+// record that held it.
+TEST(IndRecordsOrder, ActsAsAQueueNewestFirst) {
+  auto keys = [](const IndRecords& rs) {
+    std::string out;
+    for (const ind_stack& r : rs) out += (r.key.empty() ? "-" : r.key) + std::to_string(r.state) + " ";
+    return out;
+  };
+  IndRecords rs;
+  rs.push_front(record(1, "a-long-key-beyond-the-short-string-buffer", kCurrent, 101));
+  rs.push_front(db_selector::kb, 2, "b", Ref{2}, kPushed, 102, 0);
+  rs.push_back(record(3, "bottom", kCurrent, 100));
+  rs.push_front(record(1, "c", kCurrent, 103));
+  EXPECT_EQ(keys(rs), "c0 b1 a-long-key-beyond-the-short-string-buffer0 bottom0 ");
+  EXPECT_EQ(rs.front().key, "c");
+  EXPECT_EQ(rs.back().key, "bottom");
+  IndRecords copy = rs;
+  auto below = rs.erase(std::next(rs.begin()));  // "b"
+  EXPECT_EQ(below->key, "a-long-key-beyond-the-short-string-buffer");
+  rs.raise(below);
+  EXPECT_EQ(keys(rs), "a-long-key-beyond-the-short-string-buffer0 c0 bottom0 ");
+  rs.pop_front();
+  rs.pop_front();
+  // The slots of the records gone are used again, with every field new.
+  rs.push_front(db_selector::kb, 5, {}, kPlaceholderRef, kMark, 2, 0);
+  rs.push_front(db_selector::kb, 6, "x", Ref{9}, kCurrent, 3, 1);
+  EXPECT_EQ(keys(rs), "x0 -" + std::to_string(kMark) + " bottom0 ");
+  EXPECT_EQ(rs.front().del_first, 1);
+  EXPECT_EQ(std::next(rs.begin())->ref, kPlaceholderRef);
+  EXPECT_EQ(rs.size(), 3u);
+  // A copy keeps what it copied; assigning over fewer or more records.
+  EXPECT_EQ(keys(copy), "c0 b1 a-long-key-beyond-the-short-string-buffer0 bottom0 ");
+  rs = copy;
+  EXPECT_EQ(keys(rs), keys(copy));
+  IndRecords one;
+  one.push_front(record(1, "only", kCurrent, 101));
+  rs = one;
+  EXPECT_EQ(keys(rs), "only0 ");
+  IndRecords taken = std::move(copy);
+  EXPECT_EQ(taken.size(), 4u);
+  EXPECT_TRUE(copy.empty());  // NOLINT(bugprone-use-after-move)
+  rs.clear();
+  EXPECT_TRUE(rs.empty());
+  EXPECT_EQ(rs.begin(), rs.end());
+}
+
 TEST_F(Stack, LevelsStayAtOrAbove101) {
   EXPECT_EQ(get_ind_stack_level(ctx), 101);
   // With no level fact, 3 stays 3.
