@@ -152,7 +152,9 @@ class IndRecords {
   std::ptrdiff_t live() const { return static_cast<std::ptrdiff_t>(n_); }
   Slots::const_iterator begin_live() const { return slots_.begin(); }
   Slots::const_iterator end_live() const { return slots_.begin() + live(); }
-  std::size_t index(iterator it) { return static_cast<std::size_t>(it.base() - slots_.begin()) - 1; }
+  std::size_t index(iterator it) {
+    return static_cast<std::size_t>(it.base() - slots_.begin()) - 1;
+  }
   void put(std::size_t i, const ind_stack& r) {
     if (i == slots_.size()) {
       slots_.push_back(r);
@@ -259,7 +261,7 @@ class WordIndex;
 
 // Where the searches for the first entries of word runs landed, to go back
 // there while the tree stands (search.cpp).
-struct RunStarts;
+struct RunPlaces;
 
 // The handles of the six trees found in ind_name (file.cpp), standing
 // while ind_name keeps the version they were found in.
@@ -276,7 +278,7 @@ struct Kb {
   EntryCache cache;
   ChainNameCache chain_name;
   std::shared_ptr<WordIndex> word_index;
-  std::shared_ptr<RunStarts> run_starts;
+  std::shared_ptr<RunPlaces> run_places;
   mutable TreeHandles handles;
   // The semantic relations the indexed search follows: the reactions' table
   // (set when the Context is built), or none.

@@ -114,7 +114,7 @@ bool same_word(std::string_view key, std::string_view field) {
 // The places the searches for the ends of word runs led to, by tree, word
 // field and end; a place leads back only while the tree stands, so a stale
 // one is only searched again.
-struct RunStarts {
+struct RunPlaces {
   struct Key {
     std::uint64_t head, tail;  // bytes 0-7 and 7-14 of the field
     btree_sel bt;
@@ -146,8 +146,8 @@ namespace {
 void seek_memo(Context& ctx, btree_sel bt, std::string_view field, bool last,
                FnRef<void()> seek) {
   auto& e = db(ctx);
-  auto key = RunStarts::key_of(bt, field, last);
-  auto& memo = ctx.kb.run_starts;
+  auto key = RunPlaces::key_of(bt, field, last);
+  auto& memo = ctx.kb.run_places;
   if (key && memo) {
     auto it = memo->places.find(*key);
     if (it != memo->places.end() && e.key_to(bt, it->second)) return;
@@ -156,8 +156,8 @@ void seek_memo(Context& ctx, btree_sel bt, std::string_view field, bool last,
   if (!key) return;
   auto at = e.key_place(bt);
   if (!at) return;
-  if (!memo) memo = std::make_shared<RunStarts>();
-  if (memo->places.size() >= RunStarts::kMax) memo->places.clear();
+  if (!memo) memo = std::make_shared<RunPlaces>();
+  if (memo->places.size() >= RunPlaces::kMax) memo->places.clear();
   memo->places.insert_or_assign(*key, *at);
 }
 
@@ -339,7 +339,8 @@ struct Search {
   // The subject and object filters, but the one in `known` (which the
   // candidate is known to pass).
   bool passes(Ref ref, bool from_preds, const std::vector<std::string>* known = nullptr) {
-    if (from_preds && !w.subjs.empty() && known != &w.subjs && !indexed_under(w.subjs, subj_fields, ref))
+    if (from_preds && !w.subjs.empty() && known != &w.subjs &&
+        !indexed_under(w.subjs, subj_fields, ref))
       return false;
     return w.objs.empty() || known == &w.objs || indexed_under(w.objs, obj_fields, ref);
   }
@@ -364,10 +365,12 @@ struct Search {
   }
 
   // The cursor back on an entry it stood on at `at`.
-  void back_on(btree_sel bt, const termdb::Entry& entry, const std::optional<termdb::KeyPlace>& at) {
+  void back_on(btree_sel bt, const termdb::Entry& entry,
+               const std::optional<termdb::KeyPlace>& at) {
     auto& e = db(ctx);
     const termdb::Entry* cur = at ? e.key_to(bt, *at) : nullptr;
-    if (!cur || cur->ref != entry.ref || cur->key != entry.key) e.key_search(bt, entry.key, entry.ref);
+    if (!cur || cur->ref != entry.ref || cur->key != entry.key)
+      e.key_search(bt, entry.key, entry.ref);
   }
 
   bool run(btree_sel bt, std::string_view word, bool from_preds) {
@@ -472,7 +475,9 @@ struct Search {
       }
       started = true;
       WordKey key(field, p.n);
-      if (!(last && last->n + 1 == p.n && step_onto(bt, WordKey(field, last->n), last->ref, key, p.ref)))
+      // The entry after the last one given is reached by a step.
+      if (!(last && last->n + 1 == p.n &&
+            step_onto(bt, WordKey(field, last->n), last->ref, key, p.ref)))
         e.key_search(bt, key, p.ref);
       last = &p;
       at = e.key_place(bt);

@@ -225,7 +225,7 @@ TEST_F(Search, ChangesAreSeenByTheSearchesAfterThem) {
     c.change();
     std::vector<std::vector<Ref>> after;
     for (const sent& g : goals) after.push_back(candidates(g));
-    ctx.kb.run_starts.reset();
+    ctx.kb.run_places.reset();
     for (std::size_t i = 0; i < after.size(); ++i)
       EXPECT_EQ(after[i], candidates(goals[i])) << c.name << ", goal " << i;
   }

@@ -27,7 +27,8 @@ std::vector<std::string> shape(const Context& ctx, btree_sel bt) {
 TEST(IndRecordsOrder, ActsAsAQueueNewestFirst) {
   auto keys = [](const IndRecords& rs) {
     std::string out;
-    for (const ind_stack& r : rs) out += (r.key.empty() ? "-" : r.key) + std::to_string(r.state) + " ";
+    for (const ind_stack& r : rs)
+      out += (r.key.empty() ? "-" : r.key) + std::to_string(r.state) + " ";
     return out;
   };
   IndRecords rs;

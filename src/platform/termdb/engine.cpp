@@ -294,7 +294,8 @@ class Rows {
   // The rows after / before the one at `p` (of the current stamp).
   Hit after(Place p) const {
     if (p.block >= blocks_.size()) return {};
-    if (p.index + 1 < blocks_[p.block].size()) return {&blocks_[p.block][p.index + 1], {p.block, p.index + 1}};
+    if (p.index + 1 < blocks_[p.block].size())
+      return {&blocks_[p.block][p.index + 1], {p.block, p.index + 1}};
     if (p.block + 1 >= blocks_.size()) return {};
     return {&blocks_[p.block + 1].front(), {p.block + 1, 0}};
   }
@@ -327,7 +328,8 @@ class Rows {
     auto& v = blocks_[b];
     auto it = lower_in(v, x);
     const auto bb = static_cast<std::uint32_t>(b);
-    if (it != v.begin()) return {&*std::prev(it), {bb, static_cast<std::uint32_t>(it - v.begin() - 1)}};
+    if (it != v.begin())
+      return {&*std::prev(it), {bb, static_cast<std::uint32_t>(it - v.begin() - 1)}};
     if (b == 0) return {};
     return {&blocks_[b - 1].back(), {bb - 1, static_cast<std::uint32_t>(blocks_[b - 1].size() - 1)}};
   }
