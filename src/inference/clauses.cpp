@@ -219,7 +219,8 @@ talt cc_alt_of(Op op) {
 
 }  // namespace
 
-const CompiledClause* compiled_clause(Context& ctx, const sterm& head, const sterm& body, Ref ref) {
+std::shared_ptr<const CompiledClause> compiled_clause(Context& ctx, const sterm& head,
+                                                      const sterm& body, Ref ref) {
   if (!ctx.prover.compile_clauses) return nullptr;
   // A stated sentence: its phrases go to the unifier whole (nothing worth
   // compiling, and nothing to look up).
@@ -230,7 +231,7 @@ const CompiledClause* compiled_clause(Context& ctx, const sterm& head, const ste
   // entry's, handed out by the store as current.
   if (cache) {
     auto found = cache->items.find(ref.id);
-    if (found != cache->items.end() && found->second.head == &head) return found->second.clause.get();
+    if (found != cache->items.end() && found->second.head == &head) return found->second.clause;
   }
   auto& entries = ctx.kb.cache.entries;
   auto it = entries.find(ref.id);
@@ -242,10 +243,10 @@ const CompiledClause* compiled_clause(Context& ctx, const sterm& head, const ste
   auto found = cache->items.find(ref.id);
   if (found != cache->items.end()) {
     ClauseCache::Item& item = found->second;
-    if (item.entry == entry) return item.clause.get();
+    if (item.entry == entry) return item.clause;
     if (!item.entry && !item.skipped.owner_before(entry) && !entry.owner_before(item.skipped))
       return nullptr;
-  } else if (cache->items.size() >= kb::EntryCache::kEntryCacheSize) {
+  } else if (cache->items.size() >= cache->limit) {
     cache->items.clear();
   }
   ClauseCache::Item& item = cache->items[ref.id];
@@ -263,7 +264,7 @@ const CompiledClause* compiled_clause(Context& ctx, const sterm& head, const ste
       item.entry = entry;
       item.head = &kc->head;
       item.clause = std::move(cc);
-      return item.clause.get();
+      return item.clause;
     }
   }
   item.skipped = entry;

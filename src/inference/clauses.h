@@ -70,16 +70,21 @@ struct ClauseCache {
     std::shared_ptr<const terms::kbentry> entry;  // compiled from it
     const terms::sterm* head = nullptr;           // its head
     std::weak_ptr<const terms::kbentry> skipped;  // found not worth compiling
-    std::unique_ptr<CompiledClause> clause;
+    // Shared with the runs using it: dropping the item (a full cache, a
+    // changed entry) never frees a clause a proof is still matching.
+    std::shared_ptr<const CompiledClause> clause;
   };
   std::unordered_map<std::uint32_t, Item> items;
+  // Items kept before the cache starts again empty (as many as the store
+  // keeps decoded entries).
+  std::size_t limit = std::size_t{1} << 16;
 };
 
 // The compiled form of the clause at ref whose decoded head and body the
 // store's search has just handed over; nullptr when there is none (not
 // from the entry cache, or not worth compiling).
-const CompiledClause* compiled_clause(Context& ctx, const terms::sterm& head,
-                                      const terms::sterm& body, Ref ref);
+std::shared_ptr<const CompiledClause> compiled_clause(Context& ctx, const terms::sterm& head,
+                                                      const terms::sterm& body, Ref ref);
 
 // One use of a compiled clause under its environment. A variable met for
 // the first time gets a cell of its own; its entry e(Name, Cell) is added

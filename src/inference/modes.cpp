@@ -451,7 +451,7 @@ bool chk_inf_mode1(Context& ctx, cutmark m, std::string_view name, terml args, b
     if (!hc || hc->tag != name) return false;
     // A head that cannot match, passed over as a failed match would be.
     if (names.placed_active() && names.rejects_by_place(ctx, head, ref)) return cutting(ctx);
-    const CompiledClause* cc = compiled_clause(ctx, head, body, ref);
+    std::shared_ptr<const CompiledClause> cc = compiled_clause(ctx, head, body, ref);
     Store::Mark before = s.mark();
     el cenv = e.new_env();
     std::optional<ClauseRun> use;

@@ -217,5 +217,23 @@ TEST_F(CompiledClauses, AStaleCompiledClauseNeverAnswers) {
   EXPECT_EQ(likes(), (std::vector<std::string>{"X=a(\"john\") Y=a(\"mary\")"}));
 }
 
+TEST_F(CompiledClauses, ACacheStartingAgainKeepsTheClausesInUse) {
+  // Ancestors over compiled facts with room for two clauses: the cache
+  // empties itself over and over while the rules above are still matching.
+  std::vector<Clause> clauses;
+  for (int i = 1; i <= 15; ++i) {
+    clauses.push_back({P("beget", {st::i(i), st::i(2 * i)}), st::a("true")});
+    clauses.push_back({P("beget", {st::i(i), st::i(2 * i + 1)}), st::a("true")});
+  }
+  clauses.push_back({P("anc", {V("X"), V("Y")}), conj({P("beget", {V("X"), V("Y")})})});
+  clauses.push_back({P("anc", {V("X"), V("Y")}),
+                     conj({P("beget", {V("Z"), V("Y")}), P("anc", {V("X"), V("Z")})})});
+  store(clauses);
+  ctx.prover.clauses = std::make_shared<inference::ClauseCache>();
+  ctx.prover.clauses->limit = 2;
+  same("all pairs", conj({P("anc", {V("A"), V("B")})}), 49);
+  same("ancestors of 31", conj({P("anc", {V("A"), st::i(31)})}), 4);
+}
+
 }  // namespace
 }  // namespace kq::inference::testing
