@@ -22,7 +22,7 @@ bool s_adv_mm(Parse& p, std::string_view pos, Toks t, Out<adv_m> k) {
   if (const std::string* name = named_at(t, "amm")) {
     auto got =
         first_reading<adv_m>([&](Out<adv_m> o) { return s_fadv_mm(p, pos, *name, t.subspan(1), o); });
-    if (got) return k(got->first, got->second);
+    if (got) return k(got->first, std::move(got->second));
   }
   if (s_adv_mm1(p, pos, t, [&](Toks r, const adv_ms& l) { return k(r, adv_m{adv_m_a{l}}); })) {
     return true;
@@ -34,7 +34,7 @@ bool s_fadv_mm(Parse& p, std::string_view pos, const std::string& name, Toks t, 
   Enter e(p);
   if (at<onetok_lpar>(t)) {
     auto got = first_closed<adv_ms>([&](Out<adv_ms> o) { return s_adv_mm1(p, pos, t.subspan(1), o); });
-    return got && k(got->first, adv_m{adv_m_fa{name, got->second}});
+    return got && k(got->first, adv_m{adv_m_fa{name, std::move(got->second)}});
   }
   return k(t, adv_m{named{name}});
 }
@@ -53,7 +53,7 @@ bool s_oneadv_mm(Parse& p, std::string_view pos, Toks t, Out<adv_m1> k) {
   Enter e(p);
   if (at<onetok_no>(t)) {
     auto got = first_reading<adv_m1>([&](Out<adv_m1> o) { return s_oneadv_mm(p, pos, t.subspan(1), o); });
-    return got && k(got->first, adv_m1{adv_m1_no{kEmpty, got->second}});
+    return got && k(got->first, adv_m1{adv_m1_no{kEmpty, std::move(got->second)}});
   }
   if (const std::string* name = named_at(t, "amm1")) return k(t.subspan(1), adv_m1{named{*name}});
   const std::string* w = word_at(t);
@@ -68,7 +68,7 @@ bool s_oneadv_mm(Parse& p, std::string_view pos, Toks t, Out<adv_m1> k) {
         got.emplace(r, *plain);
         return true;
       });
-      if (got) return k(got->first, adv_m1{adv_m1_a{a_m{got->second}, "m"}});
+      if (got) return k(got->first, adv_m1{adv_m1_a{a_m{std::move(got->second)}, "m"}});
     }
   }
   if (auto adv = is_adv(p, *w)) {
@@ -84,7 +84,7 @@ bool s_adv_m(Parse& p, Toks t, Out<adv_m> k) {
   Enter e(p);
   if (const std::string* name = named_at(t, "advm")) {
     auto got = first_reading<adv_m>([&](Out<adv_m> o) { return s_fadv_m(p, *name, t.subspan(1), o); });
-    if (got) return k(got->first, got->second);
+    if (got) return k(got->first, std::move(got->second));
   }
   if (s_adv_m1(p, t, [&](Toks r, const adv_ms& l) { return k(r, adv_m{adv_m_a{l}}); })) return true;
   return k(t, adv_m{nil{}});
@@ -94,7 +94,7 @@ bool s_fadv_m(Parse& p, const std::string& name, Toks t, Out<adv_m> k) {
   Enter e(p);
   if (at<onetok_lpar>(t)) {
     auto got = first_closed<adv_ms>([&](Out<adv_ms> o) { return s_adv_m1(p, t.subspan(1), o); });
-    return got && k(got->first, adv_m{adv_m_fa{name, got->second}});
+    return got && k(got->first, adv_m{adv_m_fa{name, std::move(got->second)}});
   }
   return k(t, adv_m{named{name}});
 }
@@ -114,7 +114,7 @@ bool s_oneadv_m(Parse& p, int named_flag, Toks t, Out<adv_m1> k) {
   if (at<onetok_no>(t)) {  // commits to the first modifier after "not"
     auto got = first_reading<adv_m1>(
         [&](Out<adv_m1> o) { return s_oneadv_m(p, named_flag, t.subspan(1), o); });
-    return got && k(got->first, adv_m1{adv_m1_no{kEmpty, got->second}});
+    return got && k(got->first, adv_m1{adv_m1_no{kEmpty, std::move(got->second)}});
   }
   if (const std::string* name = named_at(t, "advm1")) return s_fadv_m1(p, *name, t.subspan(1), k);
   const std::string* w = word_at(t);
@@ -154,7 +154,7 @@ bool s_fadv_m1(Parse& p, const std::string& name, Toks t, Out<adv_m1> k) {
     got.emplace(rest.subspan(1), *content);
     return true;
   });
-  return got && k(got->first, adv_m1{adv_m1_fa{name, got->second, kind->text}});
+  return got && k(got->first, adv_m1{adv_m1_fa{name, std::move(got->second), kind->text}});
 }
 
 }  // namespace kq::parser

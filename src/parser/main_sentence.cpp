@@ -27,7 +27,7 @@ std::optional<bool> committed(Out<sent> k, Search search) {
   };
   search(accept);
   if (!got) return std::nullopt;
-  return k(got->first, got->second);
+  return k(got->first, std::move(got->second));
 }
 
 const adv_m1 kNoAdv{nil{}};

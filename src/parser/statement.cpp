@@ -14,7 +14,7 @@ using Split = FnRef<bool(Toks rest, const adv_m1& adv, const subjp& subj, const 
 bool reading1(Parse& p, Toks t, Split k) {
   StartAdv sa = s_start_adv(p, t);
   return s_subjp(p, sa.rest, [&](Toks r1, const subjp& subj) {
-    return s_predp(p, r1, [&](Toks r2, const predp& pred) { return k(r2, sa.start, subj, pred); });
+    return s_predp(p, r1, [&](Toks r2, predp&& pred) { return k(r2, sa.start, subj, std::move(pred)); });
   });
 }
 
@@ -22,7 +22,7 @@ bool reading1(Parse& p, Toks t, Split k) {
 bool reading2(Parse& p, Toks t, Split k) {
   const adv_m1 none{nil{}};
   return s_subjp(p, t, [&](Toks r1, const subjp& subj) {
-    return s_predp(p, r1, [&](Toks r2, const predp& pred) { return k(r2, none, subj, pred); });
+    return s_predp(p, r1, [&](Toks r2, predp&& pred) { return k(r2, none, subj, std::move(pred)); });
   });
 }
 
@@ -59,9 +59,9 @@ bool s_stat(Parse& p, Toks t, Out<sent> k) {
     return std::pair{rest, simple(adv, std::move(active->first), std::move(active->second),
                                   senttype_s{make_senttype(rest)})};
   };
-  if (auto r = first_split(p, t, reading1, accept)) return k(r->first, r->second);
+  if (auto r = first_split(p, t, reading1, accept)) return k(r->first, std::move(r->second));
   if (has_start_adv(p, t)) {
-    if (auto r = first_split(p, t, reading2, accept)) return k(r->first, r->second);
+    if (auto r = first_split(p, t, reading2, accept)) return k(r->first, std::move(r->second));
   }
   return s_logexp(p, t, [&](Toks rest, const logexp& le) {
     const auto* exp = le.get_if<logexp_le>();
@@ -75,9 +75,9 @@ bool s_stat1(Parse& p, Toks t, Out<sent> k) {
                     const predp& pred) -> std::optional<std::pair<Toks, sent>> {
     return std::pair{rest, simple(adv, subj, pred, senttype_s{make_senttype(rest)})};
   };
-  if (auto r = first_split(p, t, reading1, accept)) return k(r->first, r->second);
+  if (auto r = first_split(p, t, reading1, accept)) return k(r->first, std::move(r->second));
   if (has_start_adv(p, t)) {
-    if (auto r = first_split(p, t, reading2, accept)) return k(r->first, r->second);
+    if (auto r = first_split(p, t, reading2, accept)) return k(r->first, std::move(r->second));
   }
   return false;
 }
@@ -91,9 +91,9 @@ bool s_stat2(Parse& p, Toks t, Out<sent> k) {
     return std::pair{rest, simple(adv, std::move(active->first), std::move(active->second),
                                   senttype_s{"n"})};
   };
-  if (auto r = first_split(p, t, reading1, accept)) return k(r->first, r->second);
+  if (auto r = first_split(p, t, reading1, accept)) return k(r->first, std::move(r->second));
   if (has_start_adv(p, t)) {
-    if (auto r = first_split(p, t, reading2, accept)) return k(r->first, r->second);
+    if (auto r = first_split(p, t, reading2, accept)) return k(r->first, std::move(r->second));
   }
   if (t.empty()) return false;
   if (const auto* pr = t.front().get_if<lexicon::onetok_pred>())
