@@ -367,8 +367,8 @@ Article s_art(const Parse& p, Toks t) {
   return Article{t, words1{nil{}}};
 }
 
-verbp1 add_not(int negated, const std::string& do_word, const verbp1& phrase) {
-  if (negated == 1 && phrase.is<verb_phrase>()) return verbp1{verbp1_no{do_word, phrase}};
+verbp1 add_not(int negated, const std::string& do_word, verbp1 phrase) {
+  if (negated == 1 && phrase.is<verb_phrase>()) return verbp1{verbp1_no{do_word, std::move(phrase)}};
   return phrase;
 }
 

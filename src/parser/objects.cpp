@@ -22,7 +22,7 @@ bool s_dirobj(Parse& p, int modal, Toks t, Out<dirobj> k) {
     auto got = first_reading<dirobj>([&](Out<dirobj> o) { return s_fdirobj(p, *name, t.subspan(1), o); });
     if (got) return k(got->first, std::move(got->second));
   }
-  if (s_nounp(p, modal, t, [&](Toks r, const nounp& np) { return k(r, dirobj{dirobj_d{np}}); })) {
+  if (s_nounp(p, modal, t, [&](Toks r, nounp&& np) { return k(r, dirobj{dirobj_d{std::move(np)}}); })) {
     return true;
   }
   return k(t, dirobj{nil{}});
@@ -44,7 +44,7 @@ bool s_indirobj(Parse& p, Toks t, Out<indirobj> k) {
         first_reading<indirobj>([&](Out<indirobj> o) { return s_findirobj(p, *name, t.subspan(1), o); });
     if (got) return k(got->first, std::move(got->second));
   }
-  if (s_indirobj1(p, t, [&](Toks r, const prepp& l) { return k(r, indirobj{indirobj_i{l}}); })) {
+  if (s_indirobj1(p, t, [&](Toks r, prepp&& l) { return k(r, indirobj{indirobj_i{std::move(l)}}); })) {
     return true;
   }
   return k(t, indirobj{nil{}});
@@ -78,8 +78,8 @@ bool s_oneindirobj(Parse& p, Toks t, Out<prepp1> k) {
   if (const std::string* name = named_at(t, "io1")) return s_findirobj1(p, *name, t.subspan(1), k);
   const std::string* w = word_at(t);
   if (!w || !is_prep(p, *w)) return false;
-  return s_nounp(p, 0, t.subspan(1), [&](Toks r, const nounp& np) {
-    return s_oneindirobj1(p, *w, np) && k(r, prepp1{prep_phrase{*w, np}});
+  return s_nounp(p, 0, t.subspan(1), [&](Toks r, nounp&& np) {
+    return s_oneindirobj1(p, *w, np) && k(r, prepp1{prep_phrase{*w, std::move(np)}});
   });
 }
 

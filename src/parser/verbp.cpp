@@ -32,7 +32,7 @@ bool s_subjp(Parse& p, Toks t, Out<subjp> k) {
     auto got = first_reading<subjp>([&](Out<subjp> o) { return s_fsubjp(p, *name, t.subspan(1), o); });
     if (got) return k(got->first, std::move(got->second));
   }
-  if (s_nounp_s(p, t, [&](Toks r, const nounp& np) { return k(r, subjp{subjp_s{np}}); })) return true;
+  if (s_nounp_s(p, t, [&](Toks r, nounp&& np) { return k(r, subjp{subjp_s{std::move(np)}}); })) return true;
   return k(t, subjp{nil{}});
 }
 
@@ -51,7 +51,7 @@ bool s_predp(Parse& p, Toks t, Out<predp> k) {
     auto got = first_reading<predp>([&](Out<predp> o) { return s_fpredp(p, *name, t.subspan(1), o); });
     if (got) return k(got->first, std::move(got->second));
   }
-  if (s_verbp(p, t, [&](Toks r, const verbp& vp) { return k(r, predp{predp_p{vp}}); })) return true;
+  if (s_verbp(p, t, [&](Toks r, verbp&& vp) { return k(r, predp{predp_p{std::move(vp)}}); })) return true;
   return k(t, predp{nil{}});
 }
 
@@ -119,7 +119,7 @@ bool s_exp(Parse& p, Toks t, Out<sterm> k) {
 bool s_logexp(Parse& p, Toks t, Out<logexp> k) {
   Enter e(p);
   return p.rules.s_logexp1 &&
-         p.rules.s_logexp1(p, t, [&](Toks r, const sterm& x) { return k(r, logexp{logexp_le{x}}); });
+         p.rules.s_logexp1(p, t, [&](Toks r, sterm&& x) { return k(r, logexp{logexp_le{std::move(x)}}); });
 }
 
 // ---- verb-phrase lists --------------------------------------------------------
@@ -130,7 +130,7 @@ bool s_verbp(Parse& p, Toks t, Out<verbp> k) {
     auto got = first_reading<verbp>([&](Out<verbp> o) { return s_fverbp(p, *name, t.subspan(1), o); });
     if (got) return k(got->first, std::move(got->second));
   }
-  return s_verbp1(p, t, [&](Toks r, const verbps& l) { return k(r, verbp{verbp_vp{l}}); });
+  return s_verbp1(p, t, [&](Toks r, verbps&& l) { return k(r, verbp{verbp_vp{std::move(l)}}); });
 }
 
 bool s_fverbp(Parse& p, const std::string& name, Toks t, Out<verbp> k) {
@@ -183,8 +183,9 @@ bool s_oneverbp(Parse& p, int doneg, int inf, Toks t, Out<verbp1> k) {
           auto manner = add_adv_mm(before, after);
           if (!manner) return false;
           return s_indirobj(p, r4, [&](Toks r5, const indirobj& io) {
-            return s_adv_m(p, r5, [&](Toks r6, const adv_m& mods) {
-              return k(r6, add_not(neg->neg, dn.aux, verbp1{verb_phrase{verb, d, *manner, io, mods}}));
+            return s_adv_m(p, r5, [&](Toks r6, adv_m&& mods) {
+              return k(r6, add_not(neg->neg, dn.aux,
+                                   verbp1{verb_phrase{verb, d, *manner, io, std::move(mods)}}));
             });
           });
         });
