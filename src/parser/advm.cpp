@@ -121,7 +121,7 @@ bool s_oneadv_m(Parse& p, int named_flag, Toks t, Out<adv_m1> k) {
   if (!w) return false;
   Toks after = t.subspan(1);
   // 3: a preposition and each noun phrase that gives a kind.
-  if (is_prep(p, *w) && s_nounp(p, 0, after, [&](Toks r, const nounp& np) {
+  if (has_prep(p, *w) && s_nounp(p, 0, after, [&](Toks r, const nounp& np) {
         auto kind = s_oneadv_m1(p, named_flag, *w, np);
         return kind && k(r, adv_m1{adv_m1_a{a_m{prep_phrase{*w, np}}, *kind}});
       })) {

@@ -210,7 +210,7 @@ bool s_determ(Parse& p, Toks t, Out<determ> k) {
     }
   }
   if (t.empty()) return false;
-  if (is_noun_so(p, t.front()) && k(t, determ{nil{}})) return true;
+  if (has_noun_so(p, t.front()) && k(t, determ{nil{}})) return true;
   return s_determ1(p, t, [&](Toks r, determs&& l) { return k(r, determ{determ_d{std::move(l)}}); });
 }
 
@@ -296,7 +296,7 @@ bool s_adv_list1(Parse& p, Toks t, Out<int, std::string, llwords> k) {
 bool s_relcl(Parse& p, Toks t, Out<relcl> k) {
   Enter e(p);
   const std::string* w = word_at(t);
-  if (w && is_rel(p, *w) &&
+  if (w && has_rel(p, *w) &&
       s_subcla_d(p, t, [&](Toks r, subcla&& c) { return k(r, relcl{relcl_cd{std::move(c)}}); })) {
     return true;
   }
@@ -311,11 +311,11 @@ bool s_relcl(Parse& p, Toks t, Out<relcl> k) {
 bool s_postmod(Parse& p, Toks t, Out<relcl> k) {
   Enter e(p);
   const std::string* w = word_at(t);
-  if (w && is_rel(p, *w) &&
+  if (w && has_rel(p, *w) &&
       s_subcla_d(p, t, [&](Toks r, subcla&& c) { return k(r, relcl{relcl_cd{std::move(c)}}); })) {
     return true;
   }
-  if (w && is_prep(p, *w) && s_nounp(p, 0, t.subspan(1), [&](Toks r, nounp&& np) {
+  if (w && has_prep(p, *w) && s_nounp(p, 0, t.subspan(1), [&](Toks r, nounp&& np) {
         return k(r, relcl{prep_phrase{*w, std::move(np)}});
       })) {
     return true;

@@ -77,7 +77,7 @@ bool s_oneindirobj(Parse& p, Toks t, Out<prepp1> k) {
   }
   if (const std::string* name = named_at(t, "io1")) return s_findirobj1(p, *name, t.subspan(1), k);
   const std::string* w = word_at(t);
-  if (!w || !is_prep(p, *w)) return false;
+  if (!w || !has_prep(p, *w)) return false;
   return s_nounp(p, 0, t.subspan(1), [&](Toks r, nounp&& np) {
     return s_oneindirobj1(p, *w, np) && k(r, prepp1{prep_phrase{*w, std::move(np)}});
   });
