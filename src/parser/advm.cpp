@@ -24,7 +24,7 @@ bool s_adv_mm(Parse& p, std::string_view pos, Toks t, Out<adv_m> k) {
         first_reading<adv_m>([&](Out<adv_m> o) { return s_fadv_mm(p, pos, *name, t.subspan(1), o); });
     if (got) return k(got->first, std::move(got->second));
   }
-  if (s_adv_mm1(p, pos, t, [&](Toks r, const adv_ms& l) { return k(r, adv_m{adv_m_a{l}}); })) {
+  if (s_adv_mm1(p, pos, t, [&](Toks r, adv_ms&& l) { return k(r, adv_m{adv_m_a{std::move(l)}}); })) {
     return true;
   }
   return k(t, adv_m{nil{}});
@@ -62,10 +62,10 @@ bool s_oneadv_mm(Parse& p, std::string_view pos, Toks t, Out<adv_m1> k) {
     auto v = is_verb(p, *w);
     if (v && v->form_no == 3) {
       std::optional<std::pair<Toks, verb_phrase>> got;
-      s_oneverbp(p, 0, 0, t, [&](Toks r, const verbp1& vp) {
-        const auto* plain = vp.get_if<verb_phrase>();
+      s_oneverbp(p, 0, 0, t, [&](Toks r, verbp1&& vp) {
+        auto* plain = vp.get_if<verb_phrase>();
         if (!plain) return false;
-        got.emplace(r, *plain);
+        got.emplace(r, std::move(*plain));
         return true;
       });
       if (got) return k(got->first, adv_m1{adv_m1_a{a_m{std::move(got->second)}, "m"}});
@@ -73,7 +73,8 @@ bool s_oneadv_mm(Parse& p, std::string_view pos, Toks t, Out<adv_m1> k) {
   }
   if (auto adv = is_adv(p, *w)) {
     std::string kind = select_adv_type(p, adv->base);
-    if (s_oneadv_mm_1(kind)) return k(t.subspan(1), adv_m1{adv_m1_a{a_m{a_m_a{words1{*adv}}}, kind}});
+    if (s_oneadv_mm_1(kind))
+      return k(t.subspan(1), adv_m1{adv_m1_a{a_m{a_m_a{words1{std::move(*adv)}}}, std::move(kind)}});
   }
   return false;
 }
@@ -86,7 +87,8 @@ bool s_adv_m(Parse& p, Toks t, Out<adv_m> k) {
     auto got = first_reading<adv_m>([&](Out<adv_m> o) { return s_fadv_m(p, *name, t.subspan(1), o); });
     if (got) return k(got->first, std::move(got->second));
   }
-  if (s_adv_m1(p, t, [&](Toks r, const adv_ms& l) { return k(r, adv_m{adv_m_a{l}}); })) return true;
+  if (s_adv_m1(p, t, [&](Toks r, adv_ms&& l) { return k(r, adv_m{adv_m_a{std::move(l)}}); }))
+    return true;
   return k(t, adv_m{nil{}});
 }
 
@@ -121,22 +123,23 @@ bool s_oneadv_m(Parse& p, int named_flag, Toks t, Out<adv_m1> k) {
   if (!w) return false;
   Toks after = t.subspan(1);
   // 3: a preposition and each noun phrase that gives a kind.
-  if (has_prep(p, *w) && s_nounp(p, 0, after, [&](Toks r, const nounp& np) {
+  if (has_prep(p, *w) && s_nounp(p, 0, after, [&](Toks r, nounp&& np) {
         auto kind = s_oneadv_m1(p, named_flag, *w, np);
-        return kind && k(r, adv_m1{adv_m1_a{a_m{prep_phrase{*w, np}}, *kind}});
+        return kind && k(r, adv_m1{adv_m1_a{a_m{prep_phrase{*w, std::move(np)}}, std::move(*kind)}});
       })) {
     return true;
   }
   // 4: an adverb of any kind but manner.
   if (auto adv = is_adv(p, *w)) {
     std::string kind = select_adv_type(p, adv->base);
-    if (kind != "m" && k(after, adv_m1{adv_m1_a{a_m{a_m_a{words1{*adv}}}, kind}})) return true;
+    if (kind != "m" && k(after, adv_m1{adv_m1_a{a_m{a_m_a{words1{std::move(*adv)}}}, kind}}))
+      return true;
   }
   // 5: a conjunction and its clause.
   auto conj = is_qword_am(*w, after);
   if (!conj) return false;
-  return s_onesubcla1(p, conj->conj, conj->rest, [&](Toks r, const subcla1& c) {
-    return k(r, adv_m1{adv_m1_a{a_m{a_m_ca{c}}, conj->kind}});
+  return s_onesubcla1(p, conj->conj, conj->rest, [&](Toks r, subcla1&& c) {
+    return k(r, adv_m1{adv_m1_a{a_m{a_m_ca{std::move(c)}}, conj->kind}});
   });
 }
 
@@ -151,7 +154,7 @@ bool s_fadv_m1(Parse& p, const std::string& name, Toks t, Out<adv_m1> k) {
   s_oneadv_m(p, 1, r.subspan(1), [&](Toks rest, const adv_m1& m) {
     auto content = sel_am(m);
     if (!content || !at<onetok_rpar>(rest)) return false;
-    got.emplace(rest.subspan(1), *content);
+    got.emplace(rest.subspan(1), std::move(*content));
     return true;
   });
   return got && k(got->first, adv_m1{adv_m1_fa{name, std::move(got->second), kind->text}});

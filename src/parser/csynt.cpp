@@ -38,6 +38,19 @@ std::optional<cla> cla_sent(const sent& s) {
       s.base());
 }
 
+std::optional<cla> cla_sent(sent&& s) {
+  return std::visit(
+      [](auto& alt) -> std::optional<cla> {
+        using A = std::decay_t<decltype(alt)>;
+        if constexpr (kHasClause<A>) {
+          return cla{std::move(alt)};
+        } else {
+          return std::nullopt;
+        }
+      },
+      s.base());
+}
+
 std::optional<sent> parse(Grammar& g, const onetokl& tokens, ParseReport& report) {
   std::optional<sent> got;
   g.run([&] {
@@ -66,8 +79,8 @@ bool is_semicolon(Toks t) { return at<lexicon::onetok_semicolon>(t); }
 // The first reading of s_sentence1 as a clause, or nullopt.
 std::optional<std::pair<Toks, cla>> first_clause(Grammar& g, Toks t) {
   std::optional<std::pair<Toks, cla>> got;
-  synt::s_sentence1(g, t, [&](Toks rest, const sent& s) {
-    auto c = cla_sent(s);
+  synt::s_sentence1(g, t, [&](Toks rest, sent&& s) {
+    auto c = cla_sent(std::move(s));
     if (!c) return false;
     got.emplace(rest, std::move(*c));
     return true;
@@ -114,8 +127,8 @@ std::pair<clal, Toks> s_clalist1(Grammar& g, Toks t) {
 
 bool s_clalist(Grammar& g, Toks t, Out<clal> k) {
   Enter e(g);
-  return synt::s_sentence1(g, t, [&](Toks r1, const sent& s) {
-    auto c = cla_sent(s);
+  return synt::s_sentence1(g, t, [&](Toks r1, sent&& s) {
+    auto c = cla_sent(std::move(s));
     if (!c) return false;
     auto [more, rest] = s_clalist1(g, r1);
     more.insert(more.begin(), std::move(*c));

@@ -49,6 +49,8 @@ std::optional<sent> parse(Grammar& g, const onetokl& tokens, ParseReport& report
 sent cla_sent(const cla& clause);
 // Sentence to clause; nullopt for n, c(...) and b(...).
 std::optional<cla> cla_sent(const sent& s);
+// The same, moving the clause out of `s`.
+std::optional<cla> cla_sent(sent&& s);
 
 }  // namespace kq::parser
 

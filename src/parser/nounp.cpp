@@ -272,7 +272,7 @@ bool s_adv_list(Parse& p, Toks t, Out<words> k) {
   if (!w) return false;
   auto first = is_adv(p, *w);
   if (!first) return false;
-  words1 item{*first};
+  words1 item{std::move(*first)};
   // s_adv_list1 commits: it offers one reading, which takes the item.
   return s_adv_list1(p, t.subspan(1), [&](Toks r, int&& flag, std::string&& sep, llwords&& chain) {
     return k(r, words(flag, llwords{ll<words1, llwords>(std::move(sep), std::move(item),

@@ -81,7 +81,7 @@ bool s_there_is(Parse& p, Toks t, Out<words1> k) {
   const std::string* w = word_at(t.subspan(1));
   if (!w) return false;
   auto be = is_be(p, *w);
-  return be && k(t.subspan(2), words1{*be});
+  return be && k(t.subspan(2), words1{std::move(*be)});
 }
 
 bool s_predp_there_is(Parse& p, const words1& be, Toks t, Out<predp> k) {
