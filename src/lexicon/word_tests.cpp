@@ -234,6 +234,10 @@ bool has_noun_so(const words_facts& t, const onetok& tok) {
   return tok.is<onetok_s>() || tok.is<onetok_p>() || tok.is<onetok_v>() || tok.is<onetok_fun>();
 }
 
+bool has_art(const words_facts& t, std::string_view word) {
+  return tw_find(t, word, [](const tw& e) { return e.cls.is<part_art>(); });
+}
+
 bool has_rel(const words_facts& t, std::string_view word) {
   return tw_find(t, word, [](const tw& e) { return is_pro(e.cls, "rel"); });
 }

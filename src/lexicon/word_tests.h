@@ -70,6 +70,7 @@ Slot is_many_much(const words_facts& t, std::string_view word);
 
 // Whether the test of the same name gives a slot, without making it.
 bool has_noun_so(const words_facts& t, const onetok& tok);
+bool has_art(const words_facts& t, std::string_view word);
 bool has_rel(const words_facts& t, std::string_view word);
 bool has_prep(const words_facts& t, std::string_view word);
 bool has_who_what(const words_facts& t, std::string_view word);

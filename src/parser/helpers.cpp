@@ -362,9 +362,9 @@ CommArg s_comm_arg(Toks t) {
 
 Article s_art(const Parse& p, Toks t) {
   if (const std::string* w = word_at(t)) {
-    if (auto a = is_art(p, *w)) return Article{t.subspan(1), words1{std::move(*a)}};
+    if (has_art(p, *w)) return Article{t.subspan(1), true};
   }
-  return Article{t, words1{nil{}}};
+  return Article{t, false};
 }
 
 verbp1 add_not(int negated, const std::string& do_word, verbp1 phrase) {

@@ -138,7 +138,7 @@ bool one_noun_phrase(Parse& p, const NounRules& r, int inf, Toks t, Out<nounp1> 
   if (at<onetok_no>(t)) {
     Toks after_not = t.subspan(1);
     Article a = s_art(p, after_not);
-    if (!a.art.is<nil>()) {
+    if (a.read) {
       const std::string& article = after_not.front().as<onetok_t>().word;
       if (noun_with_parts(p, a.rest, r.noun_test, r.attr, [&](Toks rest, nounp1_n&& n) {
             return k(rest, nounp1{nounp1_no{article, nounp1{std::move(n)}}});

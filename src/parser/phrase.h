@@ -125,7 +125,7 @@ bool s_onenounp(Parse& p, int inf, Toks t, Out<nounp1> k);
 bool s_onenounp_s(Parse& p, Toks t, Out<nounp1> k);
 struct Article {
   Toks rest;
-  words1 art;  // the article's slot, or n
+  bool read = false;  // an article was read (it goes into no tree)
 };
 // An article at the start is always read.
 Article s_art(const Parse& p, Toks t);

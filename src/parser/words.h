@@ -66,7 +66,8 @@ std::optional<words1_w> is_do(const Parse& p, std::string_view word);    // verb
 std::optional<words1_w> is_be(const Parse& p, std::string_view word);    // verb with base "be"
 // The first verb analysis of `word` with form number `form_no`.
 std::optional<words1_w> verb_form(const Parse& p, std::string_view word, int form_no);
-// Whether is_rel / is_prep find an analysis (nothing is copied).
+// Whether is_art / is_rel / is_prep find an analysis (nothing is copied).
+bool has_art(const Parse& p, std::string_view word);
 bool has_rel(const Parse& p, std::string_view word);
 bool has_prep(const Parse& p, std::string_view word);
 

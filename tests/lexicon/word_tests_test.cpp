@@ -177,7 +177,8 @@ TEST(WordTests, ProbesAgreeWithSlotTests) {
     bool (*probe)(const words_facts&, std::string_view);
     Slot (*test)(const words_facts&, std::string_view);
   };
-  const std::vector<WordProbe> probes = {{"rel", has_rel, is_rel},
+  const std::vector<WordProbe> probes = {{"art", has_art, is_art},
+                                         {"rel", has_rel, is_rel},
                                          {"prep", has_prep, is_prep},
                                          {"who_what", has_who_what, is_who_what},
                                          {"what_whom", has_what_whom, is_what_whom}};
