@@ -8,14 +8,16 @@ namespace kq::parser::synt {
 
 namespace {
 
-using Split = FnRef<bool(Toks rest, adv_m1&& adv, subjp&& subj, predp&& pred)>;
+// A reading's parts. The subject is offered with each predicate reading after
+// it: the continuation takes it (moves from it) only when it returns true.
+using Split = FnRef<bool(Toks rest, const adv_m1& adv, subjp& subj, predp&& pred)>;
 
 // Reading 1: the start adverbial (n when there is none), subject, predicate.
 bool reading1(Parse& p, Toks t, Split k) {
   StartAdv sa = s_start_adv(p, t);
-  return s_subjp(p, sa.rest, [&](Toks r1, const subjp& subj) {
+  return s_subjp(p, sa.rest, [&](Toks r1, subjp&& subj) {
     return s_predp(p, r1, [&](Toks r2, predp&& pred) {
-      return k(r2, adv_m1(sa.start), subjp(subj), std::move(pred));
+      return k(r2, sa.start, subj, std::move(pred));
     });
   });
 }
@@ -23,9 +25,9 @@ bool reading1(Parse& p, Toks t, Split k) {
 // Reading 2: subject and predicate from the first token.
 bool reading2(Parse& p, Toks t, Split k) {
   const adv_m1 none{nil{}};
-  return s_subjp(p, t, [&](Toks r1, const subjp& subj) {
+  return s_subjp(p, t, [&](Toks r1, subjp&& subj) {
     return s_predp(p, r1, [&](Toks r2, predp&& pred) {
-      return k(r2, adv_m1(none), subjp(subj), std::move(pred));
+      return k(r2, none, subj, std::move(pred));
     });
   });
 }
@@ -33,16 +35,17 @@ bool reading2(Parse& p, Toks t, Split k) {
 // Reading 2 differs from reading 1 only when a start adverbial was read.
 bool has_start_adv(const Parse& p, Toks t) { return !s_start_adv(p, t).start.is<nil>(); }
 
-sent simple(adv_m1 adv, subjp subj, predp pred, senttype type) {
-  return sent_s{std::move(adv), std::move(subj), std::move(pred), std::move(type)};
+sent simple(const adv_m1& adv, subjp subj, predp pred, senttype type) {
+  return sent_s{adv, std::move(subj), std::move(pred), std::move(type)};
 }
 
-// The first split of `reading` that `accept` turns into a sentence.
+// The first split of `reading` that `accept` turns into a sentence (accept
+// takes the subject only where it gives one).
 template <class Reading, class Accept>
 std::optional<std::pair<Toks, sent>> first_split(Parse& p, Toks t, Reading reading, Accept accept) {
   std::optional<std::pair<Toks, sent>> got;
-  reading(p, t, [&](Toks rest, adv_m1&& adv, subjp&& subj, predp&& pred) {
-    got = accept(rest, std::move(adv), std::move(subj), std::move(pred));
+  reading(p, t, [&](Toks rest, const adv_m1& adv, subjp& subj, predp&& pred) {
+    got = accept(rest, adv, subj, std::move(pred));
     return got.has_value();
   });
   return got;
@@ -56,11 +59,11 @@ std::string make_senttype(Toks t) {
 
 bool s_stat(Parse& p, Toks t, Out<sent> k) {
   Enter e(p);
-  auto accept = [&](Toks rest, adv_m1&& adv, subjp&& subj,
+  auto accept = [&](Toks rest, const adv_m1& adv, subjp& subj,
                     predp&& pred) -> std::optional<std::pair<Toks, sent>> {
     if (!tom(rest)) return std::nullopt;
     auto active = chk_pred_form_to_active(0, std::move(subj), std::move(pred));
-    return std::pair{rest, simple(std::move(adv), std::move(active->first), std::move(active->second),
+    return std::pair{rest, simple(adv, std::move(active->first), std::move(active->second),
                                   senttype_s{make_senttype(rest)})};
   };
   if (auto r = first_split(p, t, reading1, accept)) return k(r->first, std::move(r->second));
@@ -75,9 +78,9 @@ bool s_stat(Parse& p, Toks t, Out<sent> k) {
 
 bool s_stat1(Parse& p, Toks t, Out<sent> k) {
   Enter e(p);
-  auto accept = [&](Toks rest, adv_m1&& adv, subjp&& subj,
+  auto accept = [&](Toks rest, const adv_m1& adv, subjp& subj,
                     predp&& pred) -> std::optional<std::pair<Toks, sent>> {
-    return std::pair{rest, simple(std::move(adv), std::move(subj), std::move(pred),
+    return std::pair{rest, simple(adv, std::move(subj), std::move(pred),
                                   senttype_s{make_senttype(rest)})};
   };
   if (auto r = first_split(p, t, reading1, accept)) return k(r->first, std::move(r->second));
@@ -89,11 +92,11 @@ bool s_stat1(Parse& p, Toks t, Out<sent> k) {
 
 bool s_stat2(Parse& p, Toks t, Out<sent> k) {
   Enter e(p);
-  auto accept = [&](Toks rest, adv_m1&& adv, subjp&& subj,
+  auto accept = [&](Toks rest, const adv_m1& adv, subjp& subj,
                     predp&& pred) -> std::optional<std::pair<Toks, sent>> {
     if (!tom2(rest)) return std::nullopt;
     auto active = chk_pred_form_to_active(0, std::move(subj), std::move(pred));
-    return std::pair{rest, simple(std::move(adv), std::move(active->first), std::move(active->second),
+    return std::pair{rest, simple(adv, std::move(active->first), std::move(active->second),
                                   senttype_s{"n"})};
   };
   if (auto r = first_split(p, t, reading1, accept)) return k(r->first, std::move(r->second));
@@ -110,9 +113,10 @@ bool s_stat2(Parse& p, Toks t, Out<sent> k) {
 
 bool s_stat3(Parse& p, Toks t, Out<sent> k) {
   Enter e(p);
-  return reading1(p, t, [&](Toks rest, adv_m1&& adv, subjp&& subj, predp&& pred) {
-    auto active = chk_pred_form_to_active(0, std::move(subj), std::move(pred));
-    return k(rest, simple(std::move(adv), std::move(active->first), std::move(active->second),
+  // k may refuse: the subject stays for the next predicate reading.
+  return reading1(p, t, [&](Toks rest, const adv_m1& adv, const subjp& subj, predp&& pred) {
+    auto active = chk_pred_form_to_active(0, subjp(subj), std::move(pred));
+    return k(rest, simple(adv, std::move(active->first), std::move(active->second),
                           senttype_s{make_senttype(rest)}));
   });
 }
