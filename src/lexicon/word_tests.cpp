@@ -84,9 +84,21 @@ Slot verb_with_base(const words_facts& t, std::string_view word, std::string_vie
   return first(t, word, [&](const tw& e) { return e.base == base && e.cls.is<part_v>(); });
 }
 
-Slot base_as(const words_facts& t, std::string_view word, std::string_view base,
-             const part& cls) {
-  return first(t, word, [&](const tw& e) { return e.base == base && e.cls == cls; });
+// pro(Group), compared without making a part.
+bool is_pro(const part& cls, std::string_view group) {
+  const auto* p = cls.get_if<part_pro>();
+  return p && p->group == group;
+}
+
+// Base `base` as pro(`group`).
+Slot base_as_pro(const words_facts& t, std::string_view word, std::string_view base,
+                 std::string_view group) {
+  return first(t, word, [&](const tw& e) { return e.base == base && is_pro(e.cls, group); });
+}
+
+bool has_base_as_pro(const words_facts& t, std::string_view word, std::string_view base,
+                     std::string_view group) {
+  return tw_find(t, word, [&](const tw& e) { return e.base == base && is_pro(e.cls, group); });
 }
 
 Slot pronoun_passing(const words_facts& t, std::string_view word, bool (*test)(std::string_view)) {
@@ -121,7 +133,7 @@ Slot is_det(const words_facts& t, const onetok& tok) {
     const std::string& word = w->word;
     if (auto s = first_of<part_adj>(t, word)) return s;
     if (auto s = first_of<part_n>(t, word)) return s;
-    if (auto s = first(t, word, [](const tw& e) { return e.cls == part{part_pro{"demo"}}; }))
+    if (auto s = first(t, word, [](const tw& e) { return is_pro(e.cls, "demo"); }))
       return s;
     if (auto s = pronoun_passing(t, word, may_be_det)) return s;
     return first(t, word, [](const tw& e) {
@@ -173,7 +185,7 @@ Slot is_adj(const words_facts& t, std::string_view word) { return first_of<part_
 Slot is_adv(const words_facts& t, std::string_view word) { return first_of<part_adv>(t, word); }
 
 Slot is_rel(const words_facts& t, std::string_view word) {
-  return first(t, word, [](const tw& e) { return e.cls == part{part_pro{"rel"}}; });
+  return first(t, word, [](const tw& e) { return is_pro(e.cls, "rel"); });
 }
 
 Slot is_prep(const words_facts& t, std::string_view word) { return first_of<part_pre>(t, word); }
@@ -203,13 +215,43 @@ std::optional<std::string> is_be1(const words1& slot) {
 }
 
 Slot is_who_what(const words_facts& t, std::string_view word) {
-  if (auto s = base_as(t, word, "who", part_pro{"int"})) return s;
-  return base_as(t, word, "what", part_pro{"int"});
+  if (auto s = base_as_pro(t, word, "who", "int")) return s;
+  return base_as_pro(t, word, "what", "int");
 }
 
 Slot is_what_whom(const words_facts& t, std::string_view word) {
-  if (auto s = base_as(t, word, "what", part_pro{"int"})) return s;
-  return base_as(t, word, "whom", part_pro{"int"});
+  if (auto s = base_as_pro(t, word, "what", "int")) return s;
+  return base_as_pro(t, word, "whom", "int");
+}
+
+bool has_noun_so(const words_facts& t, const onetok& tok) {
+  if (auto* w = tok.get_if<onetok_t>()) {
+    return tw_find(t, w->word, [](const tw& e) {
+      return e.cls.is<part_n>() ||
+             (e.cls.is<part_pro>() && (may_be_obj(e.base) || may_be_subj(e.base)));
+    });
+  }
+  return tok.is<onetok_s>() || tok.is<onetok_p>() || tok.is<onetok_v>() || tok.is<onetok_fun>();
+}
+
+bool has_art(const words_facts& t, std::string_view word) {
+  return tw_find(t, word, [](const tw& e) { return e.cls.is<part_art>(); });
+}
+
+bool has_rel(const words_facts& t, std::string_view word) {
+  return tw_find(t, word, [](const tw& e) { return is_pro(e.cls, "rel"); });
+}
+
+bool has_prep(const words_facts& t, std::string_view word) {
+  return tw_find(t, word, [](const tw& e) { return e.cls.is<part_pre>(); });
+}
+
+bool has_who_what(const words_facts& t, std::string_view word) {
+  return has_base_as_pro(t, word, "who", "int") || has_base_as_pro(t, word, "what", "int");
+}
+
+bool has_what_whom(const words_facts& t, std::string_view word) {
+  return has_base_as_pro(t, word, "what", "int") || has_base_as_pro(t, word, "whom", "int");
 }
 
 Slot is_many_much(const words_facts& t, std::string_view word) {

@@ -68,6 +68,14 @@ Slot is_what_whom(const words_facts& t, std::string_view word);
 // Base "many" in any class, else base "much".
 Slot is_many_much(const words_facts& t, std::string_view word);
 
+// Whether the test of the same name gives a slot, without making it.
+bool has_noun_so(const words_facts& t, const onetok& tok);
+bool has_art(const words_facts& t, std::string_view word);
+bool has_rel(const words_facts& t, std::string_view word);
+bool has_prep(const words_facts& t, std::string_view word);
+bool has_who_what(const words_facts& t, std::string_view word);
+bool has_what_whom(const words_facts& t, std::string_view word);
+
 // ---- fixed lists -------------------------------------------------------------
 
 // 1 for "have" and "be", else 0; the checking form: ("have"|"be", 1) and

@@ -22,9 +22,9 @@ bool s_adv_mm(Parse& p, std::string_view pos, Toks t, Out<adv_m> k) {
   if (const std::string* name = named_at(t, "amm")) {
     auto got =
         first_reading<adv_m>([&](Out<adv_m> o) { return s_fadv_mm(p, pos, *name, t.subspan(1), o); });
-    if (got) return k(got->first, got->second);
+    if (got) return k(got->first, std::move(got->second));
   }
-  if (s_adv_mm1(p, pos, t, [&](Toks r, const adv_ms& l) { return k(r, adv_m{adv_m_a{l}}); })) {
+  if (s_adv_mm1(p, pos, t, [&](Toks r, adv_ms&& l) { return k(r, adv_m{adv_m_a{std::move(l)}}); })) {
     return true;
   }
   return k(t, adv_m{nil{}});
@@ -34,7 +34,7 @@ bool s_fadv_mm(Parse& p, std::string_view pos, const std::string& name, Toks t, 
   Enter e(p);
   if (at<onetok_lpar>(t)) {
     auto got = first_closed<adv_ms>([&](Out<adv_ms> o) { return s_adv_mm1(p, pos, t.subspan(1), o); });
-    return got && k(got->first, adv_m{adv_m_fa{name, got->second}});
+    return got && k(got->first, adv_m{adv_m_fa{name, std::move(got->second)}});
   }
   return k(t, adv_m{named{name}});
 }
@@ -53,7 +53,7 @@ bool s_oneadv_mm(Parse& p, std::string_view pos, Toks t, Out<adv_m1> k) {
   Enter e(p);
   if (at<onetok_no>(t)) {
     auto got = first_reading<adv_m1>([&](Out<adv_m1> o) { return s_oneadv_mm(p, pos, t.subspan(1), o); });
-    return got && k(got->first, adv_m1{adv_m1_no{kEmpty, got->second}});
+    return got && k(got->first, adv_m1{adv_m1_no{kEmpty, std::move(got->second)}});
   }
   if (const std::string* name = named_at(t, "amm1")) return k(t.subspan(1), adv_m1{named{*name}});
   const std::string* w = word_at(t);
@@ -62,18 +62,19 @@ bool s_oneadv_mm(Parse& p, std::string_view pos, Toks t, Out<adv_m1> k) {
     auto v = is_verb(p, *w);
     if (v && v->form_no == 3) {
       std::optional<std::pair<Toks, verb_phrase>> got;
-      s_oneverbp(p, 0, 0, t, [&](Toks r, const verbp1& vp) {
-        const auto* plain = vp.get_if<verb_phrase>();
+      s_oneverbp(p, 0, 0, t, [&](Toks r, verbp1&& vp) {
+        auto* plain = vp.get_if<verb_phrase>();
         if (!plain) return false;
-        got.emplace(r, *plain);
+        got.emplace(r, std::move(*plain));
         return true;
       });
-      if (got) return k(got->first, adv_m1{adv_m1_a{a_m{got->second}, "m"}});
+      if (got) return k(got->first, adv_m1{adv_m1_a{a_m{std::move(got->second)}, "m"}});
     }
   }
   if (auto adv = is_adv(p, *w)) {
     std::string kind = select_adv_type(p, adv->base);
-    if (s_oneadv_mm_1(kind)) return k(t.subspan(1), adv_m1{adv_m1_a{a_m{a_m_a{words1{*adv}}}, kind}});
+    if (s_oneadv_mm_1(kind))
+      return k(t.subspan(1), adv_m1{adv_m1_a{a_m{a_m_a{words1{std::move(*adv)}}}, std::move(kind)}});
   }
   return false;
 }
@@ -84,9 +85,10 @@ bool s_adv_m(Parse& p, Toks t, Out<adv_m> k) {
   Enter e(p);
   if (const std::string* name = named_at(t, "advm")) {
     auto got = first_reading<adv_m>([&](Out<adv_m> o) { return s_fadv_m(p, *name, t.subspan(1), o); });
-    if (got) return k(got->first, got->second);
+    if (got) return k(got->first, std::move(got->second));
   }
-  if (s_adv_m1(p, t, [&](Toks r, const adv_ms& l) { return k(r, adv_m{adv_m_a{l}}); })) return true;
+  if (s_adv_m1(p, t, [&](Toks r, adv_ms&& l) { return k(r, adv_m{adv_m_a{std::move(l)}}); }))
+    return true;
   return k(t, adv_m{nil{}});
 }
 
@@ -94,7 +96,7 @@ bool s_fadv_m(Parse& p, const std::string& name, Toks t, Out<adv_m> k) {
   Enter e(p);
   if (at<onetok_lpar>(t)) {
     auto got = first_closed<adv_ms>([&](Out<adv_ms> o) { return s_adv_m1(p, t.subspan(1), o); });
-    return got && k(got->first, adv_m{adv_m_fa{name, got->second}});
+    return got && k(got->first, adv_m{adv_m_fa{name, std::move(got->second)}});
   }
   return k(t, adv_m{named{name}});
 }
@@ -114,29 +116,30 @@ bool s_oneadv_m(Parse& p, int named_flag, Toks t, Out<adv_m1> k) {
   if (at<onetok_no>(t)) {  // commits to the first modifier after "not"
     auto got = first_reading<adv_m1>(
         [&](Out<adv_m1> o) { return s_oneadv_m(p, named_flag, t.subspan(1), o); });
-    return got && k(got->first, adv_m1{adv_m1_no{kEmpty, got->second}});
+    return got && k(got->first, adv_m1{adv_m1_no{kEmpty, std::move(got->second)}});
   }
   if (const std::string* name = named_at(t, "advm1")) return s_fadv_m1(p, *name, t.subspan(1), k);
   const std::string* w = word_at(t);
   if (!w) return false;
   Toks after = t.subspan(1);
   // 3: a preposition and each noun phrase that gives a kind.
-  if (is_prep(p, *w) && s_nounp(p, 0, after, [&](Toks r, const nounp& np) {
+  if (has_prep(p, *w) && s_nounp(p, 0, after, [&](Toks r, nounp&& np) {
         auto kind = s_oneadv_m1(p, named_flag, *w, np);
-        return kind && k(r, adv_m1{adv_m1_a{a_m{prep_phrase{*w, np}}, *kind}});
+        return kind && k(r, adv_m1{adv_m1_a{a_m{prep_phrase{*w, std::move(np)}}, std::move(*kind)}});
       })) {
     return true;
   }
   // 4: an adverb of any kind but manner.
   if (auto adv = is_adv(p, *w)) {
     std::string kind = select_adv_type(p, adv->base);
-    if (kind != "m" && k(after, adv_m1{adv_m1_a{a_m{a_m_a{words1{*adv}}}, kind}})) return true;
+    if (kind != "m" && k(after, adv_m1{adv_m1_a{a_m{a_m_a{words1{std::move(*adv)}}}, kind}}))
+      return true;
   }
   // 5: a conjunction and its clause.
   auto conj = is_qword_am(*w, after);
   if (!conj) return false;
-  return s_onesubcla1(p, conj->conj, conj->rest, [&](Toks r, const subcla1& c) {
-    return k(r, adv_m1{adv_m1_a{a_m{a_m_ca{c}}, conj->kind}});
+  return s_onesubcla1(p, conj->conj, conj->rest, [&](Toks r, subcla1&& c) {
+    return k(r, adv_m1{adv_m1_a{a_m{a_m_ca{std::move(c)}}, conj->kind}});
   });
 }
 
@@ -151,10 +154,10 @@ bool s_fadv_m1(Parse& p, const std::string& name, Toks t, Out<adv_m1> k) {
   s_oneadv_m(p, 1, r.subspan(1), [&](Toks rest, const adv_m1& m) {
     auto content = sel_am(m);
     if (!content || !at<onetok_rpar>(rest)) return false;
-    got.emplace(rest.subspan(1), *content);
+    got.emplace(rest.subspan(1), std::move(*content));
     return true;
   });
-  return got && k(got->first, adv_m1{adv_m1_fa{name, got->second, kind->text}});
+  return got && k(got->first, adv_m1{adv_m1_fa{name, std::move(got->second), kind->text}});
 }
 
 }  // namespace kq::parser

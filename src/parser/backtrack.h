@@ -18,15 +18,16 @@
 //     if (a.rest.empty()) return false;            // fail: no reading
 //     auto noun = is_noun(p, a.rest.front());
 //     if (!noun) return false;
-//     return k(a.rest.subspan(1), *noun);          // offer the one reading
+//     return k(a.rest.subspan(1), std::move(*noun));  // offer the one reading
 //   }
 //   // A caller that needs a later step to pass tries the readings in order:
 //   //   det_noun(p, t, [&](Toks rest, const words1& n) { return tom(rest); });
 //
 // Several readings come from several calls of k (a loop over cases, or a
 // nested rule whose own readings each end in a call of k). Trees reach the
-// continuation as const references that live only during that call: copy
-// what must outlive it.
+// continuation as rvalue references that live only during that call. The
+// continuation may move from them, so a rule offers an object once: a part
+// that goes into several readings is copied into each.
 //
 // Guard. One Parse holds the state of one sentence's parse: the word table,
 // the semantic relations, the sentence rules the phrase rules call, and the
@@ -66,7 +67,7 @@ using Toks = std::span<const onetok>;
 
 // The continuation of a rule: rest and tree (or several results).
 template <class... T>
-using Out = FnRef<bool(Toks, const T&...)>;
+using Out = FnRef<bool(Toks, T&&...)>;
 
 class Semantics;
 class Parse;
@@ -180,8 +181,8 @@ class Enter {
 template <class T, class Rule>
 std::optional<std::pair<Toks, T>> first_reading(Rule&& rule) {
   std::optional<std::pair<Toks, T>> got;
-  rule([&](Toks rest, const T& v) {
-    got.emplace(rest, v);
+  rule([&](Toks rest, T&& v) {
+    got.emplace(rest, std::move(v));
     return true;
   });
   return got;
@@ -192,9 +193,9 @@ std::optional<std::pair<Toks, T>> first_reading(Rule&& rule) {
 template <class T, class Rule>
 std::optional<std::pair<Toks, T>> first_closed(Rule&& rule) {
   std::optional<std::pair<Toks, T>> got;
-  rule([&](Toks rest, const T& v) {
+  rule([&](Toks rest, T&& v) {
     if (rest.empty() || !rest.front().is<lexicon::onetok_rpar>()) return false;
-    got.emplace(rest.subspan(1), v);
+    got.emplace(rest.subspan(1), std::move(v));
     return true;
   });
   return got;

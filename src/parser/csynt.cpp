@@ -38,13 +38,26 @@ std::optional<cla> cla_sent(const sent& s) {
       s.base());
 }
 
+std::optional<cla> cla_sent(sent&& s) {
+  return std::visit(
+      [](auto& alt) -> std::optional<cla> {
+        using A = std::decay_t<decltype(alt)>;
+        if constexpr (kHasClause<A>) {
+          return cla{std::move(alt)};
+        } else {
+          return std::nullopt;
+        }
+      },
+      s.base());
+}
+
 std::optional<sent> parse(Grammar& g, const onetokl& tokens, ParseReport& report) {
   std::optional<sent> got;
   g.run([&] {
-    return csynt::s_sentence2(g, tokens, [&](Toks rest, const sent& s) {
+    return csynt::s_sentence2(g, tokens, [&](Toks rest, sent&& s) {
       // Only the end of the sentence may follow: nothing is dropped.
       if (!tom1(rest)) return false;
-      got = s;
+      got = std::move(s);
       return true;
     });
   });
@@ -66,8 +79,8 @@ bool is_semicolon(Toks t) { return at<lexicon::onetok_semicolon>(t); }
 // The first reading of s_sentence1 as a clause, or nullopt.
 std::optional<std::pair<Toks, cla>> first_clause(Grammar& g, Toks t) {
   std::optional<std::pair<Toks, cla>> got;
-  synt::s_sentence1(g, t, [&](Toks rest, const sent& s) {
-    auto c = cla_sent(s);
+  synt::s_sentence1(g, t, [&](Toks rest, sent&& s) {
+    auto c = cla_sent(std::move(s));
     if (!c) return false;
     got.emplace(rest, std::move(*c));
     return true;
@@ -114,16 +127,16 @@ std::pair<clal, Toks> s_clalist1(Grammar& g, Toks t) {
 
 bool s_clalist(Grammar& g, Toks t, Out<clal> k) {
   Enter e(g);
-  return synt::s_sentence1(g, t, [&](Toks r1, const sent& s) {
-    auto c = cla_sent(s);
+  return synt::s_sentence1(g, t, [&](Toks r1, sent&& s) {
+    auto c = cla_sent(std::move(s));
     if (!c) return false;
     auto [more, rest] = s_clalist1(g, r1);
     more.insert(more.begin(), std::move(*c));
-    return k(rest, more);
+    return k(rest, std::move(more));
   });
 }
 
-bool s_cla(Grammar& g, Toks t, const sent& first, Out<sent> k) {
+bool s_cla(Grammar& g, Toks t, sent&& first, Out<sent> k) {
   Enter e(g);
   // The clause of `first` is made only where it goes into the result.
   if (!has_clause(first)) return false;
@@ -139,7 +152,7 @@ bool s_cla(Grammar& g, Toks t, const sent& first, Out<sent> k) {
     more.insert(more.begin(), *cla_sent(first));
     return k(rest, sent{sent_b{std::move(more)}});
   }
-  return tom1(t) && k(t, first);
+  return tom1(t) && k(t, std::move(first));
 }
 
 bool s_sentence(Grammar& g, Toks t, Out<sent> k) {
@@ -147,11 +160,11 @@ bool s_sentence(Grammar& g, Toks t, Out<sent> k) {
   // The first reading is the only one: k has it where it is made, and the
   // search stops whatever k says.
   bool found = false, accepted = false;
-  synt::s_sentence1(g, t, [&](Toks r1, const sent& first) {
-    return s_cla(g, r1, first, [&](Toks rest, const sent& s) {
+  synt::s_sentence1(g, t, [&](Toks r1, sent&& first) {
+    return s_cla(g, r1, std::move(first), [&](Toks rest, sent&& s) {
       if (!tom(rest)) return false;
       found = true;
-      accepted = k(rest, s);
+      accepted = k(rest, std::move(s));
       return true;
     });
   });
@@ -188,8 +201,8 @@ bool sel_comm_arg(Grammar& g, const std::string& word, Toks t, Out<sent> k) {
     CommArg a = s_comm_arg(t);
     return k(a.rest, sent{sent_comm1{word, a.args}});
   }
-  return s_sentence(g, t, [&](Toks rest, const sent& s) {
-    return k(rest, sent{sent_comm{word, s}});
+  return s_sentence(g, t, [&](Toks rest, sent&& s) {
+    return k(rest, sent{sent_comm{word, std::move(s)}});
   });
 }
 

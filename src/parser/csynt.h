@@ -49,6 +49,8 @@ std::optional<sent> parse(Grammar& g, const onetokl& tokens, ParseReport& report
 sent cla_sent(const cla& clause);
 // Sentence to clause; nullopt for n, c(...) and b(...).
 std::optional<cla> cla_sent(const sent& s);
+// The same, moving the clause out of `s`.
+std::optional<cla> cla_sent(sent&& s);
 
 }  // namespace kq::parser
 
@@ -58,7 +60,7 @@ bool s_sentence2(Grammar& g, Toks t, Out<sent> k);
 // Commits to its first reading; k gets it inside the search (so k should
 // parse nothing more: its rules would count on the depth of the search).
 bool s_sentence(Grammar& g, Toks t, Out<sent> k);
-bool s_cla(Grammar& g, Toks t, const sent& first, Out<sent> k);
+bool s_cla(Grammar& g, Toks t, sent&& first, Out<sent> k);
 bool s_clalist(Grammar& g, Toks t, Out<clal> k);
 // Exactly one reading: the clauses after each ";" that reads as a clause.
 std::pair<clal, Toks> s_clalist1(Grammar& g, Toks t);

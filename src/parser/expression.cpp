@@ -173,14 +173,14 @@ std::optional<ExpReading> s_exp1(Parse& p, Toks t) { return Exp{p}.exp(t); }
 
 bool s_exp1(Parse& p, Toks t, Out<sterm> k) {
   auto r = s_exp1(p, t);
-  return r && k(r->rest, r->exp);
+  return r && k(r->rest, std::move(r->exp));
 }
 
 std::optional<ExpReading> s_logexp1(Parse& p, Toks t) { return Exp{p}.logexp(t); }
 
 bool s_logexp1(Parse& p, Toks t, Out<sterm> k) {
   auto r = s_logexp1(p, t);
-  return r && k(r->rest, r->exp);
+  return r && k(r->rest, std::move(r->exp));
 }
 
 std::optional<Toks> expect(const onetok& tok, Toks t) {

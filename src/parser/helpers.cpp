@@ -31,14 +31,14 @@ std::optional<Slot> chk_tense(const Parse& p, int inf, std::string_view base, co
       auto v = is_verb(p, *next);
       if (v && v->form_no == 1) {
         v->form_no = 10;
-        return Slot{words1{*v}, after.subspan(1)};
+        return Slot{words1{std::move(*v)}, after.subspan(1)};
       }
     }
   } else if (inf == 0 && base == "be") {
     if (const std::string* next = word_at(after)) {
       if (auto v = verb_form(p, *next, 4)) {
         v->form_no = word.form_no | kPassive;
-        return Slot{words1{*v}, after.subspan(1)};
+        return Slot{words1{std::move(*v)}, after.subspan(1)};
       }
     }
   } else if (inf == 1) {
@@ -344,7 +344,7 @@ StartAdv s_start_adv(const Parse& p, Toks t) {
     auto adv = is_adv(p, t[0].as<onetok_t>().word);
     if (adv && !is_adv(p, t[2].as<onetok_t>().word)) {
       std::string kind = select_adv_type(p, adv->base);
-      return StartAdv{t.subspan(2), adv_m1{adv_m1_a{a_m{a_m_a{words1{*adv}}}, kind}}};
+      return StartAdv{t.subspan(2), adv_m1{adv_m1_a{a_m{a_m_a{words1{std::move(*adv)}}}, std::move(kind)}}};
     }
   }
   return StartAdv{t, adv_m1{nil{}}};
@@ -362,13 +362,13 @@ CommArg s_comm_arg(Toks t) {
 
 Article s_art(const Parse& p, Toks t) {
   if (const std::string* w = word_at(t)) {
-    if (auto a = is_art(p, *w)) return Article{t.subspan(1), words1{*a}};
+    if (has_art(p, *w)) return Article{t.subspan(1), true};
   }
-  return Article{t, words1{nil{}}};
+  return Article{t, false};
 }
 
-verbp1 add_not(int negated, const std::string& do_word, const verbp1& phrase) {
-  if (negated == 1 && phrase.is<verb_phrase>()) return verbp1{verbp1_no{do_word, phrase}};
+verbp1 add_not(int negated, const std::string& do_word, verbp1 phrase) {
+  if (negated == 1 && phrase.is<verb_phrase>()) return verbp1{verbp1_no{do_word, std::move(phrase)}};
   return phrase;
 }
 

@@ -46,41 +46,53 @@ long links(const Chain& c) {
   }
 }
 
+// list2's readings, each told whether it is the last one list2 can offer (the
+// caller may then move the item it joins to it).
+template <class Chain>
+using TailOut = FnRef<bool(Toks, int, std::string&&, Chain&&, bool last)>;
+
 template <class Item, class Chain>
-bool list2(Parse& p, Toks t, const ListShape& sh, ItemRule<Item> item,
-           Out<int, std::string, Chain> k);
+bool list2_tails(Parse& p, Toks t, const ListShape& sh, ItemRule<Item> item, TailOut<Chain> k);
 
 template <class Item, class Chain>
 bool list1(Parse& p, Toks t, const ListShape& sh, ItemRule<Item> item, Out<ml<Chain>> k) {
   Enter e(p);
-  return item(t, [&](Toks r1, const Item& it) {
-    return list2<Item, Chain>(p, r1, sh, item,
-                              [&](Toks rest, const int& flag, const std::string& sep,
-                                  const Chain& more) {
-                                p.charge(links(more));
-                                return k(rest, ml<Chain>(flag, Chain{ll<Item, Chain>(sep, it, more)}));
-                              });
+  return item(t, [&](Toks r1, Item&& it) {
+    return list2_tails<Item, Chain>(
+        p, r1, sh, item, [&](Toks rest, int flag, std::string&& sep, Chain&& more, bool last) {
+          p.charge(links(more));
+          Box<Item> own = last ? Box<Item>(std::move(it)) : Box<Item>(it);
+          return k(rest, ml<Chain>(flag, Chain{ll<Item, Chain>(std::move(sep), std::move(own),
+                                                               std::move(more))}));
+        });
   });
+}
+
+template <class Item, class Chain>
+bool list2_tails(Parse& p, Toks t, const ListShape& sh, ItemRule<Item> item, TailOut<Chain> k) {
+  Enter e(p);
+  if constexpr (std::is_constructible_v<Chain, nil1>) {
+    if (sh.end_marker && at<lexicon::onetok_eol>(t)) {
+      return k(t.subspan(1), 0, std::string(), Chain{nil1{}}, true);
+    }
+  }
+  if (auto s = is_separator(t)) {
+    bool stop = list1<Item, Chain>(p, t.subspan(1), sh, item, [&](Toks rest, ml<Chain>&& inner) {
+      return k(rest, set_sep_yesno(s->cls, inner.or_flag), std::string(s->sep),
+               std::move(*inner.chain), false);
+    });
+    if (stop || sh.commit_after_sep) return stop;
+  }
+  return k(t, 0, std::string(), Chain{nil{}}, true);
 }
 
 template <class Item, class Chain>
 bool list2(Parse& p, Toks t, const ListShape& sh, ItemRule<Item> item,
            Out<int, std::string, Chain> k) {
-  Enter e(p);
-  if constexpr (std::is_constructible_v<Chain, nil1>) {
-    if (sh.end_marker && at<lexicon::onetok_eol>(t)) {
-      return k(t.subspan(1), 0, std::string(), Chain{nil1{}});
-    }
-  }
-  if (auto s = is_separator(t)) {
-    bool stop = list1<Item, Chain>(p, t.subspan(1), sh, item,
-                                   [&](Toks rest, const ml<Chain>& inner) {
-                                     return k(rest, set_sep_yesno(s->cls, inner.or_flag), s->sep,
-                                              *inner.chain);
-                                   });
-    if (stop || sh.commit_after_sep) return stop;
-  }
-  return k(t, 0, std::string(), Chain{nil{}});
+  return list2_tails<Item, Chain>(
+      p, t, sh, item, [&](Toks rest, int flag, std::string&& sep, Chain&& more, bool) {
+        return k(rest, std::move(flag), std::move(sep), std::move(more));
+      });
 }
 
 }  // namespace kq::parser::detail

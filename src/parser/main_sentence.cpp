@@ -27,7 +27,7 @@ std::optional<bool> committed(Out<sent> k, Search search) {
   };
   search(accept);
   if (!got) return std::nullopt;
-  return k(got->first, got->second);
+  return k(got->first, std::move(got->second));
 }
 
 const adv_m1 kNoAdv{nil{}};
@@ -74,7 +74,7 @@ predp rebuilt(const verb_phrase& vp, Change change) {
 
 std::optional<bool> subject_asked(Grammar& g, Toks t, Out<sent> k) {
   const std::string* w = word_at(t);
-  if (!w || !is_who_what(g, *w)) return std::nullopt;
+  if (!w || !has_who_what(g, *w)) return std::nullopt;
   const subjp q{named{upper_first(*w)}};
   return committed(k, [&](auto accept) {
     s_predp(g, t.subspan(1), [&](Toks rest, const predp& pred) {
@@ -157,7 +157,7 @@ void yes_no_readings(Grammar& g, Toks t, Each each) {
 
 std::optional<bool> object_asked(Grammar& g, Toks t, Out<sent> k) {
   const std::string* w = word_at(t);
-  if (!w || !is_what_whom(g, *w)) return std::nullopt;
+  if (!w || !has_what_whom(g, *w)) return std::nullopt;
   const std::string q = upper_first(*w);
   return committed(k, [&](auto accept) {
     yes_no_readings(g, t.subspan(1), [&](Toks rest, const YesNo& yn) {
@@ -214,7 +214,7 @@ std::optional<bool> object_amount_asked(Grammar& g, Toks t, Out<sent> k) {
 std::optional<bool> indirect_asked(Grammar& g, Toks t, Out<sent> k) {
   const std::string* w = word_at(t);
   const std::string* w2 = word2(t);
-  if (!w || !w2 || !is_prep(g, *w) || !is_what_whom(g, *w2)) return std::nullopt;
+  if (!w || !w2 || !has_prep(g, *w) || !has_what_whom(g, *w2)) return std::nullopt;
   const std::string q = upper_first(*w2);
   return committed(k, [&](auto accept) {
     s_gen_q(g, 1, t.subspan(2), [&](Toks rest, const sent& s) {
@@ -229,14 +229,14 @@ std::optional<bool> indirect_asked(Grammar& g, Toks t, Out<sent> k) {
 
 std::optional<bool> indirect_asked_last(Grammar& g, Toks t, Out<sent> k) {
   const std::string* w = word_at(t);
-  if (!w || !is_what_whom(g, *w)) return std::nullopt;
+  if (!w || !has_what_whom(g, *w)) return std::nullopt;
   const std::string q = upper_first(*w);
   return committed(k, [&](auto accept) {
     s_gen_q1(g, t.subspan(1), [&](Toks r1, const sent& s) {
       auto yn = yes_no(s);
       if (!yn || !yn.value().vp->iobj->is<nil>()) return false;
       const std::string* prep = word_at(r1);
-      if (!prep || !is_prep(g, *prep)) return false;
+      if (!prep || !has_prep(g, *prep)) return false;
       Toks rest = r1.subspan(1);
       if (!tom(rest)) return false;
       prepp1 asked_pp{prepp1_fp{"Prepp1", prepp1{prepp1_p{*prep, one_np(nounp1{named{"Nounp1"}})}}}};
@@ -254,7 +254,7 @@ indirobj one_prep_phrase(const std::string& prep, nounp1 np) {
 
 std::optional<bool> indirect_determiner_asked(Grammar& g, Toks t, Out<sent> k) {
   const std::string* w = word_at(t);
-  if (!w || t.size() < 3 || !is_prep(g, *w) || !word_is(t.subspan(1), "what")) return std::nullopt;
+  if (!w || t.size() < 3 || !has_prep(g, *w) || !word_is(t.subspan(1), "what")) return std::nullopt;
   auto noun = is_noun(g, t[2]);
   if (!noun) return std::nullopt;
   const indirobj io = one_prep_phrase(*w, nounp1_n{determ{named{"Determ"}}, *noun, relcl{nil{}}});
@@ -269,7 +269,7 @@ std::optional<bool> indirect_determiner_asked(Grammar& g, Toks t, Out<sent> k) {
 
 std::optional<bool> indirect_amount_asked(Grammar& g, Toks t, Out<sent> k) {
   const std::string* w = word_at(t);
-  if (!w || t.size() < 3 || !is_prep(g, *w) || !word_is(t.subspan(1), "how")) return std::nullopt;
+  if (!w || t.size() < 3 || !has_prep(g, *w) || !word_is(t.subspan(1), "how")) return std::nullopt;
   const std::string* w3 = word_at(t.subspan(2));
   if (!w3 || !is_many_much(g, *w3)) return std::nullopt;
   const std::string q = upper_first(*w3);

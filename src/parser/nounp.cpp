@@ -27,16 +27,16 @@ bool s_nounp(Parse& p, int inf, Toks t, Out<nounp> k) {
   Enter e(p);
   if (const std::string* name = named_at(t, "np")) {
     auto got = first_reading<nounp>([&](Out<nounp> o) { return s_fnounp(p, *name, t.subspan(1), o); });
-    if (got) return k(got->first, got->second);
+    if (got) return k(got->first, std::move(got->second));
   }
-  return s_nounp1(p, inf, t, [&](Toks r, const nounps& l) { return k(r, nounp{nounp_n{l}}); });
+  return s_nounp1(p, inf, t, [&](Toks r, nounps&& l) { return k(r, nounp{nounp_n{std::move(l)}}); });
 }
 
 bool s_fnounp(Parse& p, const std::string& name, Toks t, Out<nounp> k) {
   Enter e(p);
   if (at<onetok_lpar>(t)) {
     auto got = first_closed<nounps>([&](Out<nounps> o) { return s_nounp1(p, 0, t.subspan(1), o); });
-    return got && k(got->first, nounp{nounp_fn{name, got->second}});
+    return got && k(got->first, nounp{nounp_fn{name, std::move(got->second)}});
   }
   return k(t, nounp{named{name}});
 }
@@ -55,7 +55,7 @@ bool s_fnounp1(Parse& p, const std::string& name, Toks t, Out<nounp1> k) {
   Enter e(p);
   if (at<onetok_lpar>(t)) {
     auto got = first_closed<nounp1>([&](Out<nounp1> o) { return s_onenounp(p, 0, t.subspan(1), o); });
-    return got && k(got->first, nounp1{nounp1_fn{name, got->second}});
+    return got && k(got->first, nounp1{nounp1_fn{name, std::move(got->second)}});
   }
   return k(t, nounp1{named{name}});
 }
@@ -67,16 +67,16 @@ bool s_nounp_s(Parse& p, Toks t, Out<nounp> k) {
   if (const std::string* name = named_at(t, "np")) {
     auto got =
         first_reading<nounp>([&](Out<nounp> o) { return s_fnounp_s(p, *name, t.subspan(1), o); });
-    if (got) return k(got->first, got->second);
+    if (got) return k(got->first, std::move(got->second));
   }
-  return s_nounp_s1(p, t, [&](Toks r, const nounps& l) { return k(r, nounp{nounp_n{l}}); });
+  return s_nounp_s1(p, t, [&](Toks r, nounps&& l) { return k(r, nounp{nounp_n{std::move(l)}}); });
 }
 
 bool s_fnounp_s(Parse& p, const std::string& name, Toks t, Out<nounp> k) {
   Enter e(p);
   if (at<onetok_lpar>(t)) {
     auto got = first_closed<nounps>([&](Out<nounps> o) { return s_nounp_s1(p, t.subspan(1), o); });
-    return got && k(got->first, nounp{nounp_fn{name, got->second}});
+    return got && k(got->first, nounp{nounp_fn{name, std::move(got->second)}});
   }
   return k(t, nounp{named{name}});
 }
@@ -95,7 +95,7 @@ bool s_fnounp_s1(Parse& p, const std::string& name, Toks t, Out<nounp1> k) {
   Enter e(p);
   if (at<onetok_lpar>(t)) {
     auto got = first_closed<nounp1>([&](Out<nounp1> o) { return s_onenounp_s(p, t.subspan(1), o); });
-    return got && k(got->first, nounp1{nounp1_fn{name, got->second}});
+    return got && k(got->first, nounp1{nounp1_fn{name, std::move(got->second)}});
   }
   return k(t, nounp1{named{name}});
 }
@@ -109,13 +109,13 @@ using AttrRule = bool (*)(Parse&, Toks, Out<relcl>);
 
 // Determiners, the noun and its attribute, from `t` on.
 bool noun_with_parts(Parse& p, Toks t, NounTest noun_test, AttrRule attr,
-                     FnRef<bool(Toks, const nounp1_n&)> k) {
-  return s_determ(p, t, [&](Toks r, const determ& d) {
+                     FnRef<bool(Toks, nounp1_n&&)> k) {
+  return s_determ(p, t, [&](Toks r, determ&& d) {
     if (r.empty()) return false;
     auto noun = noun_test(p, r.front());
     if (!noun) return false;
-    return attr(p, r.subspan(1), [&](Toks rest, const relcl& a) {
-      return k(rest, nounp1_n{d, *noun, a});
+    return attr(p, r.subspan(1), [&](Toks rest, relcl&& a) {
+      return k(rest, nounp1_n{d, *noun, std::move(a)});
     });
   });
 }
@@ -138,10 +138,10 @@ bool one_noun_phrase(Parse& p, const NounRules& r, int inf, Toks t, Out<nounp1> 
   if (at<onetok_no>(t)) {
     Toks after_not = t.subspan(1);
     Article a = s_art(p, after_not);
-    if (!a.art.is<nil>()) {
+    if (a.read) {
       const std::string& article = after_not.front().as<onetok_t>().word;
-      if (noun_with_parts(p, a.rest, r.noun_test, r.attr, [&](Toks rest, const nounp1_n& n) {
-            return k(rest, nounp1{nounp1_no{article, nounp1{n}}});
+      if (noun_with_parts(p, a.rest, r.noun_test, r.attr, [&](Toks rest, nounp1_n&& n) {
+            return k(rest, nounp1{nounp1_no{article, nounp1{std::move(n)}}});
           })) {
         return true;
       }
@@ -151,7 +151,7 @@ bool one_noun_phrase(Parse& p, const NounRules& r, int inf, Toks t, Out<nounp1> 
   // 4: the plain noun phrase, its article dropped.
   Article a = s_art(p, t);
   if (noun_with_parts(p, a.rest, r.noun_test, r.attr,
-                      [&](Toks rest, const nounp1_n& n) { return k(rest, nounp1{n}); })) {
+                      [&](Toks rest, nounp1_n&& n) { return k(rest, nounp1{std::move(n)}); })) {
     return true;
   }
 
@@ -161,13 +161,13 @@ bool one_noun_phrase(Parse& p, const NounRules& r, int inf, Toks t, Out<nounp1> 
     if (v && v->form_no == 3) {
       words1_w verb12 = *v;
       verb12.form_no = 12;
-      if (s_oneverbp(p, 0, 0, t, [&](Toks rest, const verbp1& vp) {
-            const auto* plain = vp.get_if<verb_phrase>();
+      if (s_oneverbp(p, 0, 0, t, [&](Toks rest, verbp1&& vp) {
+            auto* plain = vp.get_if<verb_phrase>();
             if (!plain) return false;
-            verb_phrase g = *plain;
+            verb_phrase g = std::move(*plain);
             g.verb = words1{verb12};
-            auto np = gerund_noun(verbp1{g});
-            return np && k(rest, *np);
+            auto np = gerund_noun(verbp1{std::move(g)});
+            return np && k(rest, std::move(*np));
           })) {
         return true;
       }
@@ -175,15 +175,15 @@ bool one_noun_phrase(Parse& p, const NounRules& r, int inf, Toks t, Out<nounp1> 
   }
 
   // 6: an infinitive.
-  if (s_oneverbp(p, 0, inf, t, [&](Toks rest, const verbp1& vp) {
+  if (s_oneverbp(p, 0, inf, t, [&](Toks rest, verbp1&& vp) {
         auto np = infin_noun(vp);
-        return np && k(rest, *np);
+        return np && k(rest, std::move(*np));
       })) {
     return true;
   }
 
   // 7: a noun clause.
-  return s_onesubcla(p, t, [&](Toks rest, const subcla1& c) { return k(rest, nounp1{nounp1_cn{c}}); });
+  return s_onesubcla(p, t, [&](Toks rest, subcla1&& c) { return k(rest, nounp1{nounp1_cn{std::move(c)}}); });
 }
 
 }  // namespace
@@ -206,19 +206,19 @@ bool s_determ(Parse& p, Toks t, Out<determ> k) {
     if (const std::string* name = named_at(t, kind)) {
       auto got = first_reading<determ>(
           [&](Out<determ> o) { return s_fdeterm(p, *name, t.subspan(1), o); });
-      if (got) return k(got->first, got->second);
+      if (got) return k(got->first, std::move(got->second));
     }
   }
   if (t.empty()) return false;
-  if (is_noun_so(p, t.front()) && k(t, determ{nil{}})) return true;
-  return s_determ1(p, t, [&](Toks r, const determs& l) { return k(r, determ{determ_d{l}}); });
+  if (has_noun_so(p, t.front()) && k(t, determ{nil{}})) return true;
+  return s_determ1(p, t, [&](Toks r, determs&& l) { return k(r, determ{determ_d{std::move(l)}}); });
 }
 
 bool s_fdeterm(Parse& p, const std::string& name, Toks t, Out<determ> k) {
   Enter e(p);
   if (at<onetok_lpar>(t)) {
     auto got = first_closed<determs>([&](Out<determs> o) { return s_determ1(p, t.subspan(1), o); });
-    return got && k(got->first, determ{determ_fd{name, got->second}});
+    return got && k(got->first, determ{determ_fd{name, std::move(got->second)}});
   }
   return k(t, determ{named{name}});
 }
@@ -241,29 +241,29 @@ bool s_onedeterm(Parse& p, Toks t, Out<determ1> k) {
     }
   }
   if (const std::string* name = named_at(t, "att2")) return k(t.subspan(1), determ1{named{*name}});
-  if (at<onetok_no>(t) && s_onedeterm1(p, t.subspan(1), [&](Toks r, const determ1& d) {
-        return k(r, determ1{determ1_no{kNounpEmpty, d}});
+  if (at<onetok_no>(t) && s_onedeterm1(p, t.subspan(1), [&](Toks r, determ1&& d) {
+        return k(r, determ1{determ1_no{kNounpEmpty, std::move(d)}});
       })) {
     return true;
   }
   if (s_onedeterm1(p, t, k)) return true;
-  return s_exp(p, t, [&](Toks r, const sterm& x) {
-    return k(r, determ1{determ1_d1{words{}, words1{words1_e{x}}}});
+  return s_exp(p, t, [&](Toks r, sterm&& x) {
+    return k(r, determ1{determ1_d1{words{}, words1{words1_e{std::move(x)}}}});
   });
 }
 
 bool s_onedeterm1(Parse& p, Toks t, Out<determ1> k) {
   Enter e(p);
-  if (s_adv_list(p, t, [&](Toks r, const words& advs) {
+  if (s_adv_list(p, t, [&](Toks r, words&& advs) {
         if (r.empty()) return false;
         auto w = is_det1(p, r.front());
-        return w && k(r.subspan(1), determ1{determ1_d1{advs, *w}});
+        return w && k(r.subspan(1), determ1{determ1_d1{std::move(advs), std::move(*w)}});
       })) {
     return true;
   }
   if (t.empty()) return false;
   auto w = is_det(p, t.front());
-  return w && k(t.subspan(1), determ1{determ1_d1{words{}, *w}});
+  return w && k(t.subspan(1), determ1{determ1_d1{words{}, std::move(*w)}});
 }
 
 bool s_adv_list(Parse& p, Toks t, Out<words> k) {
@@ -272,21 +272,23 @@ bool s_adv_list(Parse& p, Toks t, Out<words> k) {
   if (!w) return false;
   auto first = is_adv(p, *w);
   if (!first) return false;
-  words1 item{*first};
-  return s_adv_list1(p, t.subspan(1), [&](Toks r, const int& flag, const std::string& sep,
-                                           const llwords& chain) {
-    return k(r, words(flag, llwords{ll<words1, llwords>(sep, item, chain)}));
+  words1 item{std::move(*first)};
+  // s_adv_list1 commits: it offers one reading, which takes the item.
+  return s_adv_list1(p, t.subspan(1), [&](Toks r, int&& flag, std::string&& sep, llwords&& chain) {
+    return k(r, words(flag, llwords{ll<words1, llwords>(std::move(sep), std::move(item),
+                                                        std::move(chain))}));
   });
 }
 
 bool s_adv_list1(Parse& p, Toks t, Out<int, std::string, llwords> k) {
   Enter e(p);
   if (auto s = is_separator(t)) {  // commits
-    return s_adv_list(p, t.subspan(1), [&](Toks r, const words& inner) {
-      return k(r, set_sep_yesno(s->cls, inner.or_flag), s->sep, *inner.chain);
+    return s_adv_list(p, t.subspan(1), [&](Toks r, words&& inner) {
+      return k(r, set_sep_yesno(s->cls, inner.or_flag), std::string(s->sep),
+               std::move(*inner.chain));
     });
   }
-  return k(t, 0, kNounpEmpty, llwords{nil{}});
+  return k(t, 0, std::string(), llwords{nil{}});
 }
 
 // ---- attributes -----------------------------------------------------------------
@@ -294,12 +296,12 @@ bool s_adv_list1(Parse& p, Toks t, Out<int, std::string, llwords> k) {
 bool s_relcl(Parse& p, Toks t, Out<relcl> k) {
   Enter e(p);
   const std::string* w = word_at(t);
-  if (w && is_rel(p, *w) &&
-      s_subcla_d(p, t, [&](Toks r, const subcla& c) { return k(r, relcl{relcl_cd{c}}); })) {
+  if (w && has_rel(p, *w) &&
+      s_subcla_d(p, t, [&](Toks r, subcla&& c) { return k(r, relcl{relcl_cd{std::move(c)}}); })) {
     return true;
   }
-  if (w && *w == "of" && s_nounp(p, 0, t.subspan(1), [&](Toks r, const nounp& np) {
-        return k(r, relcl{prep_phrase{"of", np}});
+  if (w && *w == "of" && s_nounp(p, 0, t.subspan(1), [&](Toks r, nounp&& np) {
+        return k(r, relcl{prep_phrase{"of", std::move(np)}});
       })) {
     return true;
   }
@@ -309,12 +311,12 @@ bool s_relcl(Parse& p, Toks t, Out<relcl> k) {
 bool s_postmod(Parse& p, Toks t, Out<relcl> k) {
   Enter e(p);
   const std::string* w = word_at(t);
-  if (w && is_rel(p, *w) &&
-      s_subcla_d(p, t, [&](Toks r, const subcla& c) { return k(r, relcl{relcl_cd{c}}); })) {
+  if (w && has_rel(p, *w) &&
+      s_subcla_d(p, t, [&](Toks r, subcla&& c) { return k(r, relcl{relcl_cd{std::move(c)}}); })) {
     return true;
   }
-  if (w && is_prep(p, *w) && s_nounp(p, 0, t.subspan(1), [&](Toks r, const nounp& np) {
-        return k(r, relcl{prep_phrase{*w, np}});
+  if (w && has_prep(p, *w) && s_nounp(p, 0, t.subspan(1), [&](Toks r, nounp&& np) {
+        return k(r, relcl{prep_phrase{*w, std::move(np)}});
       })) {
     return true;
   }
@@ -340,23 +342,25 @@ bool s_onesubcla1(Parse& p, const std::string& word, Toks t, Out<subcla1> k) {
   if (!p.rules.s_stat3) return false;
   if (at<onetok_lpar>(t)) {  // commits
     std::optional<std::pair<Toks, subcla1>> got;
-    p.rules.s_stat3(p, t.subspan(1), [&](Toks r, const sent& s) {
-      const auto* st = s.get_if<sent_s>();
+    p.rules.s_stat3(p, t.subspan(1), [&](Toks r, sent&& s) {
+      auto* st = s.get_if<sent_s>();
       if (!st || !at<onetok_rpar>(r)) return false;
-      got.emplace(r.subspan(1), subcla1{subcla1_sc1{word, *st->adv, *st->subj, *st->pred}});
+      got.emplace(r.subspan(1), subcla1{subcla1_sc1{word, std::move(st->adv), std::move(st->subj),
+                                                    std::move(st->pred)}});
       return true;
     });
-    return got && k(got->first, got->second);
+    return got && k(got->first, std::move(got->second));
   }
-  return p.rules.s_stat3(p, t, [&](Toks r, const sent& s) {
-    const auto* st = s.get_if<sent_s>();
-    return st && k(r, subcla1{subcla1_sc{word, *st->adv, *st->subj, *st->pred}});
+  return p.rules.s_stat3(p, t, [&](Toks r, sent&& s) {
+    auto* st = s.get_if<sent_s>();
+    return st && k(r, subcla1{subcla1_sc{word, std::move(st->adv), std::move(st->subj),
+                                         std::move(st->pred)}});
   });
 }
 
 bool s_subcla_d(Parse& p, Toks t, Out<subcla> k) {
   Enter e(p);
-  return s_subcla_d1(p, t, [&](Toks r, const subclas& l) { return k(r, subcla{l}); });
+  return s_subcla_d1(p, t, [&](Toks r, subclas&& l) { return k(r, subcla{std::move(l)}); });
 }
 
 bool s_subcla_d1(Parse& p, Toks t, Out<subclas> k) {

@@ -20,9 +20,9 @@ bool s_dirobj(Parse& p, int modal, Toks t, Out<dirobj> k) {
   if (at<onetok_eol>(t)) return k(t.subspan(1), dirobj{nil1{}});
   if (const std::string* name = named_at(t, "do")) {
     auto got = first_reading<dirobj>([&](Out<dirobj> o) { return s_fdirobj(p, *name, t.subspan(1), o); });
-    if (got) return k(got->first, got->second);
+    if (got) return k(got->first, std::move(got->second));
   }
-  if (s_nounp(p, modal, t, [&](Toks r, const nounp& np) { return k(r, dirobj{dirobj_d{np}}); })) {
+  if (s_nounp(p, modal, t, [&](Toks r, nounp&& np) { return k(r, dirobj{dirobj_d{std::move(np)}}); })) {
     return true;
   }
   return k(t, dirobj{nil{}});
@@ -32,7 +32,7 @@ bool s_fdirobj(Parse& p, const std::string& name, Toks t, Out<dirobj> k) {
   Enter e(p);
   if (at<onetok_lpar>(t)) {
     auto got = first_closed<nounps>([&](Out<nounps> o) { return s_nounp1(p, 0, t.subspan(1), o); });
-    return got && k(got->first, dirobj{dirobj_d{nounp{nounp_fn{name, got->second}}}});
+    return got && k(got->first, dirobj{dirobj_d{nounp{nounp_fn{name, std::move(got->second)}}}});
   }
   return k(t, dirobj{dirobj_d{nounp{named{name}}}});
 }
@@ -42,9 +42,9 @@ bool s_indirobj(Parse& p, Toks t, Out<indirobj> k) {
   if (const std::string* name = named_at(t, "io")) {
     auto got =
         first_reading<indirobj>([&](Out<indirobj> o) { return s_findirobj(p, *name, t.subspan(1), o); });
-    if (got) return k(got->first, got->second);
+    if (got) return k(got->first, std::move(got->second));
   }
-  if (s_indirobj1(p, t, [&](Toks r, const prepp& l) { return k(r, indirobj{indirobj_i{l}}); })) {
+  if (s_indirobj1(p, t, [&](Toks r, prepp&& l) { return k(r, indirobj{indirobj_i{std::move(l)}}); })) {
     return true;
   }
   return k(t, indirobj{nil{}});
@@ -54,7 +54,7 @@ bool s_findirobj(Parse& p, const std::string& name, Toks t, Out<indirobj> k) {
   Enter e(p);
   if (at<onetok_lpar>(t)) {
     auto got = first_closed<prepp>([&](Out<prepp> o) { return s_indirobj1(p, t.subspan(1), o); });
-    return got && k(got->first, indirobj{indirobj_fi{name, got->second}});
+    return got && k(got->first, indirobj{indirobj_fi{name, std::move(got->second)}});
   }
   return k(t, indirobj{named{name}});
 }
@@ -73,13 +73,13 @@ bool s_oneindirobj(Parse& p, Toks t, Out<prepp1> k) {
   Enter e(p);
   if (at<onetok_no>(t)) {  // commits to the first phrase after "not"
     auto got = first_reading<prepp1>([&](Out<prepp1> o) { return s_oneindirobj(p, t.subspan(1), o); });
-    return got && k(got->first, prepp1{prepp1_no{kObjectsEmpty, got->second}});
+    return got && k(got->first, prepp1{prepp1_no{kObjectsEmpty, std::move(got->second)}});
   }
   if (const std::string* name = named_at(t, "io1")) return s_findirobj1(p, *name, t.subspan(1), k);
   const std::string* w = word_at(t);
-  if (!w || !is_prep(p, *w)) return false;
-  return s_nounp(p, 0, t.subspan(1), [&](Toks r, const nounp& np) {
-    return s_oneindirobj1(p, *w, np) && k(r, prepp1{prep_phrase{*w, np}});
+  if (!w || !has_prep(p, *w)) return false;
+  return s_nounp(p, 0, t.subspan(1), [&](Toks r, nounp&& np) {
+    return s_oneindirobj1(p, *w, np) && k(r, prepp1{prep_phrase{*w, std::move(np)}});
   });
 }
 
@@ -87,7 +87,7 @@ bool s_findirobj1(Parse& p, const std::string& name, Toks t, Out<prepp1> k) {
   Enter e(p);
   if (at<onetok_lpar>(t)) {
     auto got = first_closed<prepp1>([&](Out<prepp1> o) { return s_oneindirobj(p, t.subspan(1), o); });
-    return got && k(got->first, prepp1{prepp1_fp{name, got->second}});
+    return got && k(got->first, prepp1{prepp1_fp{name, std::move(got->second)}});
   }
   return k(t, prepp1{named{name}});
 }

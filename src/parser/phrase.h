@@ -125,7 +125,7 @@ bool s_onenounp(Parse& p, int inf, Toks t, Out<nounp1> k);
 bool s_onenounp_s(Parse& p, Toks t, Out<nounp1> k);
 struct Article {
   Toks rest;
-  words1 art;  // the article's slot, or n
+  bool read = false;  // an article was read (it goes into no tree)
 };
 // An article at the start is always read.
 Article s_art(const Parse& p, Toks t);
@@ -141,7 +141,7 @@ bool s_postmod(Parse& p, Toks t, Out<relcl> k);
 // verb is an infinitive without "tu".
 bool s_oneverbp(Parse& p, int doneg, int inf, Toks t, Out<verbp1> k);
 // no(DoWord, Phrase) when negated and Phrase is a vp; else Phrase.
-verbp1 add_not(int negated, const std::string& do_word, const verbp1& phrase);
+verbp1 add_not(int negated, const std::string& do_word, verbp1 phrase);
 
 // ---- edges of a sentence ----------------------------------------------------
 

@@ -40,8 +40,10 @@ bool chk_pred_form1(const words1& word) {
   return w && w->cls.is<lexicon::part_v>() && (w->form_no & kPassive) != 0;
 }
 
-std::optional<SubjPred> chk_pred_form_to_active(int flag, const subjp& subject,
-                                                const predp& pred) {
+namespace {
+
+// The active form of a passive subject and predicate, or nullopt.
+std::optional<SubjPred> passive_to_active(const subjp& subject, const predp& pred) {
   int or_flag = 0;
   const auto* vp = simple_predicate(pred, &or_flag);
   if (vp && vp->dobj->is<nil>() && chk_pred_form1(*vp->verb)) {
@@ -54,8 +56,22 @@ std::optional<SubjPred> chk_pred_form_to_active(int flag, const subjp& subject,
       return SubjPred{std::move(by->second), make_predicate(or_flag, std::move(active))};
     }
   }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<SubjPred> chk_pred_form_to_active(int flag, const subjp& subject,
+                                                const predp& pred) {
+  if (auto active = passive_to_active(subject, pred)) return active;
   if (flag == 1) return std::nullopt;
   return SubjPred{subject, pred};
+}
+
+std::optional<SubjPred> chk_pred_form_to_active(int flag, subjp&& subject, predp&& pred) {
+  if (auto active = passive_to_active(subject, pred)) return active;
+  if (flag == 1) return std::nullopt;
+  return SubjPred{std::move(subject), std::move(pred)};
 }
 
 std::optional<SubjPred> chk_pred_form_to_passive(int flag, const subjp& subject,

@@ -38,6 +38,9 @@ predp make_predicate(int or_flag, verb_phrase vp);
 
 std::optional<SubjPred> chk_pred_form_to_active(int flag, const subjp& subject,
                                                 const predp& pred);
+// The same for a subject and predicate the caller gives up: kept as they are,
+// they are moved into the result.
+std::optional<SubjPred> chk_pred_form_to_active(int flag, subjp&& subject, predp&& pred);
 std::optional<SubjPred> chk_pred_form_to_passive(int flag, const subjp& subject,
                                                  const predp& pred);
 

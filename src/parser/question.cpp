@@ -93,7 +93,7 @@ bool s_gen_q(Grammar& g, int wh, Toks t, Out<sent> k) {
         return true;
       });
     });
-    if (got) return k(got->first, got->second);
+    if (got) return k(got->first, std::move(got->second));
   }
 
   auto be = is_be(g, *w);
@@ -108,7 +108,7 @@ bool s_gen_q(Grammar& g, int wh, Toks t, Out<sent> k) {
         return true;
       });
     });
-    if (got) return k(got->first, got->second);
+    if (got) return k(got->first, std::move(got->second));
   }
 
   // 3. Passive questions: "be" put back in front of the predicate.
@@ -130,7 +130,7 @@ bool s_gen_q(Grammar& g, int wh, Toks t, Out<sent> k) {
         return true;
       });
     });
-    if (got) return k(got->first, got->second);
+    if (got) return k(got->first, std::move(got->second));
   }
 
   // 4. "have" and "be" questions; every reading is passed on.
@@ -154,7 +154,7 @@ bool s_gen_q(Grammar& g, int wh, Toks t, Out<sent> k) {
         return true;
       });
     });
-    if (got) return k(got->first, got->second);
+    if (got) return k(got->first, std::move(got->second));
   }
 
   // 6. "will" questions: the verb in its base form, marked future.
@@ -191,7 +191,7 @@ bool s_gen_q1(Grammar& g, Toks t, Out<sent> k) {
       return true;
     });
   });
-  return got && k(got->first, got->second);
+  return got && k(got->first, std::move(got->second));
 }
 
 std::optional<dirobj> set_modal_dirobj(const Parse& p, const words1& verb, const std::string& name,

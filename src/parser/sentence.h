@@ -66,6 +66,9 @@ void install_sentence_rules(Parse& p);
 std::optional<words1_w> is_who_what(const Parse& p, std::string_view word);
 // A pronoun analysis pro("int") with base "what", else "whom".
 std::optional<words1_w> is_what_whom(const Parse& p, std::string_view word);
+// Whether is_who_what / is_what_whom find an analysis (nothing is copied).
+bool has_who_what(const Parse& p, std::string_view word);
+bool has_what_whom(const Parse& p, std::string_view word);
 // An analysis with base "many" (any class), else "much".
 std::optional<words1_w> is_many_much(const Parse& p, std::string_view word);
 // A verb analysis with base "have", else one with base "be".

@@ -26,6 +26,14 @@ std::optional<words1_w> is_what_whom(const Parse& p, std::string_view word) {
   return dictionary_word(lexicon::is_what_whom(p.words(), word));
 }
 
+bool has_who_what(const Parse& p, std::string_view word) {
+  return lexicon::has_who_what(p.words(), word);
+}
+
+bool has_what_whom(const Parse& p, std::string_view word) {
+  return lexicon::has_what_whom(p.words(), word);
+}
+
 std::optional<words1_w> is_many_much(const Parse& p, std::string_view word) {
   return dictionary_word(lexicon::is_many_much(p.words(), word));
 }

@@ -8,21 +8,27 @@ namespace kq::parser::synt {
 
 namespace {
 
-using Split = FnRef<bool(Toks rest, const adv_m1& adv, const subjp& subj, const predp& pred)>;
+// A reading's parts. The subject is offered with each predicate reading after
+// it: the continuation takes it (moves from it) only when it returns true.
+using Split = FnRef<bool(Toks rest, const adv_m1& adv, subjp& subj, predp&& pred)>;
 
 // Reading 1: the start adverbial (n when there is none), subject, predicate.
 bool reading1(Parse& p, Toks t, Split k) {
   StartAdv sa = s_start_adv(p, t);
-  return s_subjp(p, sa.rest, [&](Toks r1, const subjp& subj) {
-    return s_predp(p, r1, [&](Toks r2, const predp& pred) { return k(r2, sa.start, subj, pred); });
+  return s_subjp(p, sa.rest, [&](Toks r1, subjp&& subj) {
+    return s_predp(p, r1, [&](Toks r2, predp&& pred) {
+      return k(r2, sa.start, subj, std::move(pred));
+    });
   });
 }
 
 // Reading 2: subject and predicate from the first token.
 bool reading2(Parse& p, Toks t, Split k) {
   const adv_m1 none{nil{}};
-  return s_subjp(p, t, [&](Toks r1, const subjp& subj) {
-    return s_predp(p, r1, [&](Toks r2, const predp& pred) { return k(r2, none, subj, pred); });
+  return s_subjp(p, t, [&](Toks r1, subjp&& subj) {
+    return s_predp(p, r1, [&](Toks r2, predp&& pred) {
+      return k(r2, none, subj, std::move(pred));
+    });
   });
 }
 
@@ -33,12 +39,13 @@ sent simple(const adv_m1& adv, subjp subj, predp pred, senttype type) {
   return sent_s{adv, std::move(subj), std::move(pred), std::move(type)};
 }
 
-// The first split of `reading` that `accept` turns into a sentence.
+// The first split of `reading` that `accept` turns into a sentence (accept
+// takes the subject only where it gives one).
 template <class Reading, class Accept>
 std::optional<std::pair<Toks, sent>> first_split(Parse& p, Toks t, Reading reading, Accept accept) {
   std::optional<std::pair<Toks, sent>> got;
-  reading(p, t, [&](Toks rest, const adv_m1& adv, const subjp& subj, const predp& pred) {
-    got = accept(rest, adv, subj, pred);
+  reading(p, t, [&](Toks rest, const adv_m1& adv, subjp& subj, predp&& pred) {
+    got = accept(rest, adv, subj, std::move(pred));
     return got.has_value();
   });
   return got;
@@ -52,48 +59,49 @@ std::string make_senttype(Toks t) {
 
 bool s_stat(Parse& p, Toks t, Out<sent> k) {
   Enter e(p);
-  auto accept = [&](Toks rest, const adv_m1& adv, const subjp& subj,
-                    const predp& pred) -> std::optional<std::pair<Toks, sent>> {
+  auto accept = [&](Toks rest, const adv_m1& adv, subjp& subj,
+                    predp&& pred) -> std::optional<std::pair<Toks, sent>> {
     if (!tom(rest)) return std::nullopt;
-    auto active = chk_pred_form_to_active(0, subj, pred);
+    auto active = chk_pred_form_to_active(0, std::move(subj), std::move(pred));
     return std::pair{rest, simple(adv, std::move(active->first), std::move(active->second),
                                   senttype_s{make_senttype(rest)})};
   };
-  if (auto r = first_split(p, t, reading1, accept)) return k(r->first, r->second);
+  if (auto r = first_split(p, t, reading1, accept)) return k(r->first, std::move(r->second));
   if (has_start_adv(p, t)) {
-    if (auto r = first_split(p, t, reading2, accept)) return k(r->first, r->second);
+    if (auto r = first_split(p, t, reading2, accept)) return k(r->first, std::move(r->second));
   }
-  return s_logexp(p, t, [&](Toks rest, const logexp& le) {
-    const auto* exp = le.get_if<logexp_le>();
-    return exp && tom(rest) && k(rest, sent{sent_l{exp->exp}});
+  return s_logexp(p, t, [&](Toks rest, logexp&& le) {
+    auto* exp = le.get_if<logexp_le>();
+    return exp && tom(rest) && k(rest, sent{sent_l{std::move(exp->exp)}});
   });
 }
 
 bool s_stat1(Parse& p, Toks t, Out<sent> k) {
   Enter e(p);
-  auto accept = [&](Toks rest, const adv_m1& adv, const subjp& subj,
-                    const predp& pred) -> std::optional<std::pair<Toks, sent>> {
-    return std::pair{rest, simple(adv, subj, pred, senttype_s{make_senttype(rest)})};
+  auto accept = [&](Toks rest, const adv_m1& adv, subjp& subj,
+                    predp&& pred) -> std::optional<std::pair<Toks, sent>> {
+    return std::pair{rest, simple(adv, std::move(subj), std::move(pred),
+                                  senttype_s{make_senttype(rest)})};
   };
-  if (auto r = first_split(p, t, reading1, accept)) return k(r->first, r->second);
+  if (auto r = first_split(p, t, reading1, accept)) return k(r->first, std::move(r->second));
   if (has_start_adv(p, t)) {
-    if (auto r = first_split(p, t, reading2, accept)) return k(r->first, r->second);
+    if (auto r = first_split(p, t, reading2, accept)) return k(r->first, std::move(r->second));
   }
   return false;
 }
 
 bool s_stat2(Parse& p, Toks t, Out<sent> k) {
   Enter e(p);
-  auto accept = [&](Toks rest, const adv_m1& adv, const subjp& subj,
-                    const predp& pred) -> std::optional<std::pair<Toks, sent>> {
+  auto accept = [&](Toks rest, const adv_m1& adv, subjp& subj,
+                    predp&& pred) -> std::optional<std::pair<Toks, sent>> {
     if (!tom2(rest)) return std::nullopt;
-    auto active = chk_pred_form_to_active(0, subj, pred);
+    auto active = chk_pred_form_to_active(0, std::move(subj), std::move(pred));
     return std::pair{rest, simple(adv, std::move(active->first), std::move(active->second),
                                   senttype_s{"n"})};
   };
-  if (auto r = first_split(p, t, reading1, accept)) return k(r->first, r->second);
+  if (auto r = first_split(p, t, reading1, accept)) return k(r->first, std::move(r->second));
   if (has_start_adv(p, t)) {
-    if (auto r = first_split(p, t, reading2, accept)) return k(r->first, r->second);
+    if (auto r = first_split(p, t, reading2, accept)) return k(r->first, std::move(r->second));
   }
   if (t.empty()) return false;
   if (const auto* pr = t.front().get_if<lexicon::onetok_pred>())
@@ -105,8 +113,9 @@ bool s_stat2(Parse& p, Toks t, Out<sent> k) {
 
 bool s_stat3(Parse& p, Toks t, Out<sent> k) {
   Enter e(p);
-  return reading1(p, t, [&](Toks rest, const adv_m1& adv, const subjp& subj, const predp& pred) {
-    auto active = chk_pred_form_to_active(0, subj, pred);
+  // k may refuse: the subject stays for the next predicate reading.
+  return reading1(p, t, [&](Toks rest, const adv_m1& adv, const subjp& subj, predp&& pred) {
+    auto active = chk_pred_form_to_active(0, subjp(subj), std::move(pred));
     return k(rest, simple(adv, std::move(active->first), std::move(active->second),
                           senttype_s{make_senttype(rest)}));
   });

@@ -30,9 +30,9 @@ bool s_subjp(Parse& p, Toks t, Out<subjp> k) {
   Enter e(p);
   if (const std::string* name = named_at(t, "sp")) {
     auto got = first_reading<subjp>([&](Out<subjp> o) { return s_fsubjp(p, *name, t.subspan(1), o); });
-    if (got) return k(got->first, got->second);
+    if (got) return k(got->first, std::move(got->second));
   }
-  if (s_nounp_s(p, t, [&](Toks r, const nounp& np) { return k(r, subjp{subjp_s{np}}); })) return true;
+  if (s_nounp_s(p, t, [&](Toks r, nounp&& np) { return k(r, subjp{subjp_s{std::move(np)}}); })) return true;
   return k(t, subjp{nil{}});
 }
 
@@ -40,7 +40,7 @@ bool s_fsubjp(Parse& p, const std::string& name, Toks t, Out<subjp> k) {
   Enter e(p);
   if (at<onetok_lpar>(t)) {
     auto got = first_closed<nounps>([&](Out<nounps> o) { return s_nounp_s1(p, t.subspan(1), o); });
-    return got && k(got->first, subjp{subjp_s{nounp{nounp_fn{name, got->second}}}});
+    return got && k(got->first, subjp{subjp_s{nounp{nounp_fn{name, std::move(got->second)}}}});
   }
   return k(t, subjp{subjp_s{nounp{named{name}}}});
 }
@@ -49,9 +49,9 @@ bool s_predp(Parse& p, Toks t, Out<predp> k) {
   Enter e(p);
   if (const std::string* name = named_at(t, "pp")) {
     auto got = first_reading<predp>([&](Out<predp> o) { return s_fpredp(p, *name, t.subspan(1), o); });
-    if (got) return k(got->first, got->second);
+    if (got) return k(got->first, std::move(got->second));
   }
-  if (s_verbp(p, t, [&](Toks r, const verbp& vp) { return k(r, predp{predp_p{vp}}); })) return true;
+  if (s_verbp(p, t, [&](Toks r, verbp&& vp) { return k(r, predp{predp_p{std::move(vp)}}); })) return true;
   return k(t, predp{nil{}});
 }
 
@@ -59,7 +59,7 @@ bool s_fpredp(Parse& p, const std::string& name, Toks t, Out<predp> k) {
   Enter e(p);
   if (at<onetok_lpar>(t)) {
     auto got = first_closed<verbps>([&](Out<verbps> o) { return s_verbp1(p, t.subspan(1), o); });
-    if (got) return k(got->first, predp{predp_p{verbp{verbp_fvp{name, got->second}}}});
+    if (got) return k(got->first, predp{predp_p{verbp{verbp_fvp{name, std::move(got->second)}}}});
   }
   return k(t, predp{predp_p{verbp{named{name}}}});
 }
@@ -72,7 +72,7 @@ bool s_pred(Parse& p, int inf, Toks t, Out<words1> k) {
   auto verb = is_verb(p, *w);
   if (!verb) return false;
   auto done = chk_tense(p, inf, verb->base, *verb, t.subspan(1));
-  return done && k(done->rest, done->slot);
+  return done && k(done->rest, std::move(done->slot));
 }
 
 bool s_there_is(Parse& p, Toks t, Out<words1> k) {
@@ -81,7 +81,7 @@ bool s_there_is(Parse& p, Toks t, Out<words1> k) {
   const std::string* w = word_at(t.subspan(1));
   if (!w) return false;
   auto be = is_be(p, *w);
-  return be && k(t.subspan(2), words1{*be});
+  return be && k(t.subspan(2), words1{std::move(*be)});
 }
 
 bool s_predp_there_is(Parse& p, const words1& be, Toks t, Out<predp> k) {
@@ -119,7 +119,7 @@ bool s_exp(Parse& p, Toks t, Out<sterm> k) {
 bool s_logexp(Parse& p, Toks t, Out<logexp> k) {
   Enter e(p);
   return p.rules.s_logexp1 &&
-         p.rules.s_logexp1(p, t, [&](Toks r, const sterm& x) { return k(r, logexp{logexp_le{x}}); });
+         p.rules.s_logexp1(p, t, [&](Toks r, sterm&& x) { return k(r, logexp{logexp_le{std::move(x)}}); });
 }
 
 // ---- verb-phrase lists --------------------------------------------------------
@@ -128,9 +128,9 @@ bool s_verbp(Parse& p, Toks t, Out<verbp> k) {
   Enter e(p);
   if (const std::string* name = named_at(t, "vp")) {
     auto got = first_reading<verbp>([&](Out<verbp> o) { return s_fverbp(p, *name, t.subspan(1), o); });
-    if (got) return k(got->first, got->second);
+    if (got) return k(got->first, std::move(got->second));
   }
-  return s_verbp1(p, t, [&](Toks r, const verbps& l) { return k(r, verbp{verbp_vp{l}}); });
+  return s_verbp1(p, t, [&](Toks r, verbps&& l) { return k(r, verbp{verbp_vp{std::move(l)}}); });
 }
 
 bool s_fverbp(Parse& p, const std::string& name, Toks t, Out<verbp> k) {
@@ -138,7 +138,7 @@ bool s_fverbp(Parse& p, const std::string& name, Toks t, Out<verbp> k) {
   if (at<onetok_lpar>(t)) {
     // No commit at "(": without a list closed by ")" the name stands alone.
     auto got = first_closed<verbps>([&](Out<verbps> o) { return s_verbp1(p, t.subspan(1), o); });
-    if (got) return k(got->first, verbp{verbp_fvp{name, got->second}});
+    if (got) return k(got->first, verbp{verbp_fvp{name, std::move(got->second)}});
   }
   return k(t, verbp{named{name}});
 }
@@ -158,7 +158,7 @@ bool s_fverbp1(Parse& p, int doneg, const std::string& name, Toks t, Out<verbp1>
   if (at<onetok_lpar>(t)) {
     auto got =
         first_closed<verbp1>([&](Out<verbp1> o) { return s_oneverbp(p, doneg, 0, t.subspan(1), o); });
-    return got && k(got->first, verbp1{verbp1_fvp{name, got->second}});
+    return got && k(got->first, verbp1{verbp1_fvp{name, std::move(got->second)}});
   }
   return k(t, verbp1{named{name}});
 }
@@ -183,8 +183,9 @@ bool s_oneverbp(Parse& p, int doneg, int inf, Toks t, Out<verbp1> k) {
           auto manner = add_adv_mm(before, after);
           if (!manner) return false;
           return s_indirobj(p, r4, [&](Toks r5, const indirobj& io) {
-            return s_adv_m(p, r5, [&](Toks r6, const adv_m& mods) {
-              return k(r6, add_not(neg->neg, dn.aux, verbp1{verb_phrase{verb, d, *manner, io, mods}}));
+            return s_adv_m(p, r5, [&](Toks r6, adv_m&& mods) {
+              return k(r6, add_not(neg->neg, dn.aux,
+                                   verbp1{verb_phrase{verb, d, *manner, io, std::move(mods)}}));
             });
           });
         });

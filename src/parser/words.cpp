@@ -64,6 +64,10 @@ std::optional<words1> is_noun_s(const Parse& p, const onetok& tok) {
 std::optional<words1> is_noun_so(const Parse& p, const onetok& tok) {
   return lexicon::is_noun_so(p.words(), tok);
 }
+bool has_noun_so(const Parse& p, const onetok& tok) { return lexicon::has_noun_so(p.words(), tok); }
+bool has_art(const Parse& p, std::string_view word) { return lexicon::has_art(p.words(), word); }
+bool has_rel(const Parse& p, std::string_view word) { return lexicon::has_rel(p.words(), word); }
+bool has_prep(const Parse& p, std::string_view word) { return lexicon::has_prep(p.words(), word); }
 std::optional<words1> is_det(const Parse& p, const onetok& tok) {
   return lexicon::is_det(p.words(), tok);
 }

@@ -66,6 +66,10 @@ std::optional<words1_w> is_do(const Parse& p, std::string_view word);    // verb
 std::optional<words1_w> is_be(const Parse& p, std::string_view word);    // verb with base "be"
 // The first verb analysis of `word` with form number `form_no`.
 std::optional<words1_w> verb_form(const Parse& p, std::string_view word, int form_no);
+// Whether is_art / is_rel / is_prep find an analysis (nothing is copied).
+bool has_art(const Parse& p, std::string_view word);
+bool has_rel(const Parse& p, std::string_view word);
+bool has_prep(const Parse& p, std::string_view word);
 
 // ---- slot -> word tests -----------------------------------------------------
 
@@ -82,6 +86,8 @@ std::optional<words1> is_noun(const Parse& p, const onetok& tok);
 std::optional<words1> is_noun_s(const Parse& p, const onetok& tok);
 // Nouns, object or subject pronouns, s, p, v and fun tokens.
 std::optional<words1> is_noun_so(const Parse& p, const onetok& tok);
+// Whether is_noun_so gives a slot (nothing is copied).
+bool has_noun_so(const Parse& p, const onetok& tok);
 // A token that can stand as a determiner (adjective, number, text, name,
 // variable, noun, demonstrative, determiner pronoun, participle).
 std::optional<words1> is_det(const Parse& p, const onetok& tok);

@@ -165,6 +165,33 @@ TEST(WordTests, WordTests) {
     EXPECT_EQ(text(r.test(tb.t(), r.word)), r.want) << r.name << " " << r.word;
 }
 
+// The probes answer as their slot tests do, for every word of the table, a
+// word it does not hold, and each token kind.
+TEST(WordTests, ProbesAgreeWithSlotTests) {
+  Table tb;
+  ASSERT_TRUE(tb.ok);
+  std::vector<std::string> words = {"sleeps", "in", "which", "who", "what", "whom", "somebody"};
+  for (const tw& e : tb.t().tws) words.push_back(e.word);
+  struct WordProbe {
+    const char* name;
+    bool (*probe)(const words_facts&, std::string_view);
+    Slot (*test)(const words_facts&, std::string_view);
+  };
+  const std::vector<WordProbe> probes = {{"art", has_art, is_art},
+                                         {"rel", has_rel, is_rel},
+                                         {"prep", has_prep, is_prep},
+                                         {"who_what", has_who_what, is_who_what},
+                                         {"what_whom", has_what_whom, is_what_whom}};
+  for (const WordProbe& p : probes)
+    for (const std::string& w : words)
+      EXPECT_EQ(p.probe(tb.t(), w), p.test(tb.t(), w).has_value()) << p.name << " " << w;
+  std::vector<onetok> toks = {onetok_i{5}, onetok_r{1}, onetok_s{"x"}, onetok_p{{"JOHN"}},
+                              onetok_v{"@X"}, onetok_fun{"f", {terms::st::i(1)}}, onetok_no{}};
+  for (const std::string& w : words) toks.push_back(t(w));
+  for (const onetok& k : toks)
+    EXPECT_EQ(has_noun_so(tb.t(), k), is_noun_so(tb.t(), k).has_value()) << facts::to_text(k);
+}
+
 TEST(WordTests, SlotToWord) {
   Table tb;
   ASSERT_TRUE(tb.ok);

@@ -62,7 +62,8 @@ template <class T>
 class Box {
  public:
   Box() : p_(new T()) {}
-  Box(T v) : p_(new T(std::move(v))) {}  // NOLINT(google-explicit-constructor)
+  Box(const T& v) : p_(new T(v)) {}        // NOLINT(google-explicit-constructor)
+  Box(T&& v) : p_(new T(std::move(v))) {}  // NOLINT(google-explicit-constructor)
   Box(const Box& o) : p_(new T(*o.p_)) {}
   Box(Box&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
   Box& operator=(const Box& o) {
