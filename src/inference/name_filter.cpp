@@ -321,16 +321,17 @@ const HeadNameCache::Item* NameFilter::head_item(Context& ctx, const sterm& head
   return item;
 }
 
+// Every word of `words` is among `in`.
+static bool all_words_in(const std::vector<std::string>& words, const std::vector<std::string>& in) {
+  for (const std::string& w : words)
+    if (std::find(in.begin(), in.end(), w) == in.end()) return false;
+  return true;
+}
+
 bool NameFilter::meets(const Name& n, const sterm& l) const {
   std::optional<std::string> text;
   if (const auto* p = l.get_if<sterm_p>()) {
-    bool all = true;
-    for (const std::string& w : n.words)
-      if (std::find(p->words.begin(), p->words.end(), w) == p->words.end()) {
-        all = false;
-        break;
-      }
-    if (all) return true;
+    if (all_words_in(n.words, p->words)) return true;
     text = proper_name_text(p->words);
   } else if (const auto* s = l.get_if<sterm_s>()) {
     text = s->text;
@@ -341,15 +342,8 @@ bool NameFilter::meets(const Name& n, const sterm& l) const {
 }
 
 bool NameFilter::meets(const Name& n, const HeadNameCache::Item::Placed& l) const {
-  if (const auto* p = l.leaf->get_if<sterm_p>()) {
-    bool all = true;
-    for (const std::string& w : n.words)
-      if (std::find(p->words.begin(), p->words.end(), w) == p->words.end()) {
-        all = false;
-        break;
-      }
-    if (all) return true;
-  }
+  if (const auto* p = l.leaf->get_if<sterm_p>())
+    if (all_words_in(n.words, p->words)) return true;
   return n.has_text && l.text && e_.hooks().is_a(*l.text, n.text);
 }
 
