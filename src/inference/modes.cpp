@@ -155,6 +155,11 @@ class HeadInstance {
   // The variables in the order the engine form is built: "_" a fresh cell,
   // a name its entry in env (added when missing).
   bool bind_vars(const sterm& st) {
+    auto all = [&](const sterml& l) {
+      for (const sterm& x : l)
+        if (!bind_vars(x)) return false;
+      return true;
+    };
     switch (st.index()) {
       case 0: {
         const auto& v = st.as<terms::sterm_v>();
@@ -168,9 +173,7 @@ class HeadInstance {
         return true;
       }
       case 1:
-        for (const sterm& x : st.as<terms::sterm_c>().elems)
-          if (!bind_vars(x)) return false;
-        return true;
+        return all(st.as<terms::sterm_c>().elems);
       case 5:
         return bind_vars(*st.as<terms::sterm_ml>().chain);
       case 6: {
@@ -182,17 +185,11 @@ class HeadInstance {
       case 14:
         return bind_vars(*st.as<terms::sterm_le>().exp);
       case 16:
-        for (const sterm& x : st.as<terms::sterm_fun>().args)
-          if (!bind_vars(x)) return false;
-        return true;
+        return all(st.as<terms::sterm_fun>().args);
       case 17:
-        for (const sterm& x : st.as<terms::sterm_pred>().args)
-          if (!bind_vars(x)) return false;
-        return true;
+        return all(st.as<terms::sterm_pred>().args);
       case 18:
-        for (const sterm& x : st.as<terms::sterm_comm>().args)
-          if (!bind_vars(x)) return false;
-        return true;
+        return all(st.as<terms::sterm_comm>().args);
       case 19:
         return bind_vars(*st.as<terms::sterm_no>().term);
       default:
