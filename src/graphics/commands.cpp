@@ -103,6 +103,16 @@ void replace_fact(Context& ctx, Ref ref, const sterm& head) {
                        facts::to_binary(terms::kbentry{terms::kbentry_c{head, terms::st::a("true")}}));
 }
 
+Ref store_fact_after(Context& ctx, Ref after, const sterm& head) {
+  return kb::insert_kb_after(ctx, 1, kObjects, after,
+                             terms::kbentry{terms::kbentry_c{head, terms::st::a("true")}});
+}
+
+void remove_fact(Context& ctx, Ref ref, const sterm& head) {
+  ctx.db->term_delete(db_selector::kb, ref);
+  kb::delete_ind(ctx, 1, kObjects, terms::kbentry{terms::kbentry_c{head, terms::st::a("true")}}, ref);
+}
+
 bool dr_take_obj(Context& ctx, FnRef<bool(const sterm& head)> each) {
   if (ctx.ui) ctx.ui->process_events();
   return kb::clause(ctx, kObjects, [&](const sterm& head, const sterm&, Ref) { return each(head); });

@@ -99,24 +99,36 @@ bool dr_change1(Context& ctx, std::string_view type, std::int32_t num, cell rest
   return redraw_obj1(ctx, 1, type, num, found->values, now, pen);
 }
 
+// The polygon takes exactly the given corners, so that what is drawn is
+// what a later redraw, move or contact test finds: the stored corners, in
+// the order they are found, get the new points one by one in place; corners
+// beyond the new points are deleted, and new points beyond the stored
+// corners are stored after the last one. The whole old outline is drawn
+// over in white before the new polygon is drawn.
 bool dr_change2(Context& ctx, std::int32_t num, double size, std::int32_t colour,
                 std::int32_t fill, const std::vector<double>& points) {
   ctx.draw.remove_all<polygon>();
   ctx.draw.remove_all<polygon1>();
-  if (points.size() % 2 != 0) return false;
+  if (points.empty() || points.size() % 2 != 0) return false;
   auto stored = points_of(ctx, "polygon", num);
-  // Another number of corners than stored would leave a mixed polygon:
-  // nothing is changed.
-  if (stored.empty() || stored.size() * 2 != points.size()) return false;
+  if (stored.empty()) return false;
+  const std::size_t corners = points.size() / 2;
+  auto corner = [&](std::size_t k) {
+    return object_head("polygon", num,
+                       {r(size), col(colour), col(fill), r(points[2 * k]), r(points[2 * k + 1])});
+  };
   std::vector<double> old;
   for (std::size_t k = 0; k < stored.size(); ++k) {
     const sterml& v = stored[k].first.fields;
     old.push_back(edit_rv(v[3]));
     old.push_back(edit_rv(v[4]));
-    replace_fact(ctx, stored[k].second,
-                 object_head("polygon", num,
-                             {r(size), col(colour), col(fill), r(points[2 * k]), r(points[2 * k + 1])}));
+    if (k < corners)
+      replace_fact(ctx, stored[k].second, corner(k));
+    else
+      remove_fact(ctx, stored[k].second, object_head("polygon", num, v));
   }
+  Ref last = stored.back().second;
+  for (std::size_t k = stored.size(); k < corners; ++k) last = store_fact_after(ctx, last, corner(k));
   const Pen pen = get_dr_dot_p(ctx);
   set_pen(ctx, {edit_rv(stored[0].first.fields[0]), kWhite});
   const bool erased = dr_polygon(ctx, kWhite, old);

@@ -190,6 +190,11 @@ std::optional<Found> dr_move2(Context& ctx, const sterm& query);
 std::vector<std::pair<sterm, Ref>> solutions_with_refs(Context& ctx, const sterm& goal);
 // Replaces the fact under `ref` by c(head, a("true")) in place.
 void replace_fact(Context& ctx, Ref ref, const sterm& head);
+// The fact c(head, a("true")) stored in "draw_objects" right after `after`.
+Ref store_fact_after(Context& ctx, Ref after, const sterm& head);
+// Deletes the fact c(head, a("true")) under `ref` with its index entries,
+// silently.
+void remove_fact(Context& ctx, Ref ref, const sterm& head);
 // "forget" without its reply line; gives the number deleted.
 std::int32_t forget_silently(Context& ctx, const sterm& head);
 void set_pen(Context& ctx, Pen pen);
@@ -243,6 +248,9 @@ bool erase_obj(Context& ctx, std::string_view type, std::int32_t num, const ster
 
 bool dr_change(Context& ctx, inference::terml args);
 bool dr_change1(Context& ctx, std::string_view type, std::int32_t num, inference::cell rest);
+// Polygon `num` made of exactly the corners `points` (X1, Y1, X2, ...):
+// false, with nothing changed, for no point, an odd count or no stored
+// corner.
 bool dr_change2(Context& ctx, std::int32_t num, double size, std::int32_t colour,
                 std::int32_t fill, const std::vector<double>& points);
 bool dr_delete(Context& ctx, inference::terml args);

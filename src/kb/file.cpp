@@ -164,6 +164,12 @@ Ref Update::append(std::string_view chain, std::string_view term) {
   return r;
 }
 
+Ref Update::insert_after(Ref after, std::string_view term) {
+  Ref r = db(ctx_).chain_insert_after(db_selector::kb, after, term);
+  steps_.push_back({0, 0, 0, r});
+  return r;
+}
+
 void Update::insert(btree_sel bt, std::string_view key, Ref ref) {
   tree_insert(ctx_, bt, key, ref);
   steps_.push_back({bt, static_cast<std::uint32_t>(keys_.size()),

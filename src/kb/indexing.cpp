@@ -1,6 +1,7 @@
 // Clause indexing: storing an entry with its word keys, duplicate numbers
 // and chain record, and indexing a chain again.
 #include <charconv>
+#include <optional>
 
 #include "kb/internal.h"
 #include "platform/ui/ui.h"
@@ -79,14 +80,14 @@ void insert_ind1(Context& ctx, Update& up, int flag, std::string_view chain, con
   insert_chain_record(ctx, up, *t, ref, chain);
 }
 
-}  // namespace
-
-Ref insert_kb(Context& ctx, int flag, std::string_view chain, const kbentry& entry) {
+// Stores `entry` (appended, or right after `after`) and indexes it.
+Ref store_entry(Context& ctx, int flag, std::string_view chain, std::optional<Ref> after,
+                const kbentry& entry) {
   Update up(ctx);
   std::string data;
   data.reserve(256);  // a simple fact's size: no growing on the way
   facts::write_binary_term(data, entry);
-  Ref ref = up.append(chain, data);
+  Ref ref = after ? up.insert_after(*after, data) : up.append(chain, data);
   if (const auto* e = entry.get_if<terms::kbentry_s>()) {
     insert_ind1(ctx, up, flag, chain, e->sentence, ref);  // the sentence in hand, not a copy
   } else if (auto s = entry_sentence(entry)) {
@@ -95,6 +96,16 @@ Ref insert_kb(Context& ctx, int flag, std::string_view chain, const kbentry& ent
   detail::note_entry(ctx, ref, entry);
   up.done();
   return ref;
+}
+
+}  // namespace
+
+Ref insert_kb(Context& ctx, int flag, std::string_view chain, const kbentry& entry) {
+  return store_entry(ctx, flag, chain, std::nullopt, entry);
+}
+
+Ref insert_kb_after(Context& ctx, int flag, std::string_view chain, Ref after, const kbentry& entry) {
+  return store_entry(ctx, flag, chain, after, entry);
 }
 
 Ref insert_kb1(Context& ctx, int flag, std::string_view chain, const sent& sentence) {

@@ -53,6 +53,8 @@ class Update {
   Update& operator=(const Update&) = delete;
   ~Update();
   Ref append(std::string_view chain, std::string_view term);
+  // The term placed right after `after` in its chain.
+  Ref insert_after(Ref after, std::string_view term);
   void insert(btree_sel bt, std::string_view key, Ref ref);
   void done() { done_ = true; }
 

@@ -164,6 +164,9 @@ std::optional<sent> entry_sentence(const kbentry& e);
 // indexing is on; any other flag: the chain record only). An entry without
 // a sentence is stored without index and chain record. Gives its reference.
 Ref insert_kb(Context& ctx, int flag, std::string_view chain, const kbentry& entry);
+// The same with the entry placed right after entry `after` of `chain`.
+// REQUIRES: `after` is an entry of `chain`.
+Ref insert_kb_after(Context& ctx, int flag, std::string_view chain, Ref after, const kbentry& entry);
 // The same for s(Sentence).
 Ref insert_kb1(Context& ctx, int flag, std::string_view chain, const sent& sentence);
 // The highest duplicate number of a word field in a tree (0 for none);

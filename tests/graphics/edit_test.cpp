@@ -99,11 +99,55 @@ TEST_F(EditTest, PolygonChangeReplacesEachCornerInOrder) {
   EXPECT_EQ(get_dr_dot_p(ctx).colour, 0);
 }
 
-TEST_F(EditTest, PolygonChangeWithAnotherCountChangesNothing) {
+// A square with a dot after it, changed to fewer or more corners: the
+// polygon is then exactly the given corners, in place in the chain (so a
+// full redraw gathers them as one polygon), the whole old outline drawn
+// over in white; a delete afterwards erases just what was drawn.
+struct CornerCase {
+  std::string what;
+  std::vector<int> points;
+  std::string drawn;  // the new polygon's call
+};
+
+class PolygonCorners : public EditTest, public ::testing::WithParamInterface<CornerCase> {};
+
+TEST_P(PolygonCorners, StoredAsDrawn) {
+  const CornerCase& c = GetParam();
+  make({s("polygon"), s("red"), i(0), i(0), i(10), i(0), i(10), i(10), i(0), i(10)});
+  make({s("dot"), i(50), i(50)});
+  sterml args{s("change"), s("polygon"), i(1), r(0.0), s("blue"), s("green")};
+  for (int p : c.points) args.push_back(i(p));
+  ASSERT_TRUE(draw(args));
+  std::vector<std::string> want;
+  for (std::size_t k = 0; k + 1 < c.points.size(); k += 2)
+    want.push_back(obj(R"(s("polygon"),i(1),r(0),col(16711680),col(65280),r()" + std::to_string(c.points[k]) +
+                       "),r(" + std::to_string(c.points[k + 1]) + ")"));
+  const auto objects = chain(kObjects);
+  ASSERT_EQ(objects.size(), want.size() + 1);
+  EXPECT_EQ(std::vector<std::string>(objects.begin(), objects.end() - 1), want);
+  EXPECT_EQ(objects.back(), obj(R"(s("dot"),i(1),r(0),col(0),r(50),r(50))"));
+  EXPECT_EQ(take_calls(), (std::vector<std::string>{"pen 1 0 0x00FFFFFF", "brush 2 0x00FFFFFF",
+                                                    "polygon 0 300 30 300 30 270 0 270",
+                                                    "pen 1 0 0x00FF0000", "brush 2 0x0000FF00", c.drawn}));
+  EXPECT_EQ(take_messages(), "");
+  ASSERT_TRUE(draw({s("delete"), s("polygon"), i(1)}));
+  const auto erased = take_calls();
+  ASSERT_EQ(erased.size(), 3u);
+  EXPECT_EQ(erased[2], c.drawn);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PolygonCorners,
+    ::testing::Values(CornerCase{"fewer", {1, 1, 2, 1, 2, 2}, "polygon 3 297 6 297 6 294"},
+                      CornerCase{"one", {5, 5}, "polygon 15 285"},
+                      CornerCase{"more", {1, 1, 2, 1, 2, 2, 1, 2, 0, 1},
+                                 "polygon 3 297 6 297 6 294 3 294 0 297"}),
+    [](const auto& info) { return info.param.what; });
+
+TEST_F(EditTest, PolygonChangeWithOddOrNoNumbersChangesNothing) {
   make({s("polygon"), s("red"), i(0), i(0), i(10), i(0), i(10), i(10)});
   const auto before = chain(kObjects);
-  for (const sterml& pts : {sterml{i(1), i(1), i(2), i(1)}, sterml{i(1), i(1), i(2), i(1), i(2), i(2), i(3), i(3)},
-                            sterml{i(1), i(1), i(2), i(1), i(2)}}) {
+  for (const sterml& pts : {sterml{i(1), i(1), i(2), i(1), i(2)}, sterml{}}) {
     sterml args{s("change"), s("polygon"), i(1), r(0.0), s("blue"), s("green")};
     args.insert(args.end(), pts.begin(), pts.end());
     EXPECT_FALSE(draw(args));
