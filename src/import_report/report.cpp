@@ -7,7 +7,9 @@
 #include "context/context.h"
 #include "import_report/import.h"
 #include "platform/fs/fs.h"
+#include "platform/ui/ui.h"
 #include "records/records.h"
+#include "state/settings.h"
 #include "state/state.h"
 
 namespace kq::import_report {
@@ -255,6 +257,19 @@ std::string rep_g(Context& ctx, int mode) {
   return w.out;
 }
 
+std::optional<std::string> report_gap(Context& ctx) {
+  auto sorting = records::get_tree(ctx, records::kSorting);
+  bool marked = false;
+  if (sorting)
+    records::bt_keys(ctx, db_selector::bib, *sorting, [&](const std::string&, Ref) { return marked = true; });
+  if (!marked) return std::string(kNoMarkedRecord);
+  if (ctx.state.dbcfg.has<state::repfield>()) return std::nullopt;
+  std::string cfg = state::cfg_file_name(ctx.state);
+  cfg.erase(0, cfg.find_last_of('/') + 1);
+  return "No report field is set: add lines such as repfield(\"title\") to \"" + cfg +
+         "\" (Settings > Report sets how the fields are written).";
+}
+
 void write_report(Context& ctx, int mode, const std::string& path) {
   fs::TextFile f;
   f.open(path, fs::TextFile::Mode::write);
@@ -265,6 +280,8 @@ void write_report(Context& ctx, int mode, const std::string& path) {
   } close{ctx};
   f.write(rep_g(ctx, mode));
   f.close();
+  // An empty report, or one of heads and texts only, says why.
+  if (auto gap = report_gap(ctx); gap && ctx.ui) ctx.ui->message_append("\n" + *gap);
 }
 
 }  // namespace kq::import_report

@@ -14,6 +14,7 @@
 // REQUIRES: `bib` open.
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/ref.h"
 
@@ -42,8 +43,15 @@ std::string fields_text(const state::State& s);
 // the file exists.
 std::optional<std::string> rep_show_text(const state::State& s, const std::string& path);
 
+inline constexpr std::string_view kNoMarkedRecord = "No record is marked: the report is empty.";
+// Why a report of the open database holds no field values: no record is
+// marked (kNoMarkedRecord), or no report field is set (naming the settings
+// file); nullopt when neither holds.
+std::optional<std::string> report_gap(Context& ctx);
+
 // rep_g into `path` (emptied, CR LF): opens and closes the database; the
-// database is closed and the file closed on every way out.
+// database is closed and the file closed on every way out. When report_gap
+// gives a reason, it goes to the message window on a line of its own.
 void write_report(Context& ctx, int mode, const std::string& path);
 
 }  // namespace kq::import_report

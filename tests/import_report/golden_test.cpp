@@ -57,10 +57,34 @@ TEST(Golden, ImportReportsAndExport) {
   }
   EXPECT_EQ(run(dir, "export lib.dba export.txt ~1 ~2 ~3"), "");
   EXPECT_EQ(slurp(dir.file("export.txt")), crlf(slurp(kGolden / "export.txt")));
-  // No marked record: every mode writes an empty file.
+  // No marked record: every mode writes an empty file and says why.
   EXPECT_EQ(run(dir, "mark lib.dba none"), "");
-  EXPECT_EQ(run(dir, "report lib.dba 4 empty.txt"), "");
-  EXPECT_EQ(slurp(dir.file("empty.txt")), "");
+  for (const char* mode : {"1", "2", "4"}) {
+    SCOPED_TRACE(mode);
+    EXPECT_EQ(run(dir, std::string("report lib.dba ") + mode + " empty.txt"),
+              "\nNo record is marked: the report is empty.");
+    EXPECT_EQ(slurp(dir.file("empty.txt")), "");
+  }
+}
+
+// Records marked in a database with no report field: the heads and texts
+// are written as before, and the message names the settings file.
+TEST(Golden, ReportWithoutReportFieldsSaysWhy) {
+  kq::test::TempDir dir;
+  for (const char* f : {"f_syn.thr", "in.txt"}) fsys::copy_file(kGolden / f, dir.file(f));
+  std::string cfg = slurp(kGolden / "lib.cfg"), kept;
+  for (std::size_t at = 0, nl; at < cfg.size(); at = nl + 1) {
+    nl = cfg.find('\n', at);
+    const std::string line = cfg.substr(at, nl - at + 1);
+    if (line.rfind("repfield(", 0) != 0) kept += line;
+  }
+  std::ofstream(dir.file("lib.cfg"), std::ios::binary) << kept;
+  EXPECT_EQ(run(dir, "import lib.dba in.txt"), "imported(\"in.txt\",3,0)\n");
+  EXPECT_EQ(run(dir, "mark lib.dba all"), "");
+  EXPECT_EQ(run(dir, "report lib.dba 2 fields.txt"),
+            "\nNo report field is set: add lines such as repfield(\"title\") to \"lib.cfg\" "
+            "(Settings > Report sets how the fields are written).");
+  EXPECT_EQ(slurp(dir.file("fields.txt")).substr(0, 20), "*** Record 1 ***Text");
 }
 
 }  // namespace

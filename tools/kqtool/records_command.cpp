@@ -26,7 +26,8 @@
 //                               "REASON",Stored), then replaced("FILE",N)
 //                               when N UTF-8 characters became "?"
 //   records report DB MODE OUT  the marked records in report mode 1-5 into
-//                               OUT (CR LF, as the Report menu writes it)
+//                               OUT (CR LF, as the Report menu writes it),
+//                               then what the message window received
 //   records export DB OUT REF...  the records in the export layout (work
 //                               mode "export") into OUT
 //   records search DB MODE TYPE FILE|- [--out FILE]
@@ -395,6 +396,7 @@ int run_records(const tool::Args& all, std::ostream& out) {
       const int mode = args[2].size() == 1 && args[2][0] >= '1' && args[2][0] <= '5' ? args[2][0] - '0' : 0;
       if (mode == 0) return tool::kUsage;
       import_report::write_report(ctx, mode, args[3]);
+      out << ui.message_text();
       return 0;
     }
     if (form == "export") {
