@@ -15,7 +15,7 @@ for f in "$root/build/default/data/out/"*; do
   [ -e "$f" ] || continue
   name="$(basename "$f")"
   case "$name" in
-    quadel.err|conv.dic) cp "$f" "$run_dir/$name" ;;
+    quadel.err|conv.dic|vormak.hlp) cp "$f" "$run_dir/$name" ;;
     *) [ -e "$run_dir/$name" ] || cp "$f" "$run_dir/$name" ;;
   esac
 done

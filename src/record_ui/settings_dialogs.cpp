@@ -1,11 +1,14 @@
 #include "record_ui/settings_dialogs.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 
+#include "platform/qt/help_window.h"
 #include "state/state.h"
 
 namespace kq::record_ui {
@@ -25,7 +28,10 @@ QLineEdit* edit(QDialog* d, int id, const std::string& text, int x, int y, int w
   return e;
 }
 
-void buttons(QDialog* d, const char* ok, const char* cancel, const char* help, int x, const int (&y)[3]) {
+// Help opens the help file in the help window and leaves the dialog open;
+// with no help file it does nothing.
+void buttons(QDialog* d, const char* ok, const char* cancel, const char* help, int x, const int (&y)[3],
+             const QString& help_file) {
   auto* b1 = new QPushButton(ok, d);
   place_control(b1, 1, x, y[0], 40, 12);
   b1->setDefault(true);
@@ -33,8 +39,17 @@ void buttons(QDialog* d, const char* ok, const char* cancel, const char* help, i
   auto* b2 = new QPushButton(cancel, d);
   place_control(b2, 2, x, y[1], 40, 12);
   QObject::connect(b2, &QPushButton::clicked, d, &QDialog::reject);
-  auto* b3 = new QPushButton(help, d);  // does nothing
+  auto* b3 = new QPushButton(help, d);
   place_control(b3, 3, x, y[2], 40, 12);
+  b3->setAutoDefault(false);
+  if (help_file.isEmpty()) return;
+  QObject::connect(b3, &QPushButton::clicked, d, [d, help_file] {
+    if (!QFile::exists(help_file)) {
+      QMessageBox::critical(d, "Error", "Help file not found: " + help_file);
+      return;
+    }
+    ui::show_help_window(help_file, d->parentWidget() ? d->parentWidget() : d);
+  });
 }
 
 std::string text_of(const QLineEdit* e) {
@@ -51,10 +66,11 @@ QCheckBox* SettImpDialog::box(int id, const char* caption, int x, int y, int w, 
   return b;
 }
 
-SettImpDialog::SettImpDialog(const import_report::SettImp& v, QWidget* parent) : QDialog(parent) {
+SettImpDialog::SettImpDialog(const import_report::SettImp& v, QWidget* parent, const QString& help_file)
+    : QDialog(parent) {
   setWindowTitle("SettImp");
   setFixedSize(243 * kDialogScale, 153 * kDialogScale);
-  buttons(this, "OK", "Cancel", "Help", 187, {10, 29, 48});
+  buttons(this, "OK", "Cancel", "Help", 187, {10, 29, 48}, help_file);
   chk_double_ = box(10030, "Check doubles", 13, 10, 57, v.chk_double);
   out_log_ = box(10031, "Output LOG", 13, 31, 50, v.out_log);
   nonstop_ = box(10032, "Non stop", 13, 51, 50, v.nonstop);
@@ -91,10 +107,11 @@ import_report::SettImp SettImpDialog::values() const {
   return v;
 }
 
-SettRepDialog::SettRepDialog(const import_report::SettRep& v, QWidget* parent) : QDialog(parent) {
+SettRepDialog::SettRepDialog(const import_report::SettRep& v, QWidget* parent, const QString& help_file)
+    : QDialog(parent) {
   setWindowTitle("SettRep");
   setFixedSize(251 * kDialogScale, 139 * kDialogScale);
-  buttons(this, "&OK", "&Cancel", "&Help", 205, {6, 20, 35});
+  buttons(this, "&OK", "&Cancel", "&Help", 205, {6, 20, 35}, help_file);
   auto label = [&](int id, const char* text, int x, int y, int w) {
     auto* l = new QLabel(text, this);
     place_control(l, id, x, y, w, 10);
@@ -122,15 +139,15 @@ import_report::SettRep SettRepDialog::values() const {
   return v;
 }
 
-bool dlg_settimp_Create(state::State& s, QWidget* parent) {
-  SettImpDialog d(import_report::get_settimp(s.dbcfg), parent);
+bool dlg_settimp_Create(state::State& s, QWidget* parent, const std::string& help_file) {
+  SettImpDialog d(import_report::get_settimp(s.dbcfg), parent, QFile::decodeName(QByteArray::fromStdString(help_file)));
   if (d.exec() != QDialog::Accepted) return false;
   import_report::settimp_update(s, d.values());
   return true;
 }
 
-bool dlg_settrep_Create(state::State& s, QWidget* parent) {
-  SettRepDialog d(import_report::get_settrep(s.dbcfg), parent);
+bool dlg_settrep_Create(state::State& s, QWidget* parent, const std::string& help_file) {
+  SettRepDialog d(import_report::get_settrep(s.dbcfg), parent, QFile::decodeName(QByteArray::fromStdString(help_file)));
   if (d.exec() != QDialog::Accepted) return false;
   import_report::settrep_update(s, d.values());
   return true;

@@ -3,8 +3,12 @@
 // the getters (defaults included), and OK stores every shown value and saves
 // the settings file; Cancel and the close box store nothing. In "SettImp",
 // toggling "Check doubles" enables or disables "Output LOG" and "Non stop"
-// (their check marks stay). Controls carry their ids as object names.
+// (their check marks stay). Help shows the help file given (none: Help
+// does nothing) in the help window and leaves the dialog open. Controls
+// carry their ids as object names.
 #include <QDialog>
+#include <QString>
+#include <string>
 
 #include "import_report/settings.h"
 
@@ -19,7 +23,7 @@ namespace kq::record_ui {
 
 class SettImpDialog : public QDialog {
  public:
-  SettImpDialog(const import_report::SettImp& v, QWidget* parent);
+  SettImpDialog(const import_report::SettImp& v, QWidget* parent, const QString& help_file = {});
   import_report::SettImp values() const;
 
  private:
@@ -30,7 +34,7 @@ class SettImpDialog : public QDialog {
 
 class SettRepDialog : public QDialog {
  public:
-  SettRepDialog(const import_report::SettRep& v, QWidget* parent);
+  SettRepDialog(const import_report::SettRep& v, QWidget* parent, const QString& help_file = {});
   import_report::SettRep values() const;
 
  private:
@@ -39,7 +43,7 @@ class SettRepDialog : public QDialog {
 };
 
 // Opens the dialog over `parent`; on OK stores and saves. True on OK.
-bool dlg_settimp_Create(state::State& s, QWidget* parent);
-bool dlg_settrep_Create(state::State& s, QWidget* parent);
+bool dlg_settimp_Create(state::State& s, QWidget* parent, const std::string& help_file);
+bool dlg_settrep_Create(state::State& s, QWidget* parent, const std::string& help_file);
 
 }  // namespace kq::record_ui

@@ -8,8 +8,11 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTextBrowser>
 #include <QTest>
+#include <fstream>
 #include <memory>
+#include <vector>
 
 #include "../support/temp_dir.h"
 #include "import_report/settings.h"
@@ -86,6 +89,44 @@ TEST(SettRep, OkAndCancel) {
   EXPECT_EQ(s.dbcfg.first<state::rep_recsep_val>()->value, "----");
   EXPECT_EQ(s.dbcfg.first<state::rep_rechead_val>()->a1, "*** Record ");
   EXPECT_TRUE(s.dbcfg.has<state::rep_showined_flag>());
+}
+
+// Help opens the help file in the help window and leaves the dialog open;
+// without a help file it does nothing.
+TEST(SettingsHelp, OpensTheGuideAndLeavesTheDialogOpen) {
+  settings_app();
+  test::TempDir tmp;
+  std::ofstream(tmp.file("guide.hlp")) << "<html><body><p>Report settings</p></body></html>";
+  auto help_windows = [] {
+    std::vector<QTextBrowser*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "help_window" && w->isVisible()) out.push_back(qobject_cast<QTextBrowser*>(w));
+    return out;
+  };
+  state::State s;
+  {
+    record_ui::SettImpDialog none(import_report::get_settimp(s.dbcfg), nullptr);
+    none.show();
+    QTest::mouseClick(control<QPushButton>(none, 3), Qt::LeftButton);
+    EXPECT_TRUE(help_windows().empty());
+    EXPECT_TRUE(none.isVisible());
+  }
+  const QString file = QString::fromStdString(tmp.file("guide.hlp"));
+  record_ui::SettRepDialog rep(import_report::get_settrep(s.dbcfg), nullptr, file);
+  rep.show();
+  QTest::mouseClick(control<QPushButton>(rep, 3), Qt::LeftButton);
+  auto shown = help_windows();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_TRUE(shown[0]->toPlainText().contains("Report settings"));
+  EXPECT_TRUE(rep.isVisible());
+  EXPECT_EQ(rep.result(), 0);
+  delete shown[0];
+  record_ui::SettImpDialog imp(import_report::get_settimp(s.dbcfg), nullptr, file);
+  imp.show();
+  QTest::mouseClick(control<QPushButton>(imp, 3), Qt::LeftButton);
+  EXPECT_EQ(help_windows().size(), 1u);
+  EXPECT_TRUE(imp.isVisible());
+  for (QTextBrowser* w : help_windows()) delete w;
 }
 
 }  // namespace

@@ -12,11 +12,11 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextBrowser>
 #include <QTextCursor>
 
 #include "context/context.h"
 #include "platform/qt/cp1251.h"
+#include "platform/qt/help_window.h"
 #include "platform/qt/qt_ui.h"
 #include "platform/qt/shell_windows.h"
 
@@ -150,12 +150,7 @@ void QtBarHost::show_help(const std::string& path) {
     QMessageBox::critical(task(), "Error", "Help file not found: " + file);
     return;
   }
-  auto* viewer = new QTextBrowser;
-  viewer->setAttribute(Qt::WA_DeleteOnClose);
-  viewer->setWindowTitle("Help");
-  viewer->setSource(QUrl::fromLocalFile(file), QTextDocument::HtmlResource);
-  viewer->resize(640, 480);
-  viewer->show();
+  ui::show_help_window(file, task());
 }
 
 CommandBarDialog::CommandBarDialog(Context& ctx, QWidget* task)

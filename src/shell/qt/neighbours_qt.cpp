@@ -5,6 +5,8 @@
 #include "context/context.h"
 #include "dialogue/qt/connect_dialog.h"
 #include "record_ui/settings_dialogs.h"
+#include "shell/shell.h"
+#include "state/record_services.h"
 
 namespace kq::shell::qt {
 
@@ -14,12 +16,12 @@ bool QtNeighbours::dlg_connect_Create(Context& ctx, winhandle parent) {
 }
 
 bool QtNeighbours::dlg_settimp_Create(Context& ctx, winhandle parent) {
-  record_ui::dlg_settimp_Create(ctx.state, ui_.window(parent));
+  record_ui::dlg_settimp_Create(ctx.state, ui_.window(parent), state::add_exe_path(ctx.state, kHelpFile));
   return true;
 }
 
 bool QtNeighbours::dlg_settrep_Create(Context& ctx, winhandle parent) {
-  record_ui::dlg_settrep_Create(ctx.state, ui_.window(parent));
+  record_ui::dlg_settrep_Create(ctx.state, ui_.window(parent), state::add_exe_path(ctx.state, kHelpFile));
   return true;
 }
 

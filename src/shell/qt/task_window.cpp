@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include "platform/qt/cp1251.h"
+#include "platform/qt/help_window.h"
 #include "platform/text/run_error.h"
 #include "shell/ids.h"
 #include "shell/menus.h"
@@ -227,15 +228,7 @@ void TaskWindow::enable(int item, bool on) {
 }
 
 void TaskWindow::show_help(const std::string& path) {
-  auto* browser = new QTextBrowser;
-  browser->setObjectName("help_window");
-  browser->setAttribute(Qt::WA_DeleteOnClose);
-  browser->setWindowTitle("WinKQ Help");
-  browser->setSource(QUrl::fromLocalFile(QString::fromLocal8Bit(path.c_str())));
-  auto* sub = mdi_->addSubWindow(browser);
-  sub->setAttribute(Qt::WA_DeleteOnClose);
-  sub->resize(620, 460);
-  sub->show();
+  ui::show_help_window(QString::fromLocal8Bit(path.c_str()), this);
 }
 
 void TaskWindow::about() {
