@@ -41,7 +41,6 @@ void buttons(QDialog* d, const char* ok, const char* cancel, const char* help, i
   QObject::connect(b2, &QPushButton::clicked, d, &QDialog::reject);
   auto* b3 = new QPushButton(help, d);
   place_control(b3, 3, x, y[2], 40, 12);
-  b3->setAutoDefault(false);
   if (help_file.isEmpty()) return;
   QObject::connect(b3, &QPushButton::clicked, d, [d, help_file] {
     if (!QFile::exists(help_file)) {
