@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QMainWindow>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTextBrowser>
 #include <fstream>
 #include <memory>
@@ -49,7 +50,10 @@ class HelpWindowTest : public ::testing::Test {
  protected:
   HelpWindowTest() {
     testing::app();
-    std::ofstream(path_) << "<html><body><h1>Guide</h1><p>GO runs the text.</p></body></html>";
+    std::ofstream out(path_);
+    out << "<html><body><h1>Guide</h1><p>GO runs the text.</p>";
+    for (int k = 0; k < 200; ++k) out << "<p>More text " << k << "</p>";
+    out << "</body></html>";
     task_ = std::make_unique<QMainWindow>();
     task_->setGeometry(100, 80, 600, 400);
     task_->show();
@@ -83,7 +87,11 @@ TEST_F(HelpWindowTest, OneTopLevelWindowShowingTheFileAgainAndAgain) {
   QApplication::processEvents();
   QTextBrowser* again = show_help_window(file_name_, task_.get());
   EXPECT_TRUE(again->isVisible());
-  show_help_window(file_name_, task_.get());
+  // Asked for again after scrolling: the same window, at the start.
+  again->verticalScrollBar()->setValue(again->verticalScrollBar()->maximum());
+  ASSERT_GT(again->verticalScrollBar()->value(), 0);
+  EXPECT_EQ(show_help_window(file_name_, task_.get()), again);
+  EXPECT_EQ(again->verticalScrollBar()->value(), 0);
   EXPECT_EQ(open_help_windows(), 1);
 }
 
