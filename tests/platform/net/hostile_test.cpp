@@ -244,5 +244,39 @@ TEST_F(Hostile, APeerThatDoesNotReadIsSlowedNotBuffered) {
   EXPECT_LE(max_held, kBound);
 }
 
+// With the option lists' 1024-byte buffers set after the connection is
+// made, a MiB still arrives at once: reading goes on while there is data
+// and the socket's buffers are not shrunk under it (a MiB took a minute).
+TEST_F(Hostile, AMebibyteArrivesQuicklyInEachFraming) {
+  for (Framing f : {Framing::packed, Framing::nullterminated, Framing::unpacked}) {
+    SCOPED_TRACE(static_cast<int>(f));
+    const msglay_optlist options = {
+        msglay_vpiprocessevents{ProcessEvents::automatic},
+        msglay_sndstr{f == Framing::packed ? SendStr::packed
+                      : f == Framing::nullterminated ? SendStr::nullterminated
+                                                     : SendStr::unpacked},
+        msglay_rcv{f == Framing::packed ? Receive::packed_str
+                   : f == Framing::nullterminated ? Receive::untilnull_str
+                                                  : Receive::unpacked_str},
+        msglay_sndbuf{1024}, msglay_rcvbuf{1024}};
+    listen(options);
+    std::size_t got = 0;
+    on_text = [&](Session, const std::string& t) { got += t.size(); };
+    MessageLayer client(ui);
+    const Session c = client.connect("127.0.0.1", port(), nullptr, options);
+    ASSERT_TRUE(step_until([&] { return accepted == 1; }));
+    const std::string text(kMaxFrame - 1, 't');
+    const auto start = std::chrono::steady_clock::now();
+    client.write_str(c, text);
+    ASSERT_TRUE(step_until([&] { return got == text.size(); }, 20)) << got;
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, std::chrono::seconds(3));
+    client.close_all();
+    server.close_all();
+    on_text = nullptr;
+    accepted = 0;
+  }
+}
+
 }  // namespace
 }  // namespace kq::net
