@@ -137,9 +137,17 @@ void PeerSessions::inetmsg_eh(net::Session s, const msglay_event& ev) {
 
 void PeerSessions::listen_eh(net::Session s, const msglay_event& ev) {
   if (auto* e = ev.get_if<net::e_error>(); e && e->kind.is<net::msglay_errevlimit>()) {
-    write_line(ctx_, kConnectionRefused);
+    // A crowd of connections writes a line now and then, not one each.
+    ++refused_;
+    if (refused_ == 1) {
+      write_line(ctx_, kConnectionRefused);
+    } else if (refused_ % 100 == 0) {
+      write_line(ctx_, "Server: " + std::to_string(refused_) +
+                           " new connections were closed at once: too many connections are open.");
+    }
     return;
   }
+  if (auto* c = ev.get_if<net::e_connect>(); c && c->session != s) refused_ = 0;
   if (auto* c = ev.get_if<net::e_connect>(); c && c->session != s) {
     layer_.set_handler(c->session,
                        [this](net::Session x, const msglay_event& e) { listen_eh(x, e); },

@@ -85,6 +85,9 @@ class PeerSessions final : public Peer {
   std::vector<net::Session> listeners_;
   bool running_ = false;
   std::deque<std::string> queued_;
+  // Connections closed at once past the layer's limits since the last one
+  // accepted.
+  std::uint64_t refused_ = 0;
 };
 
 // The PeerSessions installed in ctx; nullptr when none is.

@@ -232,6 +232,17 @@ TEST_F(PeerTest, AConnectionPastTheLimitIsClosedWithALine) {
   ASSERT_TRUE(pump_until([&] { return got.size() >= 4; }));
   EXPECT_EQ(peer.socks().count<sock>(), 2u);
   EXPECT_EQ(peer.layer().connections(), 2u);
+  // A crowd writes a line now and then, not one a connection.
+  for (int i = 0; i < 150; ++i)
+    remote.connect("127.0.0.1", peer.listening_port(), nullptr, {});
+  ASSERT_TRUE(shown("\nServer: 100 new connections were closed at once"));
+  for (int i = 0; i < 20; ++i) ui.wait_fds(10);
+  const std::string m = ui.message_text();
+  std::size_t lines = 0;
+  for (std::size_t at = m.find("closed at once"); at != std::string::npos;
+       at = m.find("closed at once", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, 2u);
   inetmsg_close(ctx);
 }
 

@@ -334,7 +334,7 @@ Session MessageLayer::listen(int port, Handler handler) {
   a.sin_port = htons(static_cast<std::uint16_t>(port));
   if (port < 0 || port > 65535 ||
       ::bind(c->fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0 ||
-      ::listen(c->fd, 5) != 0) {
+      ::listen(c->fd, kBacklog) != 0) {
     last_error_ = static_cast<std::uint32_t>(port < 0 || port > 65535 ? EINVAL : errno);
     ::close(c->fd);
     throw RunError(kErrListen);

@@ -13,7 +13,8 @@
 //   an error the session is gone. Raises 8932 when no socket can be made and
 //   8933 when the connection cannot even be started (errno kept).
 // - listen(port, handler): a listener on every local address (SO_REUSEADDR,
-//   backlog 5). Raises 8932 (no socket) or 8934 (bind, listen; errno kept).
+//   backlog kBacklog, so that a crowd of connections is taken and closed in
+//   one pass instead of waiting in the system's retries). Raises 8932 (no socket) or 8934 (bind, listen; errno kept).
 //   Each accepted connection is reported to the listener's handler as
 //   e_connect(new) before any byte of it is read, so set_handler can give it
 //   its own handler and options first; until then it has the listener's
@@ -74,6 +75,7 @@ struct Limits {
   std::size_t queued = std::size_t{1} << 20;
 };
 inline constexpr std::size_t kReadPerPass = std::size_t{1} << 20;
+inline constexpr int kBacklog = 64;
 
 inline constexpr int kErrStart = 8930;
 inline constexpr int kErrSocket = 8932;
