@@ -1,6 +1,8 @@
 #include "dialogue/peer.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 
 #include "context/context.h"
 #include "dialogue/channels.h"
@@ -66,7 +68,7 @@ bool PeerSessions::open(std::string_view side, const std::string& host, int port
                          [this](net::Session x, const msglay_event& ev) { inetmsg_eh(x, ev); },
                          *def_msglay_optlist(ctx, "client"));
     } catch (const RunError& e) {
-      return conn_err(ctx, e.code());
+      return conn_err(ctx, e.code(), side, port);
     }
     sock_.add_front(sock{"", s});
     write_line(ctx, "Connecting...");
@@ -78,7 +80,7 @@ bool PeerSessions::open(std::string_view side, const std::string& host, int port
       s = layer_.listen(port,
                         [this](net::Session x, const msglay_event& ev) { listen_eh(x, ev); });
     } catch (const RunError& e) {
-      return conn_err(ctx, e.code());
+      return conn_err(ctx, e.code(), side, port);
     }
     listeners_.push_back(s);
     write_line(ctx, "Listening...");
@@ -134,6 +136,18 @@ void PeerSessions::inetmsg_eh(net::Session s, const msglay_event& ev) {
 }
 
 void PeerSessions::listen_eh(net::Session s, const msglay_event& ev) {
+  if (auto* e = ev.get_if<net::e_error>(); e && e->kind.is<net::msglay_errevlimit>()) {
+    // A crowd of connections writes a line now and then, not one each.
+    ++refused_;
+    if (refused_ == 1) {
+      write_line(ctx_, kConnectionRefused);
+    } else if (refused_ % 100 == 0) {
+      write_line(ctx_, "Server: " + std::to_string(refused_) +
+                           " new connections were closed at once: too many connections are open.");
+    }
+    return;
+  }
+  if (auto* c = ev.get_if<net::e_connect>(); c && c->session != s) refused_ = 0;
   if (auto* c = ev.get_if<net::e_connect>(); c && c->session != s) {
     layer_.set_handler(c->session,
                        [this](net::Session x, const msglay_event& e) { listen_eh(x, e); },
@@ -180,14 +194,42 @@ bool inetmsg_write(Context& ctx, std::string_view text) {
   return ctx.dialogue.peer && ctx.dialogue.peer->inetmsg_write(ctx, text);
 }
 
-bool conn_err(Context& ctx, int code) {
+bool conn_err(Context& ctx, int code, std::string_view side, int port) {
+  std::uint32_t last = 0;
+  if (PeerSessions* p = peer_sessions(ctx)) last = p->layer().last_error();
   if (code == net::kErrSocket) {
     write_line(ctx, "Not able to create Socket");
   } else if (code == net::kErrConnect) {
     write_line(ctx, "Not able to connect to server");
-    std::uint32_t last = 0;
-    if (PeerSessions* p = peer_sessions(ctx)) last = p->layer().last_error();
     write_line(ctx, "Error: " + std::to_string(last));
+  } else {
+    // The other codes had no message: a failure that said nothing.
+    std::string why;
+    switch (last) {
+      case EADDRINUSE:
+        why = "the port is in use.";
+        break;
+      case EACCES:
+        why = "the port needs rights this program does not have.";
+        break;
+      case EADDRNOTAVAIL:
+        why = "the address is not available.";
+        break;
+      case 0:
+        why = "error " + std::to_string(code) + ".";
+        break;
+      default:
+        why = std::string(std::strerror(static_cast<int>(last))) + ".";
+        break;
+    }
+    const std::string who = side == "server" ? "Server" : "Client";
+    if (code == net::kErrListen)
+      write_line(ctx, who + ": can't listen on port " + std::to_string(port) + ": " + why);
+    else if (code == net::kErrStart)
+      write_line(ctx, who + ": can't start the connections: " + why);
+    else
+      write_line(ctx, who + ": can't open the connection on port " + std::to_string(port) +
+                          ": " + why);
   }
   return false;
 }

@@ -85,6 +85,9 @@ class PeerSessions final : public Peer {
   std::vector<net::Session> listeners_;
   bool running_ = false;
   std::deque<std::string> queued_;
+  // Connections closed at once past the layer's limits since the last one
+  // accepted.
+  std::uint64_t refused_ = 0;
 };
 
 // The PeerSessions installed in ctx; nullptr when none is.
@@ -93,9 +96,12 @@ PeerSessions* peer_sessions(Context& ctx);
 bool inetmsg_open(Context& ctx, std::string_view side, const std::string& host, int port);
 void inetmsg_close(Context& ctx);
 bool inetmsg_write(Context& ctx, std::string_view text);
-// The message of an opening error (8932, 8933; others write nothing).
-// Always false.
-bool conn_err(Context& ctx, int code);
+// The message of an opening error of a client or server on `port`: every
+// code writes why it failed. Always false.
+bool conn_err(Context& ctx, int code, std::string_view side = "client", int port = 0);
+// The line written when a connection is accepted past the layer's limits.
+inline constexpr std::string_view kConnectionRefused =
+    "Server: a new connection was closed at once: too many connections are open.";
 bool proc_inet_str(Context& ctx, const std::string& text);
 bool proc_inet_str2(Context& ctx, std::string_view name, std::string_view rest);
 // "ehandler" with "str" and the text. Always true.

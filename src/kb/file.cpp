@@ -1,5 +1,9 @@
 // The knowledge-base file: opening, creating and closing, the key walks and
 // the two listings; helpers shared by the other files of the store.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 
@@ -212,12 +216,54 @@ void open_kb(Context& ctx, db_selector sel, const std::string& file, db_place pl
   lexicon::set_kb_name(ctx, lexicon::kb_name{sel, file, place});
 }
 
+namespace {
+// A new knowledge-base file is made whole beside its place and linked to
+// its name only if there is none (link fails on an existing name): two
+// copies of the program starting together in a fresh folder never replace
+// or half-read each other's file; the one that opens it first holds it.
+void publish_new_file(Context& ctx, db_selector sel, const std::string& file) {
+  const std::string tmp = file + ".new" + std::to_string(::getpid());
+  auto remove_tmp = [&] {
+    for (const char* end : {"", "-wal", "-shm"}) ::unlink((tmp + end).c_str());
+  };
+  db(ctx).db_create(sel, tmp, db_place::in_file);
+  try {
+    btree_sel h[6];
+    for (int i = 0; i < 6; ++i) h[i] = create_tree(ctx, sel, i);
+    keep_trees(ctx, h);
+    db(ctx).db_flush(sel);
+    for (btree_sel t : h) db(ctx).bt_close(t);
+    db(ctx).db_close(sel);
+  } catch (...) {
+    db(ctx).db_close(sel);
+    remove_tmp();
+    throw;
+  }
+  int rc = ::link(tmp.c_str(), file.c_str());
+  int err = rc == 0 ? 0 : errno;
+  if (rc != 0 && (err == EPERM || err == EOPNOTSUPP)) {
+    // A file system without links: renamed, as a file would be made.
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) {
+      rc = ::rename(tmp.c_str(), file.c_str());
+      err = rc == 0 ? 0 : errno;
+    }
+  }
+  remove_tmp();
+  if (rc != 0 && err != EEXIST)
+    throw RunError(termdb::kErrStorage, std::string(std::strerror(err)) + ": " + file);
+}
+}  // namespace
+
 void open_kb1(Context& ctx, db_selector sel, const std::string& file, db_place place) {
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) {
-    db(ctx).db_create(sel, file, place);
-    create_trees(ctx, sel);
-    return;
+    if (place != db_place::in_file) {
+      db(ctx).db_create(sel, file, place);
+      create_trees(ctx, sel);
+      return;
+    }
+    publish_new_file(ctx, sel, file);
   }
   db(ctx).db_open(sel, file, place);
   btree_sel h[6];

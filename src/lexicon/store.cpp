@@ -63,11 +63,12 @@ void close_trees(Context& ctx, const DicTrees& t) {
   db.bt_close(t.andic2);
 }
 
-// Opens `file` at its place, copies it into the memory database `mem_name`
-// and opens that copy under `sel`.
+// Opens `file` read-only and shared (other copies of the program read it
+// too; the program only reads it), copies it into the memory database
+// `mem_name` and opens that copy under `sel`.
 void copy_into_memory(termdb::Engine& db, db_selector sel, const std::string& file,
                       const std::string& mem_name) {
-  db.db_open(sel, file, db_place::in_file);
+  db.db_open_read_only(sel, file);
   try {
     db.db_copy(sel, mem_name, db_place::in_memory);
   } catch (...) {

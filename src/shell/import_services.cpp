@@ -13,7 +13,13 @@
 namespace kq::shell {
 
 void CoreNeighbours::read_imp_cfg(Context& ctx) {
-  import_report::read_imp_cfg(entities_, state::add_exe_path(ctx.state, "import.cfg"));
+  entities_.clear();
+  try {
+    import_report::read_imp_cfg(entities_, state::add_exe_path(ctx.state, "import.cfg"));
+  } catch (...) {
+    entities_.clear();  // none of a file that does not read
+    throw;
+  }
 }
 
 void CoreNeighbours::read_field_syn(Context& ctx) { import_report::read_field_syn(ctx.state); }

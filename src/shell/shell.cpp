@@ -56,6 +56,31 @@ constexpr int kRecordItems[] = {
     id::mark_selected, id::mark_all,     id::unmark_all,       id::gen_dics,
     id::import_settings, id::report_settings, id::list_separator};
 
+// Reads one settings file of the start. A file that does not read (a typo,
+// a line cut short, other bytes) would leave the program half started, and
+// the same at every later start: it is named in the error box with its
+// line, set aside as NAME.bad (an older one replaced), and the start goes
+// on with `defaults` as if there were no file.
+template <class Read, class Defaults>
+void read_start_file(Context& c, const std::string& path, Read&& read, Defaults&& defaults) {
+  try {
+    read();
+    return;
+  } catch (const RunError& e) {
+    defaults();
+    std::string text = dialogue::get_errmsg(c, e.code());
+    if (!e.detail().empty()) text += " (" + e.detail() + ")";
+    try {
+      fs::rename_file(path, path + ".bad");
+      text += "\nThe file is set aside as " + path.substr(path.find_last_of('/') + 1) +
+              ".bad; the start goes on with the default settings.";
+    } catch (const RunError&) {
+      text += "\nThe start goes on with the default settings.";
+    }
+    c.ui->error(text);
+  }
+}
+
 }  // namespace
 
 // ---- Screen settings ---------------------------------------------------------
@@ -185,9 +210,10 @@ void Shell::create() {
   core_.load_errmsgs();
   core_.install_neighbours();
   cfg.remove_all<state::rect>();
-  read_screen_cfg(cfg, kScreenCfg);
+  read_start_file(c, kScreenCfg, [&] { read_screen_cfg(cfg, kScreenCfg); }, [&] { cfg.clear(); });
   cfg_read_ = true;
-  n_.read_imp_cfg(c);
+  read_start_file(c, state::add_exe_path(c.state, "import.cfg"), [&] { n_.read_imp_cfg(c); },
+                  [] {});
   check_marks(cfg, frame_);
   const winhandle toolbar = frame_.create_toolbar();
   remove_key<state::rect>(cfg, "toolbar");

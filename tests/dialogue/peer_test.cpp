@@ -190,6 +190,62 @@ TEST_F(PeerTest, BadPortTextsOpenNothing) {
   EXPECT_FALSE(inetmsg_open(ctx, "other", "", 50100));
 }
 
+// Every opening error says why; none writes only a line break.
+TEST_F(PeerTest, OpeningErrorsSayWhy) {
+  net::MessageLayer other(ui);
+  const int busy = other.local_port(other.listen(0, nullptr));
+  struct Case {
+    const char* side;
+    int port;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"server", busy,
+       "\nServer: can't listen on port " + std::to_string(busy) + ": the port is in use."},
+      {"server", 70000, "\nServer: can't listen on port 70000: Invalid argument."},
+      {"client", 70000, "\nNot able to connect to server\nError: 22"},
+  };
+  for (const Case& c : cases) {
+    ui.message_clear();
+    EXPECT_FALSE(inetmsg_open(ctx, c.side, "127.0.0.1", c.port)) << c.side << " " << c.port;
+    EXPECT_EQ(ui.message_text(), c.written);
+  }
+  // As the Connect dialog's OK does it.
+  ui.message_clear();
+  EXPECT_FALSE(proc_conn_dlog(ctx, true, "", std::to_string(busy)));
+  EXPECT_EQ(ui.message_text(), cases[0].written);
+  EXPECT_EQ(peer.socks().count<sock>(), 0u);
+}
+
+// Past the layer's limit a new connection is closed at once, with a line.
+TEST_F(PeerTest, AConnectionPastTheLimitIsClosedWithALine) {
+  ASSERT_TRUE(inetmsg_open(ctx, "server", "", 0));
+  peer.layer().set_limits({2, std::size_t{32} << 20, std::size_t{1} << 20});
+  net::MessageLayer remote(ui);
+  std::vector<std::string> got;
+  for (int i = 0; i < 3; ++i)
+    remote.connect("127.0.0.1", peer.listening_port(),
+                   [&](net::Session, const net::msglay_event& ev) {
+                     got.push_back(facts::to_text(ev));
+                   }, {});
+  ASSERT_TRUE(shown(std::string("\n") + std::string(kConnectionRefused)));
+  ASSERT_TRUE(pump_until([&] { return got.size() >= 4; }));
+  EXPECT_EQ(peer.socks().count<sock>(), 2u);
+  EXPECT_EQ(peer.layer().connections(), 2u);
+  // A crowd writes a line now and then, not one a connection.
+  for (int i = 0; i < 150; ++i)
+    remote.connect("127.0.0.1", peer.listening_port(), nullptr, {});
+  ASSERT_TRUE(shown("\nServer: 100 new connections were closed at once"));
+  for (int i = 0; i < 20; ++i) ui.wait_fds(10);
+  const std::string m = ui.message_text();
+  std::size_t lines = 0;
+  for (std::size_t at = m.find("closed at once"); at != std::string::npos;
+       at = m.find("closed at once", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, 2u);
+  inetmsg_close(ctx);
+}
+
 TEST_F(PeerTest, ServerSessionOverLoopback) {
   ui.message_clear();
   ASSERT_TRUE(inetmsg_open(ctx, "server", "", 0));

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "state/main_facts.h"
+#include "state/record_services.h"
 #include "state/state.h"
 
 namespace kq::shell::test {
@@ -14,6 +15,11 @@ void FakeNeighbours::imp_data(Context& ctx, const std::string& file, fs::TextFil
   auto m = ctx.state.main.first<state::w_mode>();
   w_modes.push_back(m ? m->value : "");
   while (auto line = infil.read_line()) logfil.write(*line + "\n");
+}
+
+void FakeNeighbours::read_imp_cfg(Context& ctx) {
+  entities.clear();
+  import_report::read_imp_cfg(entities, state::add_exe_path(ctx.state, "import.cfg"));
 }
 
 void ShellTest::SetUp() {

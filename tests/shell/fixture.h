@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "import_report/import.h"
 #include "platform/fs/fs.h"
 #include "platform/ui/headless_ui.h"
 #include "shell/headless_frame.h"
@@ -36,6 +37,9 @@ class FakeNeighbours final : public StandInNeighbours {
   }
   void imp_data(Context& ctx, const std::string& file, fs::TextFile& infil,
                 fs::TextFile& logfil) override;
+  // Reads "import.cfg" as the program's neighbours do.
+  void read_imp_cfg(Context& ctx) override;
+  import_report::importcfg_facts entities;
   // Shows "report N" in an editor window.
   bool rep_gen(Context&, winhandle parent, int mode, EditorFn editor) override {
     calls.push_back("rep_gen " + std::to_string(mode));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "fixture.h"
 #include "kb/kb.h"
 #include "lexicon/store.h"
@@ -7,6 +9,7 @@
 #include "records/display.h"
 #include "records/records_state.h"
 #include "shell/ids.h"
+#include "shell/placement.h"
 #include "state/record_services.h"
 #include "kb/kb_facts.h"
 #include "reactions/reactions_state.h"
@@ -64,17 +67,81 @@ TEST_F(ShellTest, SettingsRoundTripThroughScreenCfg) {
             "interr_flag\r\n");
 }
 
-TEST_F(ShellTest, BadScreenCfgStopsTheStartUpWithAnErrorBox) {
-  write("screen.cfg", "remember_win_flag\r\nnot a fact(\r\n");
+// A settings file that does not read: named in the error box with its
+// line, set aside as NAME.bad, and the start goes on with the defaults
+// (toolbar, help line and message window placed, dictionary and knowledge
+// base open, menus working); "screen.cfg" is written anew at exit.
+struct DamagedStartFile {
+  const char* name;
+  const char* file;
+  std::string bytes;
+  const char* line;  // "FILE:LINE" in the box
+};
+
+void PrintTo(const DamagedStartFile& c, std::ostream* os) { *os << c.name; }
+
+class DamagedStartFileTest : public ShellTest,
+                             public ::testing::WithParamInterface<DamagedStartFile> {};
+
+std::string random_bytes() {
+  std::string b;
+  unsigned x = 12345;
+  for (int i = 0; i < 600; ++i) {
+    x = x * 1103515245u + 12345u;
+    b += static_cast<char>(x >> 16);
+  }
+  return b;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DamagedStartFileTest,
+    ::testing::Values(
+        DamagedStartFile{"screen_typo", "screen.cfg", "remember_win_flag\r\nnot a fact(\r\n",
+                         "screen.cfg:2"},
+        DamagedStartFile{"screen_cut", "screen.cfg",
+                         "interr_flag\r\nrect(\"editor\",~5,rct(1,2,3", "screen.cfg:2"},
+        DamagedStartFile{"screen_random", "screen.cfg", random_bytes(), "screen.cfg:1"},
+        DamagedStartFile{"import_typo", "import.cfg",
+                         "html_symb(\"&amp;\",\"&\")\r\nhtml_symb(&lt;,\"<\")\r\n",
+                         "import.cfg:2"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(DamagedStartFileTest, IsSetAsideAndTheStartGoesOn) {
+  const DamagedStartFile& c = GetParam();
+  const bool screen = std::string(c.file) == "screen.cfg";
+  if (!screen) write("screen.cfg", "interr_flag\r\n");
+  write(c.file, c.bytes);
   make();
   start();
   ASSERT_EQ(errors().size(), 1u);
-  EXPECT_NE(errors()[0].find("screen.cfg"), std::string::npos);
-  EXPECT_FALSE(ctx().state.main.has<state::exe_dir>());  // the steps after it not done
-  EXPECT_EQ(menu(id::about), Outcome::consumed);         // the program runs on
-  EXPECT_EQ(frame->about_boxes, 1);
-  frame->destroy();  // the file is kept as it was
-  EXPECT_EQ(read("screen.cfg"), "remember_win_flag\r\nnot a fact(\r\n");
+  EXPECT_NE(errors()[0].find(std::string("(") + c.line + ")"), std::string::npos) << errors()[0];
+  EXPECT_NE(errors()[0].find(std::string("set aside as ") + c.file + ".bad"), std::string::npos)
+      << errors()[0];
+  EXPECT_EQ(read(std::string(c.file) + ".bad"), c.bytes);
+  EXPECT_FALSE(fsys::exists(path(c.file)));
+
+  // Every later step of the start was done.
+  EXPECT_TRUE(ctx().state.main.has<state::exe_dir>());
+  EXPECT_TRUE(ctx().db->is_open(db_selector::kb));
+  EXPECT_TRUE(ctx().db->is_open(db_selector::cdba));
+  for (const char* key : {"screen", "task", "toolbar", "help"})
+    EXPECT_TRUE(ctx().state.screencfg.first<state::rect>(
+        [&](const state::rect& r) { return r.key == key; }))
+        << key;
+  if (!screen) EXPECT_EQ(frame->checked, (std::set<int>{id::interrupts}));
+  EXPECT_EQ(menu(id::dialogue), Outcome::consumed);
+  EXPECT_EQ(bar->opened, 1);
+  const auto place = calc_comm_rect(ctx().state.screencfg, shell->geometry(frame->task_window()));
+  ASSERT_TRUE(place);
+  EXPECT_GE(place->top, 0);
+
+  frame->destroy();
+  EXPECT_TRUE(fsys::exists(path("screen.cfg")));
+  // The settings of this run, and a file the next start reads.
+  const std::string written = read("screen.cfg");
+  EXPECT_EQ(written.find("interr_flag") != std::string::npos, !screen) << written;
+  state::screencfg_facts again;
+  EXPECT_NO_THROW(facts::consult_fact_text(again, written, "screen.cfg"));
 }
 
 TEST_F(ShellTest, MissingSemanticsIsAnErrorAfterTheStoresOpened) {

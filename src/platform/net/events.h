@@ -51,10 +51,13 @@ struct msglay_errevreadpacked {  // a packed frame's marker did not match
 struct msglay_errevreadlong {  // a frame over kMaxFrame bytes
   KQ_TERM(msglay_errevreadlong, "msglay_errevreadlong");
 };
+struct msglay_errevlimit {  // a connection accepted past the limits, closed at once
+  KQ_TERM(msglay_errevlimit, "msglay_errevlimit");
+};
 struct ErrorKind
     : facts::Variant<msglay_erreventconnect, msglay_errevconnect, msglay_errevaccept,
                      msglay_errevwrite, msglay_errevread, msglay_errevreadpacked,
-                     msglay_errevreadlong> {
+                     msglay_errevreadlong, msglay_errevlimit> {
   using Variant::Variant;
 };
 

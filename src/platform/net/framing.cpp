@@ -71,7 +71,12 @@ void Decoder::reset() {
   step_ = Step::length;
   got_ = 0;
   length_ = 0;
-  data_.clear();
+  // A long frame's buffer goes, not kept for the next one.
+  if (data_.capacity() > (std::size_t{64} << 10)) {
+    std::string().swap(data_);
+  } else {
+    data_.clear();
+  }
 }
 
 bool Decoder::deliver(std::string_view bytes, EventFn on) {
@@ -80,6 +85,7 @@ bool Decoder::deliver(std::string_view bytes, EventFn on) {
 
 bool Decoder::feed(std::string_view chunk, EventFn on) {
   if (dead_) return true;
+  stop_at_ = chunk.size();
   switch (framing_) {
     case Framing::unpacked:
       return deliver(chunk, on);
@@ -92,18 +98,20 @@ bool Decoder::feed(std::string_view chunk, EventFn on) {
 }
 
 bool Decoder::feed_nullterminated(std::string_view chunk, EventFn on) {
+  const std::size_t size = chunk.size();
   while (!chunk.empty()) {
     const auto z = chunk.find('\0');
     const std::size_t take = z == std::string_view::npos ? chunk.size() : z;
     if (data_.size() + take > kMaxFrame) {
       dead_ = true;
-      data_.clear();
+      std::string().swap(data_);
       return on(msglay_event{e_error{msglay_errevreadlong{}}});
     }
     if (z == std::string_view::npos) {
       data_.append(chunk);
       return true;
     }
+    stop_at_ = size - chunk.size() + z + 1;
     bool go_on;
     if (data_.empty()) {
       go_on = deliver(chunk.substr(0, z), on);
@@ -134,6 +142,7 @@ bool Decoder::feed_packed(std::string_view chunk, EventFn on) {
       case Step::begin:
         if (chunk[i] != kBeginMarker[got_]) {
           reset();
+          stop_at_ = chunk.size();  // the rest of the chunk is dropped
           return on(msglay_event{e_error{msglay_errevreadpacked{}}});
         }
         ++i;
@@ -141,6 +150,7 @@ bool Decoder::feed_packed(std::string_view chunk, EventFn on) {
           if (length_ > kMaxFrame) {
             dead_ = true;
             reset();
+            stop_at_ = chunk.size();
             return on(msglay_event{e_error{msglay_errevreadlong{}}});
           }
           step_ = Step::data;
@@ -155,6 +165,7 @@ bool Decoder::feed_packed(std::string_view chunk, EventFn on) {
           const std::string_view body = chunk.substr(i, take);
           i += take + kEndMarker.size();
           reset();
+          stop_at_ = i;
           if (!deliver(body, on)) return false;
           break;
         }
@@ -166,12 +177,14 @@ bool Decoder::feed_packed(std::string_view chunk, EventFn on) {
       case Step::end:
         if (chunk[i] != kEndMarker[got_]) {
           reset();
+          stop_at_ = chunk.size();  // the rest of the chunk is dropped
           return on(msglay_event{e_error{msglay_errevreadpacked{}}});
         }
         ++i;
         if (++got_ == kEndMarker.size()) {
           std::string body = std::move(data_);
           reset();
+          stop_at_ = i;
           if (!deliver(body, on)) return false;
         }
         break;

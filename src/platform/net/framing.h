@@ -61,11 +61,18 @@ class Decoder {
   explicit Decoder(Framing f = Framing::unpacked) : framing_(f) {}
 
   // Reads one received chunk. False when `on` asked to stop; `on` may then
-  // have destroyed the decoder, which feed no longer touches.
+  // have destroyed the decoder, which feed no longer touches. A decoder
+  // that is still there stopped after the event: stopped_at() is where the
+  // bytes not yet read begin in the chunk (feed them again to go on).
   bool feed(std::string_view chunk, EventFn on);
+  std::size_t stopped_at() const { return stop_at_; }
   // Once a frame was too long: nothing more is read.
   bool dead() const { return dead_; }
   Framing framing() const { return framing_; }
+  // Bytes held for a frame not yet complete.
+  std::size_t held() const {
+    return data_.capacity() > std::string().capacity() ? data_.capacity() : 0;
+  }
 
  private:
   enum class Step { length, begin, data, end };
@@ -80,6 +87,7 @@ class Decoder {
   std::size_t got_ = 0;      // bytes of the current step so far
   std::uint32_t length_ = 0;
   std::string data_;
+  std::size_t stop_at_ = 0;
 };
 
 }  // namespace kq::net

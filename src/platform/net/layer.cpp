@@ -41,8 +41,19 @@ struct MessageLayer::Conn {
   // Inside its own read: a handler that pumps events must not read the next
   // chunk before the rest of this one is decoded.
   bool in_read = false;
+  bool paused = false;   // throttled: taken off the pump for reading
+  // Received bytes not yet decoded: reading stopped inside a chunk when
+  // the answers to its first texts filled the queue.
+  std::string unread;
   std::string out;       // queued bytes not yet sent
   std::size_t out_at = 0;
+
+  std::size_t queued() const { return out.size() - out_at; }
+  std::size_t held() const { return heap(out) + decoder.held() + heap(unread); }
+  // The bytes a string holds beyond its own object.
+  static std::size_t heap(const std::string& s) {
+    return s.capacity() > std::string().capacity() ? s.capacity() : 0;
+  }
 };
 
 namespace {
@@ -51,9 +62,18 @@ int new_socket() {
   return ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
 }
 
+// Raises a socket buffer to `want` bytes; one the system made larger stays.
+void raise_buffer(int fd, int opt, int want) {
+  if (want <= 0) return;
+  int now = 0;
+  socklen_t len = sizeof now;
+  if (::getsockopt(fd, SOL_SOCKET, opt, &now, &len) == 0 && now >= want) return;
+  ::setsockopt(fd, SOL_SOCKET, opt, &want, sizeof want);
+}
+
 void set_buffers(int fd, int snd, int rcv) {
-  if (snd > 0) ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &snd, sizeof snd);
-  if (rcv > 0) ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &rcv, sizeof rcv);
+  raise_buffer(fd, SO_SNDBUF, snd);
+  raise_buffer(fd, SO_RCVBUF, rcv);
 }
 
 bool pending(int e) { return e == EAGAIN || e == EWOULDBLOCK || e == EINTR; }
@@ -107,6 +127,11 @@ void MessageLayer::run_deferred() {
   now.swap(deferred_);
   for (Deferred& d : now)
     if (d.handler) d.handler(d.session, d.event);
+  std::vector<Session> waiting;
+  for (const auto& [s, c] : conns_)
+    if (!c->unread.empty() && !c->paused && !c->in_read && c->reading) waiting.push_back(s);
+  for (Session s : waiting)
+    if (conns_.count(s) && !conns_.at(s)->in_read) on_read(s);
 }
 
 Session MessageLayer::add(std::unique_ptr<Conn> c) {
@@ -128,12 +153,48 @@ void MessageLayer::apply(Conn& c, const msglay_optlist& options) {
   if (c.fd >= 0) set_buffers(c.fd, snd, rcv);
 }
 
+std::size_t MessageLayer::connections() const {
+  std::size_t n = 0;
+  for (const auto& [s, c] : conns_)
+    if (!c->listener) ++n;
+  return n;
+}
+
+std::size_t MessageLayer::held_bytes() const {
+  std::size_t n = 0;
+  for (const auto& [s, c] : conns_) n += c->held();
+  return n;
+}
+
+bool MessageLayer::throttled(const Conn& c) const {
+  return c.queued() > limits_.queued || held_bytes() >= limits_.held;
+}
+
+void MessageLayer::resume_paused() {
+  for (const auto& [s, c] : conns_)
+    if (c->paused) watch(s);
+}
+
 void MessageLayer::watch(Session s) {
   auto it = conns_.find(s);
   if (it == conns_.end()) return;
   Conn& c = *it->second;
   unsigned ev = 0;
-  if (c.listener || (c.reading && !c.in_read)) ev |= ui::Ui::kFdRead;
+  const bool was_paused = c.paused;
+  c.paused = false;
+  if (c.reading && !c.in_read && !c.listener) {
+    if (throttled(c)) {
+      c.paused = true;
+    } else {
+      ev |= ui::Ui::kFdRead;
+      // Bytes already received wake no socket: the pump reads them.
+      if (was_paused && !c.unread.empty() && wake_[1] >= 0) {
+        const char b = 1;
+        (void)::send(wake_[1], &b, 1, MSG_NOSIGNAL);
+      }
+    }
+  }
+  if (c.listener) ev |= ui::Ui::kFdRead;
   if (c.connecting || c.out_at < c.out.size()) ev |= ui::Ui::kFdWrite;
   if (ev == 0) {
     ui_.unwatch_fd(c.fd);
@@ -273,7 +334,7 @@ Session MessageLayer::listen(int port, Handler handler) {
   a.sin_port = htons(static_cast<std::uint16_t>(port));
   if (port < 0 || port > 65535 ||
       ::bind(c->fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0 ||
-      ::listen(c->fd, 5) != 0) {
+      ::listen(c->fd, kBacklog) != 0) {
     last_error_ = static_cast<std::uint32_t>(port < 0 || port > 65535 ? EINVAL : errno);
     ::close(c->fd);
     throw RunError(kErrListen);
@@ -321,6 +382,12 @@ void MessageLayer::send_bytes(Session s, std::string bytes, bool automatic) {
     c.out = std::move(bytes);
     c.out_at = 0;
   } else {
+    // What was sent goes before the queue grows: a peer that reads slowly
+    // but never catches up leaves no trail of sent bytes behind.
+    if (c.out_at >= c.out.size() / 2) {
+      c.out.erase(0, c.out_at);
+      c.out_at = 0;
+    }
     c.out.append(bytes);
   }
   if (!c.connecting && c.resolve_fd < 0 && !c.listener) flush(s, true);
@@ -349,11 +416,17 @@ bool MessageLayer::flush(Session s, bool raise) {
     deliver(s, h, msglay_event{e_error{msglay_errevwrite{}}});
     return false;
   }
-  if (c.out_at == c.out.size()) {
-    c.out.clear();
+  const bool drained = c.out_at == c.out.size();
+  if (drained) {
+    if (c.out.capacity() > (std::size_t{64} << 10)) {
+      std::string().swap(c.out);
+    } else {
+      c.out.clear();
+    }
     c.out_at = 0;
   }
   watch(s);
+  if (drained) resume_paused();
   return true;
 }
 
@@ -398,65 +471,114 @@ void MessageLayer::on_connected(Session s) {
 }
 
 void MessageLayer::on_accept(Session s) {
-  Conn& l = *conns_.at(s);
-  const int fd = ::accept4(l.fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-  if (fd < 0) {
-    if (pending(errno)) return;
-    last_error_ = static_cast<std::uint32_t>(errno);
+  // Every connection waiting is taken, so a crowd of them cannot hold the
+  // backlog; a bounded number per pass keeps the pump turning.
+  for (int taken = 0; taken < 64; ++taken) {
+    auto lt = conns_.find(s);
+    if (lt == conns_.end() || !lt->second->listener) return;
+    Conn& l = *lt->second;
+    const int fd = ::accept4(l.fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) {
+      if (pending(errno)) return;
+      last_error_ = static_cast<std::uint32_t>(errno);
+      Handler h = l.handler;
+      deliver(s, h, msglay_event{e_error{msglay_errevaccept{}}});
+      return;
+    }
+    if (connections() >= limits_.connections || held_bytes() >= limits_.held) {
+      ::close(fd);
+      Handler h = l.handler;
+      deliver(s, h, msglay_event{e_error{msglay_errevlimit{}}});
+      continue;
+    }
+    auto c = std::make_unique<Conn>();
+    c->fd = fd;
+    c->handler = l.handler;
     Handler h = l.handler;
-    deliver(s, h, msglay_event{e_error{msglay_errevaccept{}}});
-    return;
+    const Session n = add(std::move(c));
+    deliver(s, h, msglay_event{e_connect{n}});
+    auto it = conns_.find(n);
+    if (it == conns_.end()) continue;
+    it->second->reading = true;
+    watch(n);
   }
-  auto c = std::make_unique<Conn>();
-  c->fd = fd;
-  c->handler = l.handler;
-  Handler h = l.handler;
-  const Session n = add(std::move(c));
-  deliver(s, h, msglay_event{e_connect{n}});
-  auto it = conns_.find(n);
-  if (it == conns_.end()) return;
-  it->second->reading = true;
-  watch(n);
 }
 
 void MessageLayer::on_read(Session s) {
   char buf[65536];
-  Conn& c = *conns_.at(s);
-  const ssize_t n = ::recv(c.fd, buf, sizeof buf, 0);
-  if (n < 0) {
-    if (pending(errno)) return;
-    last_error_ = static_cast<std::uint32_t>(errno);
-    Handler h = drop(s);
-    deliver(s, h, msglay_event{e_error{msglay_errevread{}}});
-    return;
+  std::size_t this_pass = 0;
+  {
+    Conn& c = *conns_.at(s);
+    // Off the pump while its chunks are decoded: a handler that pumps
+    // events must not read the next chunk before this one is done.
+    c.in_read = true;
+    watch(s);
   }
-  if (n == 0) {
-    Handler h = drop(s);
-    deliver(s, h, msglay_event{e_close{msglay_incoming{}}});
-    return;
+  while (this_pass < kReadPerPass) {
+    auto it = conns_.find(s);
+    if (it == conns_.end()) return;
+    Conn& c = *it->second;
+    if (throttled(c)) break;
+    std::string earlier;
+    std::string_view chunk;
+    ssize_t n = 0;
+    if (!c.unread.empty()) {
+      earlier.swap(c.unread);
+      chunk = earlier;
+      n = static_cast<ssize_t>(chunk.size());
+    } else {
+      n = ::recv(c.fd, buf, sizeof buf, 0);
+      if (n > 0) chunk = std::string_view(buf, static_cast<std::size_t>(n));
+    }
+    if (n < 0) {
+      if (pending(errno)) break;
+      last_error_ = static_cast<std::uint32_t>(errno);
+      Handler h = drop(s);
+      deliver(s, h, msglay_event{e_error{msglay_errevread{}}});
+      resume_paused();
+      return;
+    }
+    if (n == 0) {
+      Handler h = drop(s);
+      deliver(s, h, msglay_event{e_close{msglay_incoming{}}});
+      resume_paused();
+      return;
+    }
+    this_pass += static_cast<std::size_t>(n);
+    bool too_long = false;
+    bool stopped = false;
+    const bool all = c.decoder.feed(chunk, [&](const msglay_event& ev) {
+      auto at = conns_.find(s);
+      if (at == conns_.end()) return false;
+      if (auto* e = ev.get_if<e_error>(); e && e->kind.is<msglay_errevreadlong>())
+        too_long = true;
+      Handler h = at->second->handler;
+      deliver(s, h, ev);
+      at = conns_.find(s);
+      if (at == conns_.end()) return false;
+      // The answers so far fill the queue: the rest waits, undecoded.
+      stopped = ev.is<e_readstr>() && throttled(*at->second);
+      return !stopped;
+    });
+    if (!conns_.count(s)) return;
+    if (!all && stopped) {
+      Conn& k = *conns_.at(s);
+      const std::size_t at = k.decoder.stopped_at();
+      if (at < chunk.size()) k.unread.assign(chunk.substr(at));
+      break;
+    }
+    if (too_long) {
+      Handler h = drop(s);
+      deliver(s, h, msglay_event{e_close{msglay_self{}}});
+      resume_paused();
+      return;
+    }
   }
-  bool too_long = false;
-  c.in_read = true;
-  watch(s);
-  c.decoder.feed(std::string_view(buf, static_cast<std::size_t>(n)),
-                 [&](const msglay_event& ev) {
-                   auto it = conns_.find(s);
-                   if (it == conns_.end()) return false;
-                   if (auto* e = ev.get_if<e_error>(); e && e->kind.is<msglay_errevreadlong>())
-                     too_long = true;
-                   Handler h = it->second->handler;
-                   deliver(s, h, ev);
-                   return conns_.count(s) > 0;
-                 });
   auto it = conns_.find(s);
   if (it == conns_.end()) return;
-  if (too_long) {
-    Handler h = drop(s);
-    deliver(s, h, msglay_event{e_close{msglay_self{}}});
-    return;
-  }
   it->second->in_read = false;
   watch(s);
+  resume_paused();
 }
 
 Handler MessageLayer::drop(Session s) {
@@ -473,6 +595,7 @@ Handler MessageLayer::drop(Session s) {
     if (::close(c.fd) != 0) last_error_ = static_cast<std::uint32_t>(errno);
   }
   conns_.erase(it);
+  resume_paused();
   return h;
 }
 

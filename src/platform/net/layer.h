@@ -13,11 +13,26 @@
 //   an error the session is gone. Raises 8932 when no socket can be made and
 //   8933 when the connection cannot even be started (errno kept).
 // - listen(port, handler): a listener on every local address (SO_REUSEADDR,
-//   backlog 5). Raises 8932 (no socket) or 8934 (bind, listen). Each accepted
-//   connection is reported to the listener's handler as e_connect(new)
-//   before any byte of it is read, so set_handler can give it its own
-//   handler and options first; until then it has the listener's handler and
-//   unpacked framing. A failed accept gives e_error(msglay_errevaccept).
+//   backlog kBacklog, so that a crowd of connections is taken and closed in
+//   one pass instead of waiting in the system's retries). Raises 8932 (no socket) or 8934 (bind, listen; errno kept).
+//   Each accepted connection is reported to the listener's handler as
+//   e_connect(new) before any byte of it is read, so set_handler can give it
+//   its own handler and options first; until then it has the listener's
+//   handler and unpacked framing. A failed accept gives
+//   e_error(msglay_errevaccept). A connection accepted while the limits are
+//   reached (below) is closed at once and the listener's handler gets
+//   e_error(msglay_errevlimit) instead of e_connect.
+// - Limits: at most Limits::connections connections open (accepted and
+//   dialled), and Limits::held bytes held in all (frames being put together
+//   and output queued). A connection whose queued output is over
+//   Limits::queued is not read until the peer has taken it down again, nor is
+//   any while the bytes held reach Limits::held: a peer that sends faster
+//   than it reads the answers is slowed by TCP, not buffered.
+// - msglay_sndbuf / msglay_rcvbuf raise the socket's buffers to at least that
+//   size and never shrink them: a receive buffer shrunk under an open
+//   connection stalls TCP (a MiB took a minute over loopback).
+// - Reading and writing go on while the socket is ready: a read event reads
+//   up to kReadPerPass bytes before other sessions get their turn.
 // - write_str(session, text): framed by the session's msglay_sndstr; what the
 //   socket cannot take now is queued and sent in order. A session that is
 //   closed (or unknown) sends nothing and succeeds. A socket error other than
@@ -54,6 +69,14 @@ namespace kq::net {
 using Session = std::uint32_t;
 using Handler = std::function<void(Session s, const msglay_event& ev)>;
 
+struct Limits {
+  std::size_t connections = 16;
+  std::size_t held = std::size_t{32} << 20;
+  std::size_t queued = std::size_t{1} << 20;
+};
+inline constexpr std::size_t kReadPerPass = std::size_t{1} << 20;
+inline constexpr int kBacklog = 64;
+
 inline constexpr int kErrStart = 8930;
 inline constexpr int kErrSocket = 8932;
 inline constexpr int kErrConnect = 8933;
@@ -82,6 +105,11 @@ class MessageLayer {
 
   bool is_open(Session s) const { return conns_.count(s) > 0; }
   std::size_t open_sessions() const { return conns_.size(); }
+  void set_limits(const Limits& l) { limits_ = l; }
+  const Limits& limits() const { return limits_; }
+  // Open connections (listeners not counted) and the bytes they hold.
+  std::size_t connections() const;
+  std::size_t held_bytes() const;
   // The local port of a session (a listener on port 0 gets one); 0 when
   // unknown.
   int local_port(Session s) const;
@@ -100,6 +128,10 @@ class MessageLayer {
   void on_connected(Session s);
   void on_resolved(Session s);
   bool flush(Session s, bool raise);
+  // Not read now: its output waits, or the layer holds too much.
+  bool throttled(const Conn& c) const;
+  // Watches again the connections that throttling took off the pump.
+  void resume_paused();
   // Closes the socket and forgets the session; the handler, taken first.
   Handler drop(Session s);
   void deliver(Session s, const Handler& h, const msglay_event& ev);
@@ -110,6 +142,7 @@ class MessageLayer {
   void send_bytes(Session s, std::string bytes, bool automatic);
 
   ui::Ui& ui_;
+  Limits limits_;
   std::map<Session, std::unique_ptr<Conn>> conns_;
   Session next_ = 1;
   std::uint32_t last_error_ = 0;

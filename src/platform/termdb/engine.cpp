@@ -57,17 +57,21 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <random>
 #include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 
 namespace kq::termdb {
@@ -1097,6 +1101,9 @@ void remove_file_set(const std::string& path) {
   fs::remove(path, ec);
 }
 
+// How long a file held by another process is waited for.
+constexpr int kBusyMs = 2000;
+
 sqlite3* open_connection(const std::string& target, int flags) {
   sqlite3* h = nullptr;
   const char* vfs = target == ":memory:" ? nullptr : log_vfs_name();
@@ -1107,7 +1114,7 @@ sqlite3* open_connection(const std::string& target, int flags) {
     fail(kErrStorage, msg + ": " + target);
   }
   sqlite3_extended_result_codes(h, 0);
-  sqlite3_busy_timeout(h, 2000);
+  sqlite3_busy_timeout(h, kBusyMs);
   return h;
 }
 
@@ -1225,6 +1232,43 @@ void verify(Db& db, bool fresh_if_empty = false) {
   if (layout < kLayout) convert_layout(db, layout);
   db.load_next_ref();
   db.load_tails();
+}
+
+// Checks a file opened read-only: a term database of this layout or an
+// earlier one (an earlier one is converted in a copy, never in the file).
+void verify_read_only(Db& db) {
+  int rc = 0;
+  const std::int64_t app = query_int(db.h, "PRAGMA application_id", &rc);
+  if (rc != SQLITE_ROW) open_fault(rc, db.name);
+  if (app != kAppId) fail(kErrNotTermDb, db.name);
+  const std::int64_t layout = query_int(db.h, "PRAGMA user_version", &rc);
+  if (rc != SQLITE_ROW) open_fault(rc, db.name);
+  if (layout > kLayout) fail(kErrNotTermDb, db.name + ": a later layout");
+  if (layout < kLayout) return;
+  db.load_next_ref();
+  db.load_tails();
+}
+
+// The URI of a file opened read-only and shared. Without a log beside it
+// nobody writes the file (every copy of the program reads it so, and saves
+// go to a new file renamed over it): it is read as it stands, without
+// locks, and nothing is created beside it. With a log it is read through
+// the log under SQLite's shared locks.
+std::string read_only_uri(const std::string& path) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (unsigned char c : path) {
+    if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_' || c == '~') {
+      uri += static_cast<char>(c);
+    } else {
+      uri += '%';
+      uri += hex[c >> 4];
+      uri += hex[c & 15];
+    }
+  }
+  std::error_code ec;
+  uri += fs::exists(path + "-wal", ec) ? "?mode=ro" : "?mode=ro&immutable=1";
+  return uri;
 }
 
 // A file database needs its folder writable (for the file and its log).
@@ -1648,12 +1692,51 @@ void Engine::db_open(db_selector sel, const std::string& name, db_place place) {
   std::error_code ec;
   if (!fs::is_regular_file(key, ec)) fail(kErrNoDatabase, name);
   check_folder(key);
-  auto db = make_db(open_connection(key, SQLITE_OPEN_READWRITE), false, key, &impl_->clock);
-  // Exclusive before the first read, so the WAL index lives in the
-  // connection's memory instead of a shared-memory file.
-  db->exec("PRAGMA locking_mode = EXCLUSIVE");
-  verify(*db, true);
-  set_file_pragmas(*db);
+  // Two processes opening one file together each take a shared lock and
+  // then wait for the other's to go before taking it exclusively: both
+  // would fail. So an open that finds the file busy lets go of it and
+  // tries again after a short random pause, up to the busy timeout.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyMs);
+  std::minstd_rand pause(static_cast<unsigned>(::getpid()) ^
+                         static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  std::shared_ptr<Db> db;
+  for (;;) {
+    db = make_db(open_connection(key, SQLITE_OPEN_READWRITE), false, key, &impl_->clock);
+    sqlite3_busy_timeout(db->h, 0);
+    // Exclusive before the first read, so the WAL index lives in the
+    // connection's memory instead of a shared-memory file.
+    try {
+      db->exec("PRAGMA locking_mode = EXCLUSIVE");
+      verify(*db, true);
+      set_file_pragmas(*db);
+      break;
+    } catch (const RunError& e) {
+      if (e.code() != kErrHeldElsewhere) throw;
+      db.reset();
+      // Held by another copy: the message names the file, not SQLite's words.
+      if (std::chrono::steady_clock::now() >= deadline) fail(kErrHeldElsewhere, name);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5 + pause() % 40));
+    }
+  }
+  sqlite3_busy_timeout(db->h, kBusyMs);
+  slot = std::move(db);
+  impl_->attach(sel);
+}
+
+void Engine::db_open_read_only(db_selector sel, const std::string& name) {
+  auto& slot = impl_->open[static_cast<std::size_t>(sel)];
+  if (slot) fail(kErrSelectorInUse, std::string(facts::enum_name(sel)));
+  const std::string key = file_key(name);
+  if (auto shared = impl_->find_open(key, false)) {
+    slot = shared;
+    impl_->attach(sel);
+    return;
+  }
+  std::error_code ec;
+  if (!fs::is_regular_file(key, ec)) fail(kErrNoDatabase, name);
+  auto db = make_db(open_connection(read_only_uri(key), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI),
+                    false, key, &impl_->clock);
+  verify_read_only(*db);
   slot = std::move(db);
   impl_->attach(sel);
 }

@@ -140,6 +140,15 @@ class Engine {
   // db_create raises kErrFolderReadOnly too.
   void db_open(db_selector sel, const std::string& name, db_place place);
 
+  // Opens the file database `name` under `sel` read-only and shared, for
+  // reading and copying (db_copy) only: other copies of the program may
+  // read it at the same time, and the file is never written, an empty one
+  // included (kErrNotTermDb). A file of an earlier layout is converted in
+  // a copy made of it, not in the file. A write through `sel` raises
+  // kErrStorage. Raises kErrSelectorInUse, kErrNoDatabase, kErrNotTermDb,
+  // kErrHeldElsewhere (another process holds it exclusively).
+  void db_open_read_only(db_selector sel, const std::string& name);
+
   // Commits and closes the database under `sel` and every tree handle
   // opened through it. A memory database stays in the engine under its
   // name. Does nothing when `sel` is free.

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace kq::termdb::pack {
@@ -164,13 +166,30 @@ struct Scratch {
   std::uint32_t now = 0;
 };
 
+// Each thread's scratch, freed when the thread ends. The pointer and the
+// flag are plain thread storage, which outlives the thread's objects with
+// destructors: a packing after the scratch is gone (an engine closed at
+// process exit) works in a scratch of its own.
+thread_local Scratch* t_scratch = nullptr;
+thread_local bool t_scratch_gone = false;
+struct ScratchOwner {
+  ~ScratchOwner() {
+    delete t_scratch;
+    t_scratch = nullptr;
+    t_scratch_gone = true;
+  }
+  void own(Scratch* s) { t_scratch = s; }
+};
+thread_local ScratchOwner t_scratch_owner;
+
 }  // namespace
 
 std::string pack(std::string_view raw) {
   const DictIndex& dix = dict_index();
-  // Never destroyed: an engine closed at process exit still packs what it
-  // writes after the thread's own objects are gone.
-  thread_local Scratch& sc = *new Scratch;
+  std::unique_ptr<Scratch> late;
+  if (!t_scratch && !t_scratch_gone) t_scratch_owner.own(new Scratch);
+  if (!t_scratch) late = std::make_unique<Scratch>();
+  Scratch& sc = t_scratch ? *t_scratch : *late;
   sc.window.resize(kDictSize);
   sc.window.append(raw);
   if (sc.prev.size() < raw.size()) sc.prev.resize(raw.size());

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 
 #include "../../support/errors.h"
@@ -886,6 +887,120 @@ TEST(TermDbFiles, AFileHeldByAnotherProcessSaysSo) {
   waitpid(pid, &status, 0);
   db.db_open(kb, f, db_place::in_file);  // free again
   EXPECT_TRUE(db.is_open(kb));
+}
+
+// A file opened read-only is shared with other processes and never written:
+// an empty or damaged one is refused as it is, nothing is made beside it.
+TEST(TermDbFiles, AReadOnlyOpenSharesTheFileAndNeverWritesIt) {
+  TempDir dir;
+  const std::string good = dir.file("good.dic");
+  {
+    Engine db;
+    db.db_create(kb, good, db_place::in_file);
+    db.chain_insertz(kb, "c", "x");
+  }
+  const std::string empty = dir.file("empty.dic");
+  std::ofstream(empty).close();
+  const std::string junk = dir.file("junk.dic");
+  std::ofstream(junk) << std::string(5000, 'j');
+  auto bytes = [](const std::string& f) {
+    std::ifstream in(f, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  struct Case {
+    std::string file;
+    int error;
+  };
+  const Case cases[] = {{empty, kErrNotTermDb}, {junk, kErrNotTermDb},
+                        {dir.file("none.dic"), kErrNoDatabase}};
+  for (const Case& c : cases) {
+    const bool there = fs::exists(c.file);
+    const std::string before = there ? bytes(c.file) : "";
+    Engine db;
+    EXPECT_EQ(error_of([&] { db.db_open_read_only(kb, c.file); }), c.error) << c.file;
+    EXPECT_FALSE(db.is_open(kb));
+    EXPECT_EQ(fs::exists(c.file), there) << c.file;
+    if (there) EXPECT_EQ(bytes(c.file), before) << c.file;
+  }
+
+  // Held read-only by another process, read here too.
+  const std::string before = bytes(good);
+  int ready[2], done[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(done), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    Engine db;
+    db.db_open_read_only(kb, good);
+    db.chain_first(kb, "c");
+    char c = 1;
+    if (write(ready[1], &c, 1) != 1) _exit(1);
+    if (read(done[0], &c, 1) != 1) _exit(1);
+    _exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  {
+    Engine db;
+    db.db_open_read_only(kb, good);
+    db.db_copy(kb, "copy", db_place::in_memory);
+    EXPECT_EQ(db.chain_list(kb), std::vector<std::string>{"c"});
+    EXPECT_EQ(error_of([&] {
+                db.chain_insertz(kb, "c", "y");
+                db.commit();
+              }),
+              kErrStorage);
+  }
+  ASSERT_EQ(write(done[1], &c, 1), 1);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(bytes(good), before);
+  EXPECT_FALSE(fs::exists(good + "-wal"));
+  EXPECT_FALSE(fs::exists(good + "-shm"));
+}
+
+// Two processes opening one file at the same moment: they used to wait for
+// each other's shared lock and both fail; now one has it, then the other.
+TEST(TermDbFiles, TwoProcessesOpeningTogetherNeverBothFail) {
+  TempDir dir;
+  const std::string f = dir.file("both.kbo");
+  { Engine db; db.db_create(kb, f, db_place::in_file); }
+  for (int run = 0; run < 20; ++run) {
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    pid_t kids[2];
+    for (pid_t& k : kids) {
+      k = fork();
+      if (k == 0) {
+        char c;
+        if (read(go[0], &c, 1) != 1) _exit(3);
+        try {
+          Engine db;
+          db.db_open(kb, f, db_place::in_file);
+          db.chain_insertz(kb, "c", "x");
+          db.commit();
+          usleep(100000);
+        } catch (const RunError& e) {
+          _exit(e.code() == kErrHeldElsewhere ? 1 : 2);
+        }
+        _exit(0);
+      }
+    }
+    const char both[2] = {1, 1};
+    ASSERT_EQ(write(go[1], both, 2), 2);
+    int opened = 0;
+    for (pid_t k : kids) {
+      int status = 0;
+      waitpid(k, &status, 0);
+      ASSERT_TRUE(WIFEXITED(status)) << run;
+      EXPECT_NE(WEXITSTATUS(status), 2) << run;
+      opened += WEXITSTATUS(status) == 0;
+    }
+    close(go[0]);
+    close(go[1]);
+    EXPECT_EQ(opened, 2) << "run " << run;
+  }
 }
 
 TEST(TermDbFiles, AFolderThatCannotBeWrittenSaysSo) {

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <random>
+#include <thread>
 
 #include "../../support/errors.h"
 #include "../../support/temp_dir.h"
@@ -188,6 +189,20 @@ TEST(TermDbPack, AnEngineClosedAtProcessExitStoresItsTermsWhole) {
     return false;
   });
   EXPECT_EQ(got, terms);
+}
+
+// Threads that pack and end free what their packing kept (the debug
+// preset's leak check sees the scratch of each ended thread).
+TEST(TermDbPack, ThreadsThatPackAndEndLeaveNothingBehind) {
+  std::vector<std::thread> threads;
+  std::vector<int> right(8, 0);
+  for (std::size_t i = 0; i < right.size(); ++i)
+    threads.emplace_back([&right, i] {
+      const std::string t = layout_term(static_cast<std::uint32_t>(i + 1)) + std::string(3000, 'z');
+      right[i] = pack::unpack(pack::pack(t)) == t;
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(right, std::vector<int>(right.size(), 1));
 }
 
 TEST(TermDbLayout, AFileOfTheOldLayoutIsConvertedAtOpen) {
