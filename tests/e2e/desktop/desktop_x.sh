@@ -64,6 +64,8 @@ shot       unknown_word
 keys       Return                 Add word to dictionary
 wait_for   ^Add word$
 keys       Return                 the word as typed
+shot       part_of_speech
+sees       part_of_speech app \ Input part of speech >>
 wait_for   ^Add word$
 type       n
 keys       Return                 a noun
@@ -95,6 +97,8 @@ wait_for   ^Unknown word$
 keys       Return
 wait_for   ^Add word$
 keys       Return
+shot       part_of_speech
+sees       part_of_speech app \ Input part of speech >>
 wait_for   ^Add word$
 type       n
 keys       Return
@@ -182,13 +186,37 @@ done
 
 task_window() { xdotool search --name '^WinKQ$' 2>/dev/null | head -1; }
 geometry() { xdotool getwindowgeometry "$1" 2>/dev/null | sed -n 's/ *\(Position\|Geometry\): \([0-9x,]*\).*/\2/p' | tr '\n' ' '; }
-# Waits for the command to succeed, up to five seconds.
+# Waits for the command to succeed, up to ten seconds.
 await() {
-  for _ in $(seq 50); do
+  for _ in $(seq 100); do
     "$@" && return 0
     sleep 0.1
   done
   return 1
+}
+# Runs a check on the screenshot NAME; while it fails (the program may
+# still be at work), takes the screenshot again, for up to ten seconds.
+look() {
+  local name=$1
+  shift
+  for _ in $(seq 20); do
+    "$@" && return 0
+    sleep 0.5
+    import -window root "$shots/$name.png"
+  done
+  return 1
+}
+text_on() {  # NAME FONT TEXT
+  case "$2" in
+    fixed) "$xlook" find "$shots/$1.png" "$3" ;;
+    app) "$xlook" find "$shots/$1.png" "$3" app 0 ;;
+    *) "$xlook" find "$shots/$1.png" "$3" "${2%%:*}" "${2##*:}" ;;
+  esac >/dev/null 2>&1
+}
+red_on() {  # NAME X Y W H MIN
+  count=$(convert "$shots/$1.png" -crop "${4}x${5}+${2}+${3}" +repage \
+            -fx '(r > 0.8 && g < 0.25 && b < 0.25) ? 1 : 0' -format '%[fx:round(mean*w*h)]' info:)
+  [ "${count:-0}" -ge "$6" ]
 }
 window_named() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
 no_window_named() { ! window_named "$1"; }
@@ -286,17 +314,11 @@ while IFS= read -r line; do
     sees)
       read -r name font text <<<"$rest"
       text=${text//\\ / }
-      case "$font" in
-        fixed) at=$("$xlook" find "$shots/$name.png" "$text" 2>/dev/null) ;;
-        app) at=$("$xlook" find "$shots/$name.png" "$text" app 0 2>/dev/null) ;;
-        *) at=$("$xlook" find "$shots/$name.png" "$text" "${font%%:*}" "${font##*:}" 2>/dev/null) ;;
-      esac
-      [ -n "$at" ] || fail "\"$text\" is not to be seen on $shots/$name.png" ;;
+      look "$name" text_on "$name" "$font" "$text" || fail "\"$text\" is not to be seen on $shots/$name.png" ;;
     red)
       read -r name x y w h min _ <<<"$rest"
-      count=$(convert "$shots/$name.png" -crop "${w}x${h}+${x}+${y}" +repage \
-                -fx '(r > 0.8 && g < 0.25 && b < 0.25) ? 1 : 0' -format '%[fx:round(mean*w*h)]' info:)
-      [ "${count:-0}" -ge "$min" ] || fail "$count red pixels at ${w}x${h}+${x}+${y} of $shots/$name.png, at least $min expected" ;;
+      look "$name" red_on "$name" "$x" "$y" "$w" "$h" "$min" ||
+        fail "$count red pixels at ${w}x${h}+${x}+${y} of $shots/$name.png, at least $min expected" ;;
     *)
       fail "unknown action $action" ;;
   esac
