@@ -26,7 +26,8 @@ class QtCanvas final : public ui::CanvasState {
   QtCanvas(QSize size, Layer);
 
   const QImage& image() const { return image_; }
-  // A new size; what was painted stays, new room is white.
+  // A new size; what was painted stays, new room is white (transparent on
+  // a layer).
   void resize(QSize size);
   // Called after every call that paints (the window schedules a repaint).
   void on_change(std::function<void()> f) { on_change_ = std::move(f); }

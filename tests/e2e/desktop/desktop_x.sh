@@ -152,6 +152,8 @@ cleanup() {
   done
 }
 trap cleanup EXIT
+# Stopped from outside (a test's timeout): the servers and the program go too.
+trap 'exit 1' TERM INT HUP
 
 rm -rf "$work"
 mkdir -p "$run" "$shots"
