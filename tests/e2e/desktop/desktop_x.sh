@@ -18,7 +18,19 @@
 # the screen are those of a 1280x800 screen, where the task window is
 # maximised while the command bar is open: the Text window at the top
 # left, the Command editor at the bottom right, the message window beneath
-# them (its lower left corner left uncovered).
+# them (its lower left corner left uncovered). Two blanks begin a note.
+#   start                 the program, in the run folder (again: same folder)
+#   menu KEYS / keys KEYS keys to the task window (menus) / to the active one
+#   type TEXT, click X Y  typing, a click
+#   wait_for / gone / absent NAME   a window by the pattern of its title
+#   wait_box              a box of the program (titled "WinKQ")
+#   go, bar_exit          GO and Exit of the command bar (Enter, Esc)
+#   close_box, ended      the task window's close box; the program has ended
+#   remember / same_as K  the task window's rectangle kept / found again
+#   shot NAME             a screenshot
+#   sees NAME FONT TEXT   TEXT on it (FONT: fixed, app or FAMILY:POINTS;
+#                         "\ " is a leading blank)
+#   red NAME X Y W H MIN  at least MIN red pixels in that rectangle
 set -uo pipefail
 
 steps='
