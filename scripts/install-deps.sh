@@ -11,6 +11,7 @@ packages=(
   wordnet-base
   clang libclang-rt-14-dev lld
   xvfb xauth
+  openbox xdotool imagemagick x11-utils
 )
 
 missing=()

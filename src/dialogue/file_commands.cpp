@@ -167,6 +167,9 @@ void load_dictionary(Context& ctx) {
     db(ctx).db_open(db_selector::tdba, forms, db_place::in_file);
     load_dic(ctx, mode, temp_folder);
     lexicon::open_dic(ctx);
+    ctx.lexicon.source_parts = parts;
+    ctx.lexicon.source_forms = forms;
+    ctx.lexicon.words_added = false;
   } catch (const RunError&) {
     db(ctx).db_close(db_selector::cdba);
     db(ctx).db_close(db_selector::tdba);
@@ -179,6 +182,7 @@ void save_dictionary(Context& ctx) {
   if (forms.empty()) return;
   db(ctx).db_copy(db_selector::cdba, parts_name(forms), db_place::in_file);
   db(ctx).db_copy(db_selector::tdba, forms, db_place::in_file);
+  ctx.lexicon.words_added = false;
 }
 
 void change_work_directory(Context& ctx) {
@@ -204,6 +208,17 @@ void guarded(Context& ctx, F&& command) {
 std::string folder_of(std::string_view path) {
   auto slash = path.rfind('/');
   return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
+}
+
+void save_new_words(Context& ctx) {
+  const lexicon::Lexicon& lex = ctx.lexicon;
+  if (!lex.words_added || !lexicon::dic_trees(ctx) || lex.source_forms.empty()) return;
+  if (ctx.ui->ask(kProgramTitle, kSaveNewWords, {"Yes", "No"}) != 0) return;
+  guarded(ctx, [&] {
+    db(ctx).db_copy(db_selector::cdba, lex.source_parts, db_place::in_file);
+    db(ctx).db_copy(db_selector::tdba, lex.source_forms, db_place::in_file);
+    ctx.lexicon.words_added = false;
+  });
 }
 
 std::string place_dir(const std::string& folder, db_place place) {

@@ -50,6 +50,13 @@ void end_prog(Context& ctx);
 // a file), 2 into the memory databases of those names (dic_dir "" in
 // memory); both databases closed. Always true.
 bool load_dic(Context& ctx, int mode, const std::string& temp_folder = "");
+// At exit: when words were added since the dictionary was loaded or last
+// saved, asks kSaveNewWords in the box titled kProgramTitle (Yes, No). Yes
+// writes the open pair over the files it was loaded from, each through a
+// temporary file renamed over it (the old files stay whole when that
+// fails); No, or closing the box, drops the words. Nothing is asked while
+// no dictionary is open. A storage fault is shown in the error box.
+void save_new_words(Context& ctx);
 // `place_dir`: the folder for in_file, "Memory", "E M S".
 std::string place_dir(const std::string& folder, db_place place);
 // The folder of a path: up to and including its last "/" ("" without one).
@@ -59,5 +66,7 @@ inline constexpr std::string_view kCantOpenSource = " Can't open the source file
 inline constexpr std::string_view kCantReadSource = " Can't read source file.";
 inline constexpr std::string_view kCantLoadDic = " Can't load dictionary! Restart program, please.";
 inline constexpr std::string_view kWorkPlace = "Work place";
+inline constexpr std::string_view kSaveNewWords = "Save the new words to the dictionary?";
+inline constexpr std::string_view kProgramTitle = "WinKQ";
 
 }  // namespace kq::dialogue

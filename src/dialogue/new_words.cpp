@@ -217,6 +217,7 @@ bool add_word(Context& ctx, const std::string& word, const part& p) {
   const bool ok = writer.add_word(word, stored, irregular);
   lexicon::dic_changed(ctx);
   writer.flush();  // the parts store first: the forms store points into it
+  if (ok) ctx.lexicon.words_added = true;
   return ok;
 }
 

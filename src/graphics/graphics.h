@@ -116,7 +116,9 @@ struct Factors {
 std::optional<Factors> dr_set_scale(Context& ctx, std::int32_t mode, double x0, double y0,
                                     double x1, double y1);
 // The stored scale, else the default (mode 1, 0..100) set in the object
-// window; nullopt when neither can be had.
+// window; nullopt when neither can be had. A default scale is set again
+// when the object window is another than the one it was set on (the stored
+// one stays when that fails); a scale set by dr_set_scale stays.
 std::optional<dr_scale> get_dr_scale(Context& ctx);
 struct DevicePoint {
   double x = 0;

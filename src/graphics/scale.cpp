@@ -43,13 +43,22 @@ std::optional<Factors> dr_set_scale(Context& ctx, std::int32_t mode, double x0, 
   }
   ctx.draw.remove_all<dr_scale>();
   ctx.draw.add(dr_scale{x0, y0, client.bottom, f.kx, f.ky});
+  ctx.draw.remove_all<dr_scale_on>();
   return f;
 }
 
 std::optional<dr_scale> get_dr_scale(Context& ctx) {
-  if (auto s = ctx.draw.first<dr_scale>()) return s;
-  if (!object_window(ctx)) return std::nullopt;
-  if (!dr_set_scale(ctx, 1, 0.0, 0.0, 100.0, 100.0)) return std::nullopt;
+  const auto w = object_window(ctx);
+  auto s = ctx.draw.first<dr_scale>();
+  if (s) {
+    // The default scale is the window's own: drawing into another window
+    // sets it again there. A scale the user set stays for every window.
+    auto on = ctx.draw.first<dr_scale_on>();
+    if (!on || !w || on->win == *w) return s;
+  }
+  if (!w) return std::nullopt;
+  if (!dr_set_scale(ctx, 1, 0.0, 0.0, 100.0, 100.0)) return s;
+  ctx.draw.add(dr_scale_on{*w});
   return ctx.draw.first<dr_scale>();
 }
 

@@ -102,6 +102,11 @@ struct Lexicon {
   std::optional<DicTrees> trees;  // while the dictionary is open
   // The two databases are the memory copies that begin_dic made.
   bool startup_copies = false;
+  // The pair the open dictionary was loaded from (start-up or Load
+  // dictionary), and whether words were added to it since it was loaded or
+  // last saved: the question at exit writes it back there.
+  std::string source_parts, source_forms;
+  bool words_added = false;
   DicMemo memo;
 };
 

@@ -169,6 +169,9 @@ void begin_dic(Context& ctx) {
   copy_into_memory(db, db_selector::tdba, folder + kFormsFile, kFormsFile);
   register_trees(ctx, open_trees(ctx));
   ctx.lexicon.dic_dirs.push_back(dic_dir{folder, db_place::in_file});
+  ctx.lexicon.source_parts = folder + kPartsFile;
+  ctx.lexicon.source_forms = folder + kFormsFile;
+  ctx.lexicon.words_added = false;
 }
 
 bool end_dic(Context& ctx) {

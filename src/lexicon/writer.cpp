@@ -76,7 +76,10 @@ bool add_dic_word(Context& ctx, const std::string& word, const part& cls,
   DicWriter w(*ctx.db, t->ndic, t->andic1, t->andic2);
   bool ok = w.add_word(word, cls, irregular);
   dic_changed(ctx);
-  if (ok) w.flush();
+  if (ok) {
+    w.flush();
+    ctx.lexicon.words_added = true;
+  }
   return ok;
 }
 

@@ -104,7 +104,9 @@ winhandle Shell::record_window(winhandle parent, const std::string& text, bool o
   const auto area = object ? calc_obj_rect(c.state.screencfg, g) : calc_edit_rect(c.state.screencfg, g);
   if (!area) return winhandle{};
   winhandle w;
-  if (!create_window({parent, object ? "Text" : "Description", *area, text, editor_font(), false}, w))
+  if (!create_window({parent, object ? "Text" : "Description", *area, text, editor_font(), false,
+                      object},
+                     w))
     return winhandle{};
   put_rect(parent, object ? "object" : "editor", w, *area);
   return w;
@@ -119,7 +121,7 @@ bool Shell::win_objeditor_Create(winhandle parent) {
   const auto area = calc_obj_rect(c.state.screencfg, geometry(parent));
   if (!area) return false;
   winhandle w;
-  if (!create_window({parent, "Text", *area, n_.get_txt(c), editor_font(), false}, w))
+  if (!create_window({parent, "Text", *area, n_.get_txt(c), editor_font(), false, true}, w))
     return false;
   replace(c.state.main, state::obj_flag{w});
   put_rect(parent, "object", w, *area);

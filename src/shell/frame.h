@@ -64,6 +64,7 @@ struct EditorParams {
   std::string text;
   state::edit_font font;
   bool close_box = false;  // the separate editor: close box, Exit enabled
+  bool drawing = false;    // an object editor: takes drawing over its text
 };
 
 class Frame {

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "dialogue/dialogue.h"
+#include "dialogue/file_commands.h"
 #include "kb/kb.h"
 #include "lexicon/store.h"
 #include "platform/facts/fact_table.h"
@@ -283,6 +284,8 @@ void Shell::destroy() {
   if (cfg_read_)
     trap([&] { save_screen_cfg(c.state.screencfg, state::get_exe_dir(c.state) + kScreenCfg); });
   trap([&] { core_.close_kb(); });
+  // Words entered in this run are asked about before the working copy goes.
+  trap([&] { dialogue::save_new_words(c); });
   trap([&] { core_.end_dic(); });
   c.reactions.relations.clear();
 }

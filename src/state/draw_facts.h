@@ -36,6 +36,12 @@ struct dr_scale {
   double ky = 0;
   KQ_TERM(dr_scale, "dr_scale", x0, y0, height, kx, ky);
 };
+// The window the default scale was set on (none once set_scale sets one):
+// a default scale follows the object window, one the user set stays.
+struct dr_scale_on {
+  ui::winhandle win;
+  KQ_TERM(dr_scale_on, "dr_scale_on", win);
+};
 // The last point of a polyline being drawn (empty name: a redraw by number).
 struct polyline {
   std::string name;
@@ -75,8 +81,8 @@ struct skip_polygon {
   KQ_TERM(skip_polygon, "skip_polygon", num);
 };
 
-struct draw_facts : facts::FactTable<dr_dot_p, dr_txt_p, dr_scale, polyline, polygon, polygon1,
-                                     dr_move_n, skip_polygon> {
+struct draw_facts : facts::FactTable<dr_dot_p, dr_txt_p, dr_scale, dr_scale_on, polyline, polygon,
+                                     polygon1, dr_move_n, skip_polygon> {
   KQ_FACT_TABLE_MEMBERS(draw_facts);
 };
 

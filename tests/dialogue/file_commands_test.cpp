@@ -257,5 +257,51 @@ TEST_F(FileCommandsTest, LoadDictionaryFailuresKeepTheOpenOne) {
   EXPECT_TRUE(lexicon::check_word(ctx, "dog", lexicon::part{lexicon::part_n{}}));
 }
 
+// The question at exit: only when words were added since the dictionary
+// was loaded or saved; Yes writes them over the pair it was loaded from,
+// No keeps that pair as it was.
+TEST_F(FileCommandsTest, NewWordsAtExit) {
+  auto asked = [&] {
+    int n = 0;
+    for (const auto& b : ui.boxes())
+      if (b.kind == ui::HeadlessUi::BoxKind::ask && b.text == kSaveNewWords) ++n;
+    return n;
+  };
+  const lexicon::part noun{lexicon::part_n{}};
+  ASSERT_TRUE(lexicon::add_dic_word(ctx, "zork", noun));
+  const std::string mine = path("mine.dic");
+  ui.answer_file(mine);
+  misc(ctx, 5);
+  save_new_words(ctx);  // saved: nothing to ask
+  EXPECT_EQ(asked(), 0);
+
+  auto load_mine = [&] {
+    ui.answer_file(mine);
+    ui.answer_choose(1);  // Memory
+    misc(ctx, 4);
+  };
+  load_mine();
+  save_new_words(ctx);  // just loaded: nothing to ask
+  EXPECT_EQ(asked(), 0);
+  ASSERT_TRUE(lexicon::add_dic_word(ctx, "blick", noun));
+  ui.answer_ask(1);  // No
+  save_new_words(ctx);
+  EXPECT_EQ(asked(), 1);
+  load_mine();
+  EXPECT_FALSE(lexicon::check_word(ctx, "blick", noun));
+
+  ASSERT_TRUE(lexicon::add_dic_word(ctx, "blick", noun));
+  ui.answer_ask(0);  // Yes
+  save_new_words(ctx);
+  EXPECT_EQ(asked(), 2);
+  EXPECT_EQ(ui.boxes().back().title, kProgramTitle);
+  EXPECT_FALSE(fsys::exists(mine + ".kqcopy"));
+  load_mine();
+  EXPECT_TRUE(lexicon::check_word(ctx, "blick", noun));
+  EXPECT_TRUE(lexicon::check_word(ctx, "zork", noun));
+  save_new_words(ctx);
+  EXPECT_EQ(asked(), 2);
+}
+
 }  // namespace
 }  // namespace kq::dialogue::testing

@@ -10,8 +10,9 @@ TEST_F(DrawTest, PolylineThatCannotBeDrawnKeepsItsRecord) {
   win = open_window(400, 300);
   take_messages();
   EXPECT_TRUE(draw({s("polyline"), s("p"), i(20), i(0)}));
-  // Same number, no new counter: the line goes on from the stored point.
-  EXPECT_EQ(take_messages(), "");
+  // Same number, no new counter (only the default scale, set again for the
+  // new window): the line goes on from the stored point.
+  EXPECT_EQ(take_messages(), "\n(X0,Y0,X1,Y1) -> (0, 0, 133.3333333, 100)");
   EXPECT_EQ(calls().back(), "line 30 300 60 300");
   EXPECT_EQ(chain(kObjects).size(), 3u);
 }

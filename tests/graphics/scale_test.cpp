@@ -60,6 +60,37 @@ TEST_F(DrawTest, ScaleMessagesAndMapping) {
   EXPECT_FALSE(dr_set_scale(ctx, 0, 0, 0, 1, 1));
 }
 
+// The default scale is the window's own: a taller window drawn into next
+// gets its own (the origin on its bottom edge); a scale the user set stays
+// for every window, as does the last default while no window is open.
+TEST_F(DrawTest, DefaultScaleFollowsTheObjectWindow) {
+  open_window(400, 100);
+  auto small = dr_lp_to_dp(ctx, 0, 0);
+  ASSERT_TRUE(small);
+  EXPECT_DOUBLE_EQ(small->y, 100);
+  take_messages();
+  open_window(400, 300);
+  auto tall = dr_lp_to_dp(ctx, 0, 0);
+  ASSERT_TRUE(tall);
+  EXPECT_DOUBLE_EQ(tall->y, 300);
+  EXPECT_DOUBLE_EQ(dr_lp_to_dp(ctx, 100, 100)->y, 0);
+  EXPECT_EQ(take_messages(), "\n(X0,Y0,X1,Y1) -> (0, 0, 133.3333333, 100)");
+  // The same window again: no new scale, nothing written.
+  dr_lp_to_dp(ctx, 5, 5);
+  EXPECT_EQ(take_messages(), "");
+  no_window();
+  EXPECT_DOUBLE_EQ(dr_lp_to_dp(ctx, 0, 0)->y, 300);
+  // A scale set with set_scale stays when the window changes.
+  open_window(400, 100);
+  ASSERT_TRUE(dr_set_scale(ctx, 0, 0, 0, 10, 10));
+  open_window(400, 300);
+  auto kept = dr_lp_to_dp(ctx, 10, 10);
+  ASSERT_TRUE(kept);
+  EXPECT_DOUBLE_EQ(kept->x, 400);
+  EXPECT_DOUBLE_EQ(kept->y, 0);
+  EXPECT_DOUBLE_EQ(dr_lp_to_dp(ctx, 0, 0)->y, 100);
+}
+
 TEST_F(DrawTest, NoScaleWithoutWindow) {
   no_window();
   EXPECT_FALSE(dr_lp_to_dp(ctx, 1, 1));

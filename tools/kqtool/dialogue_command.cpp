@@ -22,6 +22,10 @@
 // text runs through the typed-text dialogue loop nested, with its own text
 // and position (as GO does while a long command pumps); the outer loop then
 // goes on from its own position.
+// At the end, when words were added to the dictionary and not saved, the
+// question "Save the new words to the dictionary?" (an "ask" box: 1 Yes
+// writes them over the dictionary files of the folder, 2 No or no answer
+// drops them).
 // The answers file scripts the boxes, one answer a line, taken in order per
 // kind of box: "choose N" (N from 1; "choose -" closes the list), "ask N"
 // (a button from 1), "input TEXT" ("input -" cancels), "file PATH" ("file -"
@@ -444,6 +448,7 @@ int run_dialogue(const kq::tool::Args& args, std::ostream& out) {
       helps = host.helps;
       ctx.dialogue.dialogs = nullptr;
       if (bar.is_open()) bar.destroyed();
+      kq::dialogue::save_new_words(ctx);
     } else {
       std::function<void()> go_tick;
       if (go_at > 0) {
@@ -462,6 +467,7 @@ int run_dialogue(const kq::tool::Args& args, std::ostream& out) {
       for (const auto& [is_process, n] : menus)
         is_process ? kq::dialogue::process(ctx, n) : kq::dialogue::misc(ctx, n);
       ctx.dialogue.dialogs = nullptr;
+      kq::dialogue::save_new_words(ctx);
     }
     if (show_facts) print_facts(ctx, facts);
   } catch (const kq::RunError& e) {

@@ -74,6 +74,7 @@ int QtDialogs::unknown_word(Context& ctx, ui::winhandle parent, const std::strin
   NumberedDialog dlg(widget_of(ctx, parent), 2);
   dlg.setObjectName("kq_unknown_word");
   dlg.setWindowTitle(from_cp1251(kUnknownWordTitle));
+  ui::fit_caption(dlg);
   auto* layout = new QVBoxLayout(&dlg);
   auto* add = numbered_button(&dlg, "&Add word to dictionary", 1);
   auto* cont = numbered_button(&dlg, "&Continue dialogue", 2);
@@ -94,6 +95,7 @@ int QtDialogs::check_forms(Context& ctx, ui::winhandle parent,
   NumberedDialog dlg(widget_of(ctx, parent), 2);
   dlg.setObjectName("kq_check_forms");
   dlg.setWindowTitle(from_cp1251(kCheckFormsTitle));
+  ui::fit_caption(dlg);
   auto* layout = new QVBoxLayout(&dlg);
   layout->addWidget(new QLabel("Are all forms correct?", &dlg));
   layout->addWidget(new QLabel("Check it and remember the number of wrong form.", &dlg));
@@ -124,6 +126,7 @@ std::string QtDialogs::input_line(Context& ctx, ui::winhandle parent, std::strin
   NumberedDialog dlg(widget_of(ctx, parent), 2);
   dlg.setObjectName("kq_input_line");
   dlg.setWindowTitle(title.empty() ? QString("MyInpLine") : from_cp1251(title));
+  ui::fit_caption(dlg);
   auto* layout = new QVBoxLayout(&dlg);
   auto* label = new QLabel(from_cp1251(prompt), &dlg);
   label->setObjectName("kq_input_prompt");
@@ -152,6 +155,7 @@ TraceDialog::TraceDialog(Context& ctx, QWidget* parent) : QDialog(parent), ctx_(
   setModal(false);
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(from_cp1251(kTraceTitle));
+  ui::fit_caption(*this);
   QFont f("Times New Roman", 12);
   f.setStyleHint(QFont::Serif);
   setFont(f);

@@ -67,10 +67,15 @@ class Painter {
 
 QtCanvas::QtCanvas(QSize size) : image_(size, QImage::Format_RGB32) { image_.fill(Qt::white); }
 
+QtCanvas::QtCanvas(QSize size, Layer)
+    : image_(size, QImage::Format_ARGB32_Premultiplied), layer_(true) {
+  image_.fill(Qt::transparent);
+}
+
 void QtCanvas::resize(QSize size) {
   if (size == image_.size()) return;
-  QImage next(size, QImage::Format_RGB32);
-  next.fill(Qt::white);
+  QImage next(size, image_.format());
+  next.fill(layer_ ? QColor(Qt::transparent) : QColor(Qt::white));
   if (!image_.isNull() && !next.isNull()) {
     QPainter p(&next);
     p.drawImage(0, 0, image_);
@@ -92,7 +97,8 @@ class QtCanvas::Changed {
 
 void QtCanvas::clear(std::int32_t colour) {
   Changed changed(*this);
-  image_.fill(qt_colour(colour));
+  constexpr std::int32_t kWhite = 0x00FFFFFF;
+  image_.fill(layer_ && colour == kWhite ? QColor(Qt::transparent) : qt_colour(colour));
 }
 
 void QtCanvas::ellipse(const ui::rct& r) {

@@ -19,9 +19,15 @@ class QtCanvas final : public ui::CanvasState {
  public:
   // A white image of that size (an empty size gives an empty image).
   explicit QtCanvas(QSize size);
+  // A layer over a window that shows content of its own (an editor's
+  // text): the image starts transparent, and clearing it to white takes
+  // the drawing off again.
+  enum class Layer { over_content };
+  QtCanvas(QSize size, Layer);
 
   const QImage& image() const { return image_; }
-  // A new size; what was painted stays, new room is white.
+  // A new size; what was painted stays, new room is white (transparent on
+  // a layer).
   void resize(QSize size);
   // Called after every call that paints (the window schedules a repaint).
   void on_change(std::function<void()> f) { on_change_ = std::move(f); }
@@ -41,6 +47,7 @@ class QtCanvas final : public ui::CanvasState {
  private:
   class Changed;
   QImage image_;
+  bool layer_ = false;
   std::function<void()> on_change_;
 };
 

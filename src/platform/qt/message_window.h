@@ -1,5 +1,9 @@
 #pragma once
 // The message window: a read-only, scrolling text area that QtUi writes to.
+// Its lines stand at its bottom edge, the newest last: while they do not
+// fill the window, the room above them stays empty, so that the newest
+// answers show in the part of the window that the windows placed over it
+// leave uncovered (its lower left corner).
 
 #include <QPlainTextEdit>
 
@@ -10,6 +14,13 @@ class MessageWindow : public QPlainTextEdit {
 
  public:
   explicit MessageWindow(QWidget* parent = nullptr);
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  // The room above the lines: the window's height less theirs.
+  void keep_to_bottom();
 };
 
 }  // namespace kq::ui

@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QLabel>
 #include <QListWidget>
@@ -82,6 +83,19 @@ bool set_system_clock(const QDateTime& utc) {
 }
 
 }  // namespace
+
+QString box_title(std::string_view title) {
+  return title.empty() ? QStringLiteral("WinKQ") : from_cp1251(title);
+}
+
+void fit_caption(QWidget& w) {
+  QFont f = QApplication::font();
+  f.setBold(true);
+  // Room for the window's icon, its three title-bar buttons and margins.
+  constexpr int kTitleBarRoom = 130;
+  const int need = QFontMetrics(f).horizontalAdvance(w.windowTitle()) + kTitleBarRoom;
+  if (w.minimumWidth() < need) w.setMinimumWidth(need);
+}
 
 QtUi::QtUi() {
   clock_.start();
@@ -182,7 +196,7 @@ void QtUi::error(std::string_view text, std::string_view title) {
 int QtUi::ask(std::string_view title, std::string_view text,
               const std::vector<std::string>& buttons) {
   if (buttons.empty()) return -1;
-  QMessageBox box(QMessageBox::Question, from_cp1251(title), from_cp1251(text),
+  QMessageBox box(QMessageBox::Question, box_title(title), from_cp1251(text),
                   QMessageBox::NoButton, parent());
   std::vector<QPushButton*> pushed;
   for (const std::string& b : buttons) {
@@ -203,7 +217,8 @@ std::optional<std::vector<int>> QtUi::list_dialog(std::string_view title,
                                                   bool many, std::string_view text) {
   QDialog dlg(parent());
   dlg.setObjectName("kq_choose");
-  dlg.setWindowTitle(from_cp1251(title));
+  dlg.setWindowTitle(box_title(title));
+  fit_caption(dlg);
   auto* list = new QListWidget(&dlg);
   list->setObjectName("kq_choose_list");
   list->setSelectionMode(many ? QAbstractItemView::MultiSelection
@@ -264,7 +279,8 @@ std::optional<std::string> QtUi::input(std::string_view title, std::string_view 
                                        std::string_view initial) {
   QInputDialog dlg(parent());
   dlg.setInputMode(QInputDialog::TextInput);
-  dlg.setWindowTitle(from_cp1251(title));
+  dlg.setWindowTitle(box_title(title));
+  fit_caption(dlg);
   dlg.setLabelText(from_cp1251(prompt));
   dlg.setTextValue(from_cp1251(initial));
   if (dlg.exec() != QDialog::Accepted) return std::nullopt;
@@ -479,7 +495,10 @@ QWidget* frame_of(QWidget* w) {
 
 Canvas* QtUi::canvas(winhandle w) {
   QWidget* widget = window(w);
-  return widget && documents_ ? documents_->canvas(widget) : nullptr;
+  if (widget == nullptr) return nullptr;
+  if (documents_)
+    if (Canvas* c = documents_->canvas(widget)) return c;
+  return shell_windows_ ? shell_windows_->canvas(w) : nullptr;
 }
 
 std::vector<int> QtUi::window_state(winhandle w) const {

@@ -54,6 +54,15 @@ class Documents {
   virtual Canvas* canvas(QWidget* w) = 0;
 };
 
+// The title of a box: the given one, or the program's name "WinKQ" for a
+// box given none (a window manager would show the application's internal
+// name).
+QString box_title(std::string_view title);
+// Makes `w` at least as wide as its caption needs under a window manager's
+// title bar (the text in a bold title font, an icon and three buttons), so
+// that the caption is not cut.
+void fit_caption(QWidget& w);
+
 class QtUi final : public Ui {
  public:
   QtUi();
@@ -128,8 +137,9 @@ class QtUi final : public Ui {
   void begin_wait_cursor(winhandle w) override;
   void end_wait_cursor(winhandle w) override;
 
-  // Document windows through the Documents set; the state of a window is
-  // maximised or minimised as Qt reports it.
+  // Document windows through the Documents set (a canvas: the document's,
+  // else the shell windows' canvas of an object editor); the state of a
+  // window is maximised or minimised as Qt reports it.
   Canvas* canvas(winhandle w) override;
   std::vector<int> window_state(winhandle w) const override;
   rct outer_to_client(const rct& outer) const override;

@@ -36,6 +36,9 @@ class ShellWindows {
   // `rect` otherwise, replacing the record of that key.
   virtual void put_rect(winhandle parent, const std::string& key, winhandle win,
                         const rct& rect) = 0;
+  // The canvas of an object editor window (drawing goes onto a layer over
+  // its text); nullptr for any other window.
+  virtual Canvas* canvas(winhandle) { return nullptr; }
 };
 
 }  // namespace kq::ui

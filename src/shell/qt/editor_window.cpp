@@ -9,6 +9,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QTextBlock>
 #include <QVBoxLayout>
 
@@ -167,6 +169,31 @@ void QtEditorControl::append(std::string_view text) {
 
 // ---- The window ---------------------------------------------------------------
 
+namespace {
+
+// The drawing over an object editor's text: its canvas's image.
+class DrawingLayer final : public QWidget {
+ public:
+  DrawingLayer(graphics::qt::QtCanvas& canvas, QWidget* parent)
+      : QWidget(parent), canvas_(canvas) {
+    setObjectName("drawing_layer");
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    QPainter p(this);
+    p.drawImage(e->rect().topLeft(), canvas_.image(), e->rect());
+  }
+
+ private:
+  graphics::qt::QtCanvas& canvas_;
+};
+
+}  // namespace
+
 EditorWindow::EditorWindow(Shell& shell, const EditorParams& params, QWidget* parent)
     : QMdiSubWindow(parent), shell_(shell), edit_(new QPlainTextEdit), menu_(new QMenuBar),
       control_(edit_) {
@@ -220,6 +247,14 @@ EditorWindow::EditorWindow(Shell& shell, const EditorParams& params, QWidget* pa
   edit_->setPlainText(from_cp1251(params.text));
   edit_->moveCursor(QTextCursor::Start);
   edit_->installEventFilter(this);
+  if (params.drawing) {
+    canvas_ = std::make_unique<graphics::qt::QtCanvas>(edit_->size(),
+                                                       graphics::qt::QtCanvas::Layer::over_content);
+    layer_ = new DrawingLayer(*canvas_, edit_);
+    layer_->setGeometry(edit_->rect());
+    layer_->raise();
+    canvas_->on_change([this] { layer_->update(); });
+  }
 }
 
 QAction* EditorWindow::action(int id) const {
@@ -239,6 +274,12 @@ void EditorWindow::closeEvent(QCloseEvent* e) {
 }
 
 bool EditorWindow::eventFilter(QObject* o, QEvent* e) {
+  if (o == edit_ && e->type() == QEvent::Resize && layer_) {
+    // The layer covers the control's client area; what was drawn stays.
+    canvas_->resize(edit_->size());
+    layer_->setGeometry(edit_->rect());
+    layer_->raise();
+  }
   if (o == edit_ && e->type() == QEvent::KeyPress) {
     auto* k = static_cast<QKeyEvent*>(e);
     const std::string name = key_name(k->key(), k->modifiers());

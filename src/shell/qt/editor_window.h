@@ -2,14 +2,19 @@
 // EditorWindow: an editor window of the task window's document area, a
 // QMdiSubWindow holding the editor menu (10072) over a word-wrapping
 // QPlainTextEdit. Its menu commands and keys go to the shell's
-// win_editor_eh; closing it runs the destroy event first. QtEditorControl
+// win_editor_eh; closing it runs the destroy event first. An object editor
+// (EditorParams::drawing) takes drawing: a QtCanvas layer over the whole
+// editor control, transparent where nothing is drawn and to the mouse,
+// shown from its backing image on every repaint. QtEditorControl
 // is the control as the core sees it: text is converted between
 // Windows-1251 and Unicode here, one character to one byte.
 
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <map>
+#include <memory>
 
+#include "graphics/qt/qt_canvas.h"
 #include "shell/frame.h"
 
 class QMenuBar;
@@ -58,6 +63,8 @@ class EditorWindow final : public QMdiSubWindow {
   QAction* action(int id) const;
   // Runs the destroy event now (once); close() runs it too.
   void run_destroy();
+  // The drawing layer's canvas of an object editor (nullptr for another).
+  graphics::qt::QtCanvas* canvas() { return canvas_.get(); }
 
  protected:
   void closeEvent(QCloseEvent* e) override;
@@ -70,6 +77,8 @@ class EditorWindow final : public QMdiSubWindow {
   QMenuBar* menu_;
   QtEditorControl control_;
   std::map<int, QAction*> actions_;
+  std::unique_ptr<graphics::qt::QtCanvas> canvas_;
+  QWidget* layer_ = nullptr;
   bool destroyed_ = false;
 };
 

@@ -167,7 +167,12 @@ EditorWindow* TaskWindow::editor_window(winhandle w) const {
 // ---- Frame ---------------------------------------------------------------------
 
 void TaskWindow::maximise() {
+  // The rectangle the window had is given back by restore(); a window
+  // manager's own memory of it is lost by the resize below.
+  if (!maximised(handle_)) normal_ = geometry();
   maximised_ = true;
+  // The window manager maximises later: the size is taken at once so that
+  // the windows placed next find the maximised client area.
   if (QScreen* s = screen()) setGeometry(s->availableGeometry());
   setWindowState(windowState() | Qt::WindowMaximized);
   if (QWidget::layout()) QWidget::layout()->activate();
@@ -176,6 +181,9 @@ void TaskWindow::maximise() {
 void TaskWindow::restore() {
   maximised_ = false;
   setWindowState(windowState() & ~Qt::WindowMaximized);
+  if (normal_) setGeometry(*normal_);
+  normal_.reset();
+  if (QWidget::layout()) QWidget::layout()->activate();
 }
 
 bool TaskWindow::maximised(winhandle w) const {
@@ -324,6 +332,9 @@ winhandle TaskWindow::create_message_window() {
                                                    Qt::WindowTitleHint);
   message_sub_->setObjectName("messages");
   message_sub_->setWindowTitle("Messages");
+  // Beneath every other window of the area: whatever raises it (a click,
+  // an activation) sends it back down (eventFilter).
+  message_sub_->installEventFilter(this);
   message_sub_->show();
   ui_.set_message_window(messages_);
   message_handle_ = ui_.register_window(message_sub_);
@@ -376,6 +387,11 @@ void TaskWindow::closeEvent(QCloseEvent* e) {
 }
 
 bool TaskWindow::eventFilter(QObject* o, QEvent* e) {
+  if (o == message_sub_ && e->type() == QEvent::ZOrderChange && !lowering_) {
+    lowering_ = true;
+    message_sub_->lower();
+    lowering_ = false;
+  }
   if (help_field_ && (e->type() == QEvent::Enter || e->type() == QEvent::Leave)) {
     const QVariant help = o->property("kq_help");
     if (help.isValid()) help_field_->setText(e->type() == QEvent::Enter ? help.toString() : QString());
@@ -400,6 +416,11 @@ bool TaskWindow::win_command_Create(winhandle parent) {
 void TaskWindow::put_rect(winhandle parent, const std::string& key, winhandle win,
                           const rct& rect) {
   if (shell_) shell_->put_rect(parent, key, win, rect);
+}
+
+ui::Canvas* TaskWindow::canvas(winhandle w) {
+  EditorWindow* e = editor_window(w);
+  return e ? e->canvas() : nullptr;
 }
 
 // ---- The command bar ---------------------------------------------------------------

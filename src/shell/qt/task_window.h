@@ -5,8 +5,8 @@
 // nine buttons, the help line (a status bar whose field 10168 shows the
 // help text of the button under the pointer), the accelerators of 9001
 // (sent to the active editor first), and a QMdiArea holding the message
-// window "Messages" (at most 100 lines, fitted to the area) and the editor
-// windows. Its events go to the Shell set with attach(): start() sends the
+// window "Messages" (at most 100 lines, fitted to the area, beneath every
+// other window of the area whatever is clicked) and the editor windows. Its events go to the Shell set with attach(): start() sends the
 // create event, closing the window the destroy event.
 //
 // DialogueCommandBar: the shell's command bar, the dialogue's "Command"
@@ -16,7 +16,9 @@
 #include <QDialog>
 #include <QMainWindow>
 #include <QPointer>
+#include <QRect>
 #include <map>
+#include <optional>
 
 #include "dialogue/qt/command_bar_dialog.h"
 #include "platform/qt/message_window.h"
@@ -87,6 +89,7 @@ class TaskWindow final : public QMainWindow, public Frame, public ui::ShellWindo
   bool win_command_Create(winhandle parent) override;
   void put_rect(winhandle parent, const std::string& key, winhandle win,
                 const rct& rect) override;
+  ui::Canvas* canvas(winhandle w) override;
 
  protected:
   void closeEvent(QCloseEvent* e) override;
@@ -111,6 +114,8 @@ class TaskWindow final : public QMainWindow, public Frame, public ui::ShellWindo
   std::map<std::uint32_t, EditorWindow*> editors_;
   bool maximised_ = false;
   bool destroyed_ = false;
+  bool lowering_ = false;  // the message window being sent down
+  std::optional<QRect> normal_;  // the geometry before maximise()
 };
 
 class DialogueCommandBar final : public CommandBar {

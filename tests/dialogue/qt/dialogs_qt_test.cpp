@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+
 #include <QApplication>
 #include <QDockWidget>
 #include <QLabel>
@@ -142,6 +144,10 @@ TEST_F(QtDialogsTest, UnknownWordButtonsPlaceAndHelp) {
   on_next_modal([&](QWidget* w) {
     EXPECT_EQ(w->objectName(), "kq_unknown_word");
     EXPECT_EQ(w->windowTitle(), "Unknown word");
+    // Wide enough for its caption in a window manager's title bar.
+    QFont bold = w->font();
+    bold.setBold(true);
+    EXPECT_GT(w->width(), QFontMetrics(bold).horizontalAdvance(w->windowTitle()) + 100);
     EXPECT_EQ(button(w, 1)->text(), "&Add word to dictionary");
     EXPECT_EQ(button(w, 2)->text(), "&Continue dialogue");
     EXPECT_TRUE(button(w, 1)->isDefault());

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QListWidget>
@@ -163,6 +164,35 @@ TEST_F(QtUiTest, InputGivesTheEditedLineOrNothingOnCancel) {
   EXPECT_EQ(ui_.input("Correct form", "p", "colour"), "colour");
   on_next_modal([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
   EXPECT_EQ(ui_.input("Correct form", "p", "colour"), std::nullopt);
+}
+
+// A box given no title is titled with the program's name, not the
+// application's internal one, and is wide enough for its caption.
+TEST_F(QtUiTest, BoxesWithoutATitleAreTitledWinKQ) {
+  QStringList titles;
+  bool wide_enough = true;
+  auto record = [&](QWidget* w) {
+    titles << w->windowTitle();
+    const int need = QFontMetrics(w->font()).horizontalAdvance(w->windowTitle());
+    wide_enough = wide_enough && w->minimumWidth() > need;
+  };
+  on_next_modal([&](QWidget* w) {
+    record(w);
+    qobject_cast<QDialog*>(w)->reject();
+  });
+  ui_.input("", "List separator:", ";");
+  on_next_modal([&](QWidget* w) {
+    titles << w->windowTitle();
+    QTest::keyClick(w, Qt::Key_Escape);
+  });
+  ui_.ask("", "Sure?", {"Yes", "No"});
+  on_next_modal([&](QWidget* w) {
+    record(w);
+    qobject_cast<QDialog*>(w)->reject();
+  });
+  ui_.input("Add word", "Edit word>> ", "");
+  EXPECT_EQ(titles, (QStringList{"WinKQ", "WinKQ", "Add word"}));
+  EXPECT_TRUE(wide_enough);
 }
 
 TEST_F(QtUiTest, TimersTickInsideWaitsAndStop) {

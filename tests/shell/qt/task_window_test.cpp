@@ -27,6 +27,7 @@
 #include "shell/qt/task_window.h"
 #include "shell/shell.h"
 #include "startup/startup.h"
+#include "state/draw_facts.h"
 #include "state/state.h"
 
 namespace kq::shell::qt {
@@ -236,14 +237,110 @@ TEST_F(TaskWindowTest, DialogueTypedAndAnswered) {
   const QString messages = task->messages()->toPlainText();
   EXPECT_TRUE(messages.contains("Accepted.")) << messages.toStdString();
   EXPECT_TRUE(messages.contains(" Yes.")) << messages.toStdString();
-  // A picture of the task window with the command bar and editors.
+}
+
+// Opens the command bar and runs `text` from its start with GO; gives the
+// command editor.
+EditorWindow* run_in_bar(TaskWindow& task, Shell& shell, const char* text) {
+  task.action(id::dialogue)->trigger();
+  auto comm = shell.ctx().state.main.first<state::comm_flag>();
+  if (!comm) return nullptr;
+  EditorWindow* command = task.editor_window(comm->win);
+  QTest::keyClicks(command->edit(), text);
+  command->edit()->moveCursor(QTextCursor::Start);
+  task.findChild<QPushButton*>("kq_bar_go")->click();
   QApplication::processEvents();
-  // On a display the whole screen, with the command bar; offscreen the
-  // task window.
-  QPixmap shot;
-  if (QGuiApplication::platformName() == "xcb") shot = task->screen()->grabWindow(0);
-  if (shot.isNull()) shot = task->grab();
-  shot.save(QString::fromStdString((old / "task_window.png").string()));
+  return command;
+}
+
+// Where a line of the message window shows, in the document area.
+QRect line_in_area(ui::MessageWindow* m, QMdiArea* area, const QString& line) {
+  QTextCursor c = m->document()->find(line);
+  if (c.isNull()) return {};
+  QRect r = m->cursorRect(c);
+  r.setLeft(0);
+  r.setRight(m->fontMetrics().horizontalAdvance(line));
+  return QRect(m->viewport()->mapTo(area->viewport(), r.topLeft()), r.size());
+}
+
+TEST_F(TaskWindowTest, MessageWindowStaysBeneathAndShowsTheAnswers) {
+  EditorWindow* command = run_in_bar(*task, *shell, "John likes Mary. does John like Mary?");
+  ASSERT_NE(command, nullptr);
+  QMdiArea* area = task->mdi_area();
+  auto* messages = task->findChild<QMdiSubWindow*>("messages");
+  ASSERT_NE(messages, nullptr);
+  auto bottom = [&] { return area->subWindowList(QMdiArea::StackingOrder).front(); };
+  // A click into it, its activation, a raise: it goes back beneath.
+  QTest::mouseClick(task->messages()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+  QApplication::processEvents();
+  EXPECT_EQ(bottom(), messages);
+  area->setActiveSubWindow(messages);
+  messages->raise();
+  QApplication::processEvents();
+  EXPECT_EQ(bottom(), messages);
+  EXPECT_EQ(area->subWindowList(QMdiArea::StackingOrder).size(), 4);
+  // The answers stand where no window placed over it covers them.
+  for (const QString& line : {QString("Accepted."), QString(" Yes.")}) {
+    const QRect at = line_in_area(task->messages(), area, line);
+    ASSERT_FALSE(at.isNull()) << line.toStdString();
+    EXPECT_TRUE(area->viewport()->rect().contains(at)) << line.toStdString();
+    for (QMdiSubWindow* w : area->subWindowList()) {
+      if (w == messages || !w->isVisible()) continue;
+      EXPECT_FALSE(w->geometry().intersects(at))
+          << line.toStdString() << " under " << w->windowTitle().toStdString();
+    }
+  }
+}
+
+TEST_F(TaskWindowTest, MaximisedAndRestoredTheWindowHasItsRectangleBack) {
+  task->setGeometry(30, 86, 600, 400);
+  QApplication::processEvents();
+  const QRect before = task->geometry();
+  task->maximise();
+  QApplication::processEvents();
+  EXPECT_NE(task->geometry(), before);
+  EXPECT_TRUE(task->maximised(task->task_window()));
+  task->restore();
+  QApplication::processEvents();
+  EXPECT_EQ(task->geometry(), before);
+  EXPECT_FALSE(task->maximised(task->task_window()));
+}
+
+bool has_red(const QImage& img) {
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      const QColor c = img.pixelColor(x, y);
+      if (c.alpha() > 0 && c.red() > 200 && c.green() < 60 && c.blue() < 60) return true;
+    }
+  return false;
+}
+
+TEST_F(TaskWindowTest, DrawingGoesIntoTheObjectEditorWindow) {
+  ASSERT_NE(run_in_bar(*task, *shell,
+                       "Mary likes John if #draw(\"rectangle\", \"red\", 10, 10, 60, 40). "
+                       "does Mary like John?"),
+            nullptr);
+  EXPECT_TRUE(task->messages()->toPlainText().contains(" Yes."));
+  auto obj = shell->ctx().state.main.first<state::obj_flag>();
+  ASSERT_TRUE(obj);
+  EditorWindow* text = task->editor_window(obj->win);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->windowTitle(), "Text");
+  ASSERT_NE(text->canvas(), nullptr);
+  EXPECT_EQ(qt_ui->canvas(obj->win), text->canvas());
+  EXPECT_TRUE(has_red(text->canvas()->image()));
+  // Shown over the text, and again after the window was covered.
+  EXPECT_TRUE(has_red(text->edit()->grab().toImage()));
+  text->edit()->viewport()->update();
+  QApplication::processEvents();
+  EXPECT_TRUE(has_red(text->grab().toImage()));
+  // The default scale is the Text window's: the rectangle's lower-left
+  // corner (10, 10) stands a tenth of its height above its bottom edge.
+  auto s = shell->ctx().draw.first<graphics::dr_scale>();
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->height, qt_ui->client_rect(obj->win)->bottom);
+  // Another editor (the command editor) takes none.
+  EXPECT_EQ(qt_ui->canvas(shell->ctx().state.main.first<state::comm_flag>()->win), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,341 @@
+#!/usr/bin/env bash
+# The desktop program as a person meets it, on a real X server: Xvfb with
+# the openbox window manager, the program started in a fresh run folder
+# with the default data, driven by xdotool with keys, typing and clicks, and
+# checked on screenshots (ImageMagick's import) the way a person looks at
+# the screen: texts found with xlook (drawn in the program's own fonts on
+# the same display), colours counted with ImageMagick, window rectangles
+# read with xdotool.
+#
+# Usage: desktop_x.sh WINKQ XLOOK DATA WORK
+#   WINKQ the desktop program, XLOOK the text finder, DATA the default data
+#   files, WORK a folder made anew: WORK/run is the run folder, the
+#   screenshots go to WORK/shots (NAME.png of each "shot" step).
+# Exit 0 when every step holds, 1 at the first that fails (naming it), 77
+# (skipped) only when no X server can start here.
+#
+# The steps are the table below, one a line: ACTION ARGUMENTS. Places on
+# the screen are those of a 1280x800 screen, where the task window is
+# maximised while the command bar is open: the Text window at the top
+# left, the Command editor at the bottom right, the message window beneath
+# them (its lower left corner left uncovered). Two blanks begin a note.
+#   start                 the program, in the run folder (again: same folder)
+#   menu KEYS / keys KEYS keys to the task window (menus) / to the active one
+#   type TEXT, click X Y  typing, a click
+#   wait_for / gone / absent NAME   a window by the pattern of its title
+#   wait_box              a box of the program (titled "WinKQ")
+#   go, bar_exit          GO and Exit of the command bar (Enter, Esc)
+#   close_box, ended      the task window's close box; the program has ended
+#   remember / same_as K  the task window's rectangle kept / found again
+#   shot NAME             a screenshot
+#   sees NAME FONT TEXT   TEXT on it (FONT: fixed, app or FAMILY:POINTS;
+#                         "\ " is a leading blank)
+#   red NAME X Y W H MIN  at least MIN red pixels in that rectangle
+set -uo pipefail
+
+steps='
+start
+remember   task
+menu       alt+f d                File > Dialogue
+wait_for   ^Command$              the command bar
+click      880 640                into the Command editor
+type       John likes Mary. does John like Mary?
+keys       ctrl+Home              the caret before the first sentence
+go
+shot       answered
+sees       answered fixed Accepted.
+sees       answered fixed \ Yes.
+click      200 420                into the message window
+shot       clicked
+sees       clicked Times:10 John likes Mary. does John like Mary?
+sees       clicked fixed \ Yes.
+click      880 640
+keys       ctrl+a
+type       Mary likes John if #draw("rectangle", "red", 10, 10, 60, 40). does Mary like John?
+keys       ctrl+Home
+go
+shot       drawn
+red        drawn 12 113 585 200 1000   red in the Text window
+bar_exit
+same_as    task                   the bar gives the rectangle back
+menu       alt+b a                Browse > Add record
+wait_for   ^Add$
+shot       add
+keys       Escape                 Cancel
+gone       ^Add$
+same_as    task                   the record dialog gives it back too
+menu       alt+f d
+wait_for   ^Command$
+click      880 640
+keys       ctrl+a
+type       John likes zorkel.
+keys       ctrl+Home
+go
+wait_for   ^Unknown word$
+shot       unknown_word
+keys       Return                 Add word to dictionary
+wait_for   ^Add word$
+keys       Return                 the word as typed
+shot       part_of_speech
+sees       part_of_speech app \ Input part of speech >>
+wait_for   ^Add word$
+type       n
+keys       Return                 a noun
+wait_for   ^Check forms$
+keys       Return                 Yes, the forms are right
+bar_exit
+menu       alt+f x                File > Exit
+wait_box   asked
+shot       asked
+sees       asked app Save the new words to the dictionary?
+keys       Return                 Yes
+ended
+start                             the next start, in the same folder
+menu       alt+f d
+wait_for   ^Command$
+click      880 640
+type       does John like zorkel?
+keys       ctrl+Home
+go
+shot       kept
+sees       kept fixed \ Yes.
+absent     ^Unknown word$         the word was kept
+click      880 640
+keys       ctrl+a
+type       John likes blicket.
+keys       ctrl+Home
+go
+wait_for   ^Unknown word$
+keys       Return
+wait_for   ^Add word$
+keys       Return
+shot       part_of_speech
+sees       part_of_speech app \ Input part of speech >>
+wait_for   ^Add word$
+type       n
+keys       Return
+wait_for   ^Check forms$
+keys       Return
+bar_exit
+close_box                         the close box of the task window
+wait_box   asked_again
+shot       asked_again
+keys       Escape                 No
+ended
+start
+menu       alt+f d
+wait_for   ^Command$
+click      880 640
+type       does John like blicket?
+keys       ctrl+Home
+go
+wait_for   ^Unknown word$         the word was dropped
+shot       dropped
+'
+
+[ $# -eq 4 ] || { echo "usage: desktop_x.sh WINKQ XLOOK DATA WORK" >&2; exit 2; }
+absolute() { case "$1" in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
+winkq=$(absolute "$1") xlook=$(absolute "$2") data=$(absolute "$3") work=$(absolute "$4")
+run="$work/run" shots="$work/shots"
+
+# ---- The X server and the window manager ------------------------------------
+
+skip() { echo "SKIPPED: $*" >&2; exit 77; }
+# With DESKTOP_X_ALL=1 in the environment every step runs and each failure
+# is reported (to see all that a change breaks); otherwise the first ends it.
+failures=0
+fail() {
+  echo "FAILED at step $n ($line): $*" >&2
+  failures=$((failures + 1))
+  [ "${DESKTOP_X_ALL:-0}" = 1 ] || exit 1
+}
+
+for tool in xdotool openbox import convert xprop xwininfo; do
+  command -v "$tool" >/dev/null || { echo "desktop_x: $tool is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
+done
+command -v Xvfb >/dev/null || skip "no X server can start here: Xvfb is not installed"
+
+pids=()
+cleanup() {
+  local p
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    p=${pids[i]}
+    kill "$p" 2>/dev/null && wait "$p" 2>/dev/null
+  done
+}
+trap cleanup EXIT
+# Stopped from outside (a test's timeout): the servers and the program go too.
+trap 'exit 1' TERM INT HUP
+
+rm -rf "$work"
+mkdir -p "$run" "$shots"
+for f in "$data"/*; do
+  case "$f" in *-wal|*-shm|*-journal) continue ;; esac
+  cp "$f" "$run/"
+done
+
+# Xvfb writes the number of the display it took to the descriptor given.
+exec {fd}>"$work/display"
+Xvfb -displayfd "$fd" -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+exec {fd}>&-
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  kill -0 "${pids[0]}" 2>/dev/null || skip "no X server can start here: $(tail -1 "$work/xvfb.log")"
+  sleep 0.1
+done
+[ -s "$work/display" ] || skip "no X server can start here: Xvfb gave no display"
+export DISPLAY=":$(head -1 "$work/display")"
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+export QT_QPA_PLATFORM=xcb
+
+openbox >"$work/openbox.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+  sleep 0.1
+done
+
+# ---- The actions ----------------------------------------------------------------
+
+task_window() { xdotool search --name '^WinKQ$' 2>/dev/null | head -1; }
+geometry() { xdotool getwindowgeometry "$1" 2>/dev/null | sed -n 's/ *\(Position\|Geometry\): \([0-9x,]*\).*/\2/p' | tr '\n' ' '; }
+# Waits for the command to succeed, up to ten seconds.
+await() {
+  for _ in $(seq 100); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+# Runs a check on the screenshot NAME; while it fails (the program may
+# still be at work), takes the screenshot again, for up to ten seconds.
+look() {
+  local name=$1
+  shift
+  for _ in $(seq 20); do
+    "$@" && return 0
+    sleep 0.5
+    import -window root "$shots/$name.png"
+  done
+  return 1
+}
+text_on() {  # NAME FONT TEXT
+  case "$2" in
+    fixed) "$xlook" find "$shots/$1.png" "$3" ;;
+    app) "$xlook" find "$shots/$1.png" "$3" app 0 ;;
+    *) "$xlook" find "$shots/$1.png" "$3" "${2%%:*}" "${2##*:}" ;;
+  esac >/dev/null 2>&1
+}
+red_on() {  # NAME X Y W H MIN
+  count=$(convert "$shots/$1.png" -crop "${4}x${5}+${2}+${3}" +repage \
+            -fx '(r > 0.8 && g < 0.25 && b < 0.25) ? 1 : 0' -format '%[fx:round(mean*w*h)]' info:)
+  [ "${count:-0}" -ge "$6" ]
+}
+window_named() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
+no_window_named() { ! window_named "$1"; }
+winkq_pid=
+program_ended() { ! kill -0 "$winkq_pid" 2>/dev/null; }
+# A box of the program: a window named "WinKQ" other than the task window.
+box_shown() {
+  local w
+  for w in $(xdotool search --onlyvisible --name '^WinKQ$' 2>/dev/null); do
+    [ "$w" != "$task" ] && return 0
+  done
+  return 1
+}
+settle() { sleep 0.6; }
+declare -A remembered
+
+n=0
+while IFS= read -r line; do
+  [ -z "${line// /}" ] && continue
+  n=$((n + 1))
+  read -r action rest <<<"$line"
+  # The arguments end where two blanks begin a note (type and sees take
+  # the whole rest of the line).
+  args=${rest%%  *}
+  case "$action" in
+    start)
+      (cd "$run" && exec "$winkq" >>"$work/winkq.log" 2>&1) &
+      winkq_pid=$!
+      pids+=("$winkq_pid")
+      await window_named '^WinKQ$' || fail "the task window did not open"
+      task=$(task_window)
+      settle ;;
+    remember)
+      remembered[$args]=$(geometry "$task") ;;
+    same_as)
+      key=$args
+      settle
+      now=$(geometry "$task")
+      [ "$now" = "${remembered[$key]}" ] || fail "the task window is at $now, it was at ${remembered[$key]}" ;;
+    menu)
+      keys=$args
+      xdotool windowactivate --sync "$task" 2>/dev/null
+      for k in $keys; do xdotool key "$k"; sleep 0.3; done
+      settle ;;
+    keys)
+      keys=$args
+      for k in $keys; do xdotool key "$k"; done
+      settle ;;
+    type)
+      xdotool type --delay 15 "$rest"
+      settle ;;
+    click)
+      read -r x y _ <<<"$rest"
+      xdotool mousemove "$x" "$y" click 1
+      settle ;;
+    wait_for)
+      name=$args
+      await window_named "$name" || fail "no window $name"
+      xdotool windowactivate --sync "$(xdotool search --onlyvisible --name "$name" | head -1)" 2>/dev/null
+      settle ;;
+    gone)
+      name=$args
+      await no_window_named "$name" || fail "the window $name stays" ;;
+    absent)
+      name=$args
+      settle
+      window_named "$name" && fail "a window $name is shown" ;;
+    wait_box)
+      await box_shown || fail "no question box"
+      settle ;;
+    go)
+      bar=$(xdotool search --onlyvisible --name '^Command$' | head -1)
+      [ -n "$bar" ] || fail "no command bar"
+      xdotool windowactivate --sync "$bar" key Return
+      sleep 1.2 ;;
+    bar_exit)
+      bar=$(xdotool search --onlyvisible --name '^Command$' | head -1)
+      [ -n "$bar" ] || fail "no command bar"
+      xdotool windowactivate --sync "$bar" key Escape
+      await no_window_named '^Command$' || fail "the command bar stays open"
+      settle ;;
+    close_box)
+      # The close box at the right end of the task window's title bar.
+      # (xwininfo gives the client area's place on the screen.)
+      x=$(xwininfo -id "$task" | sed -n 's/.*Absolute upper-left X: *//p')
+      y=$(xwininfo -id "$task" | sed -n 's/.*Absolute upper-left Y: *//p')
+      w=$(xwininfo -id "$task" | sed -n 's/.*Width: *//p')
+      xdotool mousemove $((x + w - 10)) $((y - 11)) click 1
+      settle ;;
+    ended)
+      await program_ended || fail "the program did not end" ;;
+    shot)
+      read -r name _ <<<"$rest"
+      import -window root "$shots/$name.png" || fail "no screenshot" ;;
+    sees)
+      read -r name font text <<<"$rest"
+      text=${text//\\ / }
+      look "$name" text_on "$name" "$font" "$text" || fail "\"$text\" is not to be seen on $shots/$name.png" ;;
+    red)
+      read -r name x y w h min _ <<<"$rest"
+      look "$name" red_on "$name" "$x" "$y" "$w" "$h" "$min" ||
+        fail "$count red pixels at ${w}x${h}+${x}+${y} of $shots/$name.png, at least $min expected" ;;
+    *)
+      fail "unknown action $action" ;;
+  esac
+done <<<"$steps"
+[ "$failures" -eq 0 ] || exit 1
+echo "desktop_x: $n steps held; screenshots in $shots"
