@@ -174,8 +174,13 @@ bool one_noun_phrase(Parse& p, const NounRules& r, int inf, Toks t, Out<nounp1> 
     }
   }
 
-  // 6: an infinitive.
-  if (s_oneverbp(p, 0, inf, t, [&](Toks rest, verbp1&& vp) {
+  // 6: an infinitive. Only a verb in its base form can give one, so no
+  // other verb's objects are read (they may hold the rest of the sentence).
+  auto base_form = [](const words1& verb) {
+    const auto* w = verb.get_if<words1_w>();
+    return w && w->form_no == 0;
+  };
+  if (s_oneverbp_if(p, 0, inf, t, base_form, [&](Toks rest, verbp1&& vp) {
         auto np = infin_noun(vp);
         return np && k(rest, std::move(*np));
       })) {

@@ -140,6 +140,11 @@ bool s_postmod(Parse& p, Toks t, Out<relcl> k);
 // DoNeg 1: a negation before the verb is a form of "do" + "not"; Inf 1: the
 // verb is an infinitive without "tu".
 bool s_oneverbp(Parse& p, int doneg, int inf, Toks t, Out<verbp1> k);
+// The readings of s_oneverbp whose verb passes `verb_ok`, tested as soon as
+// the verb is read: a caller that keeps only some verbs does not read the
+// objects of the others.
+bool s_oneverbp_if(Parse& p, int doneg, int inf, Toks t, FnRef<bool(const words1&)> verb_ok,
+                   Out<verbp1> k);
 // no(DoWord, Phrase) when negated and Phrase is a vp; else Phrase.
 verbp1 add_not(int negated, const std::string& do_word, verbp1 phrase);
 
