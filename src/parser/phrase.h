@@ -176,6 +176,11 @@ std::optional<Slot> chk_tense(const Parse& p, int inf, std::string_view base, co
 inline constexpr int kPassive = 0x8000;
 // "t", "p" (place, direction), "m" or "unknown" from the means facts.
 std::string select_adv_type(const Parse& p, std::string_view word);
+// A word that is an adverb, not a preposition, whose base the semantics
+// gives a meaning of time, place, direction or manner ("yesterday", "home",
+// "upstairs", "slowly").
+// Standing where an object could start, it is read as a modifier first.
+bool is_modifier_word(const Parse& p, const onetok& tok);
 // "t" or "p" for a prepositional phrase, or nullopt.
 std::optional<std::string> select_am_type(const Parse& p, std::string_view prep,
                                           std::string_view word);
