@@ -106,7 +106,7 @@ bool analyse(Context& ctx, std::string_view sentence) {
   bool too_complex = false;
   bool scan_failed = false;
   bool beeped = false;
-  auto read = [&](std::string_view text, bool by_mark) -> std::optional<parser::sent> {
+  auto read = [&](std::string_view text, bool lowered) -> std::optional<parser::sent> {
     ctx.words.clear_tw();
     auto tokens = lexicon::tokl(ctx, hooks, sk.count, text);
     if (!tokens) {
@@ -122,13 +122,13 @@ bool analyse(Context& ctx, std::string_view sentence) {
     beeped = true;
     parser::TableWords words(ctx.words);
     parser::Grammar g(words, sem, forms);
-    auto s = parser::read_sentence(g, *tokens, by_mark);
+    auto s = parser::read_sentence(g, *tokens, lowered);
     too_complex = too_complex || g.limit_hit();
     return s;
   };
   // A capitalised first word that may be meant in lower case is read so
-  // first (a question only when the sentence ends in "?"); as a name only
-  // when that gives no reading.
+  // first (a question then needs a subject); as a name only when that gives
+  // no reading.
   std::optional<parser::sent> s;
   if (auto lower = lexicon::lower_case_start(ctx, sk.rest)) {
     s = read(*lower, true);

@@ -64,7 +64,7 @@ bool is_question(const sent& s) {
   return st && st->type->is<senttype_q>();
 }
 
-std::optional<sent> read_sentence(Grammar& g, const onetokl& tokens, bool by_mark) {
+std::optional<sent> read_sentence(Grammar& g, const onetokl& tokens, bool lowered_start) {
   const bool question = ends_in_question_mark(tokens);
   std::optional<sent> got;
   g.run([&] {
@@ -73,7 +73,7 @@ std::optional<sent> read_sentence(Grammar& g, const onetokl& tokens, bool by_mar
       if (!tom1(rest)) return false;
       // What ends in "?" is asked, never told.
       if (question && !is_question(s)) return false;
-      if (by_mark && !question && is_question(s)) return false;
+      if (lowered_start && is_question(s) && s.as<sent_s>().subj->is<nil>()) return false;
       got = std::move(s);
       return true;
     });

@@ -48,10 +48,11 @@ inline constexpr std::string_view kTooComplex = "The sentence is too complex to 
 
 std::optional<sent> parse(Grammar& g, const onetokl& tokens, ParseReport& report);
 // The same without the report: nullopt when no reading is accepted
-// (g.limit_hit() tells whether the guard ended the search). With `by_mark`
-// a question is accepted only when the sentence ends in "?" (a reading of a
-// sentence start that may be meant in lower case must fit its end mark).
-std::optional<sent> read_sentence(Grammar& g, const onetokl& tokens, bool by_mark = false);
+// (g.limit_hit() tells whether the guard ended the search). With
+// `lowered_start` (the first word was a capitalised word put in lower case)
+// a question without a subject is no reading: "Will likes Mary." is about
+// WILL, not the question "will likes Mary".
+std::optional<sent> read_sentence(Grammar& g, const onetokl& tokens, bool lowered_start = false);
 // The report of a rejected sentence: edit_flag, a line break and the message
 // (kTooComplex when the guard ended the search, else kNotUnderstood).
 void report_rejected(ParseReport& report, bool too_complex);
