@@ -409,8 +409,12 @@ bool listed(const std::array<std::string_view, N>& words, std::string_view w) {
 }  // namespace
 
 bool is_sentence_start_word(Context& ctx, std::string_view lower) {
-  if (listed(kCommandStarts, lower)) return true;
+  // A command word counts only when the dictionary has it: the lower-case
+  // reading never asks for a new word.
+  const bool command = listed(kCommandStarts, lower);
   return ddic(ctx, lower, [&](const std::string& base, const part& cls, int) {
+    if (cls.is<part_unknown>()) return false;
+    if (command) return true;
     if (cls.is<part_art>() || cls.is<part_pro>() || cls.is<part_pre>() || cls.is<part_c>())
       return true;
     if (cls.is<part_v>()) return listed(kAuxiliaries, base);
