@@ -99,16 +99,48 @@ bool analyse(Context& ctx, std::string_view sentence) {
   };
   if (sk.rest.size() > kMaxSentenceBytes) return too_long();
   LoopScanHooks hooks(ctx);
-  auto tokens = lexicon::tokl(ctx, hooks, sk.count, sk.rest);
-  if (!tokens) return false;
-  if (tokens->size() > kMaxSentenceTokens) return too_long();
-  bee_beep(ctx);
-  parser::TableWords words(ctx.words);
   parser::DictionaryForms forms(ctx);
-  parser::Grammar g(words, ctx.dialogue.reactor->semantics(ctx), forms);
-  LoopReport report(ctx);
-  auto s = parser::parse(g, *tokens, report);
-  if (!s) return false;
+  const parser::Semantics& sem = ctx.dialogue.reactor->semantics(ctx);
+  // One reading of `text`: nullopt when its scan fails (reported) or it is
+  // too long; else the sentence when it reads.
+  bool too_complex = false;
+  bool scan_failed = false;
+  bool beeped = false;
+  auto read = [&](std::string_view text, bool lowered) -> std::optional<parser::sent> {
+    ctx.words.clear_tw();
+    auto tokens = lexicon::tokl(ctx, hooks, sk.count, text);
+    if (!tokens) {
+      scan_failed = true;
+      return std::nullopt;
+    }
+    if (tokens->size() > kMaxSentenceTokens) {
+      too_long();
+      scan_failed = true;
+      return std::nullopt;
+    }
+    if (!beeped) bee_beep(ctx);
+    beeped = true;
+    parser::TableWords words(ctx.words);
+    parser::Grammar g(words, sem, forms);
+    auto s = parser::read_sentence(g, *tokens, lowered);
+    too_complex = too_complex || g.limit_hit();
+    return s;
+  };
+  // A capitalised first word that may be meant in lower case is read so
+  // first (a question then needs a subject); as a name only when that gives
+  // no reading.
+  std::optional<parser::sent> s;
+  if (auto lower = lexicon::lower_case_start(ctx, sk.rest)) {
+    s = read(*lower, true);
+    if (scan_failed) return false;
+  }
+  if (!s) s = read(sk.rest, false);
+  if (scan_failed) return false;
+  if (!s) {
+    LoopReport report(ctx);
+    parser::report_rejected(report, too_complex);
+    return false;
+  }
   show_object(ctx, *s);
   return ctx.dialogue.reactor->reaction1(ctx, sk.count, std::string(sk.rest), *s);
 }

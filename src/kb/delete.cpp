@@ -106,7 +106,7 @@ void close_bt(Context& ctx, std::string_view name) {
 
 std::string del_rules(Context& ctx, const sent& sentence) {
   std::optional<std::string> chain;
-  terms::get_indirobjnp_p(sentence, [&](const parser::nounp1& np, const std::string& prep) {
+  auto from = [&](const parser::nounp1& np, const std::string& prep) {
     if (prep != "from") return false;
     auto* n = np.get_if<parser::nounp1_n>();
     if (!n) return false;
@@ -114,7 +114,10 @@ std::string del_rules(Context& ctx, const sent& sentence) {
     if (n->noun->is<parser::nil>() || n->noun->is<parser::nil1>()) return false;
     chain = writer::word_str1(*n->noun);
     return chain.has_value();
-  });
+  };
+  // The first "from" phrase, an indirect object or (as "from" has the
+  // meaning "direction") a modifier: the objects come before the modifiers.
+  if (!terms::get_indirobjnp_p(sentence, from)) terms::get_advmnp_p(sentence, from);
   return del_rules1(ctx, chain ? *chain : "general");
 }
 

@@ -1,6 +1,8 @@
 #include "lexicon/lexicon.h"
 #include "lexicon/scanner.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <iterator>
 #include <limits>
@@ -380,6 +382,60 @@ std::optional<Checked> check(Context& ctx, ScanHooks& hooks, std::int32_t pos,
     write(ctx, line);
     if (!hooks.add_w(ctx, std::string(front))) return std::nullopt;
   }
+}
+
+namespace {
+
+// The verbs whose forms are auxiliaries or modals.
+constexpr std::array<std::string_view, 9> kAuxiliaries = {"be",  "have", "do",   "can",  "may",
+                                                          "will", "shall", "must", "ought"};
+// The question adverbs, and "there" of "there is" (a pronoun there, filed as
+// an adverb).
+constexpr std::array<std::string_view, 5> kQuestionAdverbs = {"when", "where", "how", "why",
+                                                              "there"};
+// The words that open a command of the reactions: the command words, the
+// first words of the two-word commands and the verbs of the imperatives the
+// reactions carry out.
+constexpr std::array<std::string_view, 23> kCommandStarts = {
+    "add",   "behavior", "block",    "calculate", "call",  "combine",   "contents", "continue",
+    "end",   "erase",    "forecast", "forget",    "overwrite", "pause", "remember", "run",
+    "solve", "start",    "stop",     "turn",      "use",   "variables", "write"};
+
+template <std::size_t N>
+bool listed(const std::array<std::string_view, N>& words, std::string_view w) {
+  return std::find(words.begin(), words.end(), w) != words.end();
+}
+
+}  // namespace
+
+bool is_sentence_start_word(Context& ctx, std::string_view lower) {
+  // A command word counts only when the dictionary has it: the lower-case
+  // reading never asks for a new word.
+  const bool command = listed(kCommandStarts, lower);
+  return ddic(ctx, lower, [&](const std::string& base, const part& cls, int) {
+    if (cls.is<part_unknown>()) return false;
+    if (command) return true;
+    if (cls.is<part_art>() || cls.is<part_pro>() || cls.is<part_pre>() || cls.is<part_c>())
+      return true;
+    if (cls.is<part_v>()) return listed(kAuxiliaries, base);
+    if (cls.is<part_adv>()) return listed(kQuestionAdverbs, base);
+    return false;
+  });
+}
+
+std::optional<std::string> lower_case_start(Context& ctx, std::string_view text) {
+  const auto ft = fronttoken(text);
+  if (!ft || !is_capital_name(ft->token)) return std::nullopt;
+  const std::string_view word = ft->token;
+  for (char c : word.substr(1)) {
+    if (is_letter(c) && text::to_lower(c) != c) return std::nullopt;  // capitals throughout
+  }
+  const std::string lower = text::to_lower(word);
+  if (!is_sentence_start_word(ctx, lower)) return std::nullopt;
+  std::string out(text);
+  const auto at = static_cast<std::size_t>(word.data() - text.data());
+  out[at] = lower[0];
+  return out;
 }
 
 ProperRest scan_pr(std::string_view text, stringlist& names) {

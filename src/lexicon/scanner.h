@@ -144,6 +144,22 @@ std::optional<double> token_real(std::string_view token);
 
 // ---- the scanner ---------------------------------------------------------------
 
+// Sentence starts. The first word of a sentence is capitalised by habit, so
+// a first word with a capital first letter and no capital after it ("Does",
+// "The", "A"; not "DOES") whose lower-case form is a closed-class dictionary
+// word (an article, pronoun or determiner, preposition, conjunction, a form
+// of an auxiliary or modal verb, the question adverbs, the "there" of
+// "there is") or a command word of
+// the reactions may be meant in lower case. Gives the text with that first
+// letter in lower case, which the dialogue reads first (the word as a name
+// only when that reading fails); nullopt when the first word is no such
+// word. Looks the word up in the open dictionary.
+std::optional<std::string> lower_case_start(Context& ctx, std::string_view text);
+// The closed-class and command-word test of lower_case_start on a word in
+// lower case.
+bool is_sentence_start_word(Context& ctx, std::string_view lower);
+
+
 // The tokens of `text` (see above); nullopt when the scan fails. Each token's
 // end position goes to `positions` when given.
 std::optional<onetokl> tokl(Context& ctx, ScanHooks& hooks, std::int32_t pos,

@@ -21,7 +21,6 @@ bool Parse::run(FnRef<bool()> body) {
   steps_ = 0;
   limit_hit_ = false;
   stack_low_ = UINTPTR_MAX;
-  deadline_ = std::chrono::steady_clock::now() + limits_.max_time;
   running_ = true;
   try {
     bool r = body();

@@ -34,18 +34,19 @@
 // work counters. Every rule opens with `Enter e(p);`. More nested rule calls
 // than Limits::max_depth, a rule that starts within a reserve of the end of
 // the thread's stack (the stack is measured in bytes, whatever its size), more
-// steps in all than Limits::max_steps, or a run longer than Limits::max_time
-// (looked at every 1024 steps) throw ParseLimit. A step is a rule call, or one link of a list copied into a
-// reading (each reading of a list copies the chain after its item, so a long
-// list with many rejected readings costs steps, not only time); run() turns that into the ordinary failure of the whole
-// parse (the sentence is rejected as one that does not parse) and records it
-// in limit_hit(). Rules call rules directly; only the entry of a parse goes
-// through run(). No rule changes any state outside its Parse.
+// steps in all than Limits::max_steps throw ParseLimit. A step is a rule call,
+// or one link of a list copied into a reading (each reading of a list copies
+// the chain after its item, so a long list with many rejected readings costs
+// steps, not only time). The limit counts work, never the clock, so whether a
+// sentence reads does not depend on the machine or its load. run() turns a
+// passed limit into the failure of the whole parse and records it in
+// limit_hit(); the caller then rejects the sentence as too complex. Rules
+// call rules directly; only the entry of a parse goes through run(). No rule
+// changes any state outside its Parse.
 //
 // REQUIRES: the word table and the semantics given to Parse outlive it; a
 // Parse serves one sentence at a time (one thread).
 
-#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -85,11 +86,10 @@ struct SentenceRules {
 
 struct Limits {
   int max_depth = 2500;       // nested rule calls (each holds stack)
-  long max_steps = 400000;    // rule calls for one sentence
-  // Time for one sentence. A step is not of fixed cost: a reading copies its
-  // tree, and a tree can be nested as deep as the sentence is long. Real
-  // sentences take well under a millisecond.
-  std::chrono::milliseconds max_time{250};
+  // Steps for one sentence: about 80 times what the longest sentence of the
+  // tests and the benchmark corpus takes (600), over 10 times a chain of 30
+  // relative clauses (3500), and a fraction of a second of work at most.
+  long max_steps = 50000;
 };
 
 // Thrown by Enter when a limit is passed; caught by run().
@@ -119,7 +119,6 @@ class Parse {
   // Counts one rule call; throws ParseLimit past a limit.
   void enter() {
     if (++steps_ > limits_.max_steps || depth_ >= limits_.max_depth) throw ParseLimit{};
-    if ((steps_ & 1023) == 0) check_time();
     const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
     if (here < stack_floor_) throw ParseLimit{};
     ++depth_;
@@ -128,10 +127,8 @@ class Parse {
   void leave() { --depth_; }
   // Counts `n` steps of other work (the links a list reading copies).
   void charge(long n) {
-    const long before = steps_;
     steps_ += n;
     if (steps_ > limits_.max_steps) throw ParseLimit{};
-    if ((before >> 10) != (steps_ >> 10)) check_time();
   }
 
   // The lowest address a rule may start at on the calling thread: its
@@ -146,11 +143,6 @@ class Parse {
   bool run(FnRef<bool()> body);
 
  private:
-  // Throws ParseLimit once the run has taken more than Limits::max_time.
-  void check_time() const {
-    if (std::chrono::steady_clock::now() > deadline_) throw ParseLimit{};
-  }
-
   const lexicon::words_facts* words_;
   const Semantics* sem_;
   Limits limits_;
@@ -160,7 +152,6 @@ class Parse {
   bool running_ = false;
   std::uintptr_t stack_low_ = UINTPTR_MAX;
   std::uintptr_t stack_floor_ = 0;  // of the running thread, during a run
-  std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::time_point::max();
 };
 
 // Opens a rule: counts it for the guard while it is active.

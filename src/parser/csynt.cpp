@@ -51,21 +51,46 @@ std::optional<cla> cla_sent(sent&& s) {
       s.base());
 }
 
-std::optional<sent> parse(Grammar& g, const onetokl& tokens, ParseReport& report) {
+bool ends_in_question_mark(const onetokl& tokens) {
+  for (auto it = tokens.rbegin(); it != tokens.rend(); ++it) {
+    if (it->is<lexicon::onetok_eol>()) continue;
+    return it->is<lexicon::onetok_questionmark>();
+  }
+  return false;
+}
+
+bool is_question(const sent& s) {
+  const auto* st = s.get_if<sent_s>();
+  return st && st->type->is<senttype_q>();
+}
+
+std::optional<sent> read_sentence(Grammar& g, const onetokl& tokens, bool lowered_start) {
+  const bool question = ends_in_question_mark(tokens);
   std::optional<sent> got;
   g.run([&] {
     return csynt::s_sentence2(g, tokens, [&](Toks rest, sent&& s) {
       // Only the end of the sentence may follow: nothing is dropped.
       if (!tom1(rest)) return false;
+      // What ends in "?" is asked, never told.
+      if (question && !is_question(s)) return false;
+      if (lowered_start && is_question(s) && s.as<sent_s>().subj->is<nil>()) return false;
       got = std::move(s);
       return true;
     });
   });
-  if (got) return got;
+  return got;
+}
+
+void report_rejected(ParseReport& report, bool too_complex) {
   report.add_edit_flag();
   report.new_line();
-  report.write(kNotUnderstood);
-  return std::nullopt;
+  report.write(too_complex ? kTooComplex : kNotUnderstood);
+}
+
+std::optional<sent> parse(Grammar& g, const onetokl& tokens, ParseReport& report) {
+  auto got = read_sentence(g, tokens);
+  if (!got) report_rejected(report, g.limit_hit());
+  return got;
 }
 
 }  // namespace kq::parser

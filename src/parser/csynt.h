@@ -7,8 +7,10 @@
 // parse() gives the sentence, or rejects the tokens: it then adds
 // `edit_flag` and writes a line break and "I don't understand this
 // sentence." through the ParseReport. A reading is accepted only when
-// nothing but the end of the sentence follows it (no text is dropped).
-// Passing the guard's limits rejects the sentence the same way.
+// nothing but the end of the sentence follows it (no text is dropped), and a
+// sentence that ends in "?" only as a question (it is never taken for a
+// statement or a rule). A sentence that passes the guard's limits is rejected
+// the same way with "The sentence is too complex to read.".
 
 #include <optional>
 #include <string>
@@ -42,8 +44,22 @@ class RecordingReport final : public ParseReport {
 };
 
 inline constexpr std::string_view kNotUnderstood = "I don't understand this sentence.";
+inline constexpr std::string_view kTooComplex = "The sentence is too complex to read.";
 
 std::optional<sent> parse(Grammar& g, const onetokl& tokens, ParseReport& report);
+// The same without the report: nullopt when no reading is accepted
+// (g.limit_hit() tells whether the guard ended the search). With
+// `lowered_start` (the first word was a capitalised word put in lower case)
+// a question without a subject is no reading: "Will likes Mary." is about
+// WILL, not the question "will likes Mary".
+std::optional<sent> read_sentence(Grammar& g, const onetokl& tokens, bool lowered_start = false);
+// The report of a rejected sentence: edit_flag, a line break and the message
+// (kTooComplex when the guard ended the search, else kNotUnderstood).
+void report_rejected(ParseReport& report, bool too_complex);
+// The tokens end in "?" (a line end after it aside).
+bool ends_in_question_mark(const onetokl& tokens);
+// The sentence is a question: a simple sentence of type q(...).
+bool is_question(const sent& s);
 
 // Clause to sentence: the alternative of the same name.
 sent cla_sent(const cla& clause);

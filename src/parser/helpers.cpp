@@ -59,6 +59,15 @@ std::string select_adv_type(const Parse& p, std::string_view word) {
   return "unknown";
 }
 
+bool is_modifier_word(const Parse& p, const onetok& tok) {
+  const auto* w = tok.get_if<lexicon::onetok_t>();
+  // A preposition ("on", "up", "before") may open a phrase: it keeps the
+  // readings it has.
+  if (!w || has_prep(p, w->word)) return false;
+  auto adv = is_adv(p, w->word);
+  return adv && select_adv_type(p, adv->base) != "unknown";
+}
+
 std::optional<std::string> select_am_type(const Parse& p, std::string_view prep,
                                           std::string_view word) {
   const Semantics& s = p.sem();

@@ -107,11 +107,26 @@ namespace {
 using NounTest = std::optional<words1> (*)(const Parse&, const onetok&);
 using AttrRule = bool (*)(Parse&, Toks, Out<relcl>);
 
-// Determiners, the noun and its attribute, from `t` on.
+// The tokens before `r` in `t` are proper names only ("London" of "London
+// yesterday", read as a determiner in one way or another).
+bool names_only(Toks t, Toks r) {
+  const std::size_t n = t.size() - r.size();
+  if (n == 0) return false;
+  for (std::size_t i = 0; i < n; ++i)
+    if (!t[i].is<onetok_p>()) return false;
+  return true;
+}
+
+// Determiners, the noun and its attribute, from `t` on. A word with a
+// meaning of time, place, direction or manner is never the noun of a proper
+// name taken for its determiner ("to London yesterday" is no phrase): it is
+// a modifier of its own, and where no modifier can stand there the sentence
+// does not read, rather than read wrongly.
 bool noun_with_parts(Parse& p, Toks t, NounTest noun_test, AttrRule attr,
                      FnRef<bool(Toks, nounp1_n&&)> k) {
   return s_determ(p, t, [&](Toks r, determ&& d) {
     if (r.empty()) return false;
+    if (names_only(t, r) && is_modifier_word(p, r.front())) return false;
     auto noun = noun_test(p, r.front());
     if (!noun) return false;
     return attr(p, r.subspan(1), [&](Toks rest, relcl&& a) {
@@ -174,8 +189,13 @@ bool one_noun_phrase(Parse& p, const NounRules& r, int inf, Toks t, Out<nounp1> 
     }
   }
 
-  // 6: an infinitive.
-  if (s_oneverbp(p, 0, inf, t, [&](Toks rest, verbp1&& vp) {
+  // 6: an infinitive. Only a verb in its base form can give one, so no
+  // other verb's objects are read (they may hold the rest of the sentence).
+  auto base_form = [](const words1& verb) {
+    const auto* w = verb.get_if<words1_w>();
+    return w && w->form_no == 0;
+  };
+  if (s_oneverbp_if(p, 0, inf, t, base_form, [&](Toks rest, verbp1&& vp) {
         auto np = infin_noun(vp);
         return np && k(rest, std::move(*np));
       })) {

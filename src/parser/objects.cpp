@@ -22,10 +22,15 @@ bool s_dirobj(Parse& p, int modal, Toks t, Out<dirobj> k) {
     auto got = first_reading<dirobj>([&](Out<dirobj> o) { return s_fdirobj(p, *name, t.subspan(1), o); });
     if (got) return k(got->first, std::move(got->second));
   }
+  // A word with a meaning of time, place, direction or manner right after
+  // the verb ("came yesterday", "went home") is a modifier first, an object
+  // only when that gives no reading.
+  const bool modifier_first = !t.empty() && is_modifier_word(p, t.front());
+  if (modifier_first && k(t, dirobj{nil{}})) return true;
   if (s_nounp(p, modal, t, [&](Toks r, nounp&& np) { return k(r, dirobj{dirobj_d{std::move(np)}}); })) {
     return true;
   }
-  return k(t, dirobj{nil{}});
+  return !modifier_first && k(t, dirobj{nil{}});
 }
 
 bool s_fdirobj(Parse& p, const std::string& name, Toks t, Out<dirobj> k) {

@@ -140,6 +140,11 @@ bool s_postmod(Parse& p, Toks t, Out<relcl> k);
 // DoNeg 1: a negation before the verb is a form of "do" + "not"; Inf 1: the
 // verb is an infinitive without "tu".
 bool s_oneverbp(Parse& p, int doneg, int inf, Toks t, Out<verbp1> k);
+// The readings of s_oneverbp whose verb passes `verb_ok`, tested as soon as
+// the verb is read: a caller that keeps only some verbs does not read the
+// objects of the others.
+bool s_oneverbp_if(Parse& p, int doneg, int inf, Toks t, FnRef<bool(const words1&)> verb_ok,
+                   Out<verbp1> k);
 // no(DoWord, Phrase) when negated and Phrase is a vp; else Phrase.
 verbp1 add_not(int negated, const std::string& do_word, verbp1 phrase);
 
@@ -171,6 +176,11 @@ std::optional<Slot> chk_tense(const Parse& p, int inf, std::string_view base, co
 inline constexpr int kPassive = 0x8000;
 // "t", "p" (place, direction), "m" or "unknown" from the means facts.
 std::string select_adv_type(const Parse& p, std::string_view word);
+// A word that is an adverb, not a preposition, whose base the semantics
+// gives a meaning of time, place, direction or manner ("yesterday", "home",
+// "upstairs", "slowly").
+// Standing where an object could start, it is read as a modifier first.
+bool is_modifier_word(const Parse& p, const onetok& tok);
 // "t" or "p" for a prepositional phrase, or nullopt.
 std::optional<std::string> select_am_type(const Parse& p, std::string_view prep,
                                           std::string_view word);

@@ -166,6 +166,11 @@ bool s_fverbp1(Parse& p, int doneg, const std::string& name, Toks t, Out<verbp1>
 // ---- one verb phrase ------------------------------------------------------------
 
 bool s_oneverbp(Parse& p, int doneg, int inf, Toks t, Out<verbp1> k) {
+  return s_oneverbp_if(p, doneg, inf, t, [](const words1&) { return true; }, k);
+}
+
+bool s_oneverbp_if(Parse& p, int doneg, int inf, Toks t, FnRef<bool(const words1&)> verb_ok,
+                   Out<verbp1> k) {
   Enter e(p);
   for (std::string_view kind : {"pp1", "vp1"}) {
     if (const std::string* name = named_at(t, kind)) return s_fverbp1(p, doneg, *name, t.subspan(1), k);
@@ -174,6 +179,7 @@ bool s_oneverbp(Parse& p, int doneg, int inf, Toks t, Out<verbp1> k) {
   Tu tu = s_tu(inf, dn.rest);
   return s_adv_mm(p, "p", tu.rest, [&](Toks r1, const adv_m& before) {
     return s_pred(p, tu.tu, r1, [&](Toks r2, const words1& verb) {
+      if (!verb_ok(verb)) return false;
       auto text = word_str(verb);
       int modal = text && is_modal(*text) ? 1 : 0;
       auto neg = s_donot1(p, verb, modal, dn.neg, r2);
@@ -184,6 +190,10 @@ bool s_oneverbp(Parse& p, int doneg, int inf, Toks t, Out<verbp1> k) {
           if (!manner) return false;
           return s_indirobj(p, r4, [&](Toks r5, const indirobj& io) {
             return s_adv_m(p, r5, [&](Toks r6, adv_m&& mods) {
+              // The reading copies its objects: a step per token they cover,
+              // so a sentence whose readings copy deep trees spends the
+              // budget as fast as it spends time.
+              p.charge(static_cast<long>(t.size() - r6.size()));
               return k(r6, add_not(neg->neg, dn.aux,
                                    verbp1{verb_phrase{verb, d, *manner, io, std::move(mods)}}));
             });

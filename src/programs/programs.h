@@ -68,7 +68,10 @@ bool tell_sent3(Context& ctx, std::string_view text);
 std::optional<terms::sterm> get_proc_var(const dialogue::engine_facts& f, std::string_view name);
 bool put_proc_vars(Context& ctx, const std::string& scope, const std::string& type,
                    const lexicon::onetokl& names);
-void sel_assign(Context& ctx, const std::string& name, const terms::sterm& exp);
+// Assigns the value of `exp` to the variable `name`; false (the reason
+// written and the running work stopped) when it is not defined or the value
+// cannot be assigned.
+bool sel_assign(Context& ctx, const std::string& name, const terms::sterm& exp);
 bool put_cycle_var(Context& ctx, const std::string& scope, const std::string& name,
                    const std::string& text);
 
@@ -181,8 +184,7 @@ class ChainPrograms : public reactions::Programs {
     return programs::run_chain(ctx, chain);
   }
   bool sel_assign(Context& ctx, const std::string& name, const terms::sterm& exp) override {
-    programs::sel_assign(ctx, name, exp);
-    return true;
+    return programs::sel_assign(ctx, name, exp);
   }
   bool put_proc_vars(Context& ctx, const std::string& scope, const std::string& type,
                      const lexicon::onetokl& names) override {

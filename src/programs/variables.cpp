@@ -44,8 +44,9 @@ void invalid(Context& ctx) {
   reactions::put_stop(ctx);
 }
 
-// Evaluates and stores; the variable keeps its value when that fails.
-void sel_assign1(Context& ctx, const std::string& scope, const std::string& name,
+// Evaluates and stores; the variable keeps its value when that fails, and
+// the assignment fails.
+bool sel_assign1(Context& ctx, const std::string& scope, const std::string& name,
                  const sterm& current, const sterm& exp) {
   auto& eng = ctx.inference;
   std::optional<sterm> value;
@@ -63,11 +64,12 @@ void sel_assign1(Context& ctx, const std::string& scope, const std::string& name
   }
   if (!value) {
     invalid(ctx);
-    return;
+    return false;
   }
   auto& f = ctx.dialogue.facts;
   remove_var(f, scope, name);
   f.add_front(proc_var{scope, name, *value});
+  return true;
 }
 
 }  // namespace
@@ -94,20 +96,18 @@ bool put_proc_vars(Context& ctx, const std::string& scope, const std::string& ty
   return true;
 }
 
-void sel_assign(Context& ctx, const std::string& name, const sterm& exp) {
+bool sel_assign(Context& ctx, const std::string& name, const sterm& exp) {
   std::optional<proc_var> found;
   dialogue::get_block_flags(ctx.dialogue.facts, [&](const std::string& scope) {
     found = ctx.dialogue.facts.first<proc_var>(
         [&](const proc_var& v) { return v.scope == scope && v.name == name; });
     return found.has_value();
   });
-  if (found) {
-    sel_assign1(ctx, found->scope, found->name, found->value, exp);
-    return;
-  }
+  if (found) return sel_assign1(ctx, found->scope, found->name, found->value, exp);
   ctx.ui->write("\n");
   ctx.ui->write(" Variable is not defined: " + name + ".");
   reactions::put_stop(ctx);
+  return false;
 }
 
 std::optional<sterm> get_proc_var(const dialogue::engine_facts& f, std::string_view name) {

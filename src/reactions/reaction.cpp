@@ -95,7 +95,12 @@ bool program_command(Context& ctx, int blanks, const std::string& text, const se
     if (c->word != ":=" || c->args.size() < 2) return false;
     const auto* name = c->args[0].get_if<terms::sterm_s>();
     if (!name) return false;
-    return traced(ctx, s, [&] { return pr.sel_assign(ctx, name->text, c->args[1]); });
+    // The sentence is taken whether or not the value could be assigned (the
+    // reason is written); only a goal fails with the assignment.
+    return traced(ctx, s, [&] {
+      pr.sel_assign(ctx, name->text, c->args[1]);
+      return true;
+    });
   }
   const auto* c = s.get_if<sent_comm>();
   if (!c) return false;

@@ -51,6 +51,7 @@ class Programs {
   virtual bool chk_end_if(Context& ctx, const std::string& level, const parser::sent& s) = 0;
   // The program commands.
   virtual bool exe_call(Context& ctx, std::int32_t call_length, const std::string& name) = 0;
+  // False when the variable is not defined or the value cannot be assigned.
   virtual bool sel_assign(Context& ctx, const std::string& name, const terms::sterm& exp) = 0;
   virtual bool put_proc_vars(Context& ctx, const std::string& scope, const std::string& type,
                              const lexicon::onetokl& tokens) = 0;

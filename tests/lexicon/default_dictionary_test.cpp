@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "lexicon/analysis.h"
+#include "lexicon/scanner.h"
 #include "lexicon/store.h"
 #include "platform/facts/text_codec.h"
 #include "platform/termdb/engine.h"
@@ -92,6 +93,55 @@ TEST_F(DefaultDictionary, TheWriterFindsBeAndDoUnderTheirCodeLists) {
   EXPECT_EQ(check_forms(*ctx_, "do", doc, 5), "does");
   EXPECT_TRUE(has("has", "have v([258,260,261]) 5"));
   EXPECT_TRUE(has("could", "can v([258,3,4,5]) 2"));
+}
+
+// Which capitalised first words the dialogue reads in lower case first.
+TEST_F(DefaultDictionary, SentenceStartsThatMayBeMeantInLowerCase) {
+  struct Case {
+    const char* text;
+    const char* lowered;  // nullptr: the first word stays a name
+  };
+  const Case cases[] = {
+      {"Does Mary like Ann?", "does Mary like Ann?"},  // auxiliary
+      {"Did John come?", "did John come?"},
+      {"Is there a cat?", "is there a cat?"},
+      {"Has John a dog?", "has John a dog?"},
+      {"Will likes Mary.", "will likes Mary."},        // modal (read as a name when that fails)
+      {"May likes Mary.", "may likes Mary."},
+      {"Could John swim?", "could John swim?"},
+      {"Who likes Mary?", "who likes Mary?"},          // pronouns and question words
+      {"What does John like?", "what does John like?"},
+      {"How many cats sleep?", "how many cats sleep?"},
+      {"When did John come?", "when did John come?"},
+      {"The cat sleeps.", "the cat sleeps."},          // articles and determiners
+      {"A cat sleeps.", "a cat sleeps."},
+      {"Every cat sleeps.", "every cat sleeps."},
+      {"In Paris John sleeps.", "in Paris John sleeps."},  // preposition
+      {"If John runs.", "if John runs."},              // conjunction
+      {"There is a cat.", "there is a cat."},
+      {"Erase knowledge.", "erase knowledge."},        // command words
+      {"Forget rules.", "forget rules."},
+      {"Remember: John likes Mary.", "remember: John likes Mary."},
+      {"Turn on trace.", "turn on trace."},
+      {"  Write: \"x\".", "  write: \"x\"."},
+      {"DOES Mary like Ann?", nullptr},                // capitals throughout
+      {"THE cat sleeps.", nullptr},
+      {"DoES Mary like Ann?", nullptr},
+      {"John likes Mary.", nullptr},                   // no closed-class word
+      {"Bill likes Mary.", nullptr},
+      {"Cats sleep.", nullptr},
+      {"does Mary like Ann?", nullptr},                // already in lower case
+      {"\"The\" is a word.", nullptr},
+      {"", nullptr},
+  };
+  for (const Case& c : cases) {
+    auto got = lower_case_start(*ctx_, c.text);
+    if (c.lowered) {
+      EXPECT_EQ(got, std::optional<std::string>(c.lowered)) << c.text;
+    } else {
+      EXPECT_EQ(got, std::nullopt) << c.text;
+    }
+  }
 }
 
 }  // namespace

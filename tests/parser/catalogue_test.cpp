@@ -5,6 +5,10 @@
 
 #include <gmock/gmock.h>
 
+#include <pthread.h>
+#include <sched.h>
+
+#include <atomic>
 #include <chrono>
 
 #include "lexicon/word_table.h"
@@ -97,18 +101,13 @@ TEST_F(SentenceTest, YesNoQuestions) {
       // a "be" question without a passive reads "any" after the subject
       {"is John any student?",
        stmt("s(" + kJohn + ")", pred("is=be:5", "d(" + np(noun("student:1")) + ")"), "q(\"g\")")},
-      // without "any" it is no yes/no question: the words read as an order
-      // whose direct object has the name as its determiner
-      {"is John student?",
-       stmt("n",
-            pred("is=be:5",
-                 "d(" + np(noun("student:1", "d(ml(0,ll(\"\",d1(ml(0,n),p([\"JOHN\"])),n)))")) +
-                     ")"),
-            "o")},
+      // without "any" it is no yes/no question: the words would read as an
+      // order, which a sentence ending in "?" is not
+      {"is John student?", "rejected: \nI don't understand this sentence."},
       // a question word typed with a capital is part of a proper name: no
-      // question case applies and the words read as a statement
-      {"Does John like apples?",
-       stmt("s(" + np(noun("p([\"JOHN\",\"DOES\"])")) + ")", pred("like:1", kApples), "s(\"n\")")},
+      // question case applies, and a statement ending in "?" is no reading
+      // (the dialogue reads such a first word in lower case first)
+      {"Does John like apples?", "rejected: \nI don't understand this sentence."},
   });
 }
 
@@ -279,6 +278,93 @@ TEST_F(SentenceTest, GuardRejectsPathologicalInput) {
   EXPECT_FALSE(parse_sent(modals + "is @Y when was run when"));
   EXPECT_EQ(report.edit_flags, 1);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+// The guard counts steps, never the clock: a chain of relative clauses reads
+// the same on an idle machine and on one CPU shared with busy threads, and a
+// sentence that spends the budget gets its own message.
+TEST_F(SentenceTest, ReadingsDoNotDependOnTheMachinesLoad) {
+  auto chain = [](int clauses) {
+    std::string text = "John likes the student";
+    for (int i = 0; i < clauses; ++i) text += " who likes the friend";
+    return text + ".";
+  };
+  struct Read {
+    std::string tree;
+    long steps = 0;
+  };
+  auto read = [&](const std::string& text) {
+    Read r;
+    r.tree = parsed(text);
+    TableWords words(f.ctx.words);
+    DictionaryForms forms(f.ctx);
+    Grammar g(words, rel, forms);
+    RecordingReport quiet;
+    parse(g, tokens, quiet);
+    r.steps = g.steps();
+    return r;
+  };
+  std::vector<Read> idle;
+  for (int n : {11, 30}) {
+    idle.push_back(read(chain(n)));
+    EXPECT_THAT(idle.back().tree, ::testing::Not(::testing::StartsWith("rejected"))) << n;
+    EXPECT_LT(idle.back().steps * 10, Limits{}.max_steps) << n;  // room to spare
+  }
+
+  // This thread and three busy ones on one CPU.
+  cpu_set_t was;
+  ASSERT_EQ(pthread_getaffinity_np(pthread_self(), sizeof was, &was), 0);
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  for (int c = 0; c < CPU_SETSIZE; ++c) {
+    if (CPU_ISSET(c, &was)) {
+      CPU_SET(c, &one);
+      break;
+    }
+  }
+  ASSERT_EQ(pthread_setaffinity_np(pthread_self(), sizeof one, &one), 0);
+  // Small stacks: a cached thread stack is never handed to a later thread
+  // that asks for a given size.
+  static std::atomic<bool> stop;
+  stop = false;
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 64 * 1024);
+  std::vector<pthread_t> hogs(3);
+  for (pthread_t& h : hogs) {
+    ASSERT_EQ(pthread_create(
+                  &h, &attr,
+                  [](void*) -> void* {
+                    volatile unsigned long x = 0;
+                    while (!stop.load(std::memory_order_relaxed)) x = x + 1;
+                    return nullptr;
+                  },
+                  nullptr),
+              0);
+  }
+  pthread_attr_destroy(&attr);
+  std::vector<Read> busy;
+  for (int n : {11, 30}) busy.push_back(read(chain(n)));
+  stop = true;
+  for (pthread_t h : hogs) pthread_join(h, nullptr);
+  pthread_setaffinity_np(pthread_self(), sizeof was, &was);
+  for (std::size_t i = 0; i < idle.size(); ++i) {
+    EXPECT_EQ(busy[i].tree, idle[i].tree);
+    EXPECT_EQ(busy[i].steps, idle[i].steps);
+  }
+
+  // A budget smaller than the sentence needs: the too-complex refusal.
+  parsed(chain(11));
+  Limits small;
+  small.max_steps = idle[0].steps / 2;
+  TableWords words(f.ctx.words);
+  DictionaryForms forms(f.ctx);
+  Grammar g(words, rel, forms, small);
+  RecordingReport report;
+  EXPECT_FALSE(parse(g, tokens, report));
+  EXPECT_TRUE(g.limit_hit());
+  EXPECT_EQ(report.output, "\nThe sentence is too complex to read.");
+  EXPECT_EQ(report.edit_flags, 1);
 }
 
 // The cake is eaten by John: stored in active form, read back, and turned to

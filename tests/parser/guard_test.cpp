@@ -115,12 +115,11 @@ TEST_F(GuardTest, TheStackIsMeasuredInBytes) {
   // and on a small one: the depth a rule may reach is what the stack holds.
   const std::vector<std::string> texts = {
       repeat("dog , ", 20000) + "dog", repeat("that ", 20000) + "dog sleeps",
-      repeat("slowly likes ", 20000) + "dog", repeat("dog who likes ", 20000) + "dog",
+      repeat("slowly can ", 20000) + "swim", repeat("dog who likes ", 20000) + "dog",
       repeat("dog and ", 2000) + "dog"};
   auto deep = [&](std::uintptr_t* used) {
     Limits lim;
     lim.max_depth = 1 << 30;  // only the stack bounds the depth
-    lim.max_time = std::chrono::minutes(1);
     Parse q(words, sem, lim);
     q.rules.s_stat3 = stat3_stand_in;
     char base;

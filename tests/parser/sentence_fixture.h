@@ -87,6 +87,7 @@ inline std::vector<Word> sentence_words() {
       {"as", part_c{}, {}},
       {"tu", part_pt{}, {}},
       {"who", part_pro{"int"}, {}},
+      {"who", part_pro{"rel"}, {}},
       {"what", part_pro{"int"}, {}},
       {"whom", part_pro{"int"}, {}},
       {"any", part_pro{"indef"}, {}},

@@ -254,12 +254,13 @@ TEST(Durability, DeepAndLongInputsEndInTheirMessages) {
   };
   const std::string not_understood = "I don't understand this sentence.";
   const std::string too_long = "The sentence is too long";
+  const std::string too_complex = "The sentence is too complex to read.";
   const Case cases[] = {
       {"nested parentheses",
-       "John has " + repeat("(", 4000) + "1" + repeat(")", 4000) + " dogs.", not_understood},
+       "John has " + repeat("(", 4000) + "1" + repeat(")", 4000) + " dogs.", too_complex},
       {"100000 parentheses",
        "John has " + repeat("(", 100000) + "1" + repeat(")", 100000) + " dogs.", too_long},
-      {"nouns joined by and", "John likes " + repeat("dogs and ", 2000) + "cats.", not_understood},
+      {"nouns joined by and", "John likes " + repeat("dogs and ", 2000) + "cats.", too_complex},
       {"names", "John likes" + repeat(" Mary", 10000) + ".", "Accepted."},
       {"a 10 MB line", "John likes" + repeat(" Mary", 2000000) + ".", too_long},
       {"integer beyond 32 bits", "John has " + ("1" + std::string(5000, '0')) + " books.",
