@@ -14,16 +14,6 @@ namespace detail {
 
 namespace {
 
-// Room left below the guard line for the frames that run after the check
-// (a built-in function, the store's search, unification).
-constexpr std::size_t kStackReserve = 512 * 1024;
-
-const char* find_stack_floor() {
-  const StackBounds b = thread_stack();
-  if (b.low == 0 || b.size <= 2 * kStackReserve) return nullptr;
-  return reinterpret_cast<const char*>(b.low) + kStackReserve;
-}
-
 bool is_text(const sterm& t, std::string_view text) {
   auto* a = t.get_if<terms::sterm_a>();
   return a && a->text == text;
@@ -209,31 +199,33 @@ Services& services(Context& ctx) {
   return ctx.prover.services ? *ctx.prover.services : defaults;
 }
 
-StepGuard::StepGuard(Context& ctx) : p_(ctx.prover) {
-  char probe = 0;
-  const char* here = &probe;
-  if (++p_.depth > kMaxProofDepth || (p_.stack_floor && here < p_.stack_floor)) {
+StepGuard::StepGuard(Context& ctx) {
+  (void)ctx;
+  const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  if (stack_left_at(here) < kStackReserve) throw RunError(kErrTooDeep, "proof nested too deeply");
+}
+
+LevelGuard::LevelGuard(Context& ctx) : p_(ctx.prover) {
+  if (++p_.depth > kMaxProofDepth) {
     --p_.depth;
     throw RunError(kErrTooDeep, "proof nested too deeply");
   }
 }
 
-Entry::Entry(Context& ctx) : p_(ctx.prover) {
-  // The thread's stack does not move: it is looked up (a read of the
-  // process's memory map) once per thread.
-  thread_local const char* const floor = find_stack_floor();
-  if (p_.entries++ == 0 && !p_.stack_floor) p_.stack_floor = floor;
-}
+Entry::Entry(Context& ctx) : p_(ctx.prover) { ++p_.entries; }
 
 Entry::~Entry() {
   p_.cutting.reset();
-  if (--p_.entries == 0) p_.stack_floor = nullptr;
+  --p_.entries;
 }
 
 bool solve_body(Context& ctx, const sterm& body, el env, cutmark m, bool produce, bool want,
                 EnvBodyFn k, ClauseRun* use) {
   Engine& e = ctx.inference;
   Interp in{ctx, e, e.store(), want, use};
+  // A fact's body nests nothing: only rule bodies count.
+  if (is_text(body, "true")) return in.solve(body, env, m, produce, k);
+  LevelGuard level(ctx);
   return in.solve(body, env, m, produce, k);
 }
 
@@ -248,14 +240,16 @@ std::optional<cell> single_element(Store& s, terml l) {
 cutmark current_mark(Context& ctx) { return ctx.prover.choice_points; }
 
 bool unify_body1(Context& ctx, const sterm& body, el env, cutmark m, BodyFn each) {
-  detail::Entry entry(ctx);
-  return detail::solve_body(ctx, body, env, m, false, true,
-                            [&](const sterm& solved, el) { return each(solved); });
+  return detail::entered(ctx, [&] {
+    return detail::solve_body(ctx, body, env, m, false, true,
+                              [&](const sterm& solved, el) { return each(solved); });
+  });
 }
 
 bool unify_body1(Context& ctx, const sterm& body, cutmark m, EnvBodyFn each) {
-  detail::Entry entry(ctx);
-  return detail::solve_body(ctx, body, ctx.inference.new_env(), m, true, true, each);
+  return detail::entered(ctx, [&] {
+    return detail::solve_body(ctx, body, ctx.inference.new_env(), m, true, true, each);
+  });
 }
 
 bool run_goal(Context& ctx, const sterm& body, el env, BodyFn each) {

@@ -132,18 +132,15 @@ bool call(Context& ctx, std::string_view name, terml args, bool want, OutFn each
 }  // namespace detail
 
 bool trace_call(Context& ctx, std::string_view name, terml args, OutFn each) {
-  detail::Entry entry(ctx);
-  return detail::trace_call(ctx, name, args, true, each);
+  return detail::entered(ctx, [&] { return detail::trace_call(ctx, name, args, true, each); });
 }
 
 bool call(Context& ctx, std::string_view name, terml args, OutFn each) {
-  detail::Entry entry(ctx);
-  return detail::call(ctx, name, args, true, each);
+  return detail::entered(ctx, [&] { return detail::call(ctx, name, args, true, each); });
 }
 
 bool chk_inf_mode1(Context& ctx, cutmark m, std::string_view name, terml args, OutFn each) {
-  detail::Entry entry(ctx);
-  return detail::chk_inf_mode1(ctx, m, name, args, true, each);
+  return detail::entered(ctx, [&] { return detail::chk_inf_mode1(ctx, m, name, args, true, each); });
 }
 
 }  // namespace kq::inference

@@ -8,6 +8,7 @@
 #include "inference/prove.h"
 #include "kb/kb.h"
 #include "platform/text/run_error.h"
+#include "platform/thread_stack.h"
 
 namespace kq::inference {
 struct ClauseRun;
@@ -20,21 +21,40 @@ inline constexpr int kErrTooDeep = 1010;
 
 Services& services(Context& ctx);
 
-// One nested step of a proof: counts it and checks the stack; RunError 1010
-// past kMaxProofDepth steps or near the end of the thread's stack.
+// Room left below a step's guard line for the frames that run after the
+// check (a built-in function, the store's search, unification).
+inline constexpr std::size_t kStackReserve = 512 * 1024;
+// The most stack one level of a proof takes (a rule body with its goals and
+// the facts they meet; measured: about 11 KiB for a goal proved by a rule of
+// two goals in the default build), with room for larger frames.
+inline constexpr std::size_t kLevelBytes = 16 * 1024;
+// The stack a proof runs on: kMaxProofDepth levels and the reserve.
+inline constexpr std::size_t kProofStackBytes = kMaxProofDepth * kLevelBytes + 2 * kStackReserve;
+
+// One nested step of the body interpreter: RunError 1010 within
+// kStackReserve of the end of the stack.
 class StepGuard {
  public:
   explicit StepGuard(Context& ctx);
-  ~StepGuard() { --p_.depth; }
   StepGuard(const StepGuard&) = delete;
   StepGuard& operator=(const StepGuard&) = delete;
+};
+
+// One level of a proof (a rule body being proved, under every goal the proof
+// holds open): RunError 1010 past kMaxProofDepth levels.
+class LevelGuard {
+ public:
+  explicit LevelGuard(Context& ctx);
+  ~LevelGuard() { --p_.depth; }
+  LevelGuard(const LevelGuard&) = delete;
+  LevelGuard& operator=(const LevelGuard&) = delete;
 
  private:
   Prover& p_;
 };
 
-// An entry into the proof from outside: notes the stack on the outermost
-// entry; on leaving (also by an error) no cut is left unwinding.
+// An entry into the proof from outside; on leaving (also by an error) no
+// cut is left unwinding.
 class Entry {
  public:
   explicit Entry(Context& ctx);
@@ -45,6 +65,16 @@ class Entry {
  private:
   Prover& p_;
 };
+
+// Runs f as an entry into the proof, on a stack where kMaxProofDepth steps
+// fit (the thread's when it has the room, else its side stack).
+template <class F>
+bool entered(Context& ctx, F&& f) {
+  return with_stack(kProofStackBytes, [&]() -> bool {
+    Entry entry(ctx);
+    return f();
+  });
+}
 
 // Opens an alternative: later marks are greater than every earlier one.
 inline void open_alternative(Context& ctx) { ++ctx.prover.choice_points; }

@@ -1,0 +1,81 @@
+// Deep proofs on stacks of any size: the proof runs where its depth limit
+// fits, so it ends in its answers or in error 1010, never in a signal.
+#include <pthread.h>
+
+#include <functional>
+
+#include "prove_fixture.h"
+
+namespace kq::inference::testing {
+namespace {
+
+// Runs `body` on a thread with a stack of `bytes`.
+void on_thread_stack(std::size_t bytes, const std::function<void()>& body) {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, bytes);
+  pthread_t t;
+  auto run = [](void* arg) -> void* {
+    (*static_cast<const std::function<void()>*>(arg))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&t, &attr, run, const_cast<std::function<void()>*>(&body)), 0);
+  pthread_join(t, nullptr);
+  pthread_attr_destroy(&attr);
+}
+
+struct StackTest : ProveTest {
+  // ?X is ancestor of ?Z: a father, or the father's ancestor (first goal
+  // bound by the question's ?Z).
+  void ancestor_rules() {
+    rule("rules", G("?X", "ancestor", "?Z"), conj({G("?X", "father", "?Z")}));
+    rule("rules", G("?X", "ancestor", "?Z"),
+         conj({G("?Y", "father", "?Z"), G("?X", "ancestor", "?Y")}));
+  }
+  static std::string person(int i) { return "p" + std::to_string(i); }
+};
+
+TEST_F(StackTest, ARuleThatCallsItselfEndsInTheDepthErrorOnAnyStack) {
+  rule("rules", G("?X", "loop"), conj({G("?X", "loop")}));
+  const std::string before = stack();
+  auto ask = [&] {
+    EXPECT_EQ(error_of([&] {
+                run_goal(ctx, conj({G("john", "loop")}), env(), [](const sterm&) { return true; });
+              }),
+              1010);
+    EXPECT_EQ(ctx.prover.depth, 0);
+    EXPECT_EQ(stack(), before);
+  };
+  ask();  // the thread's own stack
+  for (std::size_t bytes : {std::size_t{1} << 20, std::size_t{256} << 10}) {
+    SCOPED_TRACE(bytes);
+    on_thread_stack(bytes, ask);
+  }
+  // The engine answers again afterwards.
+  fact("facts", "ann", "dance");
+  EXPECT_EQ(solve(conj({G("?W", "dance")}), {"W"}), (std::vector<std::string>{"W=ann"}));
+}
+
+TEST_F(StackTest, ARuleOfAThousandConditionsAnswersOnASmallStack) {
+  fact("facts", "ann", "like", "bob");
+  std::vector<sterm> goals(1000, G("?X", "like", "?Y"));
+  rule("rules", G("?X", "glad"), conj(goals));
+  on_thread_stack(std::size_t{1} << 20, [&] {
+    EXPECT_EQ(solve(conj({G("?W", "glad")}), {"W"}), (std::vector<std::string>{"W=ann"}));
+  });
+}
+
+TEST_F(StackTest, EveryAncestorAlongALongChainOnTheDefaultStack) {
+  constexpr int kChain = 10000;
+  for (int i = 0; i < kChain; ++i) fact("facts", person(i), "father", person(i + 1));
+  ancestor_rules();
+  auto got = solve(conj({G("?W", "ancestor", person(kChain))}), {"W"}, kChain + 1);
+  ASSERT_EQ(got.size(), static_cast<std::size_t>(kChain));
+  // Nearest first: the father, then his father, up to the chain's start.
+  EXPECT_EQ(got.front(), "W=" + person(kChain - 1));
+  EXPECT_EQ(got[1], "W=" + person(kChain - 2));
+  EXPECT_EQ(got.back(), "W=" + person(0));
+}
+
+}  // namespace
+}  // namespace kq::inference::testing
