@@ -1,7 +1,9 @@
 #!/bin/sh
 # Runs bench_inference (proving goals over the knowledge base) and, when
-# swipl is installed, the same three programs in SWI-Prolog on this machine,
-# then prints each figure with its ratio to SWI-Prolog.
+# swipl is installed, the same three programs in SWI-Prolog on this machine
+# (each warmed by a first run), then prints each figure with its ratio to
+# SWI-Prolog. The family rows (who-questions on a stored knowledge base,
+# chains) are bench/family/run.sh.
 #   bench/inference.sh [BUILD_DIR] [REPETITIONS]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -53,7 +55,10 @@ time_it(G, Reps, Sec) :- statistics(cputime, T0),
     forall(between(1, Reps, _), (G -> true ; true)), statistics(cputime, T1),
     Sec is (T1 - T0) / Reps.
 median(L, M) :- msort(L, S), length(S, N), I is N // 2, nth0(I, S, M).
-run(Name, G, Inner, Reps) :- findall(S, (between(1, Reps, _), time_it(G, Inner, S)), L),
+% A first run before the samples: what the first call compiles or indexes is
+% not counted.
+run(Name, G, Inner, Reps) :- (G -> true ; true),
+    findall(S, (between(1, Reps, _), time_it(G, Inner, S)), L),
     median(L, M), format("~w ~9f~n", [Name, M]).
 anc(D) :- Last is (1 << D) - 1, findall(X, ancestor(X, Last), _).
 pairs(_) :- aggregate_all(count, descend(_, _), _).
