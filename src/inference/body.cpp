@@ -27,6 +27,12 @@ bool is_cut(const sterm& t) {
   return f && f->name == "cut";
 }
 
+// What a continuation gets in place of the solved body when none is built.
+const sterm& no_body() {
+  static const sterm none;
+  return none;
+}
+
 sterm cut_form() { return terms::sterm_c{"fun", {terms::sterm_fun{"cut", {}}}}; }
 
 struct Interp {
@@ -67,7 +73,7 @@ struct Interp {
   // A goal Name(Args) through the goal entry.
   bool goal(std::string_view name, terml args, el env, EnvBodyFn k) {
     return trace_call(ctx, name, args, want, [&](const sterml& out) {
-      if (!want) return k(sterm{}, env);
+      if (!want) return k(no_body(), env);
       return k(sterm{terms::sterm_c{std::string(name), out}}, env);
     });
   }
@@ -96,7 +102,7 @@ struct Interp {
         return solve(el[0], env, m, produce, [&](const sterm& r1, ::kq::inference::el env1) {
           kb::restore_ind_stack_level(ctx, level);
           return solve(el[1], env1, m, false, [&](const sterm& r2, ::kq::inference::el) {
-            if (!want) return k(sterm{}, env1);
+            if (!want) return k(no_body(), env1);
             return k(sterm{terms::sterm_c{",", {r1, r2}}}, env1);
           });
         });
@@ -169,7 +175,7 @@ struct Interp {
     a.keep();
     terml args = s.arg(*t, 1);
     return trace_call(ctx, tag, args, want, [&](const sterml& out) {
-      if (!want) return k(sterm{}, env);
+      if (!want) return k(no_body(), env);
       return k(sterm{terms::sterm_c{tag, out}}, env);
     });
   }

@@ -39,9 +39,10 @@ class DepthGuard {
   DepthGuard& operator=(const DepthGuard&) = delete;
 
  private:
+  // The thread's own stack may be small: a quarter of it at most.
   static std::size_t reserve() {
     thread_local const std::size_t r = std::min(kTermStackReserve, thread_stack().size / 4);
-    return stack_detail::side.running ? kTermStackReserve : r;
+    return r;
   }
   int& depth_;
 };

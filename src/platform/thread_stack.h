@@ -83,6 +83,19 @@ inline constexpr std::size_t kGuardPage = 64 * 1024;
 
 }  // namespace stack_detail
 
+namespace stack_detail {
+
+// The low end of the stack the thread runs on now (0 until first asked;
+// UINTPTR_MAX when the thread's stack is not known).
+inline thread_local std::uintptr_t current_low = 0;
+
+inline std::uintptr_t thread_low() {
+  const StackBounds b = thread_stack();
+  return b.low == 0 ? UINTPTR_MAX : b.low;
+}
+
+}  // namespace stack_detail
+
 inline StackBounds current_stack() {
   const auto& s = stack_detail::side;
   if (s.running)
@@ -94,11 +107,12 @@ inline StackBounds current_stack() {
 // Bytes between `here` (a frame address on the current stack) and its low end;
 // SIZE_MAX when the stack is not known. Notes the deepest frame of a side run.
 inline std::size_t stack_left_at(std::uintptr_t here) {
+  std::uintptr_t low = stack_detail::current_low;
+  if (low == 0) low = stack_detail::current_low = stack_detail::thread_low();
+  if (low == UINTPTR_MAX) return SIZE_MAX;
   auto& s = stack_detail::side;
   if (s.running && here < s.low_water) s.low_water = here;
-  const StackBounds b = current_stack();
-  if (b.low == 0) return SIZE_MAX;
-  return here > b.low ? here - b.low : 0;
+  return here > low ? here - low : 0;
 }
 
 inline std::size_t stack_left() {
@@ -162,6 +176,8 @@ inline void run_on_side(std::size_t bytes, FnRef<void()> body) {
   makecontext(&sw.fiber, fiber_entry, 0);
   Switch* outer = current_switch;
   current_switch = &sw;
+  const std::uintptr_t outer_low = current_low;
+  current_low = reinterpret_cast<std::uintptr_t>(s.base) + kGuardPage;
   s.running = true;
   s.low_water = UINTPTR_MAX;
 #ifdef KQ_ASAN_FIBERS
@@ -174,6 +190,7 @@ inline void run_on_side(std::size_t bytes, FnRef<void()> body) {
 #endif
   s.running = false;
   current_switch = outer;
+  current_low = outer_low;
   // A deep run gives back what it touched below the kept top.
   const auto top = reinterpret_cast<std::uintptr_t>(s.base) + s.size;
   if (s.low_water + kKeptTop < top) {
