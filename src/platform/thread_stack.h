@@ -21,6 +21,7 @@
 #include <ucontext.h>
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <new>
@@ -37,6 +38,7 @@
 #endif
 #endif
 #ifdef KQ_ASAN_FIBERS
+#include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
 #endif
 
@@ -80,6 +82,15 @@ struct SideStack {
 inline thread_local SideStack side;
 
 inline constexpr std::size_t kGuardPage = 64 * 1024;
+
+#ifdef KQ_ASAN_FIBERS
+// AddressSanitizer cleans a stack an exception unwinds only when it is
+// smaller than 64 MiB: the side stack stays below that, and deep runs end
+// in their guards sooner.
+inline constexpr std::size_t kMaxSide = 60 * 1024 * 1024;
+#else
+inline constexpr std::size_t kMaxSide = SIZE_MAX;
+#endif
 
 }  // namespace stack_detail
 
@@ -156,7 +167,7 @@ inline constexpr std::size_t kKeptTop = 4 * 1024 * 1024;
 
 inline void run_on_side(std::size_t bytes, FnRef<void()> body) {
   SideStack& s = side;
-  const std::size_t want = bytes + kGuardPage;
+  const std::size_t want = std::min(bytes, kMaxSide - kGuardPage) + kGuardPage;
   if (s.size < want) {
     if (s.base) munmap(s.base, s.size);
     s.base = nullptr;
@@ -181,6 +192,8 @@ inline void run_on_side(std::size_t bytes, FnRef<void()> body) {
   s.running = true;
   s.low_water = UINTPTR_MAX;
 #ifdef KQ_ASAN_FIBERS
+  // The frames of earlier runs left their poison behind.
+  ASAN_UNPOISON_MEMORY_REGION(static_cast<char*>(s.base) + kGuardPage, s.size - kGuardPage);
   void* fake = nullptr;
   __sanitizer_start_switch_fiber(&fake, s.base, s.size);
 #endif

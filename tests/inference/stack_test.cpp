@@ -66,6 +66,9 @@ TEST_F(StackTest, ARuleOfAThousandConditionsAnswersOnASmallStack) {
 }
 
 TEST_F(StackTest, EveryAncestorAlongALongChainOnTheDefaultStack) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "under AddressSanitizer the side stack stays below 64 MiB: this depth ends in 1010";
+#endif
   constexpr int kChain = 10000;
   for (int i = 0; i < kChain; ++i) fact("facts", person(i), "father", person(i + 1));
   ancestor_rules();
