@@ -27,13 +27,17 @@ bool is_cut(const sterm& t) {
   return f && f->name == "cut";
 }
 
-// What a continuation gets in place of the solved body when none is built.
-const sterm& no_body() {
-  static const sterm none;
-  return none;
-}
-
 sterm cut_form() { return terms::sterm_c{"fun", {terms::sterm_fun{"cut", {}}}}; }
+
+// Where a body part stands. on: its continuation only forwards to the
+// body's own (a clause proved plainly, no solved body). last_goal: it is
+// the goal of c(",", [G, true]) in such a place, whose continuation would
+// set the index stack's level to `level` and open one alternative.
+struct Tail {
+  bool on = false;
+  bool last_goal = false;
+  std::int32_t level = 0;
+};
 
 struct Interp {
   Context& ctx;
@@ -42,6 +46,7 @@ struct Interp {
   bool want;
   // The compiled clause whose body this is, in use under its environment.
   ClauseRun* use = nullptr;
+  ClauseTail* tail = nullptr;
 
   // The cut: index stack as the form says, then one solution; failing back
   // into it cuts to m.
@@ -70,8 +75,18 @@ struct Interp {
     return false;
   }
 
+  // The answer path of a last goal (see TailTarget): this body's, or the
+  // one its own goal has when that goes on upward.
+  std::optional<TailTarget> target(Tail t) {
+    if (!t.last_goal || !ctx.prover.tail_answers || services(ctx).trace_flag()) return std::nullopt;
+    if (const TailTarget* o = tail->outer) return TailTarget{o->k, o->env, o->level, o->steps + 1};
+    return TailTarget{tail->k, tail->env, t.level, 1};
+  }
+
   // A goal Name(Args) through the goal entry.
-  bool goal(std::string_view name, terml args, el env, EnvBodyFn k) {
+  bool goal(std::string_view name, terml args, el env, EnvBodyFn k,
+            const TailTarget* path = nullptr) {
+    ctx.prover.tail_next = path;
     return trace_call(ctx, name, args, want, [&](const sterml& out) {
       if (!want) return k(no_body(), env);
       return k(sterm{terms::sterm_c{std::string(name), out}}, env);
@@ -79,16 +94,16 @@ struct Interp {
   }
 
   // A body without a proof leaves no binding behind.
-  bool solve(const sterm& b, el env, cutmark m, bool produce, EnvBodyFn k) {
+  bool solve(const sterm& b, el env, cutmark m, bool produce, EnvBodyFn k, Tail t = {}) {
     StepGuard guard(ctx);
     open_alternative(ctx);
     Store::Mark before = s.mark();
-    if (step(b, env, m, produce, k)) return true;
+    if (step(b, env, m, produce, k, t)) return true;
     s.undo(before);
     return false;
   }
 
-  bool step(const sterm& b, el env, cutmark m, bool produce, EnvBodyFn k) {
+  bool step(const sterm& b, el env, cutmark m, bool produce, EnvBodyFn k, Tail t) {
     auto out_env = [&] { return produce ? e.new_env() : env; };
 
     if (auto* c = b.get_if<terms::sterm_c>()) {
@@ -99,30 +114,33 @@ struct Interp {
         if (is_cut(el[0]) && is_text(el[1], "true")) return cut(m, true, out_env(), k);
         // Conjunction: both goals start from the level the conjunction had.
         std::int32_t level = kb::get_ind_stack_level(ctx);
+        const Tail first = t.on && is_text(el[1], "true") ? Tail{false, true, level} : Tail{};
         return solve(el[0], env, m, produce, [&](const sterm& r1, ::kq::inference::el env1) {
           kb::restore_ind_stack_level(ctx, level);
           return solve(el[1], env1, m, false, [&](const sterm& r2, ::kq::inference::el) {
             if (!want) return k(no_body(), env1);
             return k(sterm{terms::sterm_c{",", {r1, r2}}}, env1);
-          });
-        });
+          }, Tail{t.on});
+        }, first);
       }
       if (is_cut(b)) return cut(m, false, out_env(), k);
       if (tag == ";" && el.size() == 2) {
-        if (solve(el[0], env, m, produce, k)) return true;
+        if (solve(el[0], env, m, produce, k, Tail{t.on})) return true;
         if (cutting(ctx)) return false;
-        return solve(el[1], env, m, produce, k);
+        return solve(el[1], env, m, produce, k, Tail{t.on});
       }
       if (tag == "not" && el.size() == 1) return negation(el[0], env, produce, k);
       if (tag == "call" && el.size() == 1) {
         cutmark own = current_mark(ctx);
-        bool r = solve(el[0], env, own, produce, k);
+        bool r = solve(el[0], env, own, produce, k, Tail{t.on});
         if (!r) end_cut(ctx, own);
         return r;
       }
       // Any other compound (a malformed "not" among them) is a goal.
       Attempt a(s);
       ::kq::inference::el genv = out_env();
+      const std::optional<TailTarget> path = target(t);
+      const TailTarget* p = path ? &*path : nullptr;
       if (use && genv == use->env) {
         const auto* g = use->cc.goal(&b);
         if (!g) {
@@ -132,7 +150,7 @@ struct Interp {
             auto args = e.unify_terml1(el, genv);
             if (!args) return false;
             a2.keep();
-            return goal(tag, *args, genv, k);
+            return goal(tag, *args, genv, k, p);
           });
         }
         {
@@ -143,7 +161,7 @@ struct Interp {
             return false;
           }
           a.keep();
-          bool r = goal(tag, *args, genv, k);
+          bool r = goal(tag, *args, genv, k, p);
           if (!r) use->restore(saved);
           return r;
         }
@@ -151,7 +169,7 @@ struct Interp {
       auto args = e.unify_terml1(el, genv);
       if (!args) return false;
       a.keep();
-      return goal(tag, *args, genv, k);
+      return goal(tag, *args, genv, k, p);
     }
     if (auto* v = b.get_if<terms::sterm_v>()) {
       if (produce) return false;
@@ -226,13 +244,14 @@ Entry::~Entry() {
 }
 
 bool solve_body(Context& ctx, const sterm& body, el env, cutmark m, bool produce, bool want,
-                EnvBodyFn k, ClauseRun* use) {
+                EnvBodyFn k, ClauseRun* use, ClauseTail* tail) {
   Engine& e = ctx.inference;
-  Interp in{ctx, e, e.store(), want, use};
+  if (tail) tail->k = &k;
+  Interp in{ctx, e, e.store(), want, use, tail};
   // A fact's body nests nothing: only rule bodies count.
   if (is_text(body, "true")) return in.solve(body, env, m, produce, k);
   LevelGuard level(ctx);
-  return in.solve(body, env, m, produce, k);
+  return in.solve(body, env, m, produce, k, Tail{tail && !want && !produce});
 }
 
 std::optional<cell> single_element(Store& s, terml l) {

@@ -106,6 +106,9 @@ class Services {
 
 struct HeadNameCache;
 struct ClauseCache;
+namespace detail {
+struct TailTarget;
+}
 
 // The proof's member of kq::Context (`prover`): the installed Services and
 // the state of the running proof.
@@ -123,6 +126,9 @@ struct Prover {
   std::optional<cutmark> cutting;    // a cut unwinding to this mark
   int depth = 0;                     // rule bodies nested now
   int entries = 0;                   // nested entries from outside
+  // The answer path of the goal about to enter (body.cpp), taken by the
+  // goal entry.
+  const detail::TailTarget* tail_next = nullptr;
   // What the quick reject by proper names read off each decoded clause head.
   std::shared_ptr<HeadNameCache> head_names;
   // Clauses compiled for matching and building (clauses.h); with
@@ -130,6 +136,9 @@ struct Prover {
   // converter (the compiled form must give the same).
   std::shared_ptr<ClauseCache> clauses;
   bool compile_clauses = true;
+  // Answers of a last goal taken straight up its answer path (body.cpp);
+  // off, every answer goes back through each level (the same effects).
+  bool tail_answers = true;
 };
 
 // The cut mark now.

@@ -1,6 +1,7 @@
 #pragma once
 // Shared pieces of the proof's translation units (not for other folders).
 
+#include <cstdint>
 #include <string_view>
 
 #include "context/context.h"
@@ -76,6 +77,35 @@ bool entered(Context& ctx, F&& f) {
   });
 }
 
+// What a continuation gets in place of the solved body when none is built.
+inline const sterm& no_body() {
+  static const sterm none;
+  return none;
+}
+
+// The answer path of a goal proved as the last goal of a rule body, when
+// every step between its solutions and the continuation k only forwards (no
+// solved body is built, no trace, no solving mode): the path's effects are
+// applied at once and k is called, so an answer found deep in a recursion
+// reaches k without going back through every level on the way. The effects:
+// the index stack's level as the path leaves it, and the alternatives it
+// opens (curr_ref, which it sets too, is set again after k).
+struct TailTarget {
+  const EnvBodyFn* k;
+  el env;
+  std::int32_t level;
+  std::uint64_t steps;
+};
+
+// A clause body proved plainly for a goal: the body's continuation (set by
+// solve_body), the clause's environment, and the answer path of the goal it
+// proves (null: the goal's solutions go the ordinary way).
+struct ClauseTail {
+  const EnvBodyFn* k = nullptr;
+  el env;
+  const TailTarget* outer = nullptr;
+};
+
 // Opens an alternative: later marks are greater than every earlier one.
 inline void open_alternative(Context& ctx) { ++ctx.prover.choice_points; }
 // A cut is unwinding: every alternative met on the way gives nothing more.
@@ -93,14 +123,18 @@ inline void start_cut(Context& ctx, cutmark m) {
 // the body is handed to k. `want`: the solved body is built (else k gets a
 // placeholder).
 // `use`: the compiled clause whose body this is, under env.
+// `tail`: the body of a clause proved plainly; its last goals may take
+// their answers straight to k (TailTarget).
 bool solve_body(Context& ctx, const sterm& body, el env, cutmark m, bool produce, bool want,
-                EnvBodyFn k, ClauseRun* use = nullptr);
+                EnvBodyFn k, ClauseRun* use = nullptr, ClauseTail* tail = nullptr);
 // Goal entry, dispatch and inference modes; `want`: the result arguments are
 // built (else each gets an empty list).
 bool trace_call(Context& ctx, std::string_view name, terml args, bool want, OutFn each);
-bool call(Context& ctx, std::string_view name, terml args, bool want, OutFn each);
+// `tail`: the goal's answer path (TailTarget), or null.
+bool call(Context& ctx, std::string_view name, terml args, bool want, OutFn each,
+          const TailTarget* tail = nullptr);
 bool chk_inf_mode1(Context& ctx, cutmark m, std::string_view name, terml args, bool want,
-                   OutFn each);
+                   OutFn each, const TailTarget* tail = nullptr);
 
 // The first solution of `run` (which stops at it, keeping its bindings),
 // then k once; the bindings are undone when k does not stop.

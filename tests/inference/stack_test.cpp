@@ -80,5 +80,78 @@ TEST_F(StackTest, EveryAncestorAlongALongChainOnTheDefaultStack) {
   EXPECT_EQ(got.back(), "W=" + person(0));
 }
 
+
+// Answers of a last goal taken straight up their path give what the walk
+// back through every level gives: the same answers in order, and at each
+// answer and after the run the same curr_ref, index stack and count of
+// alternatives.
+TEST_F(StackTest, AnswersOfALastGoalAsTheWalkBackThroughEachLevelGivesThem) {
+  for (int i = 0; i < 12; ++i) fact("facts", person(i), "father", person(i + 1));
+  fact("facts", person(3), "father", person(20));
+  ancestor_rules();
+  // The recursive goal first: its own recursion ends each answer path.
+  rule("rules", G("?X", "forebear", "?Z"), conj({G("?X", "father", "?Z")}));
+  rule("rules", G("?X", "forebear", "?Z"),
+       conj({G("?X", "father", "?Y"), G("?Y", "forebear", "?Z")}));
+  // A cut before the last goal; a disjunction and a call() around it; a
+  // negation before it.
+  rule("rules", G("?X", "heir", "?Z"),
+       conj({G("?Y", "father", "?Z"), cut(), G("?X", "ancestor", "?Y")}));
+  rule("rules", G("?X", "kin", "?Z"),
+       st::c(";", {conj({G("?X", "father", "?Z")}),
+                   conj({G("?Y", "father", "?Z"), G("?X", "kin", "?Y")})}));
+  rule("rules", G("?X", "elder", "?Z"),
+       conj({G("?Y", "father", "?Z"), st::c("not", {G("?Y", "father", person(0))}),
+             G("?X", "elder", "?Y")}));
+  rule("rules", G("?X", "elder", "?Z"), conj({G("?X", "father", "?Z")}));
+  rule("rules", G("?X", "line", "?Z"),
+       conj({G("?Y", "father", "?Z"), st::c("call", {conj({G("?X", "line", "?Y")})})}));
+  rule("rules", G("?X", "line", "?Z"), conj({G("?X", "father", "?Z")}));
+  struct Case {
+    sterm body;
+    int limit;
+  };
+  const Case cases[] = {
+      {conj({G("?W", "ancestor", person(12))}), 100},
+      {G("?W", "ancestor", person(12)), 100},  // a goal alone: no conjunction sets the level
+      {conj({G("?W", "ancestor", person(20))}), 100},
+      {conj({G("?W", "ancestor", person(12))}), 3},  // stopped at the third
+      {conj({G(person(0), "forebear", "?W")}), 100},
+      {conj({G("?W", "forebear", person(12))}), 100},
+      {conj({G("?W", "heir", person(12))}), 100},
+      {conj({G("?W", "kin", person(12))}), 100},
+      {conj({G("?W", "elder", person(12))}), 100},
+      {conj({G("?W", "line", person(12))}), 100},
+      {conj({G("?W", "ancestor", person(12)), G("?W", "father", "?V")}), 100},
+  };
+  auto run = [&](const sterm& body, int limit) {
+    const cutmark start = ctx.prover.choice_points;
+    auto state = [&] {
+      auto ref = kb::get_curr_ref(ctx);
+      return " ref=" + (ref ? std::to_string(ref->id) : std::string("-")) + " stack=" + stack() +
+             " alternatives=" + std::to_string(ctx.prover.choice_points - start);
+    };
+    std::vector<std::string> seen;
+    el e = env();
+    run_goal(ctx, body, e, [&](const sterm&) {
+      auto w = ctx.inference.emember("W", e);
+      auto v = ctx.inference.unify_term1(*w, ctx.inference.new_env());
+      seen.push_back((v ? value_text(*v) : "?") + state());
+      return static_cast<int>(seen.size()) >= limit;
+    });
+    seen.push_back("after:" + state() + " depth=" + std::to_string(ctx.prover.depth));
+    return seen;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(T(c.body));
+    ctx.prover.tail_answers = false;
+    auto walked = run(c.body, c.limit);
+    ctx.prover.tail_answers = true;
+    auto straight = run(c.body, c.limit);
+    EXPECT_GT(walked.size(), 1u);
+    EXPECT_EQ(straight, walked);
+  }
+}
+
 }  // namespace
 }  // namespace kq::inference::testing
