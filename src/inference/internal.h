@@ -25,12 +25,12 @@ inline constexpr int kMaxDepth = 2000;
 inline constexpr std::size_t kTermStackReserve = 128 * 1024;
 
 // Counts a step of a unification or conversion: RunError 1010 past
-// kMaxDepth or near the end of the stack (looked at every 8th level: the
-// frames of 8 levels take a small part of the reserve).
+// kMaxDepth or near the end of the stack (looked at every 4th level: the
+// frames of 4 levels take a small part of the reserve).
 class DepthGuard {
  public:
   explicit DepthGuard(int& depth) : depth_(depth) {
-    if (++depth_ > kMaxDepth || ((depth_ & 7) == 0 && stack_left() < reserve())) {
+    if (++depth_ > kMaxDepth || ((depth_ & 3) == 0 && stack_left() < reserve())) {
       --depth_;
       throw RunError(kErrTooDeep);
     }

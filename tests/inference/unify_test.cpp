@@ -330,14 +330,14 @@ TEST_F(UnifyTest, DeepStoredTermsRaiseInsteadOfOverflowing) {
 }
 
 TEST_F(UnifyTest, TheDepthGuardMeasuresTheStackLeft) {
-  // Within the level limit, but deeper than a 128 KiB stack holds: 1010 there,
+  // Within the level limit, but deeper than a 256 KiB stack holds: 1010 there,
   // the match on the main thread.
   sterm deep = terms::st::i(1);
-  for (int i = 0; i < 1500; ++i) deep = terms::st::e(std::move(deep));
+  for (int i = 0; i < 1900; ++i) deep = terms::st::e(std::move(deep));
   int small = -1;
   pthread_attr_t attr;
   pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, 128 * 1024);
+  pthread_attr_setstacksize(&attr, 256 * 1024);
   struct Arg {
     std::function<void()> f;
   } arg{[&] { small = error_of([&] { eng.unify_term(s.fresh(), deep, env); }); }};
