@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs bench_inference (proving goals over the knowledge base) and, when
 # swipl is installed, the same three programs in SWI-Prolog on this machine
-# (each warmed by a first run), then prints each figure with its ratio to
+# (each warmed by a first sample that is not counted, the retracted tree's
+# clauses collected before it), then prints each figure with its ratio to
 # SWI-Prolog. The family rows (who-questions on a stored knowledge base,
 # chains) are bench/family/run.sh.
 #   bench/inference.sh [BUILD_DIR] [REPETITIONS]
@@ -41,7 +42,7 @@ fi
 
 cat >"$work/bench.pl" <<'PL'
 :- dynamic beget/2.
-make_tree(D) :- retractall(beget(_, _)), N is (1 << D) - 1, Last is N // 2,
+make_tree(D) :- retractall(beget(_, _)), garbage_collect_clauses, N is (1 << D) - 1, Last is N // 2,
     forall(between(1, Last, I), (A is 2*I, B is 2*I+1, assertz(beget(I, A)), assertz(beget(I, B)))).
 ancestor(X, Y) :- beget(X, Y).
 ancestor(X, Y) :- beget(Z, Y), ancestor(X, Z).
@@ -55,9 +56,9 @@ time_it(G, Reps, Sec) :- statistics(cputime, T0),
     forall(between(1, Reps, _), (G -> true ; true)), statistics(cputime, T1),
     Sec is (T1 - T0) / Reps.
 median(L, M) :- msort(L, S), length(S, N), I is N // 2, nth0(I, S, M).
-% A first run before the samples: what the first call compiles or indexes is
-% not counted.
-run(Name, G, Inner, Reps) :- (G -> true ; true),
+% A first sample, not counted, before the samples: what the first calls
+% compile, index or collect is left out.
+run(Name, G, Inner, Reps) :- time_it(G, Inner, _),
     findall(S, (between(1, Reps, _), time_it(G, Inner, S)), L),
     median(L, M), format("~w ~9f~n", [Name, M]).
 anc(D) :- Last is (1 << D) - 1, findall(X, ancestor(X, Last), _).
