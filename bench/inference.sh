@@ -41,6 +41,9 @@ if ! command -v swipl >/dev/null 2>&1; then
 fi
 
 cat >"$work/bench.pl" <<'PL'
+% Clause collection in the foreground: a collector thread otherwise runs
+% into the small samples at random.
+:- set_prolog_flag(gc_thread, false).
 :- dynamic beget/2.
 make_tree(D) :- retractall(beget(_, _)), garbage_collect_clauses, N is (1 << D) - 1, Last is N // 2,
     forall(between(1, Last, I), (A is 2*I, B is 2*I+1, assertz(beget(I, A)), assertz(beget(I, B)))).
