@@ -1,7 +1,10 @@
 #!/bin/sh
 # Runs bench_inference (proving goals over the knowledge base) and, when
-# swipl is installed, the same three programs in SWI-Prolog on this machine,
-# then prints each figure with its ratio to SWI-Prolog.
+# swipl is installed, the same three programs in SWI-Prolog on this machine
+# (each warmed by a first sample that is not counted, the retracted tree's
+# clauses collected before it), then prints each figure with its ratio to
+# SWI-Prolog. The family rows (who-questions on a stored knowledge base,
+# chains) are bench/family/run.sh.
 #   bench/inference.sh [BUILD_DIR] [REPETITIONS]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -38,8 +41,11 @@ if ! command -v swipl >/dev/null 2>&1; then
 fi
 
 cat >"$work/bench.pl" <<'PL'
+% Clause collection in the foreground: a collector thread otherwise runs
+% into the small samples at random.
+:- set_prolog_flag(gc_thread, false).
 :- dynamic beget/2.
-make_tree(D) :- retractall(beget(_, _)), N is (1 << D) - 1, Last is N // 2,
+make_tree(D) :- retractall(beget(_, _)), garbage_collect_clauses, N is (1 << D) - 1, Last is N // 2,
     forall(between(1, Last, I), (A is 2*I, B is 2*I+1, assertz(beget(I, A)), assertz(beget(I, B)))).
 ancestor(X, Y) :- beget(X, Y).
 ancestor(X, Y) :- beget(Z, Y), ancestor(X, Z).
@@ -53,7 +59,10 @@ time_it(G, Reps, Sec) :- statistics(cputime, T0),
     forall(between(1, Reps, _), (G -> true ; true)), statistics(cputime, T1),
     Sec is (T1 - T0) / Reps.
 median(L, M) :- msort(L, S), length(S, N), I is N // 2, nth0(I, S, M).
-run(Name, G, Inner, Reps) :- findall(S, (between(1, Reps, _), time_it(G, Inner, S)), L),
+% A first sample, not counted, before the samples: what the first calls
+% compile, index or collect is left out.
+run(Name, G, Inner, Reps) :- time_it(G, Inner, _),
+    findall(S, (between(1, Reps, _), time_it(G, Inner, S)), L),
     median(L, M), format("~w ~9f~n", [Name, M]).
 anc(D) :- Last is (1 << D) - 1, findall(X, ancestor(X, Last), _).
 pairs(_) :- aggregate_all(count, descend(_, _), _).

@@ -14,16 +14,6 @@ namespace detail {
 
 namespace {
 
-// Room left below the guard line for the frames that run after the check
-// (a built-in function, the store's search, unification).
-constexpr std::size_t kStackReserve = 512 * 1024;
-
-const char* find_stack_floor() {
-  const StackBounds b = thread_stack();
-  if (b.low == 0 || b.size <= 2 * kStackReserve) return nullptr;
-  return reinterpret_cast<const char*>(b.low) + kStackReserve;
-}
-
 bool is_text(const sterm& t, std::string_view text) {
   auto* a = t.get_if<terms::sterm_a>();
   return a && a->text == text;
@@ -39,6 +29,16 @@ bool is_cut(const sterm& t) {
 
 sterm cut_form() { return terms::sterm_c{"fun", {terms::sterm_fun{"cut", {}}}}; }
 
+// Where a body part stands. on: its continuation only forwards to the
+// body's own (a clause proved plainly, no solved body). last_goal: it is
+// the goal of c(",", [G, true]) in such a place, whose continuation would
+// set the index stack's level to `level` and open one alternative.
+struct Tail {
+  bool on = false;
+  bool last_goal = false;
+  std::int32_t level = 0;
+};
+
 struct Interp {
   Context& ctx;
   Engine& e;
@@ -46,6 +46,7 @@ struct Interp {
   bool want;
   // The compiled clause whose body this is, in use under its environment.
   ClauseRun* use = nullptr;
+  ClauseTail* tail = nullptr;
 
   // The cut: index stack as the form says, then one solution; failing back
   // into it cuts to m.
@@ -74,25 +75,35 @@ struct Interp {
     return false;
   }
 
+  // The answer path of a last goal (see TailTarget): this body's, or the
+  // one its own goal has when that goes on upward.
+  std::optional<TailTarget> target(Tail t) {
+    if (!t.last_goal || !ctx.prover.tail_answers || services(ctx).trace_flag()) return std::nullopt;
+    if (const TailTarget* o = tail->outer) return TailTarget{o->k, o->env, o->level, o->steps + 1};
+    return TailTarget{tail->k, tail->env, t.level, 1};
+  }
+
   // A goal Name(Args) through the goal entry.
-  bool goal(std::string_view name, terml args, el env, EnvBodyFn k) {
+  bool goal(std::string_view name, terml args, el env, EnvBodyFn k,
+            const TailTarget* path = nullptr) {
+    ctx.prover.tail_next = path;
     return trace_call(ctx, name, args, want, [&](const sterml& out) {
-      if (!want) return k(sterm{}, env);
+      if (!want) return k(no_body(), env);
       return k(sterm{terms::sterm_c{std::string(name), out}}, env);
     });
   }
 
   // A body without a proof leaves no binding behind.
-  bool solve(const sterm& b, el env, cutmark m, bool produce, EnvBodyFn k) {
+  bool solve(const sterm& b, el env, cutmark m, bool produce, EnvBodyFn k, Tail t = {}) {
     StepGuard guard(ctx);
     open_alternative(ctx);
     Store::Mark before = s.mark();
-    if (step(b, env, m, produce, k)) return true;
+    if (step(b, env, m, produce, k, t)) return true;
     s.undo(before);
     return false;
   }
 
-  bool step(const sterm& b, el env, cutmark m, bool produce, EnvBodyFn k) {
+  bool step(const sterm& b, el env, cutmark m, bool produce, EnvBodyFn k, Tail t) {
     auto out_env = [&] { return produce ? e.new_env() : env; };
 
     if (auto* c = b.get_if<terms::sterm_c>()) {
@@ -103,30 +114,33 @@ struct Interp {
         if (is_cut(el[0]) && is_text(el[1], "true")) return cut(m, true, out_env(), k);
         // Conjunction: both goals start from the level the conjunction had.
         std::int32_t level = kb::get_ind_stack_level(ctx);
+        const Tail first = t.on && is_text(el[1], "true") ? Tail{false, true, level} : Tail{};
         return solve(el[0], env, m, produce, [&](const sterm& r1, ::kq::inference::el env1) {
           kb::restore_ind_stack_level(ctx, level);
           return solve(el[1], env1, m, false, [&](const sterm& r2, ::kq::inference::el) {
-            if (!want) return k(sterm{}, env1);
+            if (!want) return k(no_body(), env1);
             return k(sterm{terms::sterm_c{",", {r1, r2}}}, env1);
-          });
-        });
+          }, Tail{t.on});
+        }, first);
       }
       if (is_cut(b)) return cut(m, false, out_env(), k);
       if (tag == ";" && el.size() == 2) {
-        if (solve(el[0], env, m, produce, k)) return true;
+        if (solve(el[0], env, m, produce, k, Tail{t.on})) return true;
         if (cutting(ctx)) return false;
-        return solve(el[1], env, m, produce, k);
+        return solve(el[1], env, m, produce, k, Tail{t.on});
       }
       if (tag == "not" && el.size() == 1) return negation(el[0], env, produce, k);
       if (tag == "call" && el.size() == 1) {
         cutmark own = current_mark(ctx);
-        bool r = solve(el[0], env, own, produce, k);
+        bool r = solve(el[0], env, own, produce, k, Tail{t.on});
         if (!r) end_cut(ctx, own);
         return r;
       }
       // Any other compound (a malformed "not" among them) is a goal.
       Attempt a(s);
       ::kq::inference::el genv = out_env();
+      const std::optional<TailTarget> path = target(t);
+      const TailTarget* p = path ? &*path : nullptr;
       if (use && genv == use->env) {
         const auto* g = use->cc.goal(&b);
         if (!g) {
@@ -136,7 +150,7 @@ struct Interp {
             auto args = e.unify_terml1(el, genv);
             if (!args) return false;
             a2.keep();
-            return goal(tag, *args, genv, k);
+            return goal(tag, *args, genv, k, p);
           });
         }
         {
@@ -147,7 +161,7 @@ struct Interp {
             return false;
           }
           a.keep();
-          bool r = goal(tag, *args, genv, k);
+          bool r = goal(tag, *args, genv, k, p);
           if (!r) use->restore(saved);
           return r;
         }
@@ -155,7 +169,7 @@ struct Interp {
       auto args = e.unify_terml1(el, genv);
       if (!args) return false;
       a.keep();
-      return goal(tag, *args, genv, k);
+      return goal(tag, *args, genv, k, p);
     }
     if (auto* v = b.get_if<terms::sterm_v>()) {
       if (produce) return false;
@@ -179,7 +193,7 @@ struct Interp {
     a.keep();
     terml args = s.arg(*t, 1);
     return trace_call(ctx, tag, args, want, [&](const sterml& out) {
-      if (!want) return k(sterm{}, env);
+      if (!want) return k(no_body(), env);
       return k(sterm{terms::sterm_c{tag, out}}, env);
     });
   }
@@ -209,32 +223,35 @@ Services& services(Context& ctx) {
   return ctx.prover.services ? *ctx.prover.services : defaults;
 }
 
-StepGuard::StepGuard(Context& ctx) : p_(ctx.prover) {
-  char probe = 0;
-  const char* here = &probe;
-  if (++p_.depth > kMaxProofDepth || (p_.stack_floor && here < p_.stack_floor)) {
+StepGuard::StepGuard(Context& ctx) {
+  (void)ctx;
+  const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  if (stack_left_at(here) < kStackReserve) throw RunError(kErrTooDeep, "proof nested too deeply");
+}
+
+LevelGuard::LevelGuard(Context& ctx) : p_(ctx.prover) {
+  if (++p_.depth > kMaxProofDepth) {
     --p_.depth;
     throw RunError(kErrTooDeep, "proof nested too deeply");
   }
 }
 
-Entry::Entry(Context& ctx) : p_(ctx.prover) {
-  // The thread's stack does not move: it is looked up (a read of the
-  // process's memory map) once per thread.
-  thread_local const char* const floor = find_stack_floor();
-  if (p_.entries++ == 0 && !p_.stack_floor) p_.stack_floor = floor;
-}
+Entry::Entry(Context& ctx) : p_(ctx.prover) { ++p_.entries; }
 
 Entry::~Entry() {
   p_.cutting.reset();
-  if (--p_.entries == 0) p_.stack_floor = nullptr;
+  --p_.entries;
 }
 
 bool solve_body(Context& ctx, const sterm& body, el env, cutmark m, bool produce, bool want,
-                EnvBodyFn k, ClauseRun* use) {
+                EnvBodyFn k, ClauseRun* use, ClauseTail* tail) {
   Engine& e = ctx.inference;
-  Interp in{ctx, e, e.store(), want, use};
-  return in.solve(body, env, m, produce, k);
+  if (tail) tail->k = &k;
+  Interp in{ctx, e, e.store(), want, use, tail};
+  // A fact's body nests nothing: only rule bodies count.
+  if (is_text(body, "true")) return in.solve(body, env, m, produce, k);
+  LevelGuard level(ctx);
+  return in.solve(body, env, m, produce, k, Tail{tail && !want && !produce});
 }
 
 std::optional<cell> single_element(Store& s, terml l) {
@@ -248,14 +265,16 @@ std::optional<cell> single_element(Store& s, terml l) {
 cutmark current_mark(Context& ctx) { return ctx.prover.choice_points; }
 
 bool unify_body1(Context& ctx, const sterm& body, el env, cutmark m, BodyFn each) {
-  detail::Entry entry(ctx);
-  return detail::solve_body(ctx, body, env, m, false, true,
-                            [&](const sterm& solved, el) { return each(solved); });
+  return detail::entered(ctx, [&] {
+    return detail::solve_body(ctx, body, env, m, false, true,
+                              [&](const sterm& solved, el) { return each(solved); });
+  });
 }
 
 bool unify_body1(Context& ctx, const sterm& body, cutmark m, EnvBodyFn each) {
-  detail::Entry entry(ctx);
-  return detail::solve_body(ctx, body, ctx.inference.new_env(), m, true, true, each);
+  return detail::entered(ctx, [&] {
+    return detail::solve_body(ctx, body, ctx.inference.new_env(), m, true, true, each);
+  });
 }
 
 bool run_goal(Context& ctx, const sterm& body, el env, BodyFn each) {

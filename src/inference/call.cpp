@@ -1,5 +1,7 @@
 // The goal entry `trace_call` and the dispatch `call`: commands, built-in
 // functions, logical expressions, and inference for every other goal.
+#include <utility>
+
 #include "inference/engine.h"
 #include "inference/prove_internal.h"
 #include "platform/ui/ui.h"
@@ -83,12 +85,14 @@ std::optional<parser::sent> goal_sentence(Context& ctx, std::string_view name, t
 }
 
 bool trace_call(Context& ctx, std::string_view name, terml args, bool want, OutFn each) {
+  const TailTarget* tail = std::exchange(ctx.prover.tail_next, nullptr);
   if (ctx.ui && state::chk_interr_flag(ctx.state.screencfg)) ctx.ui->process_events();
-  if (!services(ctx).trace_flag()) return call(ctx, name, args, want, each);
+  if (!services(ctx).trace_flag()) return call(ctx, name, args, want, each, tail);
   return traced_call(ctx, name, args, want, each);
 }
 
-bool call(Context& ctx, std::string_view name, terml args, bool want, OutFn each) {
+bool call(Context& ctx, std::string_view name, terml args, bool want, OutFn each,
+          const TailTarget* tail) {
   Engine& e = ctx.inference;
   Store& s = e.store();
   Services& sv = services(ctx);
@@ -124,7 +128,7 @@ bool call(Context& ctx, std::string_view name, terml args, bool want, OutFn each
     }
   }
   cutmark own = current_mark(ctx);
-  bool r = chk_inf_mode1(ctx, own, name, args, want, each);
+  bool r = chk_inf_mode1(ctx, own, name, args, want, each, tail);
   if (!r) end_cut(ctx, own);
   return r;
 }
@@ -132,18 +136,15 @@ bool call(Context& ctx, std::string_view name, terml args, bool want, OutFn each
 }  // namespace detail
 
 bool trace_call(Context& ctx, std::string_view name, terml args, OutFn each) {
-  detail::Entry entry(ctx);
-  return detail::trace_call(ctx, name, args, true, each);
+  return detail::entered(ctx, [&] { return detail::trace_call(ctx, name, args, true, each); });
 }
 
 bool call(Context& ctx, std::string_view name, terml args, OutFn each) {
-  detail::Entry entry(ctx);
-  return detail::call(ctx, name, args, true, each);
+  return detail::entered(ctx, [&] { return detail::call(ctx, name, args, true, each); });
 }
 
 bool chk_inf_mode1(Context& ctx, cutmark m, std::string_view name, terml args, OutFn each) {
-  detail::Entry entry(ctx);
-  return detail::chk_inf_mode1(ctx, m, name, args, true, each);
+  return detail::entered(ctx, [&] { return detail::chk_inf_mode1(ctx, m, name, args, true, each); });
 }
 
 }  // namespace kq::inference

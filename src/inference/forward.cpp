@@ -14,8 +14,7 @@ bool is_true(const sterm& t) {
 }
 
 template <class Clauses>
-bool forward(Context& ctx, Clauses&& clauses, BodyFn each) {
-  detail::Entry entry(ctx);
+bool forward_in_place(Context& ctx, Clauses& clauses, BodyFn each) {
   Engine& e = ctx.inference;
   Store& s = e.store();
   // A cut in any rule body cuts to this mark: the enumeration ends.
@@ -43,6 +42,11 @@ bool forward(Context& ctx, Clauses&& clauses, BodyFn each) {
     return detail::cutting(ctx);
   });
   return accepted;
+}
+
+template <class Clauses>
+bool forward(Context& ctx, Clauses&& clauses, BodyFn each) {
+  return detail::entered(ctx, [&] { return forward_in_place(ctx, clauses, each); });
 }
 
 }  // namespace

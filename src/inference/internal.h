@@ -1,6 +1,7 @@
 #pragma once
 // Shared pieces of the engine's translation units (not for other folders).
 
+#include <algorithm>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "inference/engine.h"
 #include "lexicon/word_tests.h"
 #include "platform/text/run_error.h"
+#include "platform/thread_stack.h"
 
 namespace kq::inference {
 
@@ -18,11 +20,17 @@ inline constexpr int kErrTooDeep = 1010;
 // Nesting that unification and the conversions accept; sentences are far
 // shallower.
 inline constexpr int kMaxDepth = 2000;
+// Stack a unification or conversion leaves below its last step: a quarter
+// of a small stack.
+inline constexpr std::size_t kTermStackReserve = 128 * 1024;
 
+// Counts a step of a unification or conversion: RunError 1010 past
+// kMaxDepth or near the end of the stack (looked at every 4th level: the
+// frames of 4 levels take a small part of the reserve).
 class DepthGuard {
  public:
   explicit DepthGuard(int& depth) : depth_(depth) {
-    if (++depth_ > kMaxDepth) {
+    if (++depth_ > kMaxDepth || ((depth_ & 3) == 0 && stack_left() < reserve())) {
       --depth_;
       throw RunError(kErrTooDeep);
     }
@@ -32,6 +40,11 @@ class DepthGuard {
   DepthGuard& operator=(const DepthGuard&) = delete;
 
  private:
+  // The thread's own stack may be small: a quarter of it at most.
+  static std::size_t reserve() {
+    thread_local const std::size_t r = std::min(kTermStackReserve, thread_stack().size / 4);
+    return r;
+  }
   int& depth_;
 };
 

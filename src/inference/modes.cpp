@@ -306,6 +306,7 @@ struct Modes {
   bool want;
   OutFn each;
   ClauseRun* use;
+  const detail::TailTarget* tail;
 
   // f reads the environment: the compiled clause's entries are made first.
   template <class F>
@@ -343,7 +344,9 @@ struct Modes {
     return false;
   }
 
-  bool resolve() {
+  // plain: not while a problem is solved (its steps follow the answers).
+  bool resolve(bool plain) {
+    detail::ClauseTail ct{nullptr, env, tail};
     return detail::solve_body(
         ctx, body, env, m, false, false,
         [&](const sterm&, el) {
@@ -353,14 +356,14 @@ struct Modes {
             return out && each(*out);
           });
         },
-        use);
+        use, plain ? &ct : nullptr);
   }
 
   bool run() {
     bool solving = ctx.kb.facts.first<kb::find_solu_flag>().has_value();
     if (!solving) {
       if (sv.run_chain_flag() && is_action_rule(body)) return reading([&] { return show_action(); });
-      return resolve();
+      return resolve(true);
     }
     return reading([&] { return run_solving(); });
   }
@@ -387,7 +390,7 @@ struct Modes {
       if (auto r = plan_step()) return *r;
       if (sv.run_chain_flag()) return show_action();
     }
-    return resolve();
+    return resolve(false);
   }
 };
 
@@ -417,7 +420,7 @@ std::optional<sterml> head_instance(Engine& e, const sterml& head_args, el env) 
 }
 
 bool chk_inf_mode1(Context& ctx, cutmark m, std::string_view name, terml args, bool want,
-                   OutFn each) {
+                   OutFn each, const TailTarget* tail) {
   Engine& e = ctx.inference;
   Store& s = e.store();
   open_alternative(ctx);
@@ -457,9 +460,17 @@ bool chk_inf_mode1(Context& ctx, cutmark m, std::string_view name, terml args, b
       auto solution = [&](const sterml& out) {
         ctx.kb.facts.remove_all<kb::curr_ref>();
         ctx.kb.facts.add(kb::curr_ref{ref});
+        if (tail) {
+          // The steps up to the target, their effects at once (the curr_ref
+          // they set is set again after the target).
+          kb::restore_ind_stack_level(ctx, tail->level);
+          ctx.prover.choice_points += tail->steps;
+          return (*tail->k)(no_body(), tail->env);
+        }
         return each(out);
       };
-      Modes modes{ctx, e, sv, *hc, body, cenv, m, want, solution, use ? &*use : nullptr};
+      Modes modes{ctx,  e,    sv,   *hc,  body, cenv, m, want, solution,
+                  use ? &*use : nullptr, tail};
       if (modes.run()) {
         accepted = true;
         return true;

@@ -24,7 +24,7 @@
 //
 // Errors (kq::RunError) pass through: 0 for a user break (tested by every
 // conversion of goal arguments and clause heads), 1040 for an unbound value
-// the engine needs, 1010 for a proof nested deeper than kMaxProofDepth goals
+// the engine needs, 1010 for a proof nested deeper than kMaxProofDepth rule bodies
 // (or close to the end of the thread's stack), and whatever the built-in
 // functions raise. Nothing is cleaned up on the way except by run_goal,
 // which always leaves the index stack as it found it.
@@ -58,7 +58,7 @@ using terms::sterml;
 // A position among the pending alternatives.
 using cutmark = std::uint64_t;
 
-// Nested goals a proof may hold before it ends with RunError 1010.
+// Nested rule bodies a proof may hold open before it ends with RunError 1010.
 inline constexpr int kMaxProofDepth = 20000;
 
 // What the proof asks of the layers above: the switches of the dialogue
@@ -106,6 +106,9 @@ class Services {
 
 struct HeadNameCache;
 struct ClauseCache;
+namespace detail {
+struct TailTarget;
+}
 
 // The proof's member of kq::Context (`prover`): the installed Services and
 // the state of the running proof.
@@ -121,9 +124,11 @@ struct Prover {
   // --- running proof (kept by the engine; callers leave it alone)
   cutmark choice_points = 0;         // alternatives opened so far
   std::optional<cutmark> cutting;    // a cut unwinding to this mark
-  int depth = 0;                     // goals nested now
+  int depth = 0;                     // rule bodies nested now
   int entries = 0;                   // nested entries from outside
-  const char* stack_floor = nullptr; // the stack's lowest safe address
+  // The answer path of the goal about to enter (body.cpp), taken by the
+  // goal entry.
+  const detail::TailTarget* tail_next = nullptr;
   // What the quick reject by proper names read off each decoded clause head.
   std::shared_ptr<HeadNameCache> head_names;
   // Clauses compiled for matching and building (clauses.h); with
@@ -131,6 +136,9 @@ struct Prover {
   // converter (the compiled form must give the same).
   std::shared_ptr<ClauseCache> clauses;
   bool compile_clauses = true;
+  // Answers of a last goal taken straight up its answer path (body.cpp);
+  // off, every answer goes back through each level (the same effects).
+  bool tail_answers = true;
 };
 
 // The cut mark now.

@@ -1,6 +1,7 @@
 #pragma once
 // Shared pieces of the proof's translation units (not for other folders).
 
+#include <cstdint>
 #include <string_view>
 
 #include "context/context.h"
@@ -8,6 +9,7 @@
 #include "inference/prove.h"
 #include "kb/kb.h"
 #include "platform/text/run_error.h"
+#include "platform/thread_stack.h"
 
 namespace kq::inference {
 struct ClauseRun;
@@ -20,21 +22,40 @@ inline constexpr int kErrTooDeep = 1010;
 
 Services& services(Context& ctx);
 
-// One nested step of a proof: counts it and checks the stack; RunError 1010
-// past kMaxProofDepth steps or near the end of the thread's stack.
+// Room left below a step's guard line for the frames that run after the
+// check (a built-in function, the store's search, unification).
+inline constexpr std::size_t kStackReserve = 512 * 1024;
+// The most stack one level of a proof takes (a rule body with its goals and
+// the facts they meet; measured: about 11 KiB for a goal proved by a rule of
+// two goals in the default build), with room for larger frames.
+inline constexpr std::size_t kLevelBytes = 16 * 1024;
+// The stack a proof runs on: kMaxProofDepth levels and the reserve.
+inline constexpr std::size_t kProofStackBytes = kMaxProofDepth * kLevelBytes + 2 * kStackReserve;
+
+// One nested step of the body interpreter: RunError 1010 within
+// kStackReserve of the end of the stack.
 class StepGuard {
  public:
   explicit StepGuard(Context& ctx);
-  ~StepGuard() { --p_.depth; }
   StepGuard(const StepGuard&) = delete;
   StepGuard& operator=(const StepGuard&) = delete;
+};
+
+// One level of a proof (a rule body being proved, under every goal the proof
+// holds open): RunError 1010 past kMaxProofDepth levels.
+class LevelGuard {
+ public:
+  explicit LevelGuard(Context& ctx);
+  ~LevelGuard() { --p_.depth; }
+  LevelGuard(const LevelGuard&) = delete;
+  LevelGuard& operator=(const LevelGuard&) = delete;
 
  private:
   Prover& p_;
 };
 
-// An entry into the proof from outside: notes the stack on the outermost
-// entry; on leaving (also by an error) no cut is left unwinding.
+// An entry into the proof from outside; on leaving (also by an error) no
+// cut is left unwinding.
 class Entry {
  public:
   explicit Entry(Context& ctx);
@@ -44,6 +65,45 @@ class Entry {
 
  private:
   Prover& p_;
+};
+
+// Runs f as an entry into the proof, on a stack where kMaxProofDepth steps
+// fit (the thread's when it has the room, else its side stack).
+template <class F>
+bool entered(Context& ctx, F&& f) {
+  return with_stack(kProofStackBytes, [&]() -> bool {
+    Entry entry(ctx);
+    return f();
+  });
+}
+
+// What a continuation gets in place of the solved body when none is built.
+inline const sterm& no_body() {
+  static const sterm none;
+  return none;
+}
+
+// The answer path of a goal proved as the last goal of a rule body, when
+// every step between its solutions and the continuation k only forwards (no
+// solved body is built, no trace, no solving mode): the path's effects are
+// applied at once and k is called, so an answer found deep in a recursion
+// reaches k without going back through every level on the way. The effects:
+// the index stack's level as the path leaves it, and the alternatives it
+// opens (curr_ref, which it sets too, is set again after k).
+struct TailTarget {
+  const EnvBodyFn* k;
+  el env;
+  std::int32_t level;
+  std::uint64_t steps;
+};
+
+// A clause body proved plainly for a goal: the body's continuation (set by
+// solve_body), the clause's environment, and the answer path of the goal it
+// proves (null: the goal's solutions go the ordinary way).
+struct ClauseTail {
+  const EnvBodyFn* k = nullptr;
+  el env;
+  const TailTarget* outer = nullptr;
 };
 
 // Opens an alternative: later marks are greater than every earlier one.
@@ -63,14 +123,18 @@ inline void start_cut(Context& ctx, cutmark m) {
 // the body is handed to k. `want`: the solved body is built (else k gets a
 // placeholder).
 // `use`: the compiled clause whose body this is, under env.
+// `tail`: the body of a clause proved plainly; its last goals may take
+// their answers straight to k (TailTarget).
 bool solve_body(Context& ctx, const sterm& body, el env, cutmark m, bool produce, bool want,
-                EnvBodyFn k, ClauseRun* use = nullptr);
+                EnvBodyFn k, ClauseRun* use = nullptr, ClauseTail* tail = nullptr);
 // Goal entry, dispatch and inference modes; `want`: the result arguments are
 // built (else each gets an empty list).
 bool trace_call(Context& ctx, std::string_view name, terml args, bool want, OutFn each);
-bool call(Context& ctx, std::string_view name, terml args, bool want, OutFn each);
+// `tail`: the goal's answer path (TailTarget), or null.
+bool call(Context& ctx, std::string_view name, terml args, bool want, OutFn each,
+          const TailTarget* tail = nullptr);
 bool chk_inf_mode1(Context& ctx, cutmark m, std::string_view name, terml args, bool want,
-                   OutFn each);
+                   OutFn each, const TailTarget* tail = nullptr);
 
 // The first solution of `run` (which stops at it, keeping its bindings),
 // then k once; the bindings are undone when k does not stop.

@@ -33,7 +33,7 @@
 // the semantic relations, the sentence rules the phrase rules call, and the
 // work counters. Every rule opens with `Enter e(p);`. More nested rule calls
 // than Limits::max_depth, a rule that starts within a reserve of the end of
-// the thread's stack (the stack is measured in bytes, whatever its size), more
+// the current stack (the stack is measured in bytes, whatever its size), more
 // steps in all than Limits::max_steps throw ParseLimit. A step is a rule call,
 // or one link of a list copied into a reading (each reading of a list copies
 // the chain after its item, so a long list with many rejected readings costs
@@ -131,18 +131,30 @@ class Parse {
     if (steps_ > limits_.max_steps) throw ParseLimit{};
   }
 
-  // The lowest address a rule may start at on the calling thread: its
-  // stack's end plus a reserve for the frames below the last check (a
-  // quarter of the stack, at least 256 KiB or half of it); 0 when the stack
+  // The lowest address a rule may start at on the current stack: its end
+  // plus a reserve for the frames below the last check (a quarter of the
+  // stack, at least 256 KiB or half of it, at most 4 MiB); 0 when the stack
   // is unknown.
   static std::uintptr_t stack_floor();
 
+  // The most stack one rule call takes (measured: about 350 bytes a level
+  // in the default build), with room for larger frames.
+  static constexpr std::size_t kRuleBytes = 1024;
+  // Levels the stack is sized for when max_depth is larger.
+  static constexpr int kMaxStackLevels = 16384;
+  // Stack a run needs below its start for max_depth rule calls and the reserve.
+  std::size_t stack_needed() const;
+
   // Runs the start of a parse (a call of a rule with its continuation) with
-  // fresh counters. Returns what it returned, or false when a limit was passed.
-  // Called inside a run, it only calls body: the outer run keeps counting.
+  // fresh counters, on a stack where max_depth rule calls fit (the thread's
+  // when it has the room, else its side stack). Returns what it returned,
+  // or false when a limit was passed. Called inside a run, it only calls
+  // body: the outer run keeps counting.
   bool run(FnRef<bool()> body);
 
  private:
+  bool run_here(FnRef<bool()> body);
+
   const lexicon::words_facts* words_;
   const Semantics* sem_;
   Limits limits_;

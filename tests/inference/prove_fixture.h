@@ -61,7 +61,12 @@ inline sterm G(const std::string& subject, const std::string& verb, const std::s
 }
 inline sterm conj(std::vector<sterm> goals) {
   sterm body = st::a("true");
-  for (auto it = goals.rbegin(); it != goals.rend(); ++it) body = st::c(",", {*it, body});
+  for (auto it = goals.rbegin(); it != goals.rend(); ++it) {
+    sterml pair;
+    pair.push_back(std::move(*it));
+    pair.push_back(std::move(body));
+    body = st::c(",", std::move(pair));
+  }
   return body;
 }
 inline sterm cut() { return st::c("fun", {terms::sterm_fun{"cut", {}}}); }

@@ -1,4 +1,8 @@
 // Unification of engine terms with stored terms.
+#include <pthread.h>
+
+#include <functional>
+
 #include "fixture.h"
 
 namespace kq::inference::testing {
@@ -323,6 +327,33 @@ TEST_F(UnifyTest, DeepStoredTermsRaiseInsteadOfOverflowing) {
   for (int i = 0; i < 5000; ++i) deep = terms::st::e(std::move(deep));
   EXPECT_EQ(error_of([&] { eng.unify_term(s.fresh(), deep, env); }), 1010);
   EXPECT_EQ(error_of([&] { eng.unify_term1(deep, env); }), 1010);
+}
+
+TEST_F(UnifyTest, TheDepthGuardMeasuresTheStackLeft) {
+  // Within the level limit, but deeper than a 256 KiB stack holds: 1010 there,
+  // the match on the main thread.
+  sterm deep = terms::st::i(1);
+  for (int i = 0; i < 1900; ++i) deep = terms::st::e(std::move(deep));
+  int small = -1;
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 256 * 1024);
+  struct Arg {
+    std::function<void()> f;
+  } arg{[&] { small = error_of([&] { eng.unify_term(s.fresh(), deep, env); }); }};
+  pthread_t th;
+  ASSERT_EQ(pthread_create(
+                &th, &attr,
+                [](void* a) -> void* {
+                  static_cast<Arg*>(a)->f();
+                  return nullptr;
+                },
+                &arg),
+            0);
+  pthread_join(th, nullptr);
+  pthread_attr_destroy(&attr);
+  EXPECT_EQ(small, 1010);
+  EXPECT_TRUE(eng.unify_term(s.fresh(), deep, env));
 }
 
 }  // namespace

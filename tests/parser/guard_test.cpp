@@ -110,23 +110,26 @@ TEST_F(GuardTest, DeepNestingIsRejected) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
-TEST_F(GuardTest, TheStackIsMeasuredInBytes) {
+TEST_F(GuardTest, TheParseRunsWhereItsDepthLimitFits) {
   // Deep inputs end in the guard, never a signal, on the main thread's stack
-  // and on a small one: the depth a rule may reach is what the stack holds.
+  // and on small ones: a parse runs on a stack that holds its depth limit (the
+  // thread's side stack when its own is too small), so how deep a rule may
+  // reach does not depend on the thread's stack.
   const std::vector<std::string> texts = {
       repeat("dog , ", 20000) + "dog", repeat("that ", 20000) + "dog sleeps",
       repeat("slowly can ", 20000) + "swim", repeat("dog who likes ", 20000) + "dog",
       repeat("dog and ", 2000) + "dog"};
-  auto deep = [&](std::uintptr_t* used) {
-    Limits lim;
-    lim.max_depth = 1 << 30;  // only the stack bounds the depth
+  auto deep = [&](std::uintptr_t* used, std::size_t* needed) {
+    Limits lim;  // the depth limit as the program has it
     Parse q(words, sem, lim);
     q.rules.s_stat3 = stat3_stand_in;
-    char base;
-    const auto top = reinterpret_cast<std::uintptr_t>(&base);
+    *needed = q.stack_needed();
     for (const std::string& text : texts) {
       onetokl tk = toks(text);
+      std::uintptr_t top = 0;
       q.run([&] {
+        char base;
+        top = reinterpret_cast<std::uintptr_t>(&base);
         return s_predp(q, Toks(tk), [&](Toks, const predp&) { return false; }) ||
                s_subjp(q, Toks(tk), [&](Toks, const subjp&) { return false; });
       });
@@ -136,8 +139,10 @@ TEST_F(GuardTest, TheStackIsMeasuredInBytes) {
     }
   };
   std::uintptr_t main_used = 0;
-  deep(&main_used);
+  std::size_t needed = 0;
+  deep(&main_used, &needed);
   std::cout << "stack at the guard on the main thread: " << main_used << " bytes\n";
+  EXPECT_LT(main_used, needed);
   for (std::size_t size : {std::size_t{1} << 20, std::size_t{4} << 20}) {
     std::uintptr_t used = 0;
     pthread_attr_t attr;
@@ -147,20 +152,25 @@ TEST_F(GuardTest, TheStackIsMeasuredInBytes) {
     struct Arg {
       decltype(deep)* f;
       std::uintptr_t* used;
-    } arg{&deep, &used};
+      std::size_t* needed;
+    } arg{&deep, &used, &needed};
     ASSERT_EQ(pthread_create(
                   &th, &attr,
                   [](void* a) -> void* {
                     auto* x = static_cast<Arg*>(a);
-                    (*x->f)(x->used);
+                    (*x->f)(x->used, x->needed);
                     return nullptr;
                   },
                   &arg),
               0);
     pthread_join(th, nullptr);
     pthread_attr_destroy(&attr);
-    EXPECT_LT(used, size) << size;
-    EXPECT_GT(used, size / 4) << size;  // the guard leaves a reserve, not the whole stack
+    std::cout << "on a stack of " << size << " bytes: " << used << " bytes\n";
+    // As deep as on the main thread.
+    EXPECT_LT(used, needed) << size;
+    EXPECT_EQ(used / 1024, main_used / 1024) << size;
+    // A 1 MiB stack keeps a quarter as its reserve: the rules ran elsewhere.
+    if (size == std::size_t{1} << 20) EXPECT_GT(used, size * 3 / 4);
   }
 }
 

@@ -265,6 +265,9 @@ TEST(Durability, DeepAndLongInputsEndInTheirMessages) {
       {"a 10 MB line", "John likes" + repeat(" Mary", 2000000) + ".", too_long},
       {"integer beyond 32 bits", "John has " + ("1" + std::string(5000, '0')) + " books.",
        "Integer out of range."},
+      {"a rule that proves itself",
+       "John likes Mary if John likes Mary.\ndoes John like Mary?",
+       "Stack overflow: the proof is nested too deeply"},
   };
   for (std::size_t stack : {std::size_t{0}, std::size_t{1} << 20}) {
     for (const Case& c : cases) {
