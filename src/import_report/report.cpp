@@ -89,28 +89,50 @@ struct Writer {
     if (kind == 1) out += "Text:\n" + records::get_txt(ctx.state) + "\n";
   }
 
+  static bool date_part(const std::string& f) { return f == "year" || f == "month" || f == "day"; }
+
+  // Year, month and day of the record as one date: the year right-aligned
+  // in four places, month and day each after a blank in two ("1998  5 17").
+  static std::string date_text(const std::vector<std::pair<std::string, std::string>>& v) {
+    std::string d;
+    for (const char* part : {"year", "month", "day"})
+      for (const auto& [f, x] : v)
+        if (f == part) d += f == "year" ? pad_left(x, 4) : " " + pad_left(x, 2);
+    return d;
+  }
+  static std::string pad_left(const std::string& x, std::size_t w) {
+    return x.size() >= w ? x : std::string(w - x.size(), ' ') + x;
+  }
+
   void table() {
     auto fs = ctx.state.main.first<state::field_sep>();
     const std::string sep = fs ? fs->value : ",";
-    const auto& cols = cfg.all<state::repfield>();
+    // One column per report field; year, month and day have none of their
+    // own but fill the date column.
+    std::vector<std::string> cols;
+    for (const auto& c : cfg.all<state::repfield>())
+      if (!date_part(c.value)) cols.push_back(c.value);
     if (!header) {
       header = true;
       bool first = true;
       for (const auto& c : cols) {
-        auto cap = ctx.state.main.first<state::headfield>(
-            [&](const state::headfield& h) { return h.a == c.value; });
-        out += (first ? "" : sep) + quoted(cap ? cap->b : c.value);
+        auto cap = ctx.state.main.first<state::headfield>([&](const state::headfield& h) { return h.a == c; });
+        out += (first ? "" : sep) + (quoted)(cap ? cap->b : c);
         first = false;
       }
-      out += '\n';
+      if (!first) out += '\n';
     }
     const auto v = values();
     bool first = true;
     for (const auto& c : cols) {
       std::string cell;
       for (const auto& [f, x] : v)
-        if (f == c.value) cell += (cell.empty() ? "" : "; ") + x;
-      out += (first ? "" : sep) + quoted(cell);
+        if (f == c) cell += (cell.empty() ? "" : "; ") + x;
+      if (c == "date") {
+        const std::string d = date_text(v);
+        if (!d.empty()) cell += (cell.empty() ? "" : " ") + d;
+      }
+      out += (first ? "" : sep) + (quoted)(cell);
       first = false;
     }
     out += '\n';

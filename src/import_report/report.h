@@ -7,6 +7,11 @@
 // bibliographic references. The table has one column per report field
 // (`repfield` order) under the heading row, columns separated by the first
 // `field_sep` or ",", every cell in double quotes with inner quotes doubled.
+// Year, month and day have no columns of their own: they form the date
+// column (the report field "date"), "1998  5 17" (the year in four places,
+// month and day after a blank in two), after any value of "date" itself.
+// Without report fields the table has no heading row and one empty row per
+// record.
 // A reference line writes "" for a missing field. An export "#source:" entry
 // is always closed; a value line that begins with the start mark ("#"
 // without one) is written indented by one blank.

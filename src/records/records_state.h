@@ -127,6 +127,9 @@ struct Records {
   // The shell's maker of the record windows (object_windows.h).
   RecordWindowHost* host = nullptr;
   RecordCache cache;
+  // Set while a caller commits in batches of its own (the import): add_rec
+  // then leaves the commit to commit_records (store.h).
+  bool defer_commit = false;
   // The "selection" handle whose keys the engine keeps in memory (marks.h).
   btree_sel marks_in_memory = 0;
   // The export layout of the current record under its reference, installed

@@ -163,9 +163,11 @@ std::optional<Ref> add_rec(Context& ctx) {
     c.by_ref.emplace(ref.id, shared);
     push_order(c, ref, std::move(shared));
   }
-  commit(ctx);
+  if (!ctx.records.defer_commit) commit(ctx);
   return ref;
 }
+
+void commit_records(Context& ctx) { commit(ctx); }
 
 void update_rec(Context& ctx, Ref ref) {
   if (!record_live(ctx, ref)) throw RunError(termdb::kErrInvalidRef, ref_text(ref));

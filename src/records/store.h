@@ -40,9 +40,12 @@ std::vector<prnam> find_tml(Context& ctx, Ref ref);
 bool compare_tml(const std::vector<prnam>& a, const std::vector<prnam>& b);
 
 // Stores the current record at the end of "general" unless the duplicate
-// check skips it; adds its dictionary keys; commits. The new record's
+// check skips it; adds its dictionary keys; commits, unless
+// `Records::defer_commit` leaves that to commit_records. The new record's
 // reference, nullopt when it was skipped. Abandon on the answer Break.
 std::optional<Ref> add_rec(Context& ctx);
+// Commits what was stored since the last commit.
+void commit_records(Context& ctx);
 // Replaces the record at `ref` by get_rec, adds its keys, commits.
 void update_rec(Context& ctx, Ref ref);
 // Deletes the record at `ref` with its mark (marks.h) and its entries in

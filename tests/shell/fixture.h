@@ -34,8 +34,8 @@ class FakeNeighbours final : public StandInNeighbours {
     calls.push_back("templ_match");
     return templ_ok;
   }
-  void imp_data(Context& ctx, const std::string& file, fs::TextFile& infil,
-                fs::TextFile& logfil) override;
+  import_report::ImportResult imp_data(Context& ctx, const std::string& file, fs::TextFile& infil,
+                                       fs::TextFile& logfil) override;
   // Shows "report N" in an editor window.
   bool rep_gen(Context&, winhandle parent, int mode, EditorFn editor) override {
     calls.push_back("rep_gen " + std::to_string(mode));
