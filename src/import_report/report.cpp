@@ -153,6 +153,9 @@ struct Writer {
 }  // namespace
 
 std::string real_text(double n) {
+  // A whole number of up to six digits is written as "%g" writes it.
+  if (n >= 0 && n < 1e6 && n == static_cast<double>(static_cast<std::int64_t>(n)))
+    return std::to_string(static_cast<std::int64_t>(n));
   char buf[32];
   std::snprintf(buf, sizeof buf, "%g", n);
   return buf;
@@ -249,32 +252,44 @@ std::optional<std::string> rep_show_text(const state::State& s, const std::strin
   return fs::read_text(path);
 }
 
-std::string rep_g(Context& ctx, int mode) {
+void rep_g(Context& ctx, int mode, FnRef<void(std::string_view)> sink) {
   set_mode(ctx.state, "report");
   Writer w{ctx};
   auto sorting = records::get_tree(ctx, records::kSorting);
-  if (!sorting) return {};
+  if (!sorting) return;
   std::vector<Ref> refs;
   records::bt_keys(ctx, db_selector::bib, *sorting, [&](const std::string&, Ref r) {
     refs.push_back(r);
     return false;
   });
-  for (Ref r : refs) {
-    records::read_value(ctx, r);
+  // One record at a time; the text goes out in pieces.
+  records::StreamingWalk walk(ctx);
+  records::stream_records(ctx, refs, [&](Ref r, const records::dbrecord* rec) {
+    records::read_value(ctx, r, rec, true);  // in "sorting": marked
     if (mode == 1) {
       w.out += export_rec(ctx, r);
-      continue;
+    } else {
+      w.counter += 1.0;
+      switch (mode) {
+        case 2: w.kind12(1); break;
+        case 3: w.kind12(2); break;
+        case 4: w.table(); break;
+        case 5: w.reference(); break;
+        default: break;
+      }
     }
-    w.counter += 1.0;
-    switch (mode) {
-      case 2: w.kind12(1); break;
-      case 3: w.kind12(2); break;
-      case 4: w.table(); break;
-      case 5: w.reference(); break;
-      default: break;
+    if (w.out.size() >= (1u << 16)) {
+      sink(w.out);
+      w.out.clear();
     }
-  }
-  return w.out;
+  });
+  if (!w.out.empty()) sink(w.out);
+}
+
+std::string rep_g(Context& ctx, int mode) {
+  std::string text;
+  rep_g(ctx, mode, [&](std::string_view piece) { text += piece; });
+  return text;
 }
 
 void write_report(Context& ctx, int mode, const std::string& path) {
@@ -285,7 +300,7 @@ void write_report(Context& ctx, int mode, const std::string& path) {
     Context& ctx;
     ~Close() { records::close_db(ctx); }
   } close{ctx};
-  f.write(rep_g(ctx, mode));
+  rep_g(ctx, mode, [&](std::string_view piece) { f.write(piece); });
   f.close();
 }
 

@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/fn_ref.h"
 #include "platform/ref.h"
 
 namespace kq {
@@ -31,8 +32,11 @@ struct State;
 
 namespace kq::import_report {
 
-// Sets the work mode "report" and writes every marked record in `mode`.
+// Sets the work mode "report" and writes every marked record in `mode`,
+// the records read one at a time (records::StreamingWalk); the second form
+// hands the text to `sink` in pieces as it is written.
 std::string rep_g(Context& ctx, int mode);
+void rep_g(Context& ctx, int mode, FnRef<void(std::string_view)> sink);
 // The current record in the export layout under its reference `ref`, in the
 // current work mode ("export": every value, converted; "report": the report
 // fields with their options).

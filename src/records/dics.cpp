@@ -83,8 +83,21 @@ void add_str_todic(Context& ctx, std::string_view tree, std::string_view text, i
     db.term_replace(db_selector::bib, h, facts::to_binary(refnum{refnum_rf2{ref, h}}));
     return;
   }
-  if (db.key_search(bt, key)) return;
+  if (key_present(ctx, bt, key)) return;
   db.key_insert(bt, key, kPlaceholder);
+}
+
+bool key_present(Context& ctx, btree_sel bt, const std::string& key) {
+  termdb::Engine& db = engine(ctx);
+  KeyMemo& m = ctx.records.key_memo;
+  const std::uint64_t version = db.bt_version(bt);
+  if (m.valid && m.bt == bt && m.version == version && m.key == key) return m.present;
+  m.present = db.key_search(bt, key).has_value();
+  m.bt = bt;
+  m.version = version;
+  m.key = key;
+  m.valid = true;
+  return m.present;
 }
 
 bool add_dics(Context& ctx, const dbrecord& rec, Ref ref) {

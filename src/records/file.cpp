@@ -150,6 +150,7 @@ void close_db(Context& ctx) {
   db.db_close(db_selector::bib);
   db.db_close(db_selector::tempdba);
   ctx.records.cache.clear();
+  ctx.records.key_memo.valid = false;
   if (ctx.records.scratch.empty()) return;
   // Only the scratch database of this opening goes; a missing one is no error.
   db.db_delete(ctx.records.scratch, ctx.records.place);

@@ -101,11 +101,10 @@ void read_mark(Context& ctx, Ref ref) {
 void set_selection(Context& ctx) {
   open_db(ctx);
   try {
+    StreamingWalk walk(ctx);
     clear_sel(ctx);
-    for_each_record(ctx, [&](Ref ref, const dbrecord&) {
-      mark_rec(ctx, ref);
-      return false;
-    });
+    // The references only: no record is read or decoded.
+    for (Ref ref : record_refs(ctx)) mark_rec(ctx, ref);
   } catch (...) {
     close_db(ctx);
     throw;

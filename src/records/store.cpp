@@ -81,29 +81,16 @@ std::optional<std::size_t> place_of(Context& ctx, RecordCache& c, Ref ref) {
   return it->second;
 }
 
-// The next field of the current record, moved to the holding facts.
-std::optional<state::value> get_prop(Context& ctx) {
-  auto& cur = ctx.state.currec;
-  auto f = cur.first<state::value>();
-  if (!f) return std::nullopt;
-  cur.remove_first<state::value>([](const state::value&) { return true; });
-  ctx.records.holding.add(v{f->field, f->text});
-  return f;
-}
-
 // Every value fact as (name, value, kind), the facts themselves left as
 // they were.
 template <class Each>
 void collect_props(Context& ctx, Each each) {
-  ctx.records.holding.clear();
   const std::string sep = state::get_listsep(ctx.state);
-  while (auto f = get_prop(ctx)) {
-    std::string kind = get_prop_type(ctx.state, state::up_low_r(f->field));
-    propval pv = state::str_val(kind, f->text, sep);
-    each(std::move(f->field), std::move(pv), std::move(kind));
+  for (const state::value& f : ctx.state.currec.all<state::value>()) {
+    std::string kind = get_prop_type(ctx.state, state::up_low_r(f.field));
+    propval pv = state::str_val(kind, f.text, sep);
+    each(f.field, std::move(pv), std::move(kind));
   }
-  for (const v& h : ctx.records.holding.all<v>()) ctx.state.currec.add(state::value{h.field, h.text});
-  ctx.records.holding.clear();
 }
 
 void commit(Context& ctx) { store_engine(ctx).db_flush(db_selector::bib); }
@@ -212,7 +199,57 @@ std::shared_ptr<const dbrecord> record_at(Context& ctx, Ref ref) {
   if (it != c.by_ref.end()) return it->second;
   if (store_engine(ctx).ref_chain(db_selector::bib, ref) != kGeneral)
     throw RunError(termdb::kErrInvalidRef, ref_text(ref));
+  if (ctx.records.streaming)
+    return std::make_shared<const dbrecord>(decode_record(store_engine(ctx).ref_term(db_selector::bib, ref)));
   return remember(c, ref, store_engine(ctx).ref_term(db_selector::bib, ref));
+}
+
+StreamingWalk::StreamingWalk(Context& ctx) : ctx_(ctx), was_(ctx.records.streaming), cache_kib_(0) {
+  ctx.records.streaming = true;
+  if (!ctx.db->is_open(db_selector::bib)) return;
+  cache_kib_ = ctx.db->cache_kib(db_selector::bib);
+  if (cache_kib_ > kStreamCacheKib) ctx.db->set_cache_kib(db_selector::bib, kStreamCacheKib);
+}
+
+StreamingWalk::~StreamingWalk() {
+  ctx_.records.streaming = was_;
+  if (cache_kib_ > kStreamCacheKib && ctx_.db->is_open(db_selector::bib)) {
+    try {
+      ctx_.db->set_cache_kib(db_selector::bib, cache_kib_);
+    } catch (const RunError&) {
+    }
+  }
+}
+
+std::vector<Ref> record_refs(Context& ctx) {
+  std::vector<Ref> refs;
+  store_engine(ctx).chain_terms(db_selector::bib, kGeneral, [&](Ref ref, const std::string&) {
+    refs.push_back(ref);
+    return false;
+  });
+  return refs;
+}
+
+void stream_records(Context& ctx, const std::vector<Ref>& refs, FnRef<void(Ref, const dbrecord*)> each) {
+  RecordCache& c = sync(ctx);
+  auto visit = [&](Ref ref, const std::string* term) {
+    auto it = c.by_ref.find(ref.id);
+    if (it != c.by_ref.end()) return each(ref, it->second.get());
+    const dbrecord rec = decode_record(term ? *term : store_engine(ctx).ref_term(db_selector::bib, ref));
+    each(ref, &rec);
+  };
+  std::size_t i = 0;
+  // A pass along the chain costs one read a record; worth it for a long list.
+  if (refs.size() >= 256)
+    store_engine(ctx).chain_terms(db_selector::bib, kGeneral, [&](Ref ref, const std::string& term) {
+      if (ref.id != refs[i].id) return false;
+      visit(ref, &term);
+      return ++i == refs.size();
+    });
+  for (; i < refs.size(); ++i) {
+    if (!record_live(ctx, refs[i])) each(refs[i], nullptr);
+    else visit(refs[i], nullptr);
+  }
 }
 
 std::optional<Ref> next_record(Context& ctx, Ref ref) {

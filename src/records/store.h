@@ -69,4 +69,30 @@ std::optional<Ref> prev_record(Context& ctx, Ref ref);
 // not visited) and must not replace or delete them.
 bool for_each_record(Context& ctx, FnRef<bool(Ref, const dbrecord&)> each);
 
+// While one lives, a walk over many records holds one record at a time:
+// records read (record_at, stream_records) are decoded
+// but not kept in the decoded cache, and the page cache of `bib` is
+// bounded to kStreamCacheKib. Reports and Mark all walk under one.
+inline constexpr std::int64_t kStreamCacheKib = 4096;
+class StreamingWalk {
+ public:
+  explicit StreamingWalk(Context& ctx);
+  ~StreamingWalk();
+  StreamingWalk(const StreamingWalk&) = delete;
+  StreamingWalk& operator=(const StreamingWalk&) = delete;
+
+ private:
+  Context& ctx_;
+  bool was_;
+  std::int64_t cache_kib_;
+};
+// Calls each(ref, record) for every ref of `refs` in that order, the record
+// null for a ref that is no record of "general". A long list is read in one
+// pass along "general" for as long as its order follows the chain (as the
+// marks of Mark all do), the rest one by one. `each` must not change the
+// database.
+void stream_records(Context& ctx, const std::vector<Ref>& refs, FnRef<void(Ref, const dbrecord*)> each);
+// The references of "general" in chain order.
+std::vector<Ref> record_refs(Context& ctx);
+
 }  // namespace kq::records

@@ -1680,6 +1680,16 @@ bool Engine::db_delete(const std::string& name, db_place place) {
 
 void Engine::db_flush(db_selector sel) { impl_->commit(impl_->db(sel)); }
 
+std::int64_t Engine::cache_kib(db_selector sel) {
+  int rc = 0;
+  const std::int64_t v = query_int(impl_->db(sel).h, "PRAGMA cache_size", &rc);
+  return v < 0 ? -v : v * 4;  // pages of the default 4 KiB
+}
+
+void Engine::set_cache_kib(db_selector sel, std::int64_t kib) {
+  impl_->db(sel).exec(("PRAGMA cache_size = -" + std::to_string(kib)).c_str());
+}
+
 void Engine::commit() {
   for (auto& p : impl_->open)
     if (p) impl_->commit(*p);

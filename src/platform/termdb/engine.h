@@ -175,6 +175,12 @@ class Engine {
 
   bool is_open(db_selector sel) const noexcept;
 
+  // The page cache of the database under `sel`, in KiB (SQLite's
+  // cache_size); setting it smaller gives memory back at once. Raises
+  // kErrNotOpen.
+  std::int64_t cache_kib(db_selector sel);
+  void set_cache_kib(db_selector sel, std::int64_t kib);
+
   // ---- Chains ----------------------------------------------------------
   // Every function raises kErrNotOpen for a free selector; those taking a
   // Ref raise kErrInvalidRef when the ref is not in use in that database.
