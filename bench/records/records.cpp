@@ -159,7 +159,7 @@ void BM_Search(benchmark::State& st) {
   st.counters["found"] = static_cast<double>(found);
   st.SetItemsProcessed(st.iterations() * 100000);
 }
-BENCHMARK(BM_Search)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Search)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 void BM_DoubleCheck(benchmark::State& st) {
   Db& d = filled(static_cast<int>(st.range(0)));
@@ -227,13 +227,13 @@ void BM_SqliteLike(benchmark::State& st) {
   count_query(st, "SELECT count(*) FROM r WHERE (authors LIKE 'smith%' OR authors LIKE '%; smith%')"
                   " AND year BETWEEN 1990 AND 1999");
 }
-BENCHMARK(BM_SqliteLike)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteLike)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 void BM_SqliteFts(benchmark::State& st) {
   count_query(st, "SELECT count(*) FROM r WHERE rowid IN (SELECT rowid FROM f WHERE f MATCH 'smith*')"
                   " AND year BETWEEN 1990 AND 1999");
 }
-BENCHMARK(BM_SqliteFts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteFts)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 // 100,000 records with the field "kind": "hit" in every 100th, else "other".
 Db& walk_db() {
@@ -289,7 +289,7 @@ void BM_DownWalk(benchmark::State& st) {
   }
   st.SetItemsProcessed(st.iterations() * 1000);
 }
-BENCHMARK(BM_DownWalk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DownWalk)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 sqlite3* walk_sqlite() {
   static sqlite3* h = [] {
@@ -346,12 +346,13 @@ void BM_SqliteWalk(benchmark::State& st) {
   sqlite3_finalize(q);
   st.SetItemsProcessed(st.iterations() * 1000);
 }
-BENCHMARK(BM_SqliteWalk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteWalk)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 // Keeps the real time of every run (ms) by benchmark and argument, and
 // prints the runs as the console reporter does.
 class TableReporter : public benchmark::ConsoleReporter {
  public:
+  TableReporter() : ConsoleReporter(OO_None) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
       if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;

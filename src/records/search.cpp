@@ -28,8 +28,7 @@ void set_flag(state::main_facts& m) {
 
 template <class F>
 void put_ref(state::main_facts& m, Ref ref) {
-  m.remove_all<F>();
-  m.add(F{ref});
+  m.put(F{ref});
 }
 
 void beep(Context& ctx) {
@@ -62,6 +61,7 @@ struct ClosesDb {
 // The template test of one step; a reference no longer in the chain never
 // matches.
 bool matches(Context& ctx, const tmpl& t, Ref ref) {
+  if (const dbrecord* rec = cached_record(ctx, ref)) return templ_m(ctx, t, *rec, 1);
   if (!record_live(ctx, ref)) return false;
   auto rec = record_at(ctx, ref);
   return rec && templ_m(ctx, t, *rec, 1);
@@ -250,6 +250,15 @@ bool check_next_term(Context& ctx, const tmpl& t, Ref current, std::string_view 
   }
   if (deleting && first && up) {
     if (auto p = m.first<state::prev_ref>()) return move_test(ctx, t, p->ref);
+  }
+  // A step between records of the decoded cache, with the record in hand.
+  if ((down || up) && (!deleting || !first)) {
+    if (const CachedRecord* n = down ? next_cached(ctx, current) : prev_cached(ctx, current)) {
+      chg_current_ref(ctx.state, n->ref);
+      if (!templ_m(ctx, t, *n->rec, 1)) return false;
+      put_ref<state::prev_search_ref>(m, n->ref);
+      return true;
+    }
   }
   // The neighbours of a record that is no longer in the chain are unknown:
   // the walk ends there.

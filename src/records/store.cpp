@@ -182,6 +182,12 @@ bool add_db(Context& ctx, ui::winhandle parent) {
   return false;
 }
 
+const dbrecord* cached_record(Context& ctx, Ref ref) {
+  const RecordCache& c = sync(ctx);
+  auto it = c.by_ref.find(ref.id);
+  return it == c.by_ref.end() ? nullptr : it->second.get();
+}
+
 bool record_live(Context& ctx, Ref ref) {
   // A record decoded in this epoch is still in "general".
   if (sync(ctx).by_ref.count(ref.id)) return true;
@@ -262,6 +268,20 @@ std::optional<Ref> next_record(Context& ctx, Ref ref) {
   if (*at + 1 < c.order->size()) return (*c.order)[*at + 1].ref;
   if (c.complete) return std::nullopt;
   return store_engine(ctx).chain_next(db_selector::bib, ref);  // a term that is no record
+}
+
+const CachedRecord* next_cached(Context& ctx, Ref ref) {
+  RecordCache& c = sync(ctx);
+  auto at = place_of(ctx, c, ref);
+  if (!at) return nullptr;
+  if (*at + 1 >= c.order->size()) extend(ctx, c, c.order->size(), true);
+  return *at + 1 < c.order->size() ? &(*c.order)[*at + 1] : nullptr;
+}
+
+const CachedRecord* prev_cached(Context& ctx, Ref ref) {
+  RecordCache& c = sync(ctx);
+  auto at = place_of(ctx, c, ref);
+  return at && *at > 0 ? &(*c.order)[*at - 1] : nullptr;
 }
 
 std::optional<Ref> prev_record(Context& ctx, Ref ref) {

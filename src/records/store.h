@@ -21,6 +21,7 @@
 #include "platform/ref.h"
 #include "platform/ui/ui.h"
 #include "records/record_terms.h"
+#include "records/records_state.h"
 
 namespace kq {
 struct Context;
@@ -60,10 +61,18 @@ bool add_db(Context& ctx, ui::winhandle parent);
 std::shared_ptr<const dbrecord> record_at(Context& ctx, Ref ref);
 // True when `ref` is a record of "general" now.
 bool record_live(Context& ctx, Ref ref);
+// The record at `ref` when it is in the decoded cache (and so live), else
+// null; valid until the next change of the database.
+const dbrecord* cached_record(Context& ctx, Ref ref);
 // The record after / before the live record `ref` in "general", through
 // the cache; nullopt at the chain's end / start.
 std::optional<Ref> next_record(Context& ctx, Ref ref);
 std::optional<Ref> prev_record(Context& ctx, Ref ref);
+// The same as next_record / prev_record with the record in hand, for a
+// `ref` in the decoded cache whose neighbour is there too; null otherwise
+// (and at the chain's ends). Valid until the next change of the database.
+const CachedRecord* next_cached(Context& ctx, Ref ref);
+const CachedRecord* prev_cached(Context& ctx, Ref ref);
 // Calls each(ref, record) for the records of "general" in chain order until
 // it returns true; returns whether it did. `each` may add records (they are
 // not visited) and must not replace or delete them.
