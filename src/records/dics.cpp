@@ -92,7 +92,7 @@ bool key_present(Context& ctx, btree_sel bt, const std::string& key) {
   KeyMemo& m = ctx.records.key_memo;
   const std::uint64_t version = db.bt_version(bt);
   if (m.valid && m.bt == bt && m.version == version && m.key == key) return m.present;
-  m.present = db.key_search(bt, key).has_value();
+  m.present = db.key_present(bt, key);
   m.bt = bt;
   m.version = version;
   m.key = key;

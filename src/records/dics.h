@@ -44,8 +44,8 @@ void add_str_todic(Context& ctx, std::string_view tree, std::string_view text, i
 // Whether `key` (cut as the tree cuts it) is in the tree, as key_search
 // answers. The answer for the last key asked is kept while the tree stays
 // as it was, so the duplicate check and the dictionary entry of one record,
-// and a type that every record shares, cost one search; the tree's cursor
-// moves only when a search runs.
+// and a type that every record shares, cost one look-up; the tree's
+// cursor does not move.
 bool key_present(Context& ctx, btree_sel bt, const std::string& key);
 // Moves the cursor |to - from| keys (rounded up), forward when to >= from;
 // false when it runs off an end (the moves made stay).

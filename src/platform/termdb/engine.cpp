@@ -1264,6 +1264,7 @@ struct Cursor {
   sqlite3_stmt* fwd = nullptr;  // (key, dup) > (?2, ?3) ascending
   sqlite3_stmt* bwd = nullptr;  // (key, dup) < (?2, ?3) descending
   sqlite3_stmt* all_bwd = nullptr;  // every entry descending
+  sqlite3_stmt* has = nullptr;  // a row under (tree, ?2): key_present
   sqlite3_stmt* kept = nullptr;
   std::uint64_t kept_gen = 0;
 
@@ -1271,6 +1272,7 @@ struct Cursor {
     sqlite3_finalize(fwd);
     sqlite3_finalize(bwd);
     sqlite3_finalize(all_bwd);
+    sqlite3_finalize(has);
   }
 
   void drop_kept() {
@@ -1398,6 +1400,23 @@ struct Cursor {
     if (advance()) return true;
     place = Place::behind;
     return false;
+  }
+
+  // Whether an entry has `key`; the cursor stays where it is.
+  bool contains(std::string_view key) {
+    if (Rows* r = rows()) {
+      const Row* row = r->ge(Row{key, 0, 0});
+      return row && row->view() == key;
+    }
+    sqlite3_stmt* s = prepared(has, "SELECT 1 FROM keys WHERE tree = ?1 AND key = ?2 LIMIT 1");
+    db->begin_read();
+    sqlite3_reset(s);
+    sqlite3_bind_int64(s, 1, tree);
+    sqlite3_bind_blob(s, 2, data_of(key), static_cast<int>(key.size()), SQLITE_STATIC);
+    const int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) db->storage_fault(rc);
+    return rc == SQLITE_ROW;
   }
 
   bool first() {
@@ -2146,6 +2165,11 @@ std::optional<Ref> Engine::key_search(btree_sel bt, std::string_view key) {
   key = cut_key(key, c.key_len);
   if (!c.seek_ge(key, 0)) return std::nullopt;
   return ref_if(c.at.key == key, c);
+}
+
+bool Engine::key_present(btree_sel bt, std::string_view key) {
+  Cursor& c = impl_->cursor(bt);
+  return c.contains(cut_key(key, c.key_len));
 }
 
 bool Engine::key_search(btree_sel bt, std::string_view key, Ref ref) {

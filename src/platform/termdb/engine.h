@@ -280,6 +280,9 @@ class Engine {
   // Seeks the entry (cut key, ref): true when present; else the cursor is
   // on the entry that would follow it (or behind the last).
   bool key_search(btree_sel bt, std::string_view key, Ref ref);
+  // Whether the tree holds `key` (cut to the key length), as key_search
+  // answers, without moving the cursor: one look-up, for a presence test.
+  bool key_present(btree_sel bt, std::string_view key);
 
   // Cursor moves; each gives the ref of the entry it lands on, nullopt
   // when there is none (see the cursor rules above).
