@@ -5,8 +5,10 @@
 # marks them all and writes a report of every marked record. Beside each,
 # SQLite doing the same work: sqlite3's .import of the same records as CSV
 # into a table with an index on the title, and a SELECT of the report's
-# lines into a file. Prints the median of REPETITIONS runs of each (seconds,
-# and peak memory in MB), then the speed table with the ratios and aims.
+# lines into a file. Prints the median of REPETITIONS runs of each (wall
+# seconds, CPU seconds (user + system), peak memory in MB), then the speed
+# table with the ratios and aims. The ratios are of CPU time, which the
+# load of a shared machine changes far less than wall time.
 #   bench/import.sh [BUILD_DIR] [REPETITIONS] [RECORDS]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -57,7 +59,7 @@ CREATE INDEX r_title ON r(title);
 SQL
 
 . "$here/lib.sh"
-# run LABEL [--before CMD] COMMAND...: REPETITIONS runs; "LABEL SECONDS MB"
+# run LABEL [--before CMD] COMMAND...: REPETITIONS runs; "LABEL WALL CPU MB"
 # with the median of each. CMD (a shell command) runs untimed before each.
 run() {
   label=$1; shift
@@ -66,12 +68,13 @@ run() {
   : >times.txt
   for r in $(seq "$reps"); do
     sh -c "$before"
-    /usr/bin/time -f "%e %M" -o t.txt "$@" >out.txt
-    cat t.txt >>times.txt
+    /usr/bin/time -f "%e %M %U %S" -o t.txt "$@" >out.txt
+    awk '{ printf "%s %s %.2f\n", $1, $2, $3 + $4 }' t.txt >>times.txt
   done
   s=$(cut -d' ' -f1 times.txt | median)
   kb=$(cut -d' ' -f2 times.txt | median)
-  echo "$label $s $(echo "scale=1; $kb / 1024" | bc)" | tee -a results.txt
+  cpu=$(cut -d' ' -f3 times.txt | median)
+  echo "$label $s $cpu $(echo "scale=1; $kb / 1024" | bc)" | tee -a results.txt
 }
 : >results.txt
 run import_text --before 'rm -f lib.dba lib.dba-wal' "$tool" records import lib.dba in.txt
@@ -99,7 +102,7 @@ fi
 # The speed table.
 get() { awk -v k="$1" -v c="$2" '$1 == k { print $c }' results.txt; }
 row() {  # workload, ours, theirs, theirs' name, aim ratio, memory aim (MB, or -)
-  a=$(get "$2" 2); b=$(get "$3" 2); m=$(get "$2" 3)
+  a=$(get "$2" 3); b=$(get "$3" 3); m=$(get "$2" 4)
   ratio=$(echo "scale=2; $a / $b" | bc)
   met=$(echo "$ratio <= $5" | bc)
   aim="within ${5}x: $([ "$met" = 1 ] && echo met || echo not met)"
@@ -107,13 +110,13 @@ row() {  # workload, ours, theirs, theirs' name, aim ratio, memory aim (MB, or -
     mem_met=$(echo "$m < $6" | bc)
     aim="$aim; peak memory $m MB, under $6 MB: $([ "$mem_met" = 1 ] && echo met || echo not met)"
   fi
-  echo "| $1 | $a s | $4 $b s | ${ratio}x | $aim |"
+  echo "| $1 | $a s ($(get "$2" 2) s wall) | $4 $b s ($(get "$3" 2) s wall) | ${ratio}x | $aim |"
 }
 echo
-echo "| workload ($n records) | here | SQLite doing the same | ratio | aim |"
+echo "| workload ($n records), CPU time | here | SQLite doing the same | ratio | aim |"
 echo "|---|---|---|---|---|"
 row "import of a text file" import_text sqlite_import ".import of the same data" 3 -
 row "import of an HTML file" import_html sqlite_import ".import of the same data" 3 -
 row "report over all records" report sqlite_report "SELECT to a file" 2 60
-m=$(get mark_all 3)
-echo "| \`records mark all\` | $(get mark_all 2) s | - | - | peak memory $m MB, under 60 MB: $([ "$(echo "$m < 60" | bc)" = 1 ] && echo met || echo not met) |"
+m=$(get mark_all 4)
+echo "| \`records mark all\` | $(get mark_all 3) s ($(get mark_all 2) s wall) | - | - | peak memory $m MB, under 60 MB: $([ "$(echo "$m < 60" | bc)" = 1 ] && echo met || echo not met) |"

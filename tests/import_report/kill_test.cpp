@@ -54,7 +54,8 @@ TEST(ImportKill, DatabaseStaysSoundAfterSigkillAndTheImportRunsAgainWithoutDupli
     std::ifstream f(dir.file("kq.log"));
     return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   };
-  while (std::chrono::steady_clock::now() < deadline && log().find("000 records stored") == std::string::npos)
+  while (std::chrono::steady_clock::now() < deadline &&
+         log().find(" records stored, line ") == std::string::npos)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ::kill(child, SIGKILL);
   int status = 0;
