@@ -2,7 +2,8 @@
 // dictionary, title, year):
 //   BM_Add          records added one by one (each committed), records/s
 //   BM_Search       a template search "smith*" for authors and the year range
-//                   1990<1999, the whole walk in chain order
+//                   1990<1999, the whole walk in chain order, each record
+//                   tested as a search's walk tests it (TemplateMatcher)
 //   BM_DoubleCheck  one duplicate check of a known title as the base grows
 //   BM_SqliteLike   anchor: sqlite3 LIKE over a plain table of the same data,
 //                   any author beginning "smith" (the first, or one after
@@ -17,7 +18,9 @@
 //                   steps of a cursor over LIKE after its first row, over
 //                   the same rows
 // After the runs the speed table: each workload beside its SQLite
-// counterpart (medians), the ratio and the aim.
+// counterpart (medians), the ratio and the aim. On a shared machine run with
+// --benchmark_enable_random_interleaving=true, so that a change of load
+// falls on both sides alike.
 // Files live in a folder of their own under the system's temporary folder.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -150,8 +153,9 @@ void BM_Search(benchmark::State& st) {
   std::size_t found = 0;
   for (auto _ : st) {
     found = 0;
+    const TemplateMatcher matches(d.ctx.state, t);  // as a search's walk tests
     for_each_record(d.ctx, [&](Ref, const dbrecord& r) {
-      if (templ_m(d.ctx, t, r, 1)) ++found;
+      if (matches(d.ctx, r)) ++found;
       return false;
     });
     benchmark::DoNotOptimize(found);

@@ -56,6 +56,7 @@ std::string indent_marks(const std::string& v, const std::string& mark) {
 }
 
 struct Writer {
+  explicit Writer(Context& c) : ctx(c) {}
   Context& ctx;
   const state::dbcfg_facts& cfg = ctx.state.dbcfg;
   std::string out;

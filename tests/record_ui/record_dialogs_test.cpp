@@ -152,7 +152,7 @@ TEST_F(RecordDialogs, TypedCharactersOutsideWindows1251GetAMessage) {
   type->insert(QString::fromUtf8("\xD0\x9C\xD0\xB8\xD1\x80 "));  // Мир: kept
   EXPECT_EQ(ui.message_text(), "");
   type->insert(QString::fromUtf8("M\xC3\xBCller"));  // ü: pasted, not kept
-  EXPECT_EQ(ui.message_text(), "1 character here cannot be kept in Windows-1251: they are stored as \"?\".\n");
+  EXPECT_EQ(ui.message_text(), "1 character here cannot be kept in Windows-1251: it is stored as \"?\".\n");
   type->insert(QString::fromUtf8(" Dvo\xC5\x99\xC3\xA1k"));
   EXPECT_NE(ui.message_text().find("3 characters here cannot"), std::string::npos) << ui.message_text();
   EXPECT_EQ(ui::to_cp1251(type->text()), "a \xCC\xE8\xF0 M?ller Dvo??k");

@@ -78,8 +78,9 @@ int unrepresentable(const QString& text) {
 }
 
 std::string unrepresentable_message(int n) {
-  return std::to_string(n) + (n == 1 ? " character here cannot" : " characters here cannot") +
-         " be kept in Windows-1251: they are stored as \"?\".";
+  return std::to_string(n) + (n == 1 ? " character here cannot be kept in Windows-1251: it is"
+                                      : " characters here cannot be kept in Windows-1251: they are") +
+         " stored as \"?\".";
 }
 
 namespace {

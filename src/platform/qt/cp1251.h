@@ -26,6 +26,7 @@ int unrepresentable(const QString& text);
 // lost silently: whenever the edit's text comes to hold more such
 // characters than it did, `tell` gets the message
 // "N characters here cannot be kept in Windows-1251: they are stored as "?"."
+// ("1 character ...: it is stored ...")
 // (in Windows-1251). The watch lives as long as the edit.
 using TellFn = std::function<void(const std::string& message)>;
 void watch_cp1251(QLineEdit* edit, TellFn tell);
