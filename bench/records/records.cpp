@@ -17,6 +17,11 @@
 //   BM_SqliteFirst, BM_SqliteWalk   anchors: LIKE with LIMIT 1, and 1,000
 //                   steps of a cursor over LIKE after its first row, over
 //                   the same rows
+//   BM_Report       the Report menu's bibliographic references of 100,000
+//                   marked records into a file (opening and closing the
+//                   database included)
+//   BM_SqliteReport anchor: a SELECT of the same lines from a file database
+//                   written to a file
 // After the runs the speed table: each workload beside its SQLite
 // counterpart (medians), the ratio and the aim. On a shared machine run with
 // --benchmark_enable_random_interleaving=true, so that a change of load
@@ -36,6 +41,7 @@
 #include <vector>
 
 #include "context/context.h"
+#include "import_report/report.h"
 #include "platform/termdb/engine.h"
 #include "platform/ui/headless_ui.h"
 #include "records/records.h"
@@ -352,6 +358,70 @@ void BM_SqliteWalk(benchmark::State& st) {
 }
 BENCHMARK(BM_SqliteWalk)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
+// 100,000 records, all marked, in a file of their own, closed.
+Db& report_db() {
+  static std::unique_ptr<Db> d;
+  if (!d) {
+    d = std::make_unique<Db>("report.dba");
+    for (const char* f : {"authors", "title", "source1", "source2"}) d->ctx.state.dbcfg.add(state::repfield{f});
+    new_db(d->ctx);
+    d->ctx.records.defer_commit = true;
+    Gen g;
+    for (int i = 0; i < 100000; ++i) d->add(g.next(i));
+    d->ctx.records.defer_commit = false;
+    commit_records(d->ctx);
+    close_db(d->ctx);
+    set_selection(d->ctx);
+  }
+  return *d;
+}
+
+void BM_Report(benchmark::State& st) {
+  Db& d = report_db();
+  const std::string out = (folder() / "report.txt").string();
+  for (auto _ : st) import_report::write_report(d.ctx, 5, out);
+  st.SetItemsProcessed(st.iterations() * 100000);
+}
+BENCHMARK(BM_Report)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+void BM_SqliteReport(benchmark::State& st) {
+  const std::string file = (folder() / "report.sqlite").string();
+  sqlite3* h = nullptr;
+  if (!fsys::exists(file)) {
+    sqlite3_open(file.c_str(), &h);
+    sqlite3_exec(h, "PRAGMA journal_mode = WAL; CREATE TABLE r(authors TEXT, title TEXT, source1 TEXT, source2 TEXT)",
+                 nullptr, nullptr, nullptr);
+    sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* ins = nullptr;
+    sqlite3_prepare_v2(h, "INSERT INTO r VALUES(?, ?, '', '')", -1, &ins, nullptr);
+    Gen g;
+    for (int i = 0; i < 100000; ++i) {
+      auto r = g.next(i);
+      sqlite3_bind_text(ins, 1, r.authors.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(ins, 2, r.title.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_step(ins);
+      sqlite3_reset(ins);
+    }
+    sqlite3_finalize(ins);
+    sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(h);
+  }
+  const std::string out = (folder() / "report_sqlite.txt").string();
+  for (auto _ : st) {
+    sqlite3_open(file.c_str(), &h);
+    std::FILE* f = std::fopen(out.c_str(), "w");
+    sqlite3_stmt* q = nullptr;
+    sqlite3_prepare_v2(h, "SELECT rowid || '. ' || authors || '  ' || title || ' //' || source1 || ' ' || source2 FROM r",
+                       -1, &q, nullptr);
+    while (sqlite3_step(q) == SQLITE_ROW) std::fprintf(f, "%s\n", sqlite3_column_text(q, 0));
+    sqlite3_finalize(q);
+    std::fclose(f);
+    sqlite3_close(h);
+  }
+  st.SetItemsProcessed(st.iterations() * 100000);
+}
+BENCHMARK(BM_SqliteReport)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
 // Keeps the real time of every run (ms) by benchmark and argument, and
 // prints the runs as the console reporter does.
 class TableReporter : public benchmark::ConsoleReporter {
@@ -400,6 +470,7 @@ void print_table(const TableReporter& t) {
       {"template search, whole walk", "BM_Search", "BM_SqliteLike", "LIKE", 1.5},
       {"template search, whole walk", "BM_Search", "BM_SqliteFts", "FTS5 prefix query", 0},
       {"first match of a browse", "BM_FirstMatch", "BM_SqliteFirst", "LIKE ... LIMIT 1", 0},
+      {"report over 100k records", "BM_Report", "BM_SqliteReport", "SELECT to a file", 2.0},
   };
   std::printf("\n| workload | here | SQLite doing the same | ratio | aim |\n|---|---|---|---|---|\n");
   for (const Row& r : rows) {
