@@ -377,14 +377,19 @@ class Importer {
       if (x == f) return true;
     return false;
   }
+  // Tests of the rules that copy no fact.
+  template <class Rule, class Pred>
+  bool any(Pred pred) const {
+    for (const Rule& r : cfg_.all<Rule>())
+      if (pred(r)) return true;
+    return false;
+  }
   bool multiline(std::string_view f) const {
-    return cfg_.first<state::prop_type>([&](const state::prop_type& p) {
-      return p.field == f && p.kind == "multiline";
-    }).has_value();
+    return any<state::prop_type>([&](const state::prop_type& p) { return p.field == f && p.kind == "multiline"; });
   }
   template <class Rule>
   bool rule(std::string_view name) const {
-    return cfg_.first<Rule>([&](const Rule& r) { return r.value == name; }).has_value();
+    return any<Rule>([&](const Rule& r) { return r.value == name; });
   }
   std::string syn(std::string_view name) const { return get_field_syn(syn_, name); }
 
@@ -482,8 +487,8 @@ class Importer {
     if (current("text") && chk_txt_end(line)) return;
     if (sepfilrec_ && current("text")) return add_txt(line);
     if (line.empty() && emplin_ && select_field(lower(syn("")), "")) return;
-    auto start = cfg_.first<state::imp_fldnst_val>();
-    if (start && start->value.empty() && analn2(line, line)) return;
+    const auto& starts = cfg_.all<state::imp_fldnst_val>();
+    if (!starts.empty() && starts.front().value.empty() && analn2(line, line)) return;
     if (!line.empty() && chk_fldname(line[0]) && analn2(line.substr(1), line)) return;
     analn(line);
   }
@@ -780,9 +785,7 @@ class Importer {
   }
 
   bool has_kind(const std::string& name, std::string_view kind) const {
-    return cfg_.first<state::header_type>([&](const state::header_type& h) {
-      return h.a1 == name && h.a2 == kind;
-    }).has_value();
+    return any<state::header_type>([&](const state::header_type& h) { return h.a1 == name && h.a2 == kind; });
   }
 
   void skip_to(std::string_view mark) {
