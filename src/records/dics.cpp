@@ -89,15 +89,18 @@ void add_str_todic(Context& ctx, std::string_view tree, std::string_view text, i
 
 bool key_present(Context& ctx, btree_sel bt, const std::string& key) {
   termdb::Engine& db = engine(ctx);
-  KeyMemo& m = ctx.records.key_memo;
+  auto& memos = ctx.records.key_memos;
+  KeyMemo* m = nullptr;
+  for (KeyMemo& x : memos)
+    if (x.bt == bt) m = &x;
   const std::uint64_t version = db.bt_version(bt);
-  if (m.valid && m.bt == bt && m.version == version && m.key == key) return m.present;
-  m.present = db.key_present(bt, key);
-  m.bt = bt;
-  m.version = version;
-  m.key = key;
-  m.valid = true;
-  return m.present;
+  if (m && m->version == version && m->key == key) return m->present;
+  if (!m) m = &memos.emplace_back();
+  m->present = db.key_present(bt, key);
+  m->bt = bt;
+  m->version = version;
+  m->key = key;
+  return m->present;
 }
 
 bool add_dics(Context& ctx, const dbrecord& rec, Ref ref) {
@@ -131,6 +134,7 @@ bool shift_keys1(Context& ctx, db_selector, btree_sel bt, double from, double to
 
 void gen_dics(Context& ctx) {
   termdb::Engine& db = engine(ctx);
+  ctx.records.key_memos.clear();
   try {
     state::get_bt_sels(ctx.state.main, db_selector::bib, [&](const std::string& tree, btree_sel sel) {
       if (!not_del_bt(tree)) return false;

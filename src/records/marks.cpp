@@ -20,6 +20,7 @@ namespace {
 termdb::Engine& marks_engine(Context& ctx) { return *ctx.db; }
 
 void recreate(Context& ctx, std::string_view name) {
+  ctx.records.key_memos.clear();
   if (auto t = get_tree(ctx, name)) {
     marks_engine(ctx).bt_close(*t);
     state::remove_bt_sel(ctx.state.main, db_selector::bib, name);

@@ -117,14 +117,13 @@ struct PickerState {
   int lastind = 0;
 };
 
-// The last dictionary key asked for (dics.h key_present) and the answer,
-// good while the tree's version stays `version`.
+// The last dictionary key asked for in a tree (dics.h key_present) and the
+// answer, good while the tree's version stays `version`.
 struct KeyMemo {
   btree_sel bt = 0;
   std::uint64_t version = 0;
   std::string key;
   bool present = false;
-  bool valid = false;
 };
 
 struct Records {
@@ -142,7 +141,7 @@ struct Records {
   bool defer_commit = false;
   // Set while a walk over every record runs (StreamingWalk, store.h).
   bool streaming = false;
-  KeyMemo key_memo;
+  std::vector<KeyMemo> key_memos;  // one per tree asked, emptied at close_db
   // The "selection" handle whose keys the engine keeps in memory (marks.h).
   btree_sel marks_in_memory = 0;
   // The export layout of the current record under its reference, installed

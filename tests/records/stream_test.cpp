@@ -77,6 +77,11 @@ TEST_F(Stream, TheRememberedSearchFollowsTheTree) {
   EXPECT_TRUE(add_rec(ctx).has_value());  // no longer a duplicate
   set_record("t", {{"title", "A"}});
   EXPECT_FALSE(add_rec(ctx).has_value());  // and now one again
+  // Trees made anew (Generate dictionaries) are asked again.
+  add("u", {{"title", "B"}});
+  gen_dics(ctx);
+  EXPECT_EQ(keys("title"), (std::vector<std::string>{"A=~1", "B=~1"}));
+  EXPECT_EQ(keys("type"), (std::vector<std::string>{"t=~1", "u=~1"}));
 }
 
 }  // namespace
