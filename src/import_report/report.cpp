@@ -140,14 +140,27 @@ struct Writer {
   }
 
   void reference() {
-    const auto v = values();
-    auto get = [&](const char* f) {
-      for (const auto& [n, x] : v)
-        if (n == f) return x;
-      return std::string();
-    };
-    out += real_text(counter) + ". " + get("authors") + "  " + get("title") + " //" + get("source1") + " " +
-           get("source2") + "\n";
+    // The first value of each of the four, as get_value gives them; the
+    // facts stand while the line is written.
+    const std::string* got[4] = {};
+    static constexpr const char* kFields[4] = {"authors", "title", "source1", "source2"};
+    records::get_value(ctx.state, [&](const std::string& f, const std::string& x) {
+      for (int k = 0; k < 4; ++k)
+        if (!got[k] && f == kFields[k]) got[k] = &x;
+      return false;
+    });
+    static const std::string kNone;
+    auto at = [&](int k) -> const std::string& { return got[k] ? *got[k] : kNone; };
+    out += real_text(counter);
+    out += ". ";
+    out += at(0);
+    out += "  ";
+    out += at(1);
+    out += " //";
+    out += at(2);
+    out += ' ';
+    out += at(3);
+    out += '\n';
   }
 };
 
