@@ -124,6 +124,8 @@ dbrecord get_rec(Context& ctx) {
   if (get_db_format(ctx.state, 2)) {
     std::vector<prnam> names;
     std::vector<propval> values;
+    names.reserve(ctx.state.currec.count<state::value>());
+    values.reserve(names.capacity());
     collect_props(ctx, [&](std::string name, propval pv, std::string kind) {
       names.push_back(prnam{std::move(name), std::move(kind)});
       values.push_back(std::move(pv));
@@ -132,6 +134,7 @@ dbrecord get_rec(Context& ctx) {
     return rec_r2{type, recbody_obrf{t, std::move(values)}, object};
   }
   std::vector<prop> props;
+  props.reserve(ctx.state.currec.count<state::value>());
   collect_props(ctx, [&](std::string name, propval pv, std::string kind) {
     props.push_back(prop_pr{std::move(name), std::move(pv), std::move(kind)});
   });
