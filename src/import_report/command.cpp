@@ -1,19 +1,51 @@
 #include "import_report/command.h"
 
 #include "context/context.h"
+#include "platform/ui/ui.h"
 #include "records/records.h"
 #include "state/record_services.h"
 #include "state/state.h"
 
 namespace kq::import_report {
 
+namespace {
+std::string count(int n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+}  // namespace
+
+void ImportTotals::add(const ImportResult& r) {
+  ++files;
+  if (r.not_read) ++not_read;
+  stored += r.stored;
+  skipped += r.skipped;
+  replaced += r.replaced;
+  lost_records += r.lost_records;
+}
+
+std::string ImportTotals::summary() const {
+  std::string s = "Import: " + count(stored, "record", "records") + " stored";
+  if (skipped) s += ", " + count(skipped, "double", "doubles") + " left out";
+  s += ". " + count(replaced, "character", "characters") + " in " +
+       count(lost_records, "record", "records") + " could not be kept in Windows-1251 (stored as \"?\")";
+  s += lost_records ? "; with Output LOG on, kq.log names them.\n" : ".\n";
+  if (not_read) s += count(not_read, "file", "files") + " of " + std::to_string(files) + " could not be read.\n";
+  return s;
+}
+
+std::string not_read_message(const std::string& file, const ImportResult& r) {
+  return "Cannot read " + file + ": " + r.error + "; the file is skipped.";
+}
+
 void log_error(Context& ctx, const std::string& file, const ImportResult& r) {
-  if (r.error.empty() || !ctx.records.log) return;
+  if (r.error.empty()) return;
+  if (r.not_read && ctx.ui) ctx.ui->message_append(not_read_message(file, r) + "\n");
+  if (!ctx.records.log) return;
   ctx.records.log->write(file + "(" + std::to_string(r.line) + "): " + r.error + "\n");
 }
 
-void import_files(Context& ctx, const std::vector<std::string>& files, const importcfg_facts& entities,
-                  FnRef<void(const std::string& file, const ImportResult&)> each) {
+ImportTotals import_files(Context& ctx, const std::vector<std::string>& files, const importcfg_facts& entities,
+                          FnRef<void(const std::string& file, const ImportResult&)> each) {
   auto& s = ctx.state;
   records::open_db(ctx);
   struct Restore {
@@ -30,11 +62,15 @@ void import_files(Context& ctx, const std::vector<std::string>& files, const imp
   read_field_syn(s);
   s.main.remove_all<state::w_mode>();
   s.main.add(state::w_mode{"import"});
+  ImportTotals totals;
   for (const std::string& f : files) {
     const ImportResult r = imp_data(ctx, f, entities);
     log_error(ctx, f, r);
+    totals.add(r);
     each(f, r);
   }
+  if (ctx.ui) ctx.ui->message_append(totals.summary());
+  return totals;
 }
 
 }  // namespace kq::import_report

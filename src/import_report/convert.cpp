@@ -36,7 +36,7 @@ int to_cp1251(std::uint32_t cp) {
 
 }  // namespace
 
-std::string utf8_to_cp1251(std::string_view in, int& replaced) {
+std::string utf8_to_cp1251(std::string_view in, int& replaced, std::vector<LostChar>* lost) {
   std::string out;
   out.reserve(in.size());
   for (std::size_t i = 0; i < in.size();) {
@@ -48,13 +48,36 @@ std::string utf8_to_cp1251(std::string_view in, int& replaced) {
     else if (c >= 0xC0) n = 2, cp = c & 0x1F;
     if (i + n > in.size()) n = in.size() - i;
     for (std::size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(in[i + k]) & 0x3F);
+    const std::size_t from = i;
     i += n;
     const int b = to_cp1251(cp);
     if (b < 0) {
+      if (lost) lost->push_back({out.size(), std::string(in.substr(from, n))});
       out += '?';
       ++replaced;
     } else {
       out += static_cast<char>(b);
+    }
+  }
+  return out;
+}
+
+std::string cp1251_to_utf8(std::string_view in) {
+  std::string out;
+  out.reserve(in.size());
+  for (char ch : in) {
+    const auto c = static_cast<unsigned char>(ch);
+    std::uint32_t cp = c < 0x80 ? c : c >= 0xC0 ? 0x0410 + (c - 0xC0) : kHigh[c - 0x80];
+    if (cp == 0) cp = 0xFFFD;
+    if (cp < 0x80) {
+      out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      out += static_cast<char>(0xC0 | (cp >> 6));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
     }
   }
   return out;

@@ -2,7 +2,9 @@
 // record starts, the HTML conversion.
 #include "import_report/import.h"
 
+#include <chrono>
 #include <deque>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -24,6 +26,8 @@ struct BadInput {
 };
 
 bool ws(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+
+bool blank(std::string_view s) { return s.find_first_not_of(" \t") == std::string_view::npos; }
 
 std::string trim(std::string_view s) {
   std::size_t b = 0, e = s.size();
@@ -81,9 +85,10 @@ bool binary_byte(char ch) {
 
 class Importer {
  public:
-  Importer(Context& ctx, const importcfg_facts& entities, std::string bytes, ImportResult& res)
+  Importer(Context& ctx, const importcfg_facts& entities, std::string bytes, bool utf8, std::string file,
+           ImportResult& res)
       : ctx_(ctx), cfg_(ctx.state.dbcfg), syn_(ctx.state.fieldsyn), ent_(entities),
-        bytes_(std::move(bytes)), res_(res) {
+        bytes_(std::move(bytes)), utf8_(utf8), file_(std::move(file)), res_(res) {
     html_ = cfg_.first<state::inp_format>().has_value() && cfg_.first<state::inp_format>()->value == "html";
     skip_empty_ = cfg_.has<state::html_skip_empty_lines>();
     skip_spaces_ = cfg_.has<state::html_skip_spaces>();
@@ -135,13 +140,76 @@ class Importer {
     for (char c : l)
       if (binary_byte(c)) throw BadInput{line_no_, "binary data"};
     if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
-    return std::string(l);
+    if (!utf8_) return std::string(l);
+    int n = 0;
+    std::vector<LostChar> lost;
+    std::string out = utf8_to_cp1251(l, n, &lost);
+    if (!lost.empty()) cur_.push_back({line_no_, out, std::string(l), std::move(lost)});
+    return out;
   }
 
   std::optional<std::string> readln1() {
+    cur_.clear();
     auto l = phys();
     if (!l || !html_) return l;
     return conv_html(*l);
+  }
+
+  // ---- characters Windows-1251 cannot hold ----------------------------------
+  // The physical lines of the import line in hand that lost characters.
+  struct LossyLine {
+    int line;
+    std::string converted, original;
+    std::vector<LostChar> lost;
+  };
+  struct Restored {
+    std::string text;
+    int chars = 0;
+    int line = 0;
+  };
+  // `piece` of the line in hand in UTF-8 with its lost characters put back:
+  // found in one of its physical lines, else (HTML markup removed, pieces
+  // joined) those lines whole.
+  Restored restore(std::string_view piece) const {
+    Restored r;
+    for (const LossyLine& p : cur_) {
+      const std::size_t at = piece.empty() ? std::string::npos : p.converted.find(piece);
+      if (at == std::string::npos) continue;
+      std::size_t k = 0;
+      for (std::size_t i = 0; i < piece.size(); ++i) {
+        while (k < p.lost.size() && p.lost[k].at < at + i) ++k;
+        if (k < p.lost.size() && p.lost[k].at == at + i) {
+          r.text += p.lost[k].utf8;
+          ++r.chars;
+        } else {
+          r.text += cp1251_to_utf8(piece.substr(i, 1));
+        }
+      }
+      r.line = p.line;
+      return r;
+    }
+    if (piece.find('?') == std::string_view::npos) return r;
+    for (const LossyLine& p : cur_) {
+      r.text += (r.text.empty() ? "" : " ") + p.original;
+      r.chars += static_cast<int>(p.lost.size());
+      if (!r.line) r.line = p.line;
+    }
+    return r;
+  }
+  // `piece` of the line in hand went into `field`: replacing its value, or
+  // joined to it.
+  void take(const std::string& field, std::string_view piece, bool join) {
+    if (cur_.empty()) {
+      if (!join) drop_lost(field);
+      return;
+    }
+    Restored r = restore(piece);
+    if (!join) drop_lost(field);
+    if (r.chars > 0) lost_.push_back({field, std::move(r)});
+  }
+  void drop_lost(const std::string& field) {
+    if (lost_.empty()) return;
+    std::erase_if(lost_, [&](const auto& e) { return e.first == field; });
   }
 
   // ---- HTML conversion ------------------------------------------------------
@@ -300,6 +368,7 @@ class Importer {
     ctx_.state.currec.add(state::value{f, std::move(v)});
   }
   void add_txt(std::string_view l) {
+    take("text", l, true);
     tmptxt_ += l;
     tmptxt_ += '\n';
   }
@@ -308,14 +377,19 @@ class Importer {
       if (x == f) return true;
     return false;
   }
+  // Tests of the rules that copy no fact.
+  template <class Rule, class Pred>
+  bool any(Pred pred) const {
+    for (const Rule& r : cfg_.all<Rule>())
+      if (pred(r)) return true;
+    return false;
+  }
   bool multiline(std::string_view f) const {
-    return cfg_.first<state::prop_type>([&](const state::prop_type& p) {
-      return p.field == f && p.kind == "multiline";
-    }).has_value();
+    return any<state::prop_type>([&](const state::prop_type& p) { return p.field == f && p.kind == "multiline"; });
   }
   template <class Rule>
   bool rule(std::string_view name) const {
-    return cfg_.first<Rule>([&](const Rule& r) { return r.value == name; }).has_value();
+    return any<Rule>([&](const Rule& r) { return r.value == name; });
   }
   std::string syn(std::string_view name) const { return get_field_syn(syn_, name); }
 
@@ -324,6 +398,8 @@ class Importer {
     flags_.clear();
     tmptxt_.clear();
     cut_ = false;
+    lost_.clear();
+    raw_field_.clear();
     set_obj("");
   }
   void set_obj(std::string_view text) {
@@ -333,14 +409,60 @@ class Importer {
     c.remove_all<state::tmptxt>();
     c.add(state::tmptxt{std::string(text)});
   }
+  // The empty line that ends a record's text before the next record (or
+  // the end of the file) separates records; it is not the text's own.
+  void end_text() {
+    if (tmptxt_ == "\n" || (tmptxt_.size() >= 2 && tmptxt_.compare(tmptxt_.size() - 2, 2, "\n\n") == 0))
+      tmptxt_.pop_back();
+  }
+
   void store() {
+    end_text();
     set_obj(tmptxt_);
     auto& c = ctx_.state.currec;
     c.remove_all<state::type>();
     c.add(state::type{"text"});
-    if (records::add_rec(ctx_)) ++res_.stored;
-    else ++res_.skipped;
+    ++rec_no_;
+    if (records::add_rec(ctx_)) {
+      ++res_.stored;
+      log_lost();
+    } else {
+      ++res_.skipped;
+    }
+    lost_.clear();
+    if (++since_commit_ >= kBatchRecords || elapsed_ms() >= kBatchMs) commit(true);
   }
+
+  void log_lost() {
+    if (lost_.empty()) return;
+    ++res_.lost_records;
+    for (const auto& [field, r] : lost_) {
+      res_.replaced += r.chars;
+      records::out_log(ctx_, file_ + ": record " + std::to_string(rec_no_) + " (line " + std::to_string(r.line) +
+                                 "), " + field + ": \"" + r.text + "\"");
+    }
+  }
+
+  std::int64_t elapsed_ms() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - batch_start_)
+        .count();
+  }
+
+ public:
+  // Commits the records stored since the last commit; `progress` writes
+  // how far the import has come to the open log.
+  void commit(bool progress) {
+    records::commit_records(ctx_);
+    since_commit_ = 0;
+    batch_start_ = std::chrono::steady_clock::now();
+    if (progress && ctx_.records.log) {
+      ctx_.records.log->write(file_ + ": " + std::to_string(res_.stored) + " records stored, line " +
+                              std::to_string(line_no_) + " read.\n");
+      ctx_.records.log->flush();
+    }
+  }
+
+ private:
 
   void start_file() {
     reset_record();
@@ -350,6 +472,7 @@ class Importer {
   }
 
   void end_file() {
+    end_text();
     set_obj(tmptxt_);
     if (html_) {
       bool any = trim(tmptxt_).size() > 0;
@@ -364,8 +487,8 @@ class Importer {
     if (current("text") && chk_txt_end(line)) return;
     if (sepfilrec_ && current("text")) return add_txt(line);
     if (line.empty() && emplin_ && select_field(lower(syn("")), "")) return;
-    auto start = cfg_.first<state::imp_fldnst_val>();
-    if (start && start->value.empty() && analn2(line, line)) return;
+    const auto& starts = cfg_.all<state::imp_fldnst_val>();
+    if (!starts.empty() && starts.front().value.empty() && analn2(line, line)) return;
     if (!line.empty() && chk_fldname(line[0]) && analn2(line.substr(1), line)) return;
     analn(line);
   }
@@ -421,6 +544,7 @@ class Importer {
     }
     const std::string f = syn(field);
     flags_.push_back(f);
+    raw_field_.clear();
     if (f == "text" && addtxtsep_) add_txt(line);
     return true;
   }
@@ -430,7 +554,11 @@ class Importer {
     for (const auto& f : flags_) {
       if (f == "text") continue;
       const std::string field = f;
-      set_field(field, conv_value(cfg_, field, trim(std::string_view(rest).substr(1))));
+      std::string v = trim(std::string_view(rest).substr(1));
+      take(field, v, false);
+      raw_field_ = field;
+      raw_ = v;
+      set_field(field, conv_value(cfg_, field, std::move(v)));
       return;
     }
   }
@@ -447,16 +575,26 @@ class Importer {
 
   void analn(const std::string& line) {
     if (add_cut_ && cut_) return add_txt(line);
+    // Under "Value on the same line" a blank line ends the fields in hand
+    // and keeps their values; the text keeps its empty lines.
+    if (vsl_ && !flags_.empty() && !current("text") && !(bib_source_ && current("source")) && blank(line)) {
+      flags_.clear();
+      return;
+    }
     for (const auto& f : flags_) {
       if (!multiline(f)) continue;
       const std::string field = f;
       std::string v = line;
+      bool join = false;
       for (const auto& old : ctx_.state.currec.all<state::value>())
         if (old.field == field) {
-          v = old.text + listsep_ + " " + line;
+          // An empty value (from an empty field-name line) takes the line
+          // without a separator in front.
+          if (!old.text.empty()) v = old.text + listsep_ + " " + line, join = true;
           break;
         }
       v.erase(0, v.find_first_not_of(' ') == std::string::npos ? v.size() : v.find_first_not_of(' '));
+      take(field, line, join);
       set_field(field, std::move(v));
       return;
     }
@@ -472,20 +610,40 @@ class Importer {
       remove_values(f2);
       const std::size_t bar = line.find('|');
       auto& c = ctx_.state.currec;
-      c.add(state::value{f1, line.substr(0, bar)});
-      c.add(state::value{f2, bar == std::string::npos ? std::string() : line.substr(bar + 1)});
+      // The empty value an empty "#source:" line stored gives way to the parts.
+      while (c.remove_first<state::value>([](const state::value& v) { return v.field == "source" && v.text.empty(); })) {
+      }
+      std::string s1 = line.substr(0, bar), s2 = bar == std::string::npos ? std::string() : line.substr(bar + 1);
+      take(f1, s1, false);
+      take(f2, s2, false);
+      c.add(state::value{f1, std::move(s1)});
+      c.add(state::value{f2, std::move(s2)});
       return;
     }
     if (!flags_.empty()) {
       const std::string f = flags_.front();
+      std::string v = trim(line);
+      if (vsl_) {
+        // A further line of the field: joined to its value with one blank;
+        // the field stays current.
+        const bool join = raw_field_ == f && !raw_.empty();
+        raw_ = join ? raw_ + " " + v : v;
+        raw_field_ = f;
+        take(f, v, join);
+        set_field(f, conv_value(cfg_, f, raw_));
+        return;
+      }
       flags_.erase(flags_.begin());
-      set_field(f, conv_value(cfg_, f, trim(line)));
+      take(f, v, false);
+      set_field(f, conv_value(cfg_, f, std::move(v)));
       return;
     }
     if (sepflds_ && !footer1_.empty()) {
       const std::string f = footer1_.front();
       footer1_.pop_front();
-      set_field(f, trim(line));
+      std::string v = trim(line);
+      take(f, v, false);
+      set_field(f, std::move(v));
       return;
     }
     if (add_nonrcg_ && sepflds_) add_txt(line);
@@ -546,7 +704,9 @@ class Importer {
     };
     auto holds = [&](std::size_t at, const std::string& t) { return line.compare(at - 1, t.size(), t) == 0; };
     auto put = [&](const std::string& field, const std::string& seg) {
-      set_field(field, conv_value(cfg_, field, trim(seg)));
+      std::string v = trim(seg);
+      take(field, v, false);
+      set_field(field, conv_value(cfg_, field, std::move(v)));
     };
     auto put_mfs = [&](const std::string& seg) -> const state::mf* {
       while (!work.empty()) {
@@ -621,12 +781,11 @@ class Importer {
     }
     pos_ = back;
     line_no_ = back_line;
+    cur_.clear();
   }
 
   bool has_kind(const std::string& name, std::string_view kind) const {
-    return cfg_.first<state::header_type>([&](const state::header_type& h) {
-      return h.a1 == name && h.a2 == kind;
-    }).has_value();
+    return any<state::header_type>([&](const state::header_type& h) { return h.a1 == name && h.a2 == kind; });
   }
 
   void skip_to(std::string_view mark) {
@@ -654,7 +813,9 @@ class Importer {
     }
     auto l = readln1();
     if (!l) return;
-    set_field(name, conv_value(cfg_, name, trim(*l)));
+    std::string v = trim(*l);
+    take(name, v, false);
+    set_field(name, conv_value(cfg_, name, std::move(v)));
   }
 
   Context& ctx_;
@@ -662,6 +823,8 @@ class Importer {
   const state::fieldsyn_facts& syn_;
   const importcfg_facts& ent_;
   std::string bytes_;
+  bool utf8_;
+  std::string file_;
   ImportResult& res_;
   std::size_t pos_ = 0;
   int line_no_ = 0;
@@ -674,6 +837,15 @@ class Importer {
   std::deque<std::string> footer1_;
   std::string tmptxt_;
   bool recend_ = false, first_ = true, cut_ = false;
+  // The field being continued under "Value on the same line" and its text
+  // before conversion.
+  std::string raw_field_, raw_;
+
+  std::vector<LossyLine> cur_;
+  std::vector<std::pair<std::string, Restored>> lost_;  // of the record in hand
+  int rec_no_ = 0;
+  int since_commit_ = 0;
+  std::chrono::steady_clock::time_point batch_start_ = std::chrono::steady_clock::now();
 
   std::string cnv_;
   bool cmnd_ = false, open_ = false;
@@ -686,16 +858,36 @@ class Importer {
 
 }  // namespace
 
+bool input_text(std::string& bytes, int& replaced, std::string& error) {
+  if (utf16_like(bytes)) {
+    error = "UTF-16 text; save the file as 8-bit text";
+    return false;
+  }
+  if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
+    bytes = utf8_to_cp1251(std::string_view(bytes).substr(3), replaced);
+  else if (is_utf8(bytes))
+    bytes = utf8_to_cp1251(bytes, replaced);
+  return true;
+}
+
 ImportResult imp_data(Context& ctx, const std::string& path, const importcfg_facts& entities) {
   ImportResult res;
   std::string bytes;
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    res.not_read = true;
+    res.error = "a folder, not a file";
+    return res;
+  }
   try {
     if (!fs::file_exists(path)) {
+      res.not_read = true;
       res.error = "no such file";
       return res;
     }
     bytes = facts::read_file(path);
   } catch (const RunError& e) {
+    res.not_read = true;
     res.error = e.what();
     return res;
   }
@@ -704,12 +896,22 @@ ImportResult imp_data(Context& ctx, const std::string& path, const importcfg_fac
     res.error = "UTF-16 text; save the file as 8-bit text";
     return res;
   }
+  bool utf8 = false;
   if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-    bytes = utf8_to_cp1251(std::string_view(bytes).substr(3), res.replaced);
-  } else if (is_utf8(bytes)) {
-    bytes = utf8_to_cp1251(bytes, res.replaced);
+    bytes.erase(0, 3);
+    utf8 = true;
+  } else {
+    utf8 = is_utf8(bytes);
   }
-  Importer imp(ctx, entities, std::move(bytes), res);
+  // Records are committed in batches while the file is read, and the last
+  // batch on every way out.
+  struct Batch {
+    Context& ctx;
+    bool was;
+    ~Batch() { ctx.records.defer_commit = was; }
+  } batch{ctx, ctx.records.defer_commit};
+  ctx.records.defer_commit = true;
+  Importer imp(ctx, entities, std::move(bytes), utf8, path, res);
   try {
     imp.run();
   } catch (const BadInput& b) {
@@ -722,6 +924,7 @@ ImportResult imp_data(Context& ctx, const std::string& path, const importcfg_fac
     res.line = imp.line_no();
     res.error = e.what();
   }
+  imp.commit(false);
   return res;
 }
 

@@ -58,6 +58,7 @@ std::string indent_marks(const std::string& v, const std::string& mark) {
 }
 
 struct Writer {
+  explicit Writer(Context& c) : ctx(c) {}
   Context& ctx;
   const state::dbcfg_facts& cfg = ctx.state.dbcfg;
   std::string out;
@@ -91,48 +92,86 @@ struct Writer {
     if (kind == 1) out += "Text:\n" + records::get_txt(ctx.state) + "\n";
   }
 
+  static bool date_part(const std::string& f) { return f == "year" || f == "month" || f == "day"; }
+
+  // Year, month and day of the record as one date: the year right-aligned
+  // in four places, month and day each after a blank in two ("1998  5 17").
+  static std::string date_text(const std::vector<std::pair<std::string, std::string>>& v) {
+    std::string d;
+    for (const char* part : {"year", "month", "day"})
+      for (const auto& [f, x] : v)
+        if (f == part) d += f == "year" ? pad_left(x, 4) : " " + pad_left(x, 2);
+    return d;
+  }
+  static std::string pad_left(const std::string& x, std::size_t w) {
+    return x.size() >= w ? x : std::string(w - x.size(), ' ') + x;
+  }
+
   void table() {
     auto fs = ctx.state.main.first<state::field_sep>();
     const std::string sep = fs ? fs->value : ",";
-    const auto& cols = cfg.all<state::repfield>();
+    // One column per report field; year, month and day have none of their
+    // own but fill the date column.
+    std::vector<std::string> cols;
+    for (const auto& c : cfg.all<state::repfield>())
+      if (!date_part(c.value)) cols.push_back(c.value);
     if (!header) {
       header = true;
       bool first = true;
       for (const auto& c : cols) {
-        auto cap = ctx.state.main.first<state::headfield>(
-            [&](const state::headfield& h) { return h.a == c.value; });
-        out += (first ? "" : sep) + quoted(cap ? cap->b : c.value);
+        auto cap = ctx.state.main.first<state::headfield>([&](const state::headfield& h) { return h.a == c; });
+        out += (first ? "" : sep) + (quoted)(cap ? cap->b : c);
         first = false;
       }
-      out += '\n';
+      if (!first) out += '\n';
     }
     const auto v = values();
     bool first = true;
     for (const auto& c : cols) {
       std::string cell;
       for (const auto& [f, x] : v)
-        if (f == c.value) cell += (cell.empty() ? "" : "; ") + x;
-      out += (first ? "" : sep) + quoted(cell);
+        if (f == c) cell += (cell.empty() ? "" : "; ") + x;
+      if (c == "date") {
+        const std::string d = date_text(v);
+        if (!d.empty()) cell += (cell.empty() ? "" : " ") + d;
+      }
+      out += (first ? "" : sep) + (quoted)(cell);
       first = false;
     }
     out += '\n';
   }
 
   void reference() {
-    const auto v = values();
-    auto get = [&](const char* f) {
-      for (const auto& [n, x] : v)
-        if (n == f) return x;
-      return std::string();
-    };
-    out += real_text(counter) + ". " + get("authors") + "  " + get("title") + " //" + get("source1") + " " +
-           get("source2") + "\n";
+    // The first value of each of the four, as get_value gives them; the
+    // facts stand while the line is written.
+    const std::string* got[4] = {};
+    static constexpr const char* kFields[4] = {"authors", "title", "source1", "source2"};
+    records::get_value(ctx.state, [&](const std::string& f, const std::string& x) {
+      for (int k = 0; k < 4; ++k)
+        if (!got[k] && f == kFields[k]) got[k] = &x;
+      return false;
+    });
+    static const std::string kNone;
+    auto at = [&](int k) -> const std::string& { return got[k] ? *got[k] : kNone; };
+    out += real_text(counter);
+    out += ". ";
+    out += at(0);
+    out += "  ";
+    out += at(1);
+    out += " //";
+    out += at(2);
+    out += ' ';
+    out += at(3);
+    out += '\n';
   }
 };
 
 }  // namespace
 
 std::string real_text(double n) {
+  // A whole number of up to six digits is written as "%g" writes it.
+  if (n >= 0 && n < 1e6 && n == static_cast<double>(static_cast<std::int64_t>(n)))
+    return std::to_string(static_cast<std::int64_t>(n));
   char buf[32];
   std::snprintf(buf, sizeof buf, "%g", n);
   return buf;
@@ -229,32 +268,44 @@ std::optional<std::string> rep_show_text(const state::State& s, const std::strin
   return fs::read_text(path);
 }
 
-std::string rep_g(Context& ctx, int mode) {
+void rep_g(Context& ctx, int mode, FnRef<void(std::string_view)> sink) {
   set_mode(ctx.state, "report");
   Writer w{ctx};
   auto sorting = records::get_tree(ctx, records::kSorting);
-  if (!sorting) return {};
+  if (!sorting) return;
   std::vector<Ref> refs;
   records::bt_keys(ctx, db_selector::bib, *sorting, [&](const std::string&, Ref r) {
     refs.push_back(r);
     return false;
   });
-  for (Ref r : refs) {
-    records::read_value(ctx, r);
+  // One record at a time; the text goes out in pieces.
+  records::StreamingWalk walk(ctx);
+  records::stream_records(ctx, refs, [&](Ref r, const records::dbrecord* rec) {
+    records::read_value(ctx, r, rec, true);  // in "sorting": marked
     if (mode == 1) {
       w.out += export_rec(ctx, r);
-      continue;
+    } else {
+      w.counter += 1.0;
+      switch (mode) {
+        case 2: w.kind12(1); break;
+        case 3: w.kind12(2); break;
+        case 4: w.table(); break;
+        case 5: w.reference(); break;
+        default: break;
+      }
     }
-    w.counter += 1.0;
-    switch (mode) {
-      case 2: w.kind12(1); break;
-      case 3: w.kind12(2); break;
-      case 4: w.table(); break;
-      case 5: w.reference(); break;
-      default: break;
+    if (w.out.size() >= (1u << 16)) {
+      sink(w.out);
+      w.out.clear();
     }
-  }
-  return w.out;
+  });
+  if (!w.out.empty()) sink(w.out);
+}
+
+std::string rep_g(Context& ctx, int mode) {
+  std::string text;
+  rep_g(ctx, mode, [&](std::string_view piece) { text += piece; });
+  return text;
 }
 
 std::optional<std::string> report_gap(Context& ctx) {
@@ -278,7 +329,7 @@ void write_report(Context& ctx, int mode, const std::string& path) {
     Context& ctx;
     ~Close() { records::close_db(ctx); }
   } close{ctx};
-  f.write(rep_g(ctx, mode));
+  rep_g(ctx, mode, [&](std::string_view piece) { f.write(piece); });
   f.close();
   // An empty report, or one of heads and texts only, says why.
   if (auto gap = report_gap(ctx); gap && ctx.ui) ctx.ui->message_append("\n" + *gap);

@@ -7,6 +7,11 @@
 // bibliographic references. The table has one column per report field
 // (`repfield` order) under the heading row, columns separated by the first
 // `field_sep` or ",", every cell in double quotes with inner quotes doubled.
+// Year, month and day have no columns of their own: they form the date
+// column (the report field "date"), "1998  5 17" (the year in four places,
+// month and day after a blank in two), after any value of "date" itself.
+// Without report fields the table has no heading row and one empty row per
+// record.
 // A reference line writes "" for a missing field. An export "#source:" entry
 // is always closed; a value line that begins with the start mark ("#"
 // without one) is written indented by one blank.
@@ -16,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/fn_ref.h"
 #include "platform/ref.h"
 
 namespace kq {
@@ -27,8 +33,11 @@ struct State;
 
 namespace kq::import_report {
 
-// Sets the work mode "report" and writes every marked record in `mode`.
+// Sets the work mode "report" and writes every marked record in `mode`,
+// the records read one at a time (records::StreamingWalk); the second form
+// hands the text to `sink` in pieces as it is written.
 std::string rep_g(Context& ctx, int mode);
+void rep_g(Context& ctx, int mode, FnRef<void(std::string_view)> sink);
 // The current record in the export layout under its reference `ref`, in the
 // current work mode ("export": every value, converted; "report": the report
 // fields with their options).

@@ -100,6 +100,7 @@ class RecordDialog : public QDialog, public records::FlagScreen, public records:
     place(l, 10047, label_x, y + 1, 19, 12);
     type_ = new QLineEdit(this);
     place(type_, 10048, edit_x, y, edit_w, 12);
+    ui::watch_cp1251(type_, [this](const std::string& m) { ui_.message_append(m + "\n"); });
     type_->installEventFilter(this);
     l->setBuddy(type_);
   }
@@ -242,13 +243,14 @@ class BrowseWidget final : public ModelDialog<BrowseWidget> {
 // The modal "Dictionary": the edit box, nine rows, the scroll bar 0..1000.
 class PickerDialog final : public QDialog {
  public:
-  PickerDialog(records::DictionaryPicker& p, QWidget* parent) : QDialog(parent), p_(p) {
+  PickerDialog(records::DictionaryPicker& p, QWidget* parent, ui::TellFn tell) : QDialog(parent), p_(p) {
     setWindowTitle("Dictionary");
     setObjectName("Dictionary");
     setModal(true);
     resize(239 * kScale, 139 * kScale);
     edit_ = new QLineEdit(this);
     place(edit_, 10043, 4, 5, 226, 12);
+    ui::watch_cp1251(edit_, std::move(tell));
     list_ = new QListWidget(this);
     place(list_, 10045, 4, 28, 210, 73);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -335,7 +337,7 @@ bool QtRecordDialogs::dlg_browse_Create(ui::winhandle parent) {
 bool QtRecordDialogs::dlg_dbmenu_Create(ui::winhandle parent) {
   records::DictionaryPicker picker(ctx_);
   if (!picker.open()) return false;
-  PickerDialog d(picker, ui_.window(parent));
+  PickerDialog d(picker, ui_.window(parent), [this](const std::string& m) { ui_.message_append(m + "\n"); });
   return d.exec() == QDialog::Accepted;
 }
 

@@ -116,14 +116,19 @@ bool read_value1(Context& ctx, const dbrecord& rec) {
 }
 
 void read_value(Context& ctx, Ref ref) {
+  if (ctx.state.main.has<state::del_flag>()) return read_value(ctx, ref, nullptr, false);
+  auto rec = record_at(ctx, ref);
+  read_value(ctx, ref, rec.get(), std::nullopt);
+}
+
+void read_value(Context& ctx, Ref ref, const dbrecord* rec, std::optional<bool> marked) {
   auto& cur = ctx.state.currec;
   cur.remove_all<value>();
   state::put_prevtype(ctx.state);
   cur.remove_all<state::type>();
   cur.remove_all<state::mark>();
   cur.remove_all<state::obj>();
-  if (!ctx.state.main.has<state::del_flag>()) {
-    auto rec = record_at(ctx, ref);
+  if (rec && !ctx.state.main.has<state::del_flag>()) {
     const std::string* type = nullptr;
     const Binary* object = nullptr;
     if (get_db_format(ctx.state, 2)) {
@@ -138,7 +143,8 @@ void read_value(Context& ctx, Ref ref) {
     if (type) {
       cur.add(state::type{*type});
       cur.add(state::obj{*object});
-      read_mark(ctx, ref);
+      if (marked) cur.add(state::mark{*marked ? "1" : "0"});
+      else read_mark(ctx, ref);
       return;
     }
   }

@@ -55,6 +55,9 @@ bool get_value(const state::State& s,
 // objects, a compact record with more values than fields, or a pending
 // delete (`del_flag`) give the empty record. Does not touch `current_ref`.
 void read_value(Context& ctx, Ref ref);
+// The same with the record at `ref` in hand (null: no record there) and,
+// when known, its mark.
+void read_value(Context& ctx, Ref ref, const dbrecord* rec, std::optional<bool> marked);
 // For r(Type, Objects, Object): put_objs5(Objects); false for r2.
 bool read_value1(Context& ctx, const dbrecord& rec);
 // The properties of the first object as value facts (replacing them);

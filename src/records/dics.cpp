@@ -83,8 +83,24 @@ void add_str_todic(Context& ctx, std::string_view tree, std::string_view text, i
     db.term_replace(db_selector::bib, h, facts::to_binary(refnum{refnum_rf2{ref, h}}));
     return;
   }
-  if (db.key_search(bt, key)) return;
+  if (key_present(ctx, bt, key)) return;
   db.key_insert(bt, key, kPlaceholder);
+}
+
+bool key_present(Context& ctx, btree_sel bt, const std::string& key) {
+  termdb::Engine& db = engine(ctx);
+  auto& memos = ctx.records.key_memos;
+  KeyMemo* m = nullptr;
+  for (KeyMemo& x : memos)
+    if (x.bt == bt) m = &x;
+  const std::uint64_t version = db.bt_version(bt);
+  if (m && m->version == version && m->key == key) return m->present;
+  if (!m) m = &memos.emplace_back();
+  m->present = db.key_present(bt, key);
+  m->bt = bt;
+  m->version = version;
+  m->key = key;
+  return m->present;
 }
 
 bool add_dics(Context& ctx, const dbrecord& rec, Ref ref) {
@@ -118,6 +134,7 @@ bool shift_keys1(Context& ctx, db_selector, btree_sel bt, double from, double to
 
 void gen_dics(Context& ctx) {
   termdb::Engine& db = engine(ctx);
+  ctx.records.key_memos.clear();
   try {
     state::get_bt_sels(ctx.state.main, db_selector::bib, [&](const std::string& tree, btree_sel sel) {
       if (!not_del_bt(tree)) return false;

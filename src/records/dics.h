@@ -41,6 +41,12 @@ std::string dic_key(const state::State& s, std::string_view tree, std::string_vi
 bool add_dics(Context& ctx, const dbrecord& rec, Ref ref);
 // One key into the tree `tree`, opening or creating the tree first.
 void add_str_todic(Context& ctx, std::string_view tree, std::string_view text, int mode, Ref ref);
+// Whether `key` (cut as the tree cuts it) is in the tree, as key_search
+// answers. The answer for the last key asked in each tree is kept while the
+// tree stays as it was, so the duplicate check and the dictionary entry of one record,
+// and a type that every record shares, cost one look-up; the tree's
+// cursor does not move.
+bool key_present(Context& ctx, btree_sel bt, const std::string& key);
 // Moves the cursor |to - from| keys (rounded up), forward when to >= from;
 // false when it runs off an end (the moves made stay).
 bool shift_keys1(Context& ctx, db_selector db, btree_sel bt, double from, double to);

@@ -28,7 +28,7 @@ bool chk_double_val(Context& ctx, std::string_view field, std::string_view value
   auto bt = get_tree(ctx, tree);
   if (!bt) return true;
   const std::string key = dic_key(ctx.state, tree, value);
-  if (!ctx.db->key_search(*bt, key)) return true;
+  if (!key_present(ctx, *bt, key)) return true;
   const std::string message =
       "This " + std::string(field) + " already exists: " + state::cut_lin(static_cast<int>(kDicKeyLen), value);
   out_log(ctx, message);

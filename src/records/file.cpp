@@ -99,6 +99,7 @@ std::optional<btree_sel> get_tree(const Context& ctx, std::string_view name, db_
 }
 
 btree_sel create_tree(Context& ctx, std::string_view name, std::uint32_t key_len) {
+  ctx.records.key_memos.clear();  // a handle may come back for another tree
   btree_sel sel = file_engine(ctx).bt_create(db_selector::bib, name, key_len, kTreeOrder, true);
   state::put_bt_sel(ctx.state.main, db_selector::bib, name, sel);
   return sel;
@@ -108,6 +109,7 @@ btree_sel open_or_create_tree(Context& ctx, std::string_view name, std::uint32_t
   if (auto t = get_tree(ctx, name)) return *t;
   for (const std::string& n : file_engine(ctx).bt_list(db_selector::bib)) {
     if (n != name) continue;
+    ctx.records.key_memos.clear();
     btree_sel sel = file_engine(ctx).bt_open(db_selector::bib, name);
     state::put_bt_sel(ctx.state.main, db_selector::bib, name, sel);
     return sel;
@@ -150,6 +152,7 @@ void close_db(Context& ctx) {
   db.db_close(db_selector::bib);
   db.db_close(db_selector::tempdba);
   ctx.records.cache.clear();
+  ctx.records.key_memos.clear();
   if (ctx.records.scratch.empty()) return;
   // Only the scratch database of this opening goes; a missing one is no error.
   db.db_delete(ctx.records.scratch, ctx.records.place);

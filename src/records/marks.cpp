@@ -20,6 +20,7 @@ namespace {
 termdb::Engine& marks_engine(Context& ctx) { return *ctx.db; }
 
 void recreate(Context& ctx, std::string_view name) {
+  ctx.records.key_memos.clear();
   if (auto t = get_tree(ctx, name)) {
     marks_engine(ctx).bt_close(*t);
     state::remove_bt_sel(ctx.state.main, db_selector::bib, name);
@@ -101,11 +102,10 @@ void read_mark(Context& ctx, Ref ref) {
 void set_selection(Context& ctx) {
   open_db(ctx);
   try {
+    StreamingWalk walk(ctx);
     clear_sel(ctx);
-    for_each_record(ctx, [&](Ref ref, const dbrecord&) {
-      mark_rec(ctx, ref);
-      return false;
-    });
+    // The references only: no record is read or decoded.
+    for (Ref ref : record_refs(ctx)) mark_rec(ctx, ref);
   } catch (...) {
     close_db(ctx);
     throw;

@@ -190,6 +190,138 @@ bool templ_m(Context& ctx, const tmpl& t, const dbrecord& rec, int compare) {
   return compare == 0;
 }
 
+TemplateMatcher::Wild::Wild(std::string_view pattern) {
+  any = pattern.empty();
+  if (!pattern.empty() && pattern.front() == '*') {
+    open_start = true;
+    pattern.remove_prefix(1);
+  }
+  if (!pattern.empty() && pattern.back() == '*') {
+    open_end = true;
+    pattern.remove_suffix(1);
+  }
+  core = pattern;
+}
+
+bool TemplateMatcher::Wild::matches(std::string_view text) const {
+  if (any) return true;
+  if (text.empty()) return false;
+  if (core.empty()) return true;
+  if (text.size() < core.size()) return false;
+  // The lower-cased text against the pattern, folded only where compared.
+  auto same_at = [&](std::size_t from) {
+    for (std::size_t i = 0; i < core.size(); ++i)
+      if (state::up_low(text[from + i]) != core[i]) return false;
+    return true;
+  };
+  if (!open_start && !open_end) return text.size() == core.size() && same_at(0);
+  if (open_start && !open_end) return same_at(text.size() - core.size());
+  if (!open_start) return same_at(0);
+  static thread_local std::string buf;
+  return fold(buf, text).find(core) != std::string_view::npos;
+}
+
+TemplateMatcher::TemplateMatcher(const state::State& s, const tmpl& t)
+    : t_(t), s_(s), type_(t.type), fast_(t.objects.size() == 1) {
+  if (!fast_) return;
+  for (const prop& tp : t.objects.front()) {
+    const auto* p = tp.get_if<prop_pr>();
+    if (!p) {
+      fast_ = false;
+      return;
+    }
+    Field f{&tp, p, How::other};
+    const auto* ts = p->value.get_if<propval_s>();
+    const auto* tl = p->value.get_if<propval_sl>();
+    const bool list = p->kind == "list";
+    if (ts && !list) {
+      const state::comparison* c = interval_setting(s, p->name);
+      const std::size_t lt = ts->text.find('<');
+      if (!c || lt == std::string::npos || ts->text.empty()) {
+        f.how = How::single;
+        f.wild = Wild(ts->text);
+      } else {
+        f.how = How::range;
+        std::string_view pattern(ts->text);
+        f.lower = pattern.substr(0, lt);
+        f.upper = pattern.substr(lt + 1);
+        while (!f.lower.empty() && is_blank(f.lower.back())) f.lower.remove_suffix(1);
+        while (!f.upper.empty() && is_blank(f.upper.front())) f.upper.remove_prefix(1);
+        f.numbers = c->a2 == "re";
+        if (f.numbers) {
+          f.lower_ok = f.lower.empty() || to_real(f.lower, f.lower_n);
+          f.upper_ok = f.upper.empty() || to_real(f.upper, f.upper_n);
+        }
+      }
+    } else if (tl && list) {
+      f.how = How::list;
+      for (const std::string& e : tl->texts) f.elements.emplace_back(e);
+    }
+    fields_.push_back(std::move(f));
+  }
+}
+
+bool TemplateMatcher::Field::in_range(std::string_view text) const {
+  if (numbers) {
+    double t;
+    if (!to_real(text, t)) return false;
+    if (!lower.empty() && (!lower_ok || lower_n > t)) return false;
+    if (!upper.empty() && (!upper_ok || t > upper_n)) return false;
+    return true;
+  }
+  if (!lower.empty() && text_cmp(lower, text) > 0) return false;
+  if (!upper.empty() && text_cmp(text, upper) > 0) return false;
+  return true;
+}
+
+bool TemplateMatcher::operator()(Context& ctx, const dbrecord& rec) const {
+  const auto* r = rec.get_if<rec_r>();
+  if (!fast_ || !r) return templ_m(ctx, t_, rec, 1);
+  if (r->objects.size() != 1 || !type_.matches(r->type)) return false;
+  const std::vector<prop>& props = r->objects.front();
+  for (const Field& f : fields_) {
+    if (f.how == How::other) {
+      if (!member_prop(s_, *f.tp, props)) return false;
+      continue;
+    }
+    // An empty value or an empty list matches anything.
+    if ((f.how == How::single && f.wild.any) || (f.how == How::list && f.elements.empty())) continue;
+    bool found = false;
+    for (const prop& p : props) {
+      const auto* rp = p.get_if<prop_pr>();
+      if (!rp || (rp->kind == "list") != (f.how == How::list) || !fold_equal(f.t->name, rp->name)) continue;
+      if (f.how == How::list) {
+        const auto* rl = rp->value.get_if<propval_sl>();
+        if (!rl) continue;
+        found = true;
+        for (const Wild& w : f.elements) {
+          bool any = false;
+          for (const std::string& e : rl->texts)
+            if (w.matches(e)) {
+              any = true;
+              break;
+            }
+          if (!any) {
+            found = false;
+            break;
+          }
+        }
+      } else if (const auto* rs = rp->value.get_if<propval_s>()) {
+        if (f.how == How::single) {
+          found = f.wild.matches(rs->text);
+        } else if (!rs->text.empty()) {
+          static thread_local std::string buf;
+          found = f.in_range(fold(buf, rs->text));
+        }
+      }
+      if (found) break;
+    }
+    if (!found) return false;
+  }
+  ctx.state.main.remove_all<state::del_flag>();
+  return true;
+}
+
 bool templ_rm(Context& ctx, const tmpl& t, Ref ref, int compare) {
   return templ_m(ctx, t, *record_at(ctx, ref), compare);
 }

@@ -16,6 +16,7 @@
 // Pure tests, except that templ_m clears `del_flag` after a comparison that
 // matched. templ_rm and compact records read the database.
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -44,6 +45,48 @@ bool compare_interval(std::string_view kind, std::string_view lower, std::string
                       std::string_view text);
 bool compare_strlist(const std::vector<std::string>& patterns, const std::vector<std::string>& texts);
 bool member_lo(std::string_view pattern, const std::vector<std::string>& texts);
+
+// A template prepared for testing many records (a search's walk): the same
+// answer as templ_m(ctx, t, rec, 1), del_flag included, with the work on
+// the template itself (its wildcards, its fields' interval settings) done
+// once. REQUIRES: `t` and the settings outlive it unchanged.
+class TemplateMatcher {
+ public:
+  TemplateMatcher(const state::State& s, const tmpl& t);
+  bool operator()(Context& ctx, const dbrecord& rec) const;
+
+  // One wildcard pattern, its "*" taken off.
+  struct Wild {
+    std::string_view core;
+    bool open_start = false, open_end = false, any = false;
+    explicit Wild(std::string_view pattern);
+    bool matches(std::string_view text) const;  // as compare_str
+  };
+
+ private:
+  // How a template field is tested: a single value by its pattern, a range
+  // of an interval setting, a list by its elements, or as member_prop does.
+  enum class How { single, range, list, other };
+  struct Field {
+    const prop* tp;
+    const prop_pr* t;
+    How how;
+    Wild wild{std::string_view()};
+    std::vector<Wild> elements;
+    // A range: the setting's kind ("re": numbers), its bounds as texts, and
+    // as numbers (a bound that is no number matches nothing).
+    bool numbers = false;
+    std::string_view lower, upper;
+    bool lower_ok = true, upper_ok = true;
+    double lower_n = 0, upper_n = 0;
+    bool in_range(std::string_view folded) const;
+  };
+  const tmpl& t_;
+  const state::State& s_;
+  Wild type_;
+  bool fast_;  // one object of prop_pr fields: the prepared test applies
+  std::vector<Field> fields_;
+};
 
 bool member_prop(const state::State& s, const prop& tp, const std::vector<prop>& props);
 bool member_prop2(const prop& tp, const std::vector<prnam>& fields, const std::vector<propval>& values);

@@ -47,9 +47,9 @@ bool get_db_format(const state::State& s, std::int32_t n) {
 }
 
 std::string get_prop_type(const state::State& s, std::string_view field) {
-  auto p = s.dbcfg.first<state::prop_type>(
-      [&](const state::prop_type& f) { return f.field == field; });
-  return p ? p->kind : std::string("string");
+  for (const state::prop_type& p : s.dbcfg.all<state::prop_type>())
+    if (p.field == field) return p.kind;
+  return "string";
 }
 
 dbrecord decode_record(std::string_view term) { return facts::from_binary<dbrecord>(term); }

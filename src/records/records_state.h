@@ -117,6 +117,15 @@ struct PickerState {
   int lastind = 0;
 };
 
+// The last dictionary key asked for in a tree (dics.h key_present) and the
+// answer, good while the tree's version stays `version`.
+struct KeyMemo {
+  btree_sel bt = 0;
+  std::uint64_t version = 0;
+  std::string key;
+  bool present = false;
+};
+
 struct Records {
   facts::FactTable<oldval> oldvals;
   facts::FactTable<v> holding;
@@ -127,6 +136,12 @@ struct Records {
   // The shell's maker of the record windows (object_windows.h).
   RecordWindowHost* host = nullptr;
   RecordCache cache;
+  // Set while a caller commits in batches of its own (the import): add_rec
+  // then leaves the commit to commit_records (store.h).
+  bool defer_commit = false;
+  // Set while a walk over every record runs (StreamingWalk, store.h).
+  bool streaming = false;
+  std::vector<KeyMemo> key_memos;  // one per tree asked, emptied at close_db
   // The "selection" handle whose keys the engine keeps in memory (marks.h).
   btree_sel marks_in_memory = 0;
   // The export layout of the current record under its reference, installed

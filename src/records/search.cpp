@@ -28,8 +28,7 @@ void set_flag(state::main_facts& m) {
 
 template <class F>
 void put_ref(state::main_facts& m, Ref ref) {
-  m.remove_all<F>();
-  m.add(F{ref});
+  m.put(F{ref});
 }
 
 void beep(Context& ctx) {
@@ -61,19 +60,22 @@ struct ClosesDb {
 
 // The template test of one step; a reference no longer in the chain never
 // matches.
-bool matches(Context& ctx, const tmpl& t, Ref ref) {
+bool matches(Context& ctx, const TemplateMatcher& t, Ref ref) {
+  if (const dbrecord* rec = cached_record(ctx, ref)) return t(ctx, *rec);
   if (!record_live(ctx, ref)) return false;
   auto rec = record_at(ctx, ref);
-  return rec && templ_m(ctx, t, *rec, 1);
+  return rec && t(ctx, *rec);
 }
 
 // Moves to `ref` and tests it.
-bool move_test(Context& ctx, const tmpl& t, Ref ref) {
+bool move_test(Context& ctx, const TemplateMatcher& t, Ref ref) {
   chg_current_ref(ctx.state, ref);
   if (!matches(ctx, t, ref)) return false;
   put_ref<state::prev_search_ref>(ctx.state.main, ref);
   return true;
 }
+
+bool check_next(Context& ctx, const TemplateMatcher& t, Ref current, std::string_view direction, bool first);
 
 // The common start of a search; false on an empty chain.
 bool search_start(Context& ctx, tmpl& t) {
@@ -221,19 +223,26 @@ void chg_current_ref(state::State& s, Ref ref) { put_ref<state::current_ref>(s.m
 
 std::optional<Ref> templ_s(Context& ctx, const tmpl& t, std::string_view direction) {
   ctx.state.main.remove_all<state::end_flag>();
+  const TemplateMatcher matcher(ctx.state, t);
   bool first = true;
   // Every failed attempt has moved to a record further on, so the loop ends
   // at an end of the chain at the latest.
   for (;;) {
     auto cur = get_current_ref(ctx.state);
     if (!cur) return std::nullopt;
-    if (check_next_term(ctx, t, *cur, direction, first)) return get_current_ref(ctx.state);
+    if (check_next(ctx, matcher, *cur, direction, first)) return get_current_ref(ctx.state);
     first = false;
   }
 }
 
 bool check_next_term(Context& ctx, const tmpl& t, Ref current, std::string_view direction,
                      bool first) {
+  return check_next(ctx, TemplateMatcher(ctx.state, t), current, direction, first);
+}
+
+namespace {
+
+bool check_next(Context& ctx, const TemplateMatcher& t, Ref current, std::string_view direction, bool first) {
   auto& m = ctx.state.main;
   const bool deleting = m.first<state::del_flag>().has_value();
   if (!deleting && !ctx.records.next_flag) {
@@ -250,6 +259,15 @@ bool check_next_term(Context& ctx, const tmpl& t, Ref current, std::string_view 
   }
   if (deleting && first && up) {
     if (auto p = m.first<state::prev_ref>()) return move_test(ctx, t, p->ref);
+  }
+  // A step between records of the decoded cache, with the record in hand.
+  if ((down || up) && (!deleting || !first)) {
+    if (const CachedRecord* n = down ? next_cached(ctx, current) : prev_cached(ctx, current)) {
+      chg_current_ref(ctx.state, n->ref);
+      if (!t(ctx, *n->rec)) return false;
+      put_ref<state::prev_search_ref>(m, n->ref);
+      return true;
+    }
   }
   // The neighbours of a record that is no longer in the chain are unknown:
   // the walk ends there.
@@ -285,6 +303,8 @@ bool check_next_term(Context& ctx, const tmpl& t, Ref current, std::string_view 
   beep(ctx);
   return true;
 }
+
+}  // namespace
 
 // ---- browse keys ---------------------------------------------------------------
 

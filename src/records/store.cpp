@@ -81,29 +81,16 @@ std::optional<std::size_t> place_of(Context& ctx, RecordCache& c, Ref ref) {
   return it->second;
 }
 
-// The next field of the current record, moved to the holding facts.
-std::optional<state::value> get_prop(Context& ctx) {
-  auto& cur = ctx.state.currec;
-  auto f = cur.first<state::value>();
-  if (!f) return std::nullopt;
-  cur.remove_first<state::value>([](const state::value&) { return true; });
-  ctx.records.holding.add(v{f->field, f->text});
-  return f;
-}
-
 // Every value fact as (name, value, kind), the facts themselves left as
 // they were.
 template <class Each>
 void collect_props(Context& ctx, Each each) {
-  ctx.records.holding.clear();
   const std::string sep = state::get_listsep(ctx.state);
-  while (auto f = get_prop(ctx)) {
-    std::string kind = get_prop_type(ctx.state, state::up_low_r(f->field));
-    propval pv = state::str_val(kind, f->text, sep);
-    each(std::move(f->field), std::move(pv), std::move(kind));
+  for (const state::value& f : ctx.state.currec.all<state::value>()) {
+    std::string kind = get_prop_type(ctx.state, state::up_low_r(f.field));
+    propval pv = state::str_val(kind, f.text, sep);
+    each(f.field, std::move(pv), std::move(kind));
   }
-  for (const v& h : ctx.records.holding.all<v>()) ctx.state.currec.add(state::value{h.field, h.text});
-  ctx.records.holding.clear();
 }
 
 void commit(Context& ctx) { store_engine(ctx).db_flush(db_selector::bib); }
@@ -137,6 +124,8 @@ dbrecord get_rec(Context& ctx) {
   if (get_db_format(ctx.state, 2)) {
     std::vector<prnam> names;
     std::vector<propval> values;
+    names.reserve(ctx.state.currec.count<state::value>());
+    values.reserve(names.capacity());
     collect_props(ctx, [&](std::string name, propval pv, std::string kind) {
       names.push_back(prnam{std::move(name), std::move(kind)});
       values.push_back(std::move(pv));
@@ -145,6 +134,7 @@ dbrecord get_rec(Context& ctx) {
     return rec_r2{type, recbody_obrf{t, std::move(values)}, object};
   }
   std::vector<prop> props;
+  props.reserve(ctx.state.currec.count<state::value>());
   collect_props(ctx, [&](std::string name, propval pv, std::string kind) {
     props.push_back(prop_pr{std::move(name), std::move(pv), std::move(kind)});
   });
@@ -163,9 +153,11 @@ std::optional<Ref> add_rec(Context& ctx) {
     c.by_ref.emplace(ref.id, shared);
     push_order(c, ref, std::move(shared));
   }
-  commit(ctx);
+  if (!ctx.records.defer_commit) commit(ctx);
   return ref;
 }
+
+void commit_records(Context& ctx) { commit(ctx); }
 
 void update_rec(Context& ctx, Ref ref) {
   if (!record_live(ctx, ref)) throw RunError(termdb::kErrInvalidRef, ref_text(ref));
@@ -193,6 +185,12 @@ bool add_db(Context& ctx, ui::winhandle parent) {
   return false;
 }
 
+const dbrecord* cached_record(Context& ctx, Ref ref) {
+  const RecordCache& c = sync(ctx);
+  auto it = c.by_ref.find(ref.id);
+  return it == c.by_ref.end() ? nullptr : it->second.get();
+}
+
 bool record_live(Context& ctx, Ref ref) {
   // A record decoded in this epoch is still in "general".
   if (sync(ctx).by_ref.count(ref.id)) return true;
@@ -210,7 +208,57 @@ std::shared_ptr<const dbrecord> record_at(Context& ctx, Ref ref) {
   if (it != c.by_ref.end()) return it->second;
   if (store_engine(ctx).ref_chain(db_selector::bib, ref) != kGeneral)
     throw RunError(termdb::kErrInvalidRef, ref_text(ref));
+  if (ctx.records.streaming)
+    return std::make_shared<const dbrecord>(decode_record(store_engine(ctx).ref_term(db_selector::bib, ref)));
   return remember(c, ref, store_engine(ctx).ref_term(db_selector::bib, ref));
+}
+
+StreamingWalk::StreamingWalk(Context& ctx) : ctx_(ctx), was_(ctx.records.streaming), cache_kib_(0) {
+  ctx.records.streaming = true;
+  if (!ctx.db->is_open(db_selector::bib)) return;
+  cache_kib_ = ctx.db->cache_kib(db_selector::bib);
+  if (cache_kib_ > kStreamCacheKib) ctx.db->set_cache_kib(db_selector::bib, kStreamCacheKib);
+}
+
+StreamingWalk::~StreamingWalk() {
+  ctx_.records.streaming = was_;
+  if (cache_kib_ > kStreamCacheKib && ctx_.db->is_open(db_selector::bib)) {
+    try {
+      ctx_.db->set_cache_kib(db_selector::bib, cache_kib_);
+    } catch (const RunError&) {
+    }
+  }
+}
+
+std::vector<Ref> record_refs(Context& ctx) {
+  std::vector<Ref> refs;
+  store_engine(ctx).chain_terms(db_selector::bib, kGeneral, [&](Ref ref, const std::string&) {
+    refs.push_back(ref);
+    return false;
+  });
+  return refs;
+}
+
+void stream_records(Context& ctx, const std::vector<Ref>& refs, FnRef<void(Ref, const dbrecord*)> each) {
+  RecordCache& c = sync(ctx);
+  auto visit = [&](Ref ref, const std::string* term) {
+    auto it = c.by_ref.find(ref.id);
+    if (it != c.by_ref.end()) return each(ref, it->second.get());
+    const dbrecord rec = decode_record(term ? *term : store_engine(ctx).ref_term(db_selector::bib, ref));
+    each(ref, &rec);
+  };
+  std::size_t i = 0;
+  // A pass along the chain costs one read a record; worth it for a long list.
+  if (refs.size() >= 256)
+    store_engine(ctx).chain_terms(db_selector::bib, kGeneral, [&](Ref ref, const std::string& term) {
+      if (ref.id != refs[i].id) return false;
+      visit(ref, &term);
+      return ++i == refs.size();
+    });
+  for (; i < refs.size(); ++i) {
+    if (!record_live(ctx, refs[i])) each(refs[i], nullptr);
+    else visit(refs[i], nullptr);
+  }
 }
 
 std::optional<Ref> next_record(Context& ctx, Ref ref) {
@@ -223,6 +271,20 @@ std::optional<Ref> next_record(Context& ctx, Ref ref) {
   if (*at + 1 < c.order->size()) return (*c.order)[*at + 1].ref;
   if (c.complete) return std::nullopt;
   return store_engine(ctx).chain_next(db_selector::bib, ref);  // a term that is no record
+}
+
+const CachedRecord* next_cached(Context& ctx, Ref ref) {
+  RecordCache& c = sync(ctx);
+  auto at = place_of(ctx, c, ref);
+  if (!at) return nullptr;
+  if (*at + 1 >= c.order->size()) extend(ctx, c, c.order->size(), true);
+  return *at + 1 < c.order->size() ? &(*c.order)[*at + 1] : nullptr;
+}
+
+const CachedRecord* prev_cached(Context& ctx, Ref ref) {
+  RecordCache& c = sync(ctx);
+  auto at = place_of(ctx, c, ref);
+  return at && *at > 0 ? &(*c.order)[*at - 1] : nullptr;
 }
 
 std::optional<Ref> prev_record(Context& ctx, Ref ref) {

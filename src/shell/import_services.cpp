@@ -37,13 +37,17 @@ class LogSink final : public ui::Ui::Sink {
   void write(std::string_view bytes) override {
     if (f_.is_open()) f_.write(bytes);
   }
+  void flush() override {
+    if (f_.is_open()) f_.flush();
+  }
 
  private:
   fs::TextFile& f_;
 };
 }  // namespace
 
-void CoreNeighbours::imp_data(Context& ctx, const std::string& file, fs::TextFile&, fs::TextFile& logfil) {
+import_report::ImportResult CoreNeighbours::imp_data(Context& ctx, const std::string& file, fs::TextFile&,
+                                                     fs::TextFile& logfil) {
   // The file is read by its name as bytes; `infil` only proves it opens.
   struct Borrow {
     Context& ctx;
@@ -53,6 +57,7 @@ void CoreNeighbours::imp_data(Context& ctx, const std::string& file, fs::TextFil
   ctx.records.log = std::make_unique<LogSink>(logfil);
   const import_report::ImportResult r = import_report::imp_data(ctx, file, entities_);
   import_report::log_error(ctx, file, r);
+  return r;
 }
 
 bool CoreNeighbours::rep_gen(Context& ctx, winhandle parent, int mode, EditorFn editor) {

@@ -48,9 +48,9 @@ class Neighbours {
   virtual void read_imp_cfg(Context& ctx) = 0;
   virtual void read_field_syn(Context& ctx) = 0;
   virtual std::string make_imp_mask(Context& ctx) = 0;
-  // Imports the file open in `infil`, logging to `logfil`.
-  virtual void imp_data(Context& ctx, const std::string& file, fs::TextFile& infil,
-                        fs::TextFile& logfil) = 0;
+  // Imports the file open in `infil`, logging to `logfil`; what it gave.
+  virtual import_report::ImportResult imp_data(Context& ctx, const std::string& file, fs::TextFile& infil,
+                                               fs::TextFile& logfil) = 0;
   // `editor` opens an editor window with a text (the written report when
   // "Show in editor" is set).
   using EditorFn = FnRef<bool(winhandle parent, const std::string& text)>;
@@ -85,7 +85,9 @@ class StandInNeighbours : public Neighbours {
   void read_imp_cfg(Context&) override {}
   void read_field_syn(Context& ctx) override;  // the thesaurus as a fact file
   std::string make_imp_mask(Context&) override { return "*.txt"; }
-  void imp_data(Context&, const std::string&, fs::TextFile&, fs::TextFile&) override {}
+  import_report::ImportResult imp_data(Context&, const std::string&, fs::TextFile&, fs::TextFile&) override {
+    return {};
+  }
   bool rep_gen(Context& ctx, winhandle, int, EditorFn) override { return beeps(ctx); }
   bool misc(Context& ctx, int) override { return beeps(ctx); }
   bool process(Context& ctx, int) override { return beeps(ctx); }
@@ -126,7 +128,8 @@ class CoreNeighbours : public StandInNeighbours {
   void read_imp_cfg(Context& ctx) override;
   void read_field_syn(Context& ctx) override;
   std::string make_imp_mask(Context& ctx) override;
-  void imp_data(Context& ctx, const std::string& file, fs::TextFile& infil, fs::TextFile& logfil) override;
+  import_report::ImportResult imp_data(Context& ctx, const std::string& file, fs::TextFile& infil,
+                                       fs::TextFile& logfil) override;
   // The Report menu's items: the file ("Report", "*.txt", types "*.txt" and
   // "*.doc"), then the report, shown in an editor window when the setting
   // asks for it; a beep and false on Cancel.

@@ -3,9 +3,11 @@
 #include "records/records_state.h"
 
 #include <cerrno>
+#include <filesystem>
 
 #include "dialogue/dialogue.h"
 #include "dialogue/file_commands.h"
+#include "import_report/command.h"
 #include "kb/kb.h"
 #include "lexicon/store.h"
 #include "platform/facts/fact_table.h"
@@ -413,13 +415,36 @@ bool Shell::import_files() {
     n_.read_field_syn(c);
     replace_fact(c.state.main, state::w_mode{"import"});
     state::set_wait_cursor(*c.ui, c.state.main, frame_.task_window());
+    import_report::ImportTotals totals;
     for (const state::f_names& f : std::deque(c.state.main.all<state::f_names>())) {
       c.ui->process_events();
+      // A file that cannot be read is skipped with its message; the import
+      // goes on with the next one.
       fs::TextFile infil;
-      infil.open(f.value, fs::TextFile::Mode::read);
-      n_.imp_data(c, f.value, infil, logfil_);
-      infil.close();
+      import_report::ImportResult r;
+      std::error_code ec;
+      if (std::filesystem::is_directory(f.value, ec)) {
+        r.not_read = true;
+        r.error = "a folder, not a file";
+      } else {
+        try {
+          infil.open(f.value, fs::TextFile::Mode::read);
+        } catch (const RunError& e) {
+          r.not_read = true;
+          r.error = dialogue::get_errmsg(c, e.code());
+          if (!r.error.empty() && r.error.back() == '.') r.error.pop_back();
+        }
+      }
+      if (r.not_read) {
+        c.ui->message_append(import_report::not_read_message(f.value, r) + "\n");
+        logfil_.write(f.value + "(0): " + r.error + "\n");
+      } else {
+        r = n_.imp_data(c, f.value, infil, logfil_);
+        infil.close();
+      }
+      totals.add(r);
     }
+    c.ui->message_append(totals.summary());
   } catch (...) {
     import_cleanup();
     throw;

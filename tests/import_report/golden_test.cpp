@@ -46,7 +46,8 @@ std::string crlf(const std::string& s) {
 TEST(Golden, ImportReportsAndExport) {
   kq::test::TempDir dir;
   for (const char* f : {"lib.cfg", "f_syn.thr", "in.txt"}) fsys::copy_file(kGolden / f, dir.file(f));
-  EXPECT_EQ(run(dir, "import lib.dba in.txt"), "imported(\"in.txt\",3,0)\n");
+  const std::string imported = run(dir, "import lib.dba in.txt");
+  EXPECT_EQ(imported.substr(0, imported.find('\n') + 1), "imported(\"in.txt\",3,0)\n");
   EXPECT_EQ(run(dir, "terms lib.dba general"), slurp(kGolden / "terms.txt"));
   EXPECT_EQ(run(dir, "mark lib.dba all"), "");
   for (int mode = 1; mode <= 5; ++mode) {

@@ -1,7 +1,9 @@
 // Whole imports of small files under rules, read back from the database.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -239,6 +241,114 @@ TEST_F(ImportTest, Utf8BecomesWindows1251WithReplacementsCounted) {
   EXPECT_EQ(run("#title\n\xCC\xE8\xF0\n", &r), Recs{"text:title=\xCC\xE8\xF0|"});
   EXPECT_EQ(r.replaced, 0);
   EXPECT_EQ(run("", &r), Recs{});
+}
+
+TEST_F(ImportTest, ValueOnTheSameLineKeepsValuesOverBlankAndWrappedLines) {
+  const char* vsl = "imp_fldnst_val(\"#\")\nimp_vsl_flag\nprop_type(\"keywords\",\"multiline\")\nlistsep(\";\")\n"
+                    "prop_type(\"source\",\"bib source\")\n";
+  const char* plain = "imp_fldnst_val(\"#\")\nprop_type(\"keywords\",\"multiline\")\nlistsep(\";\")\n";
+  const Case cases[] = {
+      {"a blank line ends the field and keeps its value", vsl, "", "#record\n#title: A\n#year: 1999\n\n",
+       {"text:title=A|year=1999|"}},
+      {"blanks and tabs only", vsl, "", "#record\n#year: 1999\n \t \nlost\n#title: A\n",
+       {"text:year=1999|title=A|"}},
+      {"continuation lines joined with one blank", vsl, "",
+       "#title: An approach to the\n   classroom  \nof today\n\n#year: 2001\n",
+       {"text:title=An approach to the classroom of today|year=2001|"}},
+      {"an empty same-line value takes the next line", vsl, "", "#title:\nA study\n#author\nSmith\n",
+       {"text:title=A study|author=Smith|"}},
+      {"the text keeps its empty lines", vsl, "", "#text\na\n\n \nb\n#title: T\n",
+       {"text:title=T|#a\n\n \nb\n"}},
+      {"a multiline field ends at a blank line", vsl, "", "#keywords: alpha\nbeta\n\nlost\n",
+       {"text:keywords=alpha; beta|"}},
+      {"an empty multiline value takes no separator", vsl, "", "#keywords:\nalpha; beta\n",
+       {"text:keywords=alpha; beta|"}},
+      {"an empty source gives way to its parts", vsl, "", "#source:\nJ|P\n\n#source:\n\n",
+       {"text:source1=|source2=|"}},
+      {"the empty line before a record mark is no text", vsl, "", "#record\n#text\na\n\n#record\n#text:\n\n",
+       {"text:#a\n", "text:"}},
+      {"setting off: the line after the name is the value", plain, "", "#title: x\nA\nlost\n#year\n\n2000\n",
+       {"text:title=A|year=|"}},
+      {"setting off: multiline field", plain, "", "#keywords\nalpha\n\n", {"text:keywords=alpha; |"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rules(c.rules);
+    put("f_syn.thr", c.thesaurus);
+    EXPECT_EQ(run(c.input), c.want);
+  }
+  // Wrapped HTML lines: every fragment is kept.
+  rules(std::string(vsl) + "inp_format(\"html\")\n");
+  EXPECT_EQ(run("#record\n<P>#title: Teaching reading in the<BR>\n<I>primary</I>\nclassroom</P>\n<P>\n"),
+            Recs{"text:title=Teaching reading in the primary classroom|"});
+}
+
+TEST_F(ImportTest, CharactersOutsideWindows1251AreCountedOverTheFilesAndNamed) {
+  rules("imp_fldnst_val(\"#\")\nimp_vsl_flag\nimp_out_log_flag\nprop_type(\"authors\",\"multiline\")\n"
+        "listsep(\";\")\n");
+  // Müller, Dvořák, Poincaré; Ça: ü ř á é Ç have no Windows-1251 form, the
+  // Cyrillic Мир has.
+  put("a.txt", "#record\n#authors: M\xC3\xBCller, K.\nDvo\xC5\x99\xC3\xA1k, A.\n#title: Poincar\xC3\xA9 \xD0\x9C\xD0\xB8\xD1\x80\n"
+               "#record\n#title: plain\n#text\nAbout M\xC3\xBCller\n");
+  put("b.txt", "#record\n#title: \xC3\x87" "a va\n#record\n#title: clean\n");
+  std::vector<ImportResult> each;
+  const auto totals = import_report::import_files(ctx, {tmp.file("a.txt"), tmp.file("b.txt")}, entities,
+                                                  [&](const std::string&, const ImportResult& r) { each.push_back(r); });
+  ASSERT_EQ(each.size(), 2u);
+  EXPECT_EQ(each[0].replaced, 5);
+  EXPECT_EQ(each[0].lost_records, 2);
+  EXPECT_EQ(each[1].replaced, 1);
+  EXPECT_EQ(totals.replaced, 6);
+  EXPECT_EQ(totals.lost_records, 3);
+  EXPECT_NE(ui.message_text().find("Import: 4 records stored. 6 characters in 3 records could not be kept in "
+                                   "Windows-1251 (stored as \"?\")"),
+            std::string::npos)
+      << ui.message_text();
+  std::ifstream log(tmp.file("kq.log"));
+  std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  const std::string a = tmp.file("a.txt"), b = tmp.file("b.txt");
+  EXPECT_EQ(text, a + ": record 1 (line 2), authors: \"M\xC3\xBCller, K.\"\r\n" +
+                      a + ": record 1 (line 3), authors: \"Dvo\xC5\x99\xC3\xA1k, A.\"\r\n" +
+                      a + ": record 1 (line 4), title: \"Poincar\xC3\xA9 \xD0\x9C\xD0\xB8\xD1\x80\"\r\n" +
+                      a + ": record 2 (line 8), text: \"About M\xC3\xBCller\"\r\n" +
+                      b + ": record 1 (line 2), title: \"\xC3\x87" "a va\"\r\n");
+  // The records hold "?" in their places.
+  records::open_db(ctx);
+  records::read_value(ctx, Ref{1});
+  EXPECT_EQ(records::get_value1(ctx.state, "authors").value_or(""), "M?ller, K.; Dvo??k, A.");
+  records::close_db(ctx);
+
+  // Without Output LOG the count still reaches the message window.
+  rules("imp_fldnst_val(\"#\")\nimp_vsl_flag\n");
+  ui.message_clear();
+  std::remove(tmp.file("t.dba").c_str());
+  import_report::import_files(ctx, {b}, entities, [&](const std::string&, const ImportResult&) {});
+  EXPECT_NE(ui.message_text().find("1 character in 1 record could not be kept"), std::string::npos);
+  std::ifstream log2(tmp.file("kq.log"));
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(log2)), std::istreambuf_iterator<char>()), "");
+}
+
+TEST_F(ImportTest, FilesThatCannotBeReadAreSkippedAndCounted) {
+  rules("imp_fldnst_val(\"#\")\n");
+  put("a.txt", "#title\nA\n");
+  put("b.txt", "#title\nB\n");
+  std::filesystem::create_directory(tmp.file("sub"));
+  std::vector<std::string> seen;
+  const auto totals = import_report::import_files(
+      ctx, {tmp.file("a.txt"), tmp.file("missing.txt"), tmp.file("sub"), tmp.file("b.txt")}, entities,
+      [&](const std::string& f, const ImportResult& r) {
+        seen.push_back(std::filesystem::path(f).filename().string() + ":" + std::to_string(r.stored) +
+                       (r.not_read ? ":not read" : ""));
+      });
+  EXPECT_EQ(seen, (std::vector<std::string>{"a.txt:1", "missing.txt:0:not read", "sub:0:not read", "b.txt:1"}));
+  EXPECT_EQ(totals.not_read, 2);
+  const std::string m = ui.message_text();
+  EXPECT_NE(m.find("Cannot read " + tmp.file("missing.txt") + ": no such file; the file is skipped.\n"),
+            std::string::npos) << m;
+  EXPECT_NE(m.find("Cannot read " + tmp.file("sub") + ": a folder, not a file; the file is skipped.\n"),
+            std::string::npos) << m;
+  EXPECT_NE(m.find("Import: 2 records stored."), std::string::npos) << m;
+  EXPECT_NE(m.find("2 files of 4 could not be read.\n"), std::string::npos) << m;
 }
 
 TEST(DateFormat, ThreeTextFieldsOnly) {

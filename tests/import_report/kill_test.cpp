@@ -1,10 +1,13 @@
-// kill -9 in the middle of an import loses at most the record being written.
+// kill -9 in the middle of an import loses at most the batch being written.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <iterator>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -28,12 +31,14 @@ std::string kill_run(const kq::test::TempDir& dir, const std::string& args) {
   return out;
 }
 
-TEST(ImportKill, DatabaseStaysSoundAfterSigkill) {
+TEST(ImportKill, DatabaseStaysSoundAfterSigkillAndTheImportRunsAgainWithoutDuplicates) {
   kq::test::TempDir dir;
-  std::ofstream(dir.file("lib.cfg")) << "imp_fldnst_val(\"#\")\nhas_dic(\"title\")\n";
+  std::ofstream(dir.file("lib.cfg"))
+      << "imp_fldnst_val(\"#\")\nhas_dic(\"title\")\nident(\"title\")\nimp_chk_double_flag\nimp_nonstop_flag\n";
+  constexpr int kRecords = 50000;
   {
     std::ofstream in(dir.file("big.txt"));
-    for (int i = 0; i < 200000; ++i) in << "#record\n#title\nTitle number " << i << "\n#text\nbody\n";
+    for (int i = 0; i < kRecords; ++i) in << "#record\n#title\nTitle number " << i << "\n#text\nbody\n";
   }
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
@@ -43,20 +48,39 @@ TEST(ImportKill, DatabaseStaysSoundAfterSigkill) {
     ::execl(kqtool().c_str(), "kqtool", "records", "import", "lib.dba", "big.txt", static_cast<char*>(nullptr));
     ::_exit(3);
   }
-  // Wait until some records are in, then kill.
+  // Wait until the log says some batches are in, then kill.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  std::error_code ec;
+  auto log = [&] {
+    std::ifstream f(dir.file("kq.log"));
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  };
   while (std::chrono::steady_clock::now() < deadline &&
-         (std::filesystem::file_size(dir.file("lib.dba"), ec) < 200000 || ec))
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+         log().find(" records stored, line ") == std::string::npos)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ::kill(child, SIGKILL);
   int status = 0;
   ::waitpid(child, &status, 0);
   ASSERT_TRUE(WIFSIGNALED(status)) << "the import ended before it was killed";
+  // The log tells how far the import came: "big.txt: N records stored, line L read."
+  const std::string progress = log();
+  const std::size_t at = progress.rfind("big.txt: ");
+  ASSERT_NE(at, std::string::npos) << progress;
+  const int told = std::atoi(progress.c_str() + at + 9);
+  EXPECT_GT(told, 0);
+  EXPECT_LT(told, kRecords);
   EXPECT_EQ(kill_run(dir, "check lib.dba"), "ok\n");
-  // The file takes further imports.
-  std::ofstream(dir.file("one.txt")) << "#record\n#title\nLast\n";
-  EXPECT_EQ(kill_run(dir, "import lib.dba one.txt"), "imported(\"one.txt\",1,0)\n");
+  const auto stored = [&] {
+    const std::string keys = kill_run(dir, "keys lib.dba title");
+    return static_cast<int>(std::count(keys.begin(), keys.end(), '\n'));
+  };
+  const int before = stored();
+  EXPECT_GE(before, told);  // a commit is written before the log line that tells of it
+  // Running the import again adds the rest and nothing twice.
+  const std::string again = kill_run(dir, "import lib.dba big.txt");
+  EXPECT_EQ(again.substr(0, again.find('\n')),
+            "imported(\"big.txt\"," + std::to_string(kRecords - before) + "," + std::to_string(before) + ")")
+      << again;
+  EXPECT_EQ(stored(), kRecords);
   EXPECT_EQ(kill_run(dir, "check lib.dba"), "ok\n");
 }
 

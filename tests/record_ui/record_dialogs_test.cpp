@@ -19,10 +19,12 @@
 #include <map>
 
 #include "context/context.h"
+#include "platform/qt/cp1251.h"
 #include "platform/termdb/engine.h"
 #include "records/records.h"
 #include "state/registry.h"
 #include "state/state.h"
+
 
 namespace {
 
@@ -139,6 +141,22 @@ TEST_F(RecordDialogs, AddTypedRecordsAreStored) {
   EXPECT_EQ(recs[0], "r(\"paper\",[[pr(\"title\",s(\"First\"),\"string\")]],$[00])");
   EXPECT_EQ(recs[1], "r(\"paper\",[[pr(\"title\",s(\"Second\"),\"string\")]],$[00])");
   EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(RecordDialogs, TypedCharactersOutsideWindows1251GetAMessage) {
+  ASSERT_TRUE(records::add_db(ctx, task_handle));
+  QDialog* add = shown("Add");
+  ASSERT_TRUE(add);
+  auto* type = control<QLineEdit>(add, 10048);
+  QTest::keyClicks(type, "a ");
+  type->insert(QString::fromUtf8("\xD0\x9C\xD0\xB8\xD1\x80 "));  // Мир: kept
+  EXPECT_EQ(ui.message_text(), "");
+  type->insert(QString::fromUtf8("M\xC3\xBCller"));  // ü: pasted, not kept
+  EXPECT_EQ(ui.message_text(), "1 character here cannot be kept in Windows-1251: it is stored as \"?\".\n");
+  type->insert(QString::fromUtf8(" Dvo\xC5\x99\xC3\xA1k"));
+  EXPECT_NE(ui.message_text().find("3 characters here cannot"), std::string::npos) << ui.message_text();
+  EXPECT_EQ(ui::to_cp1251(type->text()), "a \xCC\xE8\xF0 M?ller Dvo??k");
+  press(add, 2);  // Cancel
 }
 
 TEST_F(RecordDialogs, TemplateOkOpensBrowseWhichStepsAndReopensTheTemplate) {

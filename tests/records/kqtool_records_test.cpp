@@ -84,6 +84,19 @@ TEST(KqtoolRecords, FormsPrintAsStated) {
   EXPECT_EQ(kqtool(dir, "frobnicate lib.dba").rc, 2);
 }
 
+TEST(KqtoolRecords, AddConvertsUtf8AsTheImportDoes) {
+  kq::test::TempDir dir;
+  // "Мир Müller" in UTF-8: the Cyrillic has a Windows-1251 form, ü none.
+  put(dir, "recs.txt", "type(\"Book\")\nvalue(\"title\",\"\xD0\x9C\xD0\xB8\xD1\x80 M\xC3\xBCller\")\n");
+  EXPECT_EQ(kqtool(dir, "add u.dba recs.txt").out, "~1\nreplaced(1)\n");
+  put(dir, "in.txt", "#title\n\xD0\x9C\xD0\xB8\xD1\x80 M\xC3\xBCller\n");
+  put(dir, "u.cfg", "imp_fldnst_val(\"#\")\n");
+  EXPECT_EQ(kqtool(dir, "import u.dba in.txt").rc, 0);
+  const std::string terms = kqtool(dir, "terms u.dba general").out;
+  EXPECT_EQ(terms, "~1 r(\"Book\",[[pr(\"title\",s(\"\xCC\xE8\xF0 M?ller\"),\"string\")]],$[00])\n"
+                   "~2 r(\"text\",[[pr(\"title\",s(\"\xCC\xE8\xF0 M?ller\"),\"string\")]],$[00])\n");
+}
+
 }  // namespace
 
 namespace {

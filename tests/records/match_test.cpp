@@ -23,6 +23,51 @@ TEST(Match, Wildcards) {
     EXPECT_EQ(compare_str(c.pattern, c.text), c.match) << c.pattern << " / " << c.text;
 }
 
+// The prepared template answers as templ_m over a grid of templates and
+// records, del_flag included.
+TEST(Match, PreparedTemplateAnswersAsTemplM) {
+  Context ctx;
+  ctx.state.dbcfg.add(state::comparison{"year", "re", "interval"});
+  ctx.state.dbcfg.add(state::comparison{"title", "string", "interval"});
+  ctx.state.dbcfg.add(state::prop_type{"authors", "list"});
+  auto rec = [](const char* type, std::vector<prop> props) { return dbrecord{rec_r{type, objl{std::move(props)}, {}}}; };
+  auto s = [](const char* name, const char* v) { return prop{prop_pr{name, propval_s{v}, "string"}}; };
+  auto l = [](const char* name, std::vector<std::string> v) {
+    return prop{prop_pr{name, propval_sl{std::move(v)}, "list"}};
+  };
+  const std::vector<dbrecord> recs = {
+      rec("Book", {s("Title", "A Study"), s("year", "1995"), l("authors", {"Smith, J.", "Jones"})}),
+      rec("book", {s("title", "study of smiths"), s("year", "n.d.")}),
+      rec("", {s("title", ""), l("title", {"a study"})}),
+      rec("Paper", {}),
+      dbrecord{rec_r{"Book", objl{}, {}}},
+  };
+  const std::vector<tmpl> tmpls = {
+      tmpl{"", {{s("title", "a study")}}},        tmpl{"book", {{s("title", "*study*")}}},
+      tmpl{"b*", {{s("title", "a*")}}},           tmpl{"*er", {{s("title", "")}}},
+      tmpl{"", {{s("title", "*smiths")}}},        tmpl{"", {{s("year", "1990<1999")}}},
+      tmpl{"", {{s("year", "1995")}}},            tmpl{"", {{l("authors", {"smith*"})}}},
+      tmpl{"", {{s("title", "*"), s("year", "*")}}}, tmpl{"", {{l("title", {"a study"})}}},
+      tmpl{"", {}},                               tmpl{"", {{}, {}}},
+      tmpl{"", {{s("nothing", "x")}}},            tmpl{"", {{s("title", "A STUDY")}}},
+      tmpl{"", {{s("year", "x<1999")}}},          tmpl{"", {{s("year", " 1995 <")}}},
+      tmpl{"", {{s("title", "a<b")}}},            tmpl{"", {{s("title", "<")}}},
+      tmpl{"", {{l("authors", {"smith*", "jones"})}}}, tmpl{"", {{l("authors", {"smith*", "brown"})}}},
+      tmpl{"", {{l("authors", {})}}},             tmpl{"", {{s("authors", "smith*")}}},
+  };
+  for (std::size_t i = 0; i < tmpls.size(); ++i)
+    for (std::size_t k = 0; k < recs.size(); ++k) {
+      SCOPED_TRACE(std::to_string(i) + " on " + std::to_string(k));
+      ctx.state.main.add(state::del_flag{});
+      const bool want = templ_m(ctx, tmpls[i], recs[k], 1);
+      const bool cleared = !ctx.state.main.has<state::del_flag>();
+      ctx.state.main.add(state::del_flag{});
+      EXPECT_EQ(TemplateMatcher(ctx.state, tmpls[i])(ctx, recs[k]), want);
+      EXPECT_EQ(!ctx.state.main.has<state::del_flag>(), cleared);
+      ctx.state.main.remove_all<state::del_flag>();
+    }
+}
+
 TEST(Match, Ranges) {
   state::State s;
   s.dbcfg.add(state::comparison{"year", "re", "interval"});

@@ -9,12 +9,15 @@
 
 namespace kq::shell::test {
 
-void FakeNeighbours::imp_data(Context& ctx, const std::string& file, fs::TextFile& infil,
-                              fs::TextFile& logfil) {
+import_report::ImportResult FakeNeighbours::imp_data(Context& ctx, const std::string& file, fs::TextFile& infil,
+                                                     fs::TextFile& logfil) {
   calls.push_back("imp_data " + fsys::path(file).filename().string());
   auto m = ctx.state.main.first<state::w_mode>();
   w_modes.push_back(m ? m->value : "");
   while (auto line = infil.read_line()) logfil.write(*line + "\n");
+  import_report::ImportResult r;
+  r.stored = 1;
+  return r;
 }
 
 void FakeNeighbours::read_imp_cfg(Context& ctx) {

@@ -35,8 +35,8 @@ class FakeNeighbours final : public StandInNeighbours {
     calls.push_back("templ_match");
     return templ_ok;
   }
-  void imp_data(Context& ctx, const std::string& file, fs::TextFile& infil,
-                fs::TextFile& logfil) override;
+  import_report::ImportResult imp_data(Context& ctx, const std::string& file, fs::TextFile& infil,
+                                       fs::TextFile& logfil) override;
   // Reads "import.cfg" as the program's neighbours do.
   void read_imp_cfg(Context& ctx) override;
   import_report::importcfg_facts entities;

@@ -281,13 +281,23 @@ TEST_F(ShellTest, ImportReadsEveryFileInOrderAndAlwaysCleansUp) {
   EXPECT_EQ(ctx().state.main.count<state::f_names>(), 3u);
   EXPECT_TRUE(frame->disabled.empty());
 
-  // A file that cannot be opened: the error box, and the clean-up all the same.
+  // A file that cannot be read, and a folder: each skipped with its message,
+  // the others imported, the count at the end.
   n.calls.clear();
-  ui.answer_files({path("a.txt"), path("missing.txt"), path("c.txt")});
+  ui.message_clear();
+  fsys::create_directory(dir / "sub");
+  ui.answer_files({path("a.txt"), path("missing.txt"), path("sub"), path("c.txt")});
   menu(id::import);
-  EXPECT_EQ(n.calls, (std::vector<std::string>{"open_db", "imp_data a.txt", "close_db"}));
-  ASSERT_EQ(errors().size(), 1u);
-  EXPECT_NE(errors()[0].find("missing.txt"), std::string::npos);
+  EXPECT_EQ(n.calls, (std::vector<std::string>{"open_db", "imp_data a.txt", "imp_data c.txt", "close_db"}));
+  EXPECT_TRUE(errors().empty());
+  const std::string m = ui.message_text();
+  EXPECT_NE(m.find("Cannot read " + path("missing.txt") + ": "), std::string::npos) << m;
+  EXPECT_NE(m.find("Cannot read " + path("sub") + ": a folder, not a file; the file is skipped."),
+            std::string::npos) << m;
+  EXPECT_NE(m.find("Import: 2 records stored. 0 characters in 0 records could not be kept"), std::string::npos)
+      << m;
+  EXPECT_NE(m.find("2 files of 4 could not be read."), std::string::npos) << m;
+  EXPECT_NE(read("kq.log").find("missing.txt(0): "), std::string::npos);
   EXPECT_FALSE(ctx().state.main.has<state::w_mode>());
   EXPECT_TRUE(frame->disabled.empty());
   EXPECT_FALSE(shell->import_running());

@@ -7,7 +7,9 @@
 //                               by an empty line; per record its reference,
 //                               "skip" or "break" (which stops); a line that
 //                               does not parse: "line N: ..." and nothing of
-//                               that record is stored
+//                               that record is stored. UTF-8 text is
+//                               converted as the import converts it, then
+//                               replaced(N) when N characters became "?"
 //   records terms DB CHAIN      "REF TERM" per term of the chain
 //   records keys DB TREE        "KEY REF" per entry, ascending, the key as a
 //                               term-text string
@@ -23,8 +25,9 @@
 //                               ("f_syn.thr" and "import.cfg" of the current
 //                               folder); per file imported("FILE",Stored,
 //                               Skipped) or import_error("FILE",Line,
-//                               "REASON",Stored), then replaced("FILE",N)
-//                               when N UTF-8 characters became "?"
+//                               "REASON",Stored), then replaced("FILE",N,R)
+//                               when N characters of R stored records
+//                               became "?"; at the end the closing message
 //   records report DB MODE OUT  the marked records in report mode 1-5 into
 //                               OUT (CR LF, as the Report menu writes it),
 //                               then what the message window received
@@ -387,9 +390,11 @@ int run_records(const tool::Args& all, std::ostream& out) {
         else
           out << "import_error(" << text_of(f) << "," << r.line << "," << text_of(r.error) << ","
               << r.stored << ")\n";
-        if (r.replaced > 0) out << "replaced(" << text_of(f) << "," << r.replaced << ")\n";
+        if (r.replaced > 0)
+          out << "replaced(" << text_of(f) << "," << r.replaced << "," << r.lost_records << ")\n";
         if (!r.error.empty()) rc = 1;
       });
+      out << ui.message_text();
       return rc;
     }
     if (form == "report") {
@@ -450,9 +455,17 @@ int run_records(const tool::Args& all, std::ostream& out) {
       for (const std::string& t : engine.bt_list(db_selector::bib))
         out << t << " " << engine.bt_statistics(*get_tree(ctx, t)).key_len << "\n";
     } else if (form == "add") {
+      int replaced = 0;
+      std::string error;
+      if (!import_report::input_text(text, replaced, error)) {
+        std::cerr << "records: " << error << "\n";
+        close_db(ctx);
+        return 1;
+      }
       open_log(ctx, std::string(kLogFile));
       if (!add_records(ctx, text, out)) rc = 1;
       close_log(ctx);
+      if (replaced > 0) out << "replaced(" << replaced << ")\n";
     } else if (form == "terms") {
       engine.chain_terms(db_selector::bib, args[2], [&](Ref r, const std::string& term) {
         out << ref_text(r) << " " << chain_term(args[2], term) << "\n";

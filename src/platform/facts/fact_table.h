@@ -137,6 +137,18 @@ class FactTable {
   bool remove_first(const K& fact) {
     return remove_first<K>([&](const K& f) { return f == fact; });
   }
+  // Makes `fact` the only fact of kind K (assigned in place when there is
+  // one already).
+  template <class K>
+  void put(K fact) {
+    auto& l = list<K>();
+    if (l.size() == 1) {
+      l.front() = std::move(fact);
+    } else {
+      l.clear();
+      l.push_back(std::move(fact));
+    }
+  }
   // Removes every fact of kind K.
   template <class K>
   void remove_all() {

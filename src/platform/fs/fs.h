@@ -63,7 +63,7 @@ class TextFile final : public ui::Ui::Sink {
   void write(std::string_view bytes) override;
   // What was written reaches the file (for a reader of the path).
   // REQUIRES: open for write or append.
-  void flush();
+  void flush() override;
   // The next line without its line end and CRs; nullopt at the end. The
   // last line may lack its line feed. REQUIRES: open for read.
   std::optional<std::string> read_line();

@@ -1,7 +1,10 @@
 #include "platform/qt/cp1251.h"
 
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <array>
 #include <cstdint>
+#include <memory>
 
 namespace kq::ui {
 
@@ -58,6 +61,47 @@ std::string to_cp1251(const QString& text) {
     out.push_back(to_byte(u));
   }
   return out;
+}
+
+int unrepresentable(const QString& text) {
+  int n = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t u = text[i].unicode();
+    if (QChar::isHighSurrogate(u) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+      ++i;
+      ++n;
+    } else if (u >= 0x80 && to_byte(u) == '?') {
+      ++n;
+    }
+  }
+  return n;
+}
+
+std::string unrepresentable_message(int n) {
+  return std::to_string(n) + (n == 1 ? " character here cannot be kept in Windows-1251: it is"
+                                      : " characters here cannot be kept in Windows-1251: they are") +
+         " stored as \"?\".";
+}
+
+namespace {
+// Tells once for each rise of the count of characters the code page lacks.
+template <class Edit, class Text>
+void watch(Edit* edit, TellFn tell, Text text) {
+  auto shown = std::make_shared<int>(unrepresentable(text(edit)));
+  QObject::connect(edit, &Edit::textChanged, edit, [edit, tell = std::move(tell), shown, text] {
+    const int n = unrepresentable(text(edit));
+    if (n > *shown) tell(unrepresentable_message(n));
+    *shown = n;
+  });
+}
+}  // namespace
+
+void watch_cp1251(QLineEdit* edit, TellFn tell) {
+  watch(edit, std::move(tell), [](QLineEdit* e) { return e->text(); });
+}
+
+void watch_cp1251(QPlainTextEdit* edit, TellFn tell) {
+  watch(edit, std::move(tell), [](QPlainTextEdit* e) { return e->toPlainText(); });
 }
 
 }  // namespace kq::ui

@@ -8,12 +8,29 @@
 // Characters outside the code page become '?'.
 
 #include <QString>
+#include <functional>
 #include <string>
 #include <string_view>
+
+class QLineEdit;
+class QPlainTextEdit;
 
 namespace kq::ui {
 
 QString from_cp1251(std::string_view bytes);
 std::string to_cp1251(const QString& text);
+// The characters of `text` that the code page cannot hold.
+int unrepresentable(const QString& text);
+
+// Text typed or pasted into an edit that the code page cannot hold is not
+// lost silently: whenever the edit's text comes to hold more such
+// characters than it did, `tell` gets the message
+// "N characters here cannot be kept in Windows-1251: they are stored as "?"."
+// ("1 character ...: it is stored ...")
+// (in Windows-1251). The watch lives as long as the edit.
+using TellFn = std::function<void(const std::string& message)>;
+void watch_cp1251(QLineEdit* edit, TellFn tell);
+void watch_cp1251(QPlainTextEdit* edit, TellFn tell);
+std::string unrepresentable_message(int n);
 
 }  // namespace kq::ui

@@ -1308,6 +1308,7 @@ struct Cursor {
   sqlite3_stmt* fwd = nullptr;  // (key, dup) > (?2, ?3) ascending
   sqlite3_stmt* bwd = nullptr;  // (key, dup) < (?2, ?3) descending
   sqlite3_stmt* all_bwd = nullptr;  // every entry descending
+  sqlite3_stmt* has = nullptr;  // a row under (tree, ?2): key_present
   sqlite3_stmt* kept = nullptr;
   std::uint64_t kept_gen = 0;
 
@@ -1315,6 +1316,7 @@ struct Cursor {
     sqlite3_finalize(fwd);
     sqlite3_finalize(bwd);
     sqlite3_finalize(all_bwd);
+    sqlite3_finalize(has);
   }
 
   void drop_kept() {
@@ -1442,6 +1444,23 @@ struct Cursor {
     if (advance()) return true;
     place = Place::behind;
     return false;
+  }
+
+  // Whether an entry has `key`; the cursor stays where it is.
+  bool contains(std::string_view key) {
+    if (Rows* r = rows()) {
+      const Row* row = r->ge(Row{key, 0, 0});
+      return row && row->view() == key;
+    }
+    sqlite3_stmt* s = prepared(has, "SELECT 1 FROM keys WHERE tree = ?1 AND key = ?2 LIMIT 1");
+    db->begin_read();
+    sqlite3_reset(s);
+    sqlite3_bind_int64(s, 1, tree);
+    sqlite3_bind_blob(s, 2, data_of(key), static_cast<int>(key.size()), SQLITE_STATIC);
+    const int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) db->storage_fault(rc);
+    return rc == SQLITE_ROW;
   }
 
   bool first() {
@@ -1762,6 +1781,16 @@ bool Engine::db_delete(const std::string& name, db_place place) {
 }
 
 void Engine::db_flush(db_selector sel) { impl_->commit(impl_->db(sel)); }
+
+std::int64_t Engine::cache_kib(db_selector sel) {
+  int rc = 0;
+  const std::int64_t v = query_int(impl_->db(sel).h, "PRAGMA cache_size", &rc);
+  return v < 0 ? -v : v * 4;  // pages of the default 4 KiB
+}
+
+void Engine::set_cache_kib(db_selector sel, std::int64_t kib) {
+  impl_->db(sel).exec(("PRAGMA cache_size = -" + std::to_string(kib)).c_str());
+}
 
 void Engine::commit() {
   for (auto& p : impl_->open)
@@ -2219,6 +2248,11 @@ std::optional<Ref> Engine::key_search(btree_sel bt, std::string_view key) {
   key = cut_key(key, c.key_len);
   if (!c.seek_ge(key, 0)) return std::nullopt;
   return ref_if(c.at.key == key, c);
+}
+
+bool Engine::key_present(btree_sel bt, std::string_view key) {
+  Cursor& c = impl_->cursor(bt);
+  return c.contains(cut_key(key, c.key_len));
 }
 
 bool Engine::key_search(btree_sel bt, std::string_view key, Ref ref) {

@@ -184,6 +184,12 @@ class Engine {
 
   bool is_open(db_selector sel) const noexcept;
 
+  // The page cache of the database under `sel`, in KiB (SQLite's
+  // cache_size); setting it smaller gives memory back at once. Raises
+  // kErrNotOpen.
+  std::int64_t cache_kib(db_selector sel);
+  void set_cache_kib(db_selector sel, std::int64_t kib);
+
   // ---- Chains ----------------------------------------------------------
   // Every function raises kErrNotOpen for a free selector; those taking a
   // Ref raise kErrInvalidRef when the ref is not in use in that database.
@@ -283,6 +289,9 @@ class Engine {
   // Seeks the entry (cut key, ref): true when present; else the cursor is
   // on the entry that would follow it (or behind the last).
   bool key_search(btree_sel bt, std::string_view key, Ref ref);
+  // Whether the tree holds `key` (cut to the key length), as key_search
+  // answers, without moving the cursor: one look-up, for a presence test.
+  bool key_present(btree_sel bt, std::string_view key);
 
   // Cursor moves; each gives the ref of the entry it lands on, nullopt
   // when there is none (see the cursor rules above).

@@ -124,6 +124,8 @@ class Ui {
    public:
     virtual ~Sink() = default;
     virtual void write(std::string_view bytes) = 0;
+    // What was written reaches its destination (a file: for a reader of it).
+    virtual void flush() {}
   };
 
   Ui() = default;

@@ -444,6 +444,27 @@ TEST_P(TermDb, KeysAreCutAndComparedByteByByte) {
   EXPECT_FALSE(db.key_search(bt, "abc"));
 }
 
+TEST_P(TermDb, KeyPresentAnswersAsTheSearchWithoutMovingTheCursor) {
+  for (bool kept : {false, true}) {
+    SCOPED_TRACE(kept ? "kept in memory" : "in the table");
+    auto bt = db.bt_create(kb, kept ? "m" : "t", 3, 4, true);
+    if (kept) db.bt_keep_in_memory(bt);
+    for (std::string k : {std::string("abcdef"), std::string("b"), std::string("a\0", 2)})
+      db.key_insert(bt, k, Ref{2});
+    ASSERT_TRUE(db.key_search(bt, "b"));
+    const std::string nul("a\0", 2);
+    for (std::string k : std::vector<std::string>{"abc", "abcxyz", "b", nul, "a", "ab", "c", ""}) {
+      SCOPED_TRACE(k);
+      EXPECT_EQ(db.key_present(bt, k), db.key_search(bt, k).has_value());
+      db.key_search(bt, "b");
+      EXPECT_EQ(db.key_present(bt, k), k == "abc" || k == "abcxyz" || k == "b" || k == nul);
+      EXPECT_EQ(db.key_current(bt)->key, "b");  // the cursor stays
+    }
+    db.key_delete(bt, "b", Ref{2});
+    EXPECT_FALSE(db.key_present(bt, "b"));
+  }
+}
+
 TEST_P(TermDb, DuplicateKeysFollowInReferenceOrder) {
   auto bt = db.bt_create(kb, "d", 10, 4, true);
   for (std::uint32_t r : {40u, 7u, 300u, 1u, 65536u}) db.key_insert(bt, "same", Ref{r});
