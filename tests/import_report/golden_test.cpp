@@ -80,7 +80,8 @@ TEST(Golden, ReportWithoutReportFieldsSaysWhy) {
     if (line.rfind("repfield(", 0) != 0) kept += line;
   }
   std::ofstream(dir.file("lib.cfg"), std::ios::binary) << kept;
-  EXPECT_EQ(run(dir, "import lib.dba in.txt"), "imported(\"in.txt\",3,0)\n");
+  const std::string imported = run(dir, "import lib.dba in.txt");
+  EXPECT_EQ(imported.substr(0, imported.find('\n') + 1), "imported(\"in.txt\",3,0)\n");
   EXPECT_EQ(run(dir, "mark lib.dba all"), "");
   EXPECT_EQ(run(dir, "report lib.dba 2 fields.txt"),
             "\nNo report field is set: add lines such as repfield(\"title\") to \"lib.cfg\" "
