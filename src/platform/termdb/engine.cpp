@@ -397,8 +397,22 @@ class Rows {
       for (const Row& r : v) f(r);
   }
 
+  // Appends x, which sorts after every row (loading in order): blocks are
+  // filled to kFill, leaving room for insertions without a split.
+  void push_back(const Row& x) {
+    if (blocks_.empty() || blocks_.back().size() >= kFill) {
+      blocks_.emplace_back().reserve(kFill);
+      tops_.push_back(x);
+    }
+    blocks_.back().push_back(x);
+    tops_.back() = x;
+    ++size_;
+    stamp_ = new_stamp();
+  }
+
  private:
   static constexpr std::size_t kBlock = 128;
+  static constexpr std::size_t kFill = kBlock - kBlock / 8;
   static constexpr std::size_t kNone = ~std::size_t{0};
 
   static std::uint64_t new_stamp() {
@@ -515,8 +529,10 @@ void put_op(std::string& out, std::string_view& last, const Row& row,
   last = key;
 }
 
-// Replays a run onto `rows`; false when the bytes are no run.
-bool replay(std::string_view ops, bool dups, Rows& rows) {
+// Calls each(row, deleted) for the changes of a run in order (a deletion's
+// row has the dup and ref 0); false when the bytes are no run.
+template <class F>
+bool each_op(std::string_view ops, bool dups, F each) {
   char key[kMemoryKeyLen];
   std::size_t len = 0, i = 0;
   while (i < ops.size()) {
@@ -532,14 +548,94 @@ bool replay(std::string_view ops, bool dups, Rows& rows) {
     if (!get_varint(ops, i, v) || v > 0xFFFFFFFFu) return false;
     std::string_view k(key, len);
     if (head & 0x80) {
-      rows.erase(Row{k, static_cast<std::int64_t>(v), 0});
+      each(Row{k, static_cast<std::int64_t>(v), 0}, true);
       continue;
     }
     const auto ref = static_cast<std::uint32_t>(v);
-    if (Row* there = rows.insert(Row{k, dups ? ref : 0, ref})) there->ref = ref;
+    each(Row{k, dups ? ref : 0, ref}, false);
   }
   return true;
 }
+
+// One change applied to `rows`: an insertion of a row that is there gives
+// it the new ref.
+void apply_op(Rows& rows, const Row& r, bool deleted) {
+  if (deleted) {
+    rows.erase(r);
+  } else if (Row* there = rows.insert(r)) {
+    there->ref = r.ref;
+  }
+}
+
+// Loads a tree kept in memory: its runs first, then its parts of tree_log,
+// with what replaying them one change after the other gives. The runs of a
+// tree written anew hold its rows in order and are appended as they come;
+// the parts' changes are gathered, sorted (the last change of an entry
+// holds) and merged in one pass, not inserted one by one.
+class RowsLoader {
+ public:
+  explicit RowsLoader(bool dups) : dups_(dups) {}
+
+  bool run(std::string_view ops) {
+    return each_op(ops, dups_, [&](const Row& r, bool deleted) {
+      if (!deleted && (rows_.size() == 0 || RowLess{}(*rows_.last(), r))) {
+        rows_.push_back(r);
+      } else {
+        apply_op(rows_, r, deleted);
+      }
+    });
+  }
+  bool part(std::string_view ops) {
+    return each_op(ops, dups_, [&](const Row& r, bool deleted) {
+      changes_.push_back({r, deleted});
+    });
+  }
+
+  Rows finish() {
+    if (changes_.empty()) return std::move(rows_);
+    std::stable_sort(changes_.begin(), changes_.end(),
+                     [](const Change& a, const Change& b) { return RowLess{}(a.row, b.row); });
+    // The last change of each entry.
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < changes_.size(); ++i) {
+      if (i + 1 < changes_.size() && same(changes_[i].row, changes_[i + 1].row)) continue;
+      changes_[n++] = changes_[i];
+    }
+    changes_.erase(changes_.begin() + static_cast<std::ptrdiff_t>(n), changes_.end());
+    // A few changes go in where they fall; more are merged with the rows.
+    if (8 * n < rows_.size()) {
+      for (const Change& c : changes_) apply_op(rows_, c.row, c.deleted);
+      return std::move(rows_);
+    }
+    Rows out;
+    std::size_t i = 0;
+    auto take_changes_before = [&](const Row* r) {
+      for (; i < n && (!r || RowLess{}(changes_[i].row, *r)); ++i)
+        if (!changes_[i].deleted) out.push_back(changes_[i].row);
+    };
+    rows_.each([&](const Row& r) {
+      take_changes_before(&r);
+      if (i < n && same(changes_[i].row, r)) {
+        if (!changes_[i].deleted) out.push_back(changes_[i].row);
+        ++i;
+      } else {
+        out.push_back(r);
+      }
+    });
+    take_changes_before(nullptr);
+    rows_ = Rows();
+    return out;
+  }
+
+ private:
+  struct Change {
+    Row row;
+    bool deleted;
+  };
+  bool dups_;
+  Rows rows_;
+  std::vector<Change> changes_;
+};
 
 // One SQLite connection: a file or a memory database.
 struct Db {
@@ -783,7 +879,7 @@ struct Db {
   // of tree_log.
   Rows& rows_of(std::int64_t tree, MemTree& m) {
     if (m.rows) return *m.rows;
-    Rows loaded;
+    RowsLoader loaded(m.dups);
     m.base_bytes = m.log_bytes = 0;
     begin_read();
     sqlite3_stmt* s = stmt(kRunsOfTree);
@@ -792,7 +888,7 @@ struct Db {
     bool sound = true;
     while (sound && (rc = sqlite3_step(s)) == SQLITE_ROW) {
       std::string_view ops = column_view(s, 1);
-      sound = replay(ops, m.dups, loaded);
+      sound = loaded.run(ops);
       m.base_bytes += ops.size();
     }
     sqlite3_reset(s);
@@ -808,7 +904,7 @@ struct Db {
             i += n;
             continue;
           }
-          sound = replay(row.substr(i, n), m.dups, loaded);
+          sound = loaded.part(row.substr(i, n));
           m.log_bytes += n;
           i += n;
         }
@@ -817,7 +913,7 @@ struct Db {
     }
     if (!sound) fail(kErrNotTermDb, "damaged tree");
     if (rc != SQLITE_DONE) storage_fault(rc);
-    m.rows = std::move(loaded);
+    m.rows = loaded.finish();
     return *m.rows;
   }
 
