@@ -357,6 +357,13 @@ class Rows {
     ++size_;
     stamp_ = new_stamp();
     const bool at_end = it == v.end();
+    if (v.size() == v.capacity()) {
+      // A block grows by doubling up to half its most and then once to its
+      // most, not to twice that: a tree's memory is mostly its blocks.
+      const auto at = it - v.begin();
+      v.reserve(v.size() < kBlock / 2 ? 2 * v.size() : kBlock + 1);
+      it = v.begin() + at;
+    }
     v.insert(it, x);
     if (at_end) tops_[b] = x;
     if (v.size() > kBlock) {
