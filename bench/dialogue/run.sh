@@ -4,9 +4,12 @@
 # questions; the statements also with one commit at the end of the text
 # (--commit-at-end) beside the commit after every sentence. Each run starts in a fresh work folder holding the default data
 # files; every figure is the median of REPETITIONS runs. An empty text gives
-# the start-up time, which the rates leave out. Last, 100,000 statements
-# (commit after every sentence) timed by /usr/bin/time -v for the peak
-# memory too, the median of LARGE_REPETITIONS runs (0 leaves the row out).
+# the start-up time, which the rates leave out. Last, the two large texts of
+# 100,000 statements (the statements, and "A is father of B." with distinct
+# names; commit after every sentence) timed by /usr/bin/time -v for the CPU
+# time and the peak memory too, the median of LARGE_REPETITIONS runs (0
+# leaves the rows out); then the first question after start on what each
+# stored: the time a question adds to a start, the median of REPETITIONS.
 #   bench/dialogue/run.sh [BUILD_DIR] [REPETITIONS] [LARGE_REPETITIONS]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -104,19 +107,48 @@ run_timed() {
     END { printf "%.2f %.2f %.1f\n", w, u + s, m / 1024 }' "$work/time.txt"
 }
 
+# first_question KB QUESTION: the median over $reps runs of the time the
+# question adds to a start on the stored knowledge base KB (a run of the
+# question less a run of the empty text, each on a fresh copy of KB).
+first_question() {
+  i=0
+  : >"$work/first"
+  while [ "$i" -lt "$reps" ]; do
+    for t in empty question; do
+      rm -rf "$work/run" && cp -r "$1" "$work/run"
+      text=$2
+      [ "$t" = empty ] && text=$work/texts/empty.txt
+      (cd "$work/run" && python3 -c '
+import subprocess, sys, time
+t = time.perf_counter()
+subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT)
+print("%.1f" % ((time.perf_counter() - t) * 1000))' "$tool" dialogue "$text") >"$work/first_$t"
+    done
+    echo "$(cat "$work/first_question") $(cat "$work/first_empty")" | awk '{ print $1 - $2 }' >>"$work/first"
+    i=$((i + 1))
+  done
+  median <"$work/first"
+}
+
 if [ "$large_reps" -gt 0 ]; then
   n=100000
-  i=0
-  : >"$work/times"
-  while [ "$i" -lt "$large_reps" ]; do run_timed "$work/texts/statements_$n.txt" >>"$work/times"; i=$((i + 1)); done
-  check "statements_$n"
-  t=$(cut -d' ' -f1 "$work/times" | median)
-  c=$(cut -d' ' -f2 "$work/times" | median)
-  m=$(cut -d' ' -f3 "$work/times" | median)
-  printf "%-16s %10s %10s %12s %10s\n" text "median s" "CPU s" "sentences/s" "peak MB"
-  printf "%-16s %10s %10s %12s %10s\n" "statements_$n" "$t" "$c" \
-    "$(echo "$t $t0 $n" | awk '{d = $1 - $2; if (d > 0) printf "%.0f", $3 / d; else print "-"}')" "$m"
-  echo "$t $m" | awk '{ printf "100,000 statements: %s s (aim: under 5 s), peak %s MB (aim: under 200 MB)\n", $1, $2 }'
-  echo "$t $t0 $t_statements_5000" | awk '{
+  printf "%-16s %10s %10s %12s %10s %14s\n" text "median s" "CPU s" "sentences/s" "peak MB" "first q. ms"
+  for kind in statements fathers; do
+    i=0
+    : >"$work/times"
+    while [ "$i" -lt "$large_reps" ]; do run_timed "$work/texts/${kind}_$n.txt" >>"$work/times"; i=$((i + 1)); done
+    check "${kind}_$n"
+    rm -rf "$work/kb_$kind" && mv "$work/run" "$work/kb_$kind"
+    t=$(cut -d' ' -f1 "$work/times" | median)
+    c=$(cut -d' ' -f2 "$work/times" | median)
+    m=$(cut -d' ' -f3 "$work/times" | median)
+    q=$(first_question "$work/kb_$kind" "$work/texts/first_$kind.txt")
+    eval "t_large_$kind=$t"
+    printf "%-16s %10s %10s %12s %10s %14s\n" "${kind}_$n" "$t" "$c" \
+      "$(echo "$t $t0 $n" | awk '{d = $1 - $2; if (d > 0) printf "%.0f", $3 / d; else print "-"}')" "$m" "$q"
+    echo "$c $m $q" | awk -v k="$kind" '{ printf "100,000 %s: %s CPU s (aim: 5 s), peak %s MB (aim: 100 MB), first question after start %s ms (aim: 15 ms)\n", k, $1, $2, $3 }'
+    rm -rf "$work/kb_$kind"
+  done
+  echo "$t_large_statements $t0 $t_statements_5000" | awk '{
     printf "growth 5,000 -> 100,000 statements: x%.2f (linear: x20)\n", ($1 - $2) / ($3 - $2) }'
 fi

@@ -1233,7 +1233,9 @@ void set_file_pragmas(Db& db) {
   // costs two syncs), else at checkpoint() and close.
   db.exec("PRAGMA synchronous = NORMAL");
   db.exec("PRAGMA wal_autocheckpoint = 10000");
-  db.exec("PRAGMA cache_size = -65536");  // KiB: keeps a large index in memory
+  // KiB: the pages a commit and a load touch, not the whole of a large file
+  // (kept trees and the entry caches hold what is read again and again).
+  db.exec("PRAGMA cache_size = -16384");
 }
 
 // One integer a query gives, or the SQLite error code (negated).
