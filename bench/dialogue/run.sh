@@ -107,12 +107,15 @@ run_timed() {
     END { printf "%.2f %.2f %.1f\n", w, u + s, m / 1024 }' "$work/time.txt"
 }
 
-# first_question KB QUESTION: the median over $reps runs of the time the
-# question adds to a start on the stored knowledge base KB (a run of the
-# question less a run of the empty text, each on a fresh copy of KB).
+# first_question KB QUESTION: "QUESTION_MS OPEN_MS": the medians over $reps
+# runs of the question and of the empty text on the stored knowledge base
+# KB (each on a fresh copy of it), less the start-up in a fresh folder: what
+# the first question after start costs with the stored knowledge base, and
+# what of it a start alone takes.
 first_question() {
   i=0
-  : >"$work/first"
+  : >"$work/first_question"
+  : >"$work/first_empty"
   while [ "$i" -lt "$reps" ]; do
     for t in empty question; do
       rm -rf "$work/run" && cp -r "$1" "$work/run"
@@ -122,17 +125,18 @@ first_question() {
 import subprocess, sys, time
 t = time.perf_counter()
 subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT)
-print("%.1f" % ((time.perf_counter() - t) * 1000))' "$tool" dialogue "$text") >"$work/first_$t"
+print("%.4f" % (time.perf_counter() - t))' "$tool" dialogue "$text") >>"$work/first_$t"
     done
-    echo "$(cat "$work/first_question") $(cat "$work/first_empty")" | awk '{ print $1 - $2 }' >>"$work/first"
     i=$((i + 1))
   done
-  median <"$work/first"
+  echo "$(median <"$work/first_question") $(median <"$work/first_empty") $t0" |
+    awk '{ printf "%.1f %.1f\n", ($1 - $3) * 1000, ($2 - $3) * 1000 }'
 }
 
 if [ "$large_reps" -gt 0 ]; then
   n=100000
-  printf "%-16s %10s %10s %12s %10s %14s\n" text "median s" "CPU s" "sentences/s" "peak MB" "first q. ms"
+  printf "%-16s %10s %10s %12s %10s %14s %8s\n" text "median s" "CPU s" "sentences/s" "peak MB" \
+    "first q. ms" "open ms"
   for kind in statements fathers; do
     i=0
     : >"$work/times"
@@ -142,10 +146,11 @@ if [ "$large_reps" -gt 0 ]; then
     t=$(cut -d' ' -f1 "$work/times" | median)
     c=$(cut -d' ' -f2 "$work/times" | median)
     m=$(cut -d' ' -f3 "$work/times" | median)
-    q=$(first_question "$work/kb_$kind" "$work/texts/first_$kind.txt")
+    set -- $(first_question "$work/kb_$kind" "$work/texts/first_$kind.txt")
+    q=$1 o=$2
     eval "t_large_$kind=$t"
-    printf "%-16s %10s %10s %12s %10s %14s\n" "${kind}_$n" "$t" "$c" \
-      "$(echo "$t $t0 $n" | awk '{d = $1 - $2; if (d > 0) printf "%.0f", $3 / d; else print "-"}')" "$m" "$q"
+    printf "%-16s %10s %10s %12s %10s %14s %8s\n" "${kind}_$n" "$t" "$c" \
+      "$(echo "$t $t0 $n" | awk '{d = $1 - $2; if (d > 0) printf "%.0f", $3 / d; else print "-"}')" "$m" "$q" "$o"
     echo "$c $m $q" | awk -v k="$kind" '{ printf "100,000 %s: %s CPU s (aim: 5 s), peak %s MB (aim: 100 MB), first question after start %s ms (aim: 15 ms)\n", k, $1, $2, $3 }'
     rm -rf "$work/kb_$kind"
   done

@@ -22,10 +22,10 @@
 // 0, the ends (chain id, last term as LEB128) of the chains whose `last`
 // column it has not been worth writing: a commit that appended to a chain
 // writes its end there and not in the chains row. When tree_log grows to
-// twice the runs, every kept tree is written anew, the chain ends go into
-// their rows and tree_log is emptied, in the same transaction; so is it when
-// a kept tree is deleted, so that no part of it can reach a tree that takes
-// its id later.
+// the size of the runs, every kept tree is written anew, the chain ends go
+// into their rows and tree_log is emptied, in the same transaction; so is it
+// when a kept tree is deleted, so that no part of it can reach a tree that
+// takes its id later.
 // Files of earlier layouts are converted at open, in one transaction:
 // layout 1 (the same without tree_log: each commit added a run per tree) by
 // adding tree_log; layout 0 (terms as they are, no mem column, no runs) by
@@ -58,6 +58,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -403,9 +404,18 @@ class Rows {
     for (const auto& v : blocks_)
       for (const Row& r : v) f(r);
   }
+  // Calls f on the rows in order until it returns true; whether it did.
+  template <class F>
+  bool any(F f) const {
+    for (const auto& v : blocks_)
+      for (const Row& r : v)
+        if (f(r)) return true;
+    return false;
+  }
 
-  // Appends x, which sorts after every row (loading in order): blocks are
-  // filled to kFill, leaving room for insertions without a split.
+  // Appends x, which sorts after every row, to rows being loaded (no place
+  // of them is taken yet, so the stamp stays): blocks are filled to kFill,
+  // leaving room for insertions without a split.
   void push_back(const Row& x) {
     if (blocks_.empty() || blocks_.back().size() >= kFill) {
       blocks_.emplace_back().reserve(kFill);
@@ -414,7 +424,6 @@ class Rows {
     blocks_.back().push_back(x);
     tops_.back() = x;
     ++size_;
-    stamp_ = new_stamp();
   }
 
  private:
@@ -514,14 +523,26 @@ bool get_varint(std::string_view s, std::size_t& i, std::uint64_t& v) {
 void put_op(std::string& out, std::string_view& last, const Row& row,
             std::optional<std::uint32_t> ref) {
   std::string_view key = row.view();
-  const std::size_t n = std::min(key.size(), last.size());
-  const std::size_t shared =
-      static_cast<std::size_t>(std::mismatch(key.begin(), key.begin() + n, last.begin()).first -
-                               key.begin());
+  std::size_t n = std::min(key.size(), last.size());
+  // The shared head, eight bytes at a time (the first byte that differs is
+  // the lowest of the difference on a little-endian machine).
+  std::size_t shared = 0;
+  for (; shared + 8 <= n; shared += 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, key.data() + shared, 8);
+    std::memcpy(&y, last.data() + shared, 8);
+    if (x != y) {
+      if constexpr (std::endian::native == std::endian::little) {
+        shared += static_cast<std::size_t>(__builtin_ctzll(x ^ y)) / 8;
+        n = shared;
+      }
+      break;
+    }
+  }
+  while (shared < n && key[shared] == last[shared]) ++shared;
   // At most 2 bytes of head, 32 of key and 5 of LEB128.
-  const std::size_t at = out.size();
-  out.resize(at + 2 + kMemoryKeyLen + 5);
-  char* p = out.data() + at;
+  char buf[2 + kMemoryKeyLen + 5];
+  char* p = buf;
   *p++ = static_cast<char>(shared | (ref ? 0 : 0x80));
   *p++ = static_cast<char>(key.size() - shared);
   std::memcpy(p, key.data() + shared, key.size() - shared);
@@ -532,7 +553,7 @@ void put_op(std::string& out, std::string_view& last, const Row& row,
     v >>= 7;
   }
   *p++ = static_cast<char>(v);
-  out.resize(static_cast<std::size_t>(p - out.data()));
+  out.append(buf, static_cast<std::size_t>(p - buf));
   last = key;
 }
 
@@ -1036,15 +1057,16 @@ struct Db {
   }
 
   // The changes of every tree kept in memory, as one row; every kept tree
-  // written anew when tree_log has grown to twice the runs (more saves
-  // little and makes the file larger).
+  // written anew when tree_log has grown to the size of the runs: a tree is
+  // loaded from its runs in one pass, while the log's changes are sorted
+  // first (a smaller bound makes the rewrites cost more than they save).
   void write_runs() {
     std::string row;
     for (auto& [tree, m] : mirrors) put_part(row, tree, m);
     put_tails(row);
     if (row.empty()) return;
     insert_log(row);
-    if (log_total > std::max<std::uint64_t>(2 * base_total, 1u << 16)) compact();
+    if (log_total > std::max<std::uint64_t>(base_total, 1u << 16)) compact();
   }
 
   // Every kept tree written anew as runs, tree_log emptied.
@@ -2333,9 +2355,7 @@ std::uint64_t Engine::bt_version(btree_sel bt) {
 bool Engine::bt_entries(btree_sel bt, FnRef<bool(std::string_view key, Ref ref)> each) {
   Cursor& c = impl_->cursor(bt);
   if (Rows* r = c.rows()) {
-    bool stopped = false;
-    r->each([&](const Row& row) { stopped = stopped || each(row.view(), Ref{row.ref}); });
-    return stopped;
+    return r->any([&](const Row& row) { return each(row.view(), Ref{row.ref}); });
   }
   Db& d = *c.db;
   d.begin_read();
