@@ -2378,6 +2378,38 @@ bool Engine::bt_entries(btree_sel bt, FnRef<bool(std::string_view key, Ref ref)>
   return false;
 }
 
+bool Engine::bt_entries_from(btree_sel bt, std::string_view from,
+                             FnRef<bool(std::string_view key, Ref ref)> each) {
+  Cursor& c = impl_->cursor(bt);
+  from = cut_key(from, c.key_len);
+  if (Rows* r = c.rows()) {
+    for (Rows::Hit h = r->ge_hit(Row{from, 0, 0}); h.row; h = r->after(h.at))
+      if (each(h.row->view(), Ref{h.row->ref})) return true;
+    return false;
+  }
+  Db& d = *c.db;
+  d.begin_read();
+  sqlite3_stmt* s = nullptr;
+  int rc = sqlite3_prepare_v2(
+      d.h, "SELECT key, ref FROM keys WHERE tree = ?1 AND key >= ?2 ORDER BY key, dup", -1, &s,
+      nullptr);
+  if (rc != SQLITE_OK) d.storage_fault(rc);
+  std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> own(s, sqlite3_finalize);
+  sqlite3_bind_int64(s, 1, c.tree);
+  sqlite3_bind_blob(s, 2, data_of(from), static_cast<int>(from.size()), SQLITE_STATIC);
+  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    const void* p = sqlite3_column_blob(s, 0);
+    std::string_view key(p ? static_cast<const char*>(p) : "",
+                         static_cast<std::size_t>(sqlite3_column_bytes(s, 0)));
+    if (each(key, Ref{static_cast<std::uint32_t>(sqlite3_column_int64(s, 1))})) return true;
+  }
+  if (rc != SQLITE_DONE) {
+    own.reset();
+    d.storage_fault(rc);
+  }
+  return false;
+}
+
 BtStats Engine::bt_statistics(btree_sel bt) {
   Cursor& c = impl_->cursor(bt);
   BtStats s;
