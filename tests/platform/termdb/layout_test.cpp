@@ -437,9 +437,11 @@ TEST_P(KeptTrees, ShareTheLogOfTheirChangesAndKeepApart) {
 // changes since the tree was written anew, about as many as it holds, and
 // twice as many; entries inserted, deleted and inserted again, with another
 // ref, across commits and within one.
-TEST_P(KeptTrees, ReadBackAtEverySizeOfTheLog) {
-  if (GetParam() != db_place::in_file) GTEST_SKIP() << "a memory database is never read back";
-  db.db_create(kb, name, GetParam());
+TEST(KeptTreesFile, ReadBackAtEverySizeOfTheLog) {
+  TempDir dir;
+  const std::string name = dir.file("kept.kbo");
+  Engine db;
+  db.db_create(kb, name, db_place::in_file);
   for (bool d : {true, false}) {
     const std::string plain = d ? "plain" : "plain1", kept = d ? "kept" : "kept1";
     db.bt_close(db.bt_create(kb, plain, 16, 4, d));
@@ -465,7 +467,7 @@ TEST_P(KeptTrees, ReadBackAtEverySizeOfTheLog) {
     if (commit % 7 != 0) continue;
     std::vector<Entry> want[2] = {entries(db, p[0]), entries(db, p[1])};
     db.db_close(kb);
-    db.db_open(kb, name, GetParam());
+    db.db_open(kb, name, db_place::in_file);
     EXPECT_EQ(entries(db, db.bt_open(kb, "kept")), want[0]) << "commit " << commit;
     EXPECT_EQ(entries(db, db.bt_open(kb, "kept1")), want[1]) << "commit " << commit;
   }
