@@ -1,6 +1,9 @@
 // The parts of a clause head a proper name can meet.
 #include "kb/head_names.h"
 
+#include "platform/facts/binary_codec.h"
+#include "platform/text/run_error.h"
+
 namespace kq::kb {
 
 using namespace terms;
@@ -59,12 +62,123 @@ bool leaves(const sterm& st, std::vector<const sterm*>& out, int depth) {
   }
 }
 
+// The binary form walked as read_binary_term reads it (the same levels
+// entered, the same counts bounded), as `leaves` walks the term: false as
+// soon as `leaves` would give false; a malformed block raises as decoding
+// it would.
+class BinaryLeaves {
+ public:
+  BinaryLeaves(facts::BinaryReader& r, std::vector<sterm>& out) : r_(r), out_(out) {}
+
+  // One sterm at `depth`.
+  bool term(int depth) {
+    r_.enter();
+    const auto k = static_cast<std::size_t>(r_.read_uint(1));
+    const bool ok = alternative(k, depth);
+    r_.leave();
+    return ok;
+  }
+  // A vector of sterm whose elements stand at `depth`.
+  bool terms(int depth) {
+    r_.enter();
+    const std::size_t n = r_.read_count(facts::detail::min_binary_size<sterm>());
+    for (std::size_t i = 0; i < n; ++i)
+      if (!term(depth)) return false;
+    r_.leave();
+    return true;
+  }
+
+ private:
+  facts::BinaryReader& r_;
+  std::vector<sterm>& out_;
+
+  // The fields of alternative k into `into`, as the decoder reads them.
+  void read(std::size_t k, sterm& into) {
+    facts::detail::read_binary_alternative(
+        r_, into, k, std::make_index_sequence<std::variant_size_v<sterm::Base>>{});
+  }
+  std::string text() {
+    std::string s;
+    facts::read_binary_term(r_, s);
+    return s;
+  }
+
+  bool alternative(std::size_t k, int depth) {
+    if (depth > kMaxHeadDepth) return false;
+    switch (k) {
+      case 0:  // v
+        return false;
+      case 1: {  // c
+        const std::string tag = text();
+        return !(!tag.empty() && tag[0] == 'f') && terms(depth + 1);
+      }
+      case 2:  // l
+        return term(depth + 1) && term(depth + 1);
+      case 5: {  // ml
+        std::int32_t or_flag = 0;
+        facts::read_binary_term(r_, or_flag);
+        return term(depth + 1);
+      }
+      case 6:  // ll
+        text();
+        return term(depth + 1) && term(depth + 1);
+      case 10:  // s
+      case 15:  // p
+        read(k, out_.emplace_back());
+        return true;
+      case 12: {  // w: nouns and pronouns
+        read(k, out_.emplace_back());
+        const auto& w = out_.back().as<sterm_w>();
+        if (!w.cls.is<lexicon::part_n>() && !w.cls.is<lexicon::part_pro>()) out_.pop_back();
+        return true;
+      }
+      case 13:  // e
+      case 14:  // le
+        return term(depth + 1);
+      case 16:  // fun
+      case 17:  // pred
+      case 18:  // comm
+        text();
+        return terms(depth + 1);
+      case 19:  // no
+        text();
+        return term(depth + 1);
+      default: {
+        sterm skipped;
+        read(k, skipped);
+        return true;
+      }
+    }
+  }
+};
+
 }  // namespace
 
 bool head_name_leaves(const sterml& head_args, std::vector<const sterm*>& out) {
   for (const sterm& x : head_args)
     if (!leaves(x, out, 0)) return false;
   return true;
+}
+
+bool head_name_leaves_of_entry(std::string_view entry, std::vector<sterm>& out) {
+  try {
+    facts::BinaryReader r(entry);
+    BinaryLeaves walk(r, out);
+    r.enter();  // kbentry
+    if (r.read_uint(1) != 0) return false;  // not kbentry_c
+    r.enter();  // its head
+    if (r.read_uint(1) != 1) return false;  // not a c term
+    std::string tag;
+    facts::read_binary_term(r, tag);
+    if (!walk.terms(0)) return false;
+    r.leave();
+    sterm body;
+    facts::read_binary_term(r, body);
+    r.leave();
+    return r.remaining() == 0;
+  } catch (const RunError&) {
+    return false;
+  }
 }
 
 }  // namespace kq::kb

@@ -300,6 +300,7 @@ class WordIndex {
     std::vector<std::string_view> words, texts;
     std::vector<std::string> made;
     std::vector<const terms::sterm*> leaves;
+    std::vector<terms::sterm> decoded;
   } scratch_;
 
   std::uint32_t head_id(std::string_view text) {
@@ -328,6 +329,9 @@ class WordIndex {
   }
   void read_head(Context& ctx, std::uint32_t ref);
   void file_head(std::uint32_t ref, const kbentry* e);
+  // The head of `ref` filed by the leaves in scratch_.leaves; `named`:
+  // they stand for the head (else it may meet any name).
+  void file_leaves(std::uint32_t ref, bool named);
   void drop_head(std::uint32_t ref);
   void sync_heads(Context& ctx);
   std::vector<const std::vector<std::uint32_t>*> name_lists(const NameNarrowing& names) const;
@@ -614,13 +618,20 @@ std::vector<const std::vector<WordIndex::Item>*> WordIndex::filter_lists(
 }
 
 void WordIndex::read_head(Context& ctx, std::uint32_t ref) {
-  std::optional<kbentry> e;
+  // Only the head's leaves are decoded, not the whole entry.
+  auto& decoded = scratch_.decoded;
+  decoded.clear();
+  bool named = false;
   try {
-    e = facts::from_binary<kbentry>(db(ctx).ref_term(db_selector::kb, Ref{ref}));
+    named = head_name_leaves_of_entry(db(ctx).ref_term(db_selector::kb, Ref{ref}), decoded);
   } catch (const RunError&) {
     // Not readable: left to the search, which meets the same error.
   }
-  file_head(ref, e ? &*e : nullptr);
+  auto& leaves = scratch_.leaves;
+  leaves.clear();
+  if (named)
+    for (const terms::sterm& l : decoded) leaves.push_back(&l);
+  file_leaves(ref, named);
 }
 
 void WordIndex::note_head(Ref ref, const kbentry& entry) {
@@ -631,20 +642,25 @@ void WordIndex::note_head(Ref ref, const kbentry& entry) {
 }
 
 void WordIndex::file_head(std::uint32_t ref, const kbentry* e) {
+  auto& leaves = scratch_.leaves;
+  leaves.clear();
+  const auto* c = e ? e->get_if<terms::kbentry_c>() : nullptr;
+  const auto* hc = c ? c->head.get_if<terms::sterm_c>() : nullptr;
+  file_leaves(ref, hc && head_name_leaves(hc->elems, leaves));
+}
+
+void WordIndex::file_leaves(std::uint32_t ref, bool named) {
   Head h;
-  // Read in place from the entry; only the texts of proper names are made.
+  // Read in place from the leaves; only the texts of proper names are made.
   // The lists are kept from one entry to the next.
   auto& words = scratch_.words;
   auto& texts = scratch_.texts;
   auto& made = scratch_.made;
-  auto& leaves = scratch_.leaves;
+  const auto& leaves = scratch_.leaves;
   words.clear();
   texts.clear();
   made.clear();
-  leaves.clear();
-  const auto* c = e ? e->get_if<terms::kbentry_c>() : nullptr;
-  const auto* hc = c ? c->head.get_if<terms::sterm_c>() : nullptr;
-  if (hc && head_name_leaves(hc->elems, leaves)) {
+  if (named) {
     h.open = false;
     made.reserve(leaves.size());
     for (const terms::sterm* l : leaves) {
