@@ -62,45 +62,57 @@ bool leaves(const sterm& st, std::vector<const sterm*>& out, int depth) {
   }
 }
 
-// The binary form walked as read_binary_term reads it (the same levels
-// entered, the same counts bounded), as `leaves` walks the term: false as
-// soon as `leaves` would give false; a malformed block raises as decoding
-// it would.
+// The binary form walked as the decoder reads it (binary_codec.h: the same
+// bytes read, the same counts bounded), as `leaves` walks the term: false as
+// soon as `leaves` would give false; a malformed block raises as decoding it
+// would. The head nests at most kMaxHeadDepth levels (two of the decoder's
+// each), far below the decoder's own limit, which is checked for the body.
 class BinaryLeaves {
  public:
-  BinaryLeaves(facts::BinaryReader& r, std::vector<sterm>& out) : r_(r), out_(out) {}
+  BinaryLeaves(std::string_view s, std::vector<sterm>& out) : s_(s), out_(out) {}
 
-  // One sterm at `depth`.
-  bool term(int depth) {
-    r_.enter();
-    const auto k = static_cast<std::size_t>(r_.read_uint(1));
-    const bool ok = alternative(k, depth);
-    r_.leave();
-    return ok;
+  std::size_t at() const { return p_; }
+  unsigned byte() {
+    if (p_ >= s_.size()) facts::BinaryReader::fail();
+    return static_cast<unsigned char>(s_[p_++]);
   }
+  std::uint32_t u32() {
+    if (s_.size() - p_ < 4) facts::BinaryReader::fail();
+    std::uint32_t v = 0;  // little-endian
+    for (std::size_t i = 4; i-- > 0;) v = v << 8 | static_cast<unsigned char>(s_[p_ + i]);
+    p_ += 4;
+    return v;
+  }
+  // A string: its count, bounded by the bytes left, and its bytes.
+  std::string_view text() {
+    const std::size_t n = u32();
+    if (n > s_.size() - p_) facts::BinaryReader::fail();
+    const std::string_view v = s_.substr(p_, n);
+    p_ += n;
+    return v;
+  }
+  // One sterm at `depth`.
+  bool term(int depth) { return alternative(byte(), depth); }
   // A vector of sterm whose elements stand at `depth`.
   bool terms(int depth) {
-    r_.enter();
-    const std::size_t n = r_.read_count(facts::detail::min_binary_size<sterm>());
+    const std::size_t n = u32();
+    if (n > (s_.size() - p_) / facts::detail::min_binary_size<sterm>()) facts::BinaryReader::fail();
     for (std::size_t i = 0; i < n; ++i)
       if (!term(depth)) return false;
-    r_.leave();
     return true;
   }
 
  private:
-  facts::BinaryReader& r_;
+  std::string_view s_;
+  std::size_t p_ = 0;
   std::vector<sterm>& out_;
 
-  // The fields of alternative k into `into`, as the decoder reads them.
+  // The fields of alternative k into `into`, by the decoder itself.
   void read(std::size_t k, sterm& into) {
+    facts::BinaryReader r(s_.substr(p_));
     facts::detail::read_binary_alternative(
-        r_, into, k, std::make_index_sequence<std::variant_size_v<sterm::Base>>{});
-  }
-  std::string text() {
-    std::string s;
-    facts::read_binary_term(r_, s);
-    return s;
+        r, into, k, std::make_index_sequence<std::variant_size_v<sterm::Base>>{});
+    p_ = s_.size() - r.remaining();
   }
 
   bool alternative(std::size_t k, int depth) {
@@ -109,16 +121,14 @@ class BinaryLeaves {
       case 0:  // v
         return false;
       case 1: {  // c
-        const std::string tag = text();
+        const std::string_view tag = text();
         return !(!tag.empty() && tag[0] == 'f') && terms(depth + 1);
       }
       case 2:  // l
         return term(depth + 1) && term(depth + 1);
-      case 5: {  // ml
-        std::int32_t or_flag = 0;
-        facts::read_binary_term(r_, or_flag);
+      case 5:  // ml: or_flag, chain
+        u32();
         return term(depth + 1);
-      }
       case 6:  // ll
         text();
         return term(depth + 1) && term(depth + 1);
@@ -162,16 +172,14 @@ bool head_name_leaves(const sterml& head_args, std::vector<const sterm*>& out) {
 
 bool head_name_leaves_of_entry(std::string_view entry, std::vector<sterm>& out) {
   try {
-    facts::BinaryReader r(entry);
-    BinaryLeaves walk(r, out);
-    r.enter();  // kbentry
-    if (r.read_uint(1) != 0) return false;  // not kbentry_c
-    r.enter();  // its head
-    if (r.read_uint(1) != 1) return false;  // not a c term
-    std::string tag;
-    facts::read_binary_term(r, tag);
+    BinaryLeaves walk(entry, out);
+    if (walk.byte() != 0) return false;  // not kbentry_c
+    if (walk.byte() != 1) return false;  // its head not a c term
+    walk.text();                         // the head's tag
     if (!walk.terms(0)) return false;
-    r.leave();
+    // The body by the decoder, a level down as it stands in the entry.
+    facts::BinaryReader r(entry.substr(walk.at()));
+    r.enter();
     sterm body;
     facts::read_binary_term(r, body);
     r.leave();

@@ -82,6 +82,9 @@ TEST(HeadNames, LeavesReadFromTheStoredFormAreThoseOfTheDecodedEntry) {
   std::string big = plain;
   big[10] = '\x7f';  // the high byte of the head's element count
   cases.push_back({"a count past the block", big, false});
+  std::string long_tag = plain;
+  long_tag[5] = '\x7f';  // the high byte of the head's tag length
+  cases.push_back({"a text past the block", long_tag, false});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const auto [named, want] = hn_decoded(c.bytes);
