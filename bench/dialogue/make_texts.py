@@ -5,6 +5,10 @@
                                              start of the second)
   statements_100000.txt                      the 5,000 statements followed
                                              by 95,000 more of the same forms
+  fathers_100000.txt                         100,000 "A is father of B."
+                                             with 200,000 distinct names
+  first_statements.txt, first_fathers.txt    one question about a stored
+                                             statement of each large text
   questions_1000.txt, questions_5000.txt     the same statements followed by
                                              1,000 questions about them
 Words come from a bounded sample of the dictionary sources: the verbs of
@@ -149,6 +153,23 @@ def main():
         statement(more)
     with open(os.path.join(out_dir, f"statements_{LARGE}.txt"), "w") as f:
         f.write("\n".join(lines) + "\n")
+    s, v, o = facts[LARGE // 2]
+    with open(os.path.join(out_dir, "first_statements.txt"), "w") as f:
+        f.write(f"does the {s[0]} {v[0]} the {o[0]}?\n")
+    # Names of four upper-case syllables, each used once.
+    names = random.Random(SEED + 2)
+    syllables = [c + v for c in "BDFGKLMNPRSTVZ" for v in "AIOU"]
+    seen, fathers = set(), []
+    while len(seen) < 2 * LARGE:
+        n = "".join(names.choice(syllables) for _ in range(4))
+        if n not in seen:
+            seen.add(n)
+            fathers.append(n)
+    with open(os.path.join(out_dir, f"fathers_{LARGE}.txt"), "w") as f:
+        f.write("".join(f"{fathers[2 * i]} is father of {fathers[2 * i + 1]}.\n"
+                        for i in range(LARGE)))
+    with open(os.path.join(out_dir, "first_fathers.txt"), "w") as f:
+        f.write(f"who is father of {fathers[LARGE + 1]}?\n")
 
 
 if __name__ == "__main__":

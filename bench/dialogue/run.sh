@@ -4,9 +4,12 @@
 # questions; the statements also with one commit at the end of the text
 # (--commit-at-end) beside the commit after every sentence. Each run starts in a fresh work folder holding the default data
 # files; every figure is the median of REPETITIONS runs. An empty text gives
-# the start-up time, which the rates leave out. Last, 100,000 statements
-# (commit after every sentence) timed by /usr/bin/time -v for the peak
-# memory too, the median of LARGE_REPETITIONS runs (0 leaves the row out).
+# the start-up time, which the rates leave out. Last, the two large texts of
+# 100,000 statements (the statements, and "A is father of B." with distinct
+# names; commit after every sentence) timed by /usr/bin/time -v for the CPU
+# time and the peak memory too, the median of LARGE_REPETITIONS runs (0
+# leaves the rows out); then the first question after start on what each
+# stored: the time a question adds to a start, the median of REPETITIONS.
 #   bench/dialogue/run.sh [BUILD_DIR] [REPETITIONS] [LARGE_REPETITIONS]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -104,19 +107,53 @@ run_timed() {
     END { printf "%.2f %.2f %.1f\n", w, u + s, m / 1024 }' "$work/time.txt"
 }
 
+# first_question KB QUESTION: "QUESTION_MS OPEN_MS": the medians over $reps
+# runs of the question and of the empty text on the stored knowledge base
+# KB (each on a fresh copy of it), less the start-up in a fresh folder: what
+# the first question after start costs with the stored knowledge base, and
+# what of it a start alone takes.
+first_question() {
+  i=0
+  : >"$work/first_question"
+  : >"$work/first_empty"
+  while [ "$i" -lt "$reps" ]; do
+    for t in empty question; do
+      rm -rf "$work/run" && cp -r "$1" "$work/run"
+      text=$2
+      [ "$t" = empty ] && text=$work/texts/empty.txt
+      (cd "$work/run" && python3 -c '
+import subprocess, sys, time
+t = time.perf_counter()
+subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT)
+print("%.4f" % (time.perf_counter() - t))' "$tool" dialogue "$text") >>"$work/first_$t"
+    done
+    i=$((i + 1))
+  done
+  echo "$(median <"$work/first_question") $(median <"$work/first_empty") $t0" |
+    awk '{ printf "%.1f %.1f\n", ($1 - $3) * 1000, ($2 - $3) * 1000 }'
+}
+
 if [ "$large_reps" -gt 0 ]; then
   n=100000
-  i=0
-  : >"$work/times"
-  while [ "$i" -lt "$large_reps" ]; do run_timed "$work/texts/statements_$n.txt" >>"$work/times"; i=$((i + 1)); done
-  check "statements_$n"
-  t=$(cut -d' ' -f1 "$work/times" | median)
-  c=$(cut -d' ' -f2 "$work/times" | median)
-  m=$(cut -d' ' -f3 "$work/times" | median)
-  printf "%-16s %10s %10s %12s %10s\n" text "median s" "CPU s" "sentences/s" "peak MB"
-  printf "%-16s %10s %10s %12s %10s\n" "statements_$n" "$t" "$c" \
-    "$(echo "$t $t0 $n" | awk '{d = $1 - $2; if (d > 0) printf "%.0f", $3 / d; else print "-"}')" "$m"
-  echo "$t $m" | awk '{ printf "100,000 statements: %s s (aim: under 5 s), peak %s MB (aim: under 200 MB)\n", $1, $2 }'
-  echo "$t $t0 $t_statements_5000" | awk '{
+  printf "%-16s %10s %10s %12s %10s %14s %8s\n" text "median s" "CPU s" "sentences/s" "peak MB" \
+    "first q. ms" "open ms"
+  for kind in statements fathers; do
+    i=0
+    : >"$work/times"
+    while [ "$i" -lt "$large_reps" ]; do run_timed "$work/texts/${kind}_$n.txt" >>"$work/times"; i=$((i + 1)); done
+    check "${kind}_$n"
+    rm -rf "$work/kb_$kind" && mv "$work/run" "$work/kb_$kind"
+    t=$(cut -d' ' -f1 "$work/times" | median)
+    c=$(cut -d' ' -f2 "$work/times" | median)
+    m=$(cut -d' ' -f3 "$work/times" | median)
+    set -- $(first_question "$work/kb_$kind" "$work/texts/first_$kind.txt")
+    q=$1 o=$2
+    eval "t_large_$kind=$t"
+    printf "%-16s %10s %10s %12s %10s %14s %8s\n" "${kind}_$n" "$t" "$c" \
+      "$(echo "$t $t0 $n" | awk '{d = $1 - $2; if (d > 0) printf "%.0f", $3 / d; else print "-"}')" "$m" "$q" "$o"
+    echo "$c $m $q" | awk -v k="$kind" '{ printf "100,000 %s: %s CPU s (aim: 5 s), peak %s MB (aim: 100 MB), first question after start %s ms (aim: 15 ms)\n", k, $1, $2, $3 }'
+    rm -rf "$work/kb_$kind"
+  done
+  echo "$t_large_statements $t0 $t_statements_5000" | awk '{
     printf "growth 5,000 -> 100,000 statements: x%.2f (linear: x20)\n", ($1 - $2) / ($3 - $2) }'
 fi

@@ -4,6 +4,7 @@
 // heads by proper name, so that the two never disagree.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/termdb/selectors.h"
@@ -19,6 +20,13 @@ namespace kq::kb {
 // pronouns (w) to `out`; false when the head holds a variable or a labelled
 // phrase, or is nested too deep (then `out` is to be ignored).
 bool head_name_leaves(const terms::sterml& head_args, std::vector<const terms::sterm*>& out);
+
+// The same leaves read straight from the binary form of a stored entry (a
+// kbentry), without decoding the rest of it: appends them to `out` (each a
+// whole p, s or w term) and gives true exactly when head_name_leaves gives
+// true for the head arguments of the entry decoded (the entry decodes, is a
+// c clause and its head a c term).
+bool head_name_leaves_of_entry(std::string_view entry, std::vector<terms::sterm>& out);
 
 // A proper name every match of a goal must meet: its words, and its text
 // (prop_str) when it has one.

@@ -11,6 +11,7 @@
 // search that needs it.
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <iterator>
 #include <unordered_map>
 
@@ -176,10 +177,14 @@ class Seeker {
 
 class WordIndex {
  public:
-  const termdb::Engine* engine = nullptr;
+  termdb::Engine* engine = nullptr;
   btree_sel handle[4]{};       // preds, subjs, objs, refs
   std::uint64_t version[4]{};  // of each, when the index agrees with it
   bool usable = true;          // false: a key the index cannot hold was met
+  // true: the index holds every word of the trees (it started on empty
+  // trees); false: a word is read from the trees when it is first asked
+  // for, and the trees' changes of a word not read yet are left to them.
+  bool complete = false;
 
   int slot(btree_sel bt) const {
     for (int i = 0; i < 4; ++i)
@@ -195,9 +200,9 @@ class WordIndex {
   // The number of the highest key of the word `field` in preds, subjs or
   // objs (0 when it has none); nullopt when the tree must tell (a key of
   // another shape, or the highest number there is).
-  std::optional<std::int32_t> top(int slot, std::string_view field) const {
-    auto w = find(field);
-    if (!w) return 0;
+  std::optional<std::int32_t> top(int slot, std::string_view field) {
+    auto w = word(field);
+    if (!w) return usable ? std::optional<std::int32_t>(0) : std::nullopt;
     const Word& x = words_[*w];
     if (x.odd[slot] || x.top[slot] == kMaxDuplicate) return std::nullopt;
     return x.top[slot];
@@ -244,7 +249,9 @@ class WordIndex {
     // trees.
     bool odd[3] = {};
   };
-  std::vector<Word> words_;
+  // A deque: reading a word (word()) adds one while references to others
+  // are held.
+  std::deque<Word> words_;
 
   // (tree, word, filter word) -> the entries of the word run that are under
   // the filter word, by entry; made from the two lists and kept while
@@ -293,6 +300,7 @@ class WordIndex {
     std::vector<std::string_view> words, texts;
     std::vector<std::string> made;
     std::vector<const terms::sterm*> leaves;
+    std::vector<terms::sterm> decoded;
   } scratch_;
 
   std::uint32_t head_id(std::string_view text) {
@@ -321,6 +329,9 @@ class WordIndex {
   }
   void read_head(Context& ctx, std::uint32_t ref);
   void file_head(std::uint32_t ref, const kbentry* e);
+  // The head of `ref` filed by the leaves in scratch_.leaves; `named`:
+  // they stand for the head (else it may meet any name).
+  void file_leaves(std::uint32_t ref, bool named);
   void drop_head(std::uint32_t ref);
   void sync_heads(Context& ctx);
   std::vector<const std::vector<std::uint32_t>*> name_lists(const NameNarrowing& names) const;
@@ -332,6 +343,12 @@ class WordIndex {
     if (w) last_ = *w;
     return w;
   }
+  // The word of the field `field`; read from the trees first when the
+  // index has not met it and is not complete. nullopt when the trees hold
+  // no key of it (complete) or the index cannot hold it (usable is false).
+  std::optional<std::uint32_t> word(std::string_view field);
+  // A key of the word `w` added.
+  bool add_to(std::uint32_t w, int slot, std::string_view key, Ref ref);
   std::optional<std::uint32_t> intern(std::string_view field) {
     if (auto w = find(field)) return w;
     if (ids_.size() >= kMaxWords) return std::nullopt;
@@ -373,11 +390,37 @@ std::optional<Ref> key_entry(std::string_view key) {
 
 }  // namespace
 
+std::optional<std::uint32_t> WordIndex::word(std::string_view field) {
+  if (auto w = find(field)) return w;
+  // Every key of a word run starts with its whole field.
+  if (complete || !usable || field.size() != kField) return std::nullopt;
+  auto w = intern(field);
+  if (!w) {
+    usable = false;
+    return std::nullopt;
+  }
+  for (int i = 0; i < 4 && usable; ++i)
+    engine->bt_entries_from(handle[i], field, [&](std::string_view key, Ref ref) {
+      if (key.size() < kField || key.substr(0, kField) != field) return true;
+      if (!add_to(*w, i, key, ref)) usable = false;
+      return !usable;
+    });
+  if (!usable) return std::nullopt;
+  return w;
+}
+
 bool WordIndex::add(int tree, std::string_view key, Ref ref) {
   // A key shorter than a word field is in no word run.
   if (key.size() < kField) return true;
-  auto w = intern(key.substr(0, kField));
-  if (!w) return false;
+  const std::string_view field = key.substr(0, kField);
+  // A word not read yet takes the key from the tree when it is read.
+  auto w = complete ? intern(field) : find(field);
+  if (!w) return !complete;
+  return add_to(*w, tree, key, ref);
+}
+
+bool WordIndex::add_to(std::uint32_t w_, int tree, std::string_view key, Ref ref) {
+  const std::optional<std::uint32_t> w = w_;
   if (tree == kRefs) {
     auto entry = key_entry(key);
     // A key of another shape is never sought exactly: no filter sees it.
@@ -409,7 +452,7 @@ bool WordIndex::add(int tree, std::string_view key, Ref ref) {
 bool WordIndex::remove(int tree, std::string_view key, Ref ref) {
   if (key.size() < kField) return true;
   auto w = find(key.substr(0, kField));
-  if (!w) return false;
+  if (!w) return !complete;
   if (tree == kRefs) {
     auto entry = key_entry(key);
     if (!entry) return true;
@@ -440,7 +483,7 @@ bool WordIndex::remove(int tree, std::string_view key, Ref ref) {
 std::optional<std::vector<detail::Planned>> WordIndex::plan(
     Context& ctx, int tree, std::string_view field,
     const std::vector<const std::vector<std::string>*>& filters, const NameNarrowing* names) {
-  auto w = find(field);
+  auto w = word(field);
   if (!w || words_[*w].odd[tree]) return std::nullopt;
   const std::vector<Item>& run = words_[*w].run[tree];
   if (run.empty()) return std::nullopt;
@@ -561,8 +604,8 @@ const std::vector<WordIndex::Item>* WordIndex::pair(int tree, std::uint32_t w, s
 std::vector<const std::vector<WordIndex::Item>*> WordIndex::filter_lists(
     int tree, std::uint32_t w, const std::vector<Item>& run, const std::vector<std::string>& words) {
   std::vector<std::uint32_t> ids;
-  auto known = [&](std::string_view word) {
-    if (auto id = find(word_field(word))) ids.push_back(*id);
+  auto known = [&](std::string_view x) {
+    if (auto id = word(word_field(x))) ids.push_back(*id);
   };
   for (const std::string& x : words) known(x);
   known("@");
@@ -575,13 +618,20 @@ std::vector<const std::vector<WordIndex::Item>*> WordIndex::filter_lists(
 }
 
 void WordIndex::read_head(Context& ctx, std::uint32_t ref) {
-  std::optional<kbentry> e;
+  // Only the head's leaves are decoded, not the whole entry.
+  auto& decoded = scratch_.decoded;
+  decoded.clear();
+  bool named = false;
   try {
-    e = facts::from_binary<kbentry>(db(ctx).ref_term(db_selector::kb, Ref{ref}));
+    named = head_name_leaves_of_entry(db(ctx).ref_term(db_selector::kb, Ref{ref}), decoded);
   } catch (const RunError&) {
     // Not readable: left to the search, which meets the same error.
   }
-  file_head(ref, e ? &*e : nullptr);
+  auto& leaves = scratch_.leaves;
+  leaves.clear();
+  if (named)
+    for (const terms::sterm& l : decoded) leaves.push_back(&l);
+  file_leaves(ref, named);
 }
 
 void WordIndex::note_head(Ref ref, const kbentry& entry) {
@@ -592,20 +642,25 @@ void WordIndex::note_head(Ref ref, const kbentry& entry) {
 }
 
 void WordIndex::file_head(std::uint32_t ref, const kbentry* e) {
+  auto& leaves = scratch_.leaves;
+  leaves.clear();
+  const auto* c = e ? e->get_if<terms::kbentry_c>() : nullptr;
+  const auto* hc = c ? c->head.get_if<terms::sterm_c>() : nullptr;
+  file_leaves(ref, hc && head_name_leaves(hc->elems, leaves));
+}
+
+void WordIndex::file_leaves(std::uint32_t ref, bool named) {
   Head h;
-  // Read in place from the entry; only the texts of proper names are made.
+  // Read in place from the leaves; only the texts of proper names are made.
   // The lists are kept from one entry to the next.
   auto& words = scratch_.words;
   auto& texts = scratch_.texts;
   auto& made = scratch_.made;
-  auto& leaves = scratch_.leaves;
+  const auto& leaves = scratch_.leaves;
   words.clear();
   texts.clear();
   made.clear();
-  leaves.clear();
-  const auto* c = e ? e->get_if<terms::kbentry_c>() : nullptr;
-  const auto* hc = c ? c->head.get_if<terms::sterm_c>() : nullptr;
-  if (hc && head_name_leaves(hc->elems, leaves)) {
+  if (named) {
     h.open = false;
     made.reserve(leaves.size());
     for (const terms::sterm* l : leaves) {
@@ -757,11 +812,11 @@ WordIndex* build_index(Context& ctx, const btree_sel (&h)[4], const std::uint64_
   std::copy(h, h + 4, x->handle);
   std::copy(v, v + 4, x->version);
   x->start_heads(e.term_epoch(db_selector::kb));
-  for (int i = 0; i < 4 && x->usable; ++i)
-    e.bt_entries(h[i], [&](std::string_view key, Ref ref) {
-      if (!x->add(i, key, ref)) x->usable = false;
-      return !x->usable;
-    });
+  // On empty trees the index follows every word from the start; else each
+  // word is read from the trees when a search first needs it.
+  x->complete = true;
+  for (int i = 0; i < 4 && x->complete; ++i)
+    if (e.bt_entries(h[i], [](std::string_view, Ref) { return true; })) x->complete = false;
   if (!x->usable) {
     auto empty = std::make_shared<WordIndex>();
     empty->engine = &e;

@@ -122,6 +122,33 @@ TEST_F(WordIndexTest, StoresAndDeletesAreFollowed) {
   EXPECT_TRUE(check_kb(ctx).empty());
 }
 
+// An index started on stored entries (as after opening a file) reads a
+// word from the trees when a search or a store first needs it; the changes
+// of words it has not read yet are left to the trees.
+TEST_F(WordIndexTest, AnIndexStartedOnStoredEntriesReadsEachWordWhenAsked) {
+  store_some(80);
+  ctx.kb.word_index.reset();
+  auto one_goal = [&](const char* step) {
+    std::vector<Ref> want = walk("see", {"ann"}, {}), at = walk("@", {"ann"}, {});
+    want.insert(want.end(), at.begin(), at.end());
+    ASSERT_EQ(candidates(statement({"ann"}, "see", {})), want) << step;
+  };
+  one_goal("first search");
+  const WordIndex* index = ctx.kb.word_index.get();
+  ASSERT_NE(index, nullptr);
+  // Deletions of entries whose words are not read yet, stores that read
+  // their words for the duplicate numbers.
+  for (int i = 0; i < 30; ++i) delete_one();
+  one_goal("after deletions");
+  store_some(15);
+  expect_walk_order("every word asked");
+  for (int i = 0; i < 20; ++i) delete_one();
+  store_some(10);
+  expect_walk_order("after stores and deletes");
+  EXPECT_EQ(ctx.kb.word_index.get(), index);
+  EXPECT_TRUE(check_kb(ctx).empty());
+}
+
 TEST_F(WordIndexTest, EntriesIndexedLaterAndChangedEntriesAreFollowed) {
   store_some(60);
   expect_walk_order("first search");

@@ -22,10 +22,10 @@
 // 0, the ends (chain id, last term as LEB128) of the chains whose `last`
 // column it has not been worth writing: a commit that appended to a chain
 // writes its end there and not in the chains row. When tree_log grows to
-// twice the runs, every kept tree is written anew, the chain ends go into
-// their rows and tree_log is emptied, in the same transaction; so is it when
-// a kept tree is deleted, so that no part of it can reach a tree that takes
-// its id later.
+// the size of the runs, every kept tree is written anew, the chain ends go
+// into their rows and tree_log is emptied, in the same transaction; so is it
+// when a kept tree is deleted, so that no part of it can reach a tree that
+// takes its id later.
 // Files of earlier layouts are converted at open, in one transaction:
 // layout 1 (the same without tree_log: each commit added a run per tree) by
 // adding tree_log; layout 0 (terms as they are, no mem column, no runs) by
@@ -59,6 +59,7 @@
 #include <array>
 #include <chrono>
 #include <atomic>
+#include <bit>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -361,6 +362,13 @@ class Rows {
     ++size_;
     stamp_ = new_stamp();
     const bool at_end = it == v.end();
+    if (v.size() == v.capacity()) {
+      // A block grows by doubling up to half its most and then once to its
+      // most, not to twice that: a tree's memory is mostly its blocks.
+      const auto at = it - v.begin();
+      v.reserve(v.size() < kBlock / 2 ? 2 * v.size() : kBlock + 1);
+      it = v.begin() + at;
+    }
     v.insert(it, x);
     if (at_end) tops_[b] = x;
     if (v.size() > kBlock) {
@@ -400,9 +408,31 @@ class Rows {
     for (const auto& v : blocks_)
       for (const Row& r : v) f(r);
   }
+  // Calls f on the rows in order until it returns true; whether it did.
+  template <class F>
+  bool any(F f) const {
+    for (const auto& v : blocks_)
+      for (const Row& r : v)
+        if (f(r)) return true;
+    return false;
+  }
+
+  // Appends x, which sorts after every row, to rows being loaded (no place
+  // of them is taken yet, so the stamp stays): blocks are filled to kFill,
+  // leaving room for insertions without a split.
+  void push_back(const Row& x) {
+    if (blocks_.empty() || blocks_.back().size() >= kFill) {
+      blocks_.emplace_back().reserve(kFill);
+      tops_.push_back(x);
+    }
+    blocks_.back().push_back(x);
+    tops_.back() = x;
+    ++size_;
+  }
 
  private:
   static constexpr std::size_t kBlock = 128;
+  static constexpr std::size_t kFill = kBlock - kBlock / 8;
   static constexpr std::size_t kNone = ~std::size_t{0};
 
   static std::uint64_t new_stamp() {
@@ -497,14 +527,26 @@ bool get_varint(std::string_view s, std::size_t& i, std::uint64_t& v) {
 void put_op(std::string& out, std::string_view& last, const Row& row,
             std::optional<std::uint32_t> ref) {
   std::string_view key = row.view();
-  const std::size_t n = std::min(key.size(), last.size());
-  const std::size_t shared =
-      static_cast<std::size_t>(std::mismatch(key.begin(), key.begin() + n, last.begin()).first -
-                               key.begin());
+  std::size_t n = std::min(key.size(), last.size());
+  // The shared head, eight bytes at a time (the first byte that differs is
+  // the lowest of the difference on a little-endian machine).
+  std::size_t shared = 0;
+  for (; shared + 8 <= n; shared += 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, key.data() + shared, 8);
+    std::memcpy(&y, last.data() + shared, 8);
+    if (x != y) {
+      if constexpr (std::endian::native == std::endian::little) {
+        shared += static_cast<std::size_t>(__builtin_ctzll(x ^ y)) / 8;
+        n = shared;
+      }
+      break;
+    }
+  }
+  while (shared < n && key[shared] == last[shared]) ++shared;
   // At most 2 bytes of head, 32 of key and 5 of LEB128.
-  const std::size_t at = out.size();
-  out.resize(at + 2 + kMemoryKeyLen + 5);
-  char* p = out.data() + at;
+  char buf[2 + kMemoryKeyLen + 5];
+  char* p = buf;
   *p++ = static_cast<char>(shared | (ref ? 0 : 0x80));
   *p++ = static_cast<char>(key.size() - shared);
   std::memcpy(p, key.data() + shared, key.size() - shared);
@@ -515,12 +557,14 @@ void put_op(std::string& out, std::string_view& last, const Row& row,
     v >>= 7;
   }
   *p++ = static_cast<char>(v);
-  out.resize(static_cast<std::size_t>(p - out.data()));
+  out.append(buf, static_cast<std::size_t>(p - buf));
   last = key;
 }
 
-// Replays a run onto `rows`; false when the bytes are no run.
-bool replay(std::string_view ops, bool dups, Rows& rows) {
+// Calls each(row, deleted) for the changes of a run in order (a deletion's
+// row has the dup and ref 0); false when the bytes are no run.
+template <class F>
+bool each_op(std::string_view ops, bool dups, F each) {
   char key[kMemoryKeyLen];
   std::size_t len = 0, i = 0;
   while (i < ops.size()) {
@@ -536,14 +580,94 @@ bool replay(std::string_view ops, bool dups, Rows& rows) {
     if (!get_varint(ops, i, v) || v > 0xFFFFFFFFu) return false;
     std::string_view k(key, len);
     if (head & 0x80) {
-      rows.erase(Row{k, static_cast<std::int64_t>(v), 0});
+      each(Row{k, static_cast<std::int64_t>(v), 0}, true);
       continue;
     }
     const auto ref = static_cast<std::uint32_t>(v);
-    if (Row* there = rows.insert(Row{k, dups ? ref : 0, ref})) there->ref = ref;
+    each(Row{k, dups ? ref : 0, ref}, false);
   }
   return true;
 }
+
+// One change applied to `rows`: an insertion of a row that is there gives
+// it the new ref.
+void apply_op(Rows& rows, const Row& r, bool deleted) {
+  if (deleted) {
+    rows.erase(r);
+  } else if (Row* there = rows.insert(r)) {
+    there->ref = r.ref;
+  }
+}
+
+// Loads a tree kept in memory: its runs first, then its parts of tree_log,
+// with what replaying them one change after the other gives. The runs of a
+// tree written anew hold its rows in order and are appended as they come;
+// the parts' changes are gathered, sorted (the last change of an entry
+// holds) and merged in one pass, not inserted one by one.
+class RowsLoader {
+ public:
+  explicit RowsLoader(bool dups) : dups_(dups) {}
+
+  bool run(std::string_view ops) {
+    return each_op(ops, dups_, [&](const Row& r, bool deleted) {
+      if (!deleted && (rows_.size() == 0 || RowLess{}(*rows_.last(), r))) {
+        rows_.push_back(r);
+      } else {
+        apply_op(rows_, r, deleted);
+      }
+    });
+  }
+  bool part(std::string_view ops) {
+    return each_op(ops, dups_, [&](const Row& r, bool deleted) {
+      changes_.push_back({r, deleted});
+    });
+  }
+
+  Rows finish() {
+    if (changes_.empty()) return std::move(rows_);
+    std::stable_sort(changes_.begin(), changes_.end(),
+                     [](const Change& a, const Change& b) { return RowLess{}(a.row, b.row); });
+    // The last change of each entry.
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < changes_.size(); ++i) {
+      if (i + 1 < changes_.size() && same(changes_[i].row, changes_[i + 1].row)) continue;
+      changes_[n++] = changes_[i];
+    }
+    changes_.erase(changes_.begin() + static_cast<std::ptrdiff_t>(n), changes_.end());
+    // A few changes go in where they fall; more are merged with the rows.
+    if (8 * n < rows_.size()) {
+      for (const Change& c : changes_) apply_op(rows_, c.row, c.deleted);
+      return std::move(rows_);
+    }
+    Rows out;
+    std::size_t i = 0;
+    auto take_changes_before = [&](const Row* r) {
+      for (; i < n && (!r || RowLess{}(changes_[i].row, *r)); ++i)
+        if (!changes_[i].deleted) out.push_back(changes_[i].row);
+    };
+    rows_.each([&](const Row& r) {
+      take_changes_before(&r);
+      if (i < n && same(changes_[i].row, r)) {
+        if (!changes_[i].deleted) out.push_back(changes_[i].row);
+        ++i;
+      } else {
+        out.push_back(r);
+      }
+    });
+    take_changes_before(nullptr);
+    rows_ = Rows();
+    return out;
+  }
+
+ private:
+  struct Change {
+    Row row;
+    bool deleted;
+  };
+  bool dups_;
+  Rows rows_;
+  std::vector<Change> changes_;
+};
 
 // One SQLite connection: a file or a memory database.
 struct Db {
@@ -787,7 +911,7 @@ struct Db {
   // of tree_log.
   Rows& rows_of(std::int64_t tree, MemTree& m) {
     if (m.rows) return *m.rows;
-    Rows loaded;
+    RowsLoader loaded(m.dups);
     m.base_bytes = m.log_bytes = 0;
     begin_read();
     sqlite3_stmt* s = stmt(kRunsOfTree);
@@ -796,7 +920,7 @@ struct Db {
     bool sound = true;
     while (sound && (rc = sqlite3_step(s)) == SQLITE_ROW) {
       std::string_view ops = column_view(s, 1);
-      sound = replay(ops, m.dups, loaded);
+      sound = loaded.run(ops);
       m.base_bytes += ops.size();
     }
     sqlite3_reset(s);
@@ -812,7 +936,7 @@ struct Db {
             i += n;
             continue;
           }
-          sound = replay(row.substr(i, n), m.dups, loaded);
+          sound = loaded.part(row.substr(i, n));
           m.log_bytes += n;
           i += n;
         }
@@ -821,7 +945,7 @@ struct Db {
     }
     if (!sound) fail(kErrNotTermDb, "damaged tree");
     if (rc != SQLITE_DONE) storage_fault(rc);
-    m.rows = std::move(loaded);
+    m.rows = loaded.finish();
     return *m.rows;
   }
 
@@ -937,15 +1061,16 @@ struct Db {
   }
 
   // The changes of every tree kept in memory, as one row; every kept tree
-  // written anew when tree_log has grown to twice the runs (more saves
-  // little and makes the file larger).
+  // written anew when tree_log has grown to the size of the runs: a tree is
+  // loaded from its runs in one pass, while the log's changes are sorted
+  // first (a smaller bound makes the rewrites cost more than they save).
   void write_runs() {
     std::string row;
     for (auto& [tree, m] : mirrors) put_part(row, tree, m);
     put_tails(row);
     if (row.empty()) return;
     insert_log(row);
-    if (log_total > std::max<std::uint64_t>(2 * base_total, 1u << 16)) compact();
+    if (log_total > std::max<std::uint64_t>(base_total, 1u << 16)) compact();
   }
 
   // Every kept tree written anew as runs, tree_log emptied.
@@ -1137,7 +1262,9 @@ void set_file_pragmas(Db& db) {
   // costs two syncs), else at checkpoint() and close.
   db.exec("PRAGMA synchronous = NORMAL");
   db.exec("PRAGMA wal_autocheckpoint = 10000");
-  db.exec("PRAGMA cache_size = -65536");  // KiB: keeps a large index in memory
+  // KiB: the pages a commit and a load touch, not the whole of a large file
+  // (kept trees and the entry caches hold what is read again and again).
+  db.exec("PRAGMA cache_size = -16384");
 }
 
 // One integer a query gives, or the SQLite error code (negated).
@@ -2345,9 +2472,7 @@ std::uint64_t Engine::bt_version(btree_sel bt) {
 bool Engine::bt_entries(btree_sel bt, FnRef<bool(std::string_view key, Ref ref)> each) {
   Cursor& c = impl_->cursor(bt);
   if (Rows* r = c.rows()) {
-    bool stopped = false;
-    r->each([&](const Row& row) { stopped = stopped || each(row.view(), Ref{row.ref}); });
-    return stopped;
+    return r->any([&](const Row& row) { return each(row.view(), Ref{row.ref}); });
   }
   Db& d = *c.db;
   d.begin_read();
@@ -2357,6 +2482,38 @@ bool Engine::bt_entries(btree_sel bt, FnRef<bool(std::string_view key, Ref ref)>
   if (rc != SQLITE_OK) d.storage_fault(rc);
   std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> own(s, sqlite3_finalize);
   sqlite3_bind_int64(s, 1, c.tree);
+  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    const void* p = sqlite3_column_blob(s, 0);
+    std::string_view key(p ? static_cast<const char*>(p) : "",
+                         static_cast<std::size_t>(sqlite3_column_bytes(s, 0)));
+    if (each(key, Ref{static_cast<std::uint32_t>(sqlite3_column_int64(s, 1))})) return true;
+  }
+  if (rc != SQLITE_DONE) {
+    own.reset();
+    d.storage_fault(rc);
+  }
+  return false;
+}
+
+bool Engine::bt_entries_from(btree_sel bt, std::string_view from,
+                             FnRef<bool(std::string_view key, Ref ref)> each) {
+  Cursor& c = impl_->cursor(bt);
+  from = cut_key(from, c.key_len);
+  if (Rows* r = c.rows()) {
+    for (Rows::Hit h = r->ge_hit(Row{from, 0, 0}); h.row; h = r->after(h.at))
+      if (each(h.row->view(), Ref{h.row->ref})) return true;
+    return false;
+  }
+  Db& d = *c.db;
+  d.begin_read();
+  sqlite3_stmt* s = nullptr;
+  int rc = sqlite3_prepare_v2(
+      d.h, "SELECT key, ref FROM keys WHERE tree = ?1 AND key >= ?2 ORDER BY key, dup", -1, &s,
+      nullptr);
+  if (rc != SQLITE_OK) d.storage_fault(rc);
+  std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> own(s, sqlite3_finalize);
+  sqlite3_bind_int64(s, 1, c.tree);
+  sqlite3_bind_blob(s, 2, data_of(from), static_cast<int>(from.size()), SQLITE_STATIC);
   while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
     const void* p = sqlite3_column_blob(s, 0);
     std::string_view key(p ? static_cast<const char*>(p) : "",

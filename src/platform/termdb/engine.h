@@ -334,6 +334,9 @@ class Engine {
   // moving any cursor; stops when `each` returns true and returns whether it
   // did. `each` must not change the tree.
   bool bt_entries(btree_sel bt, FnRef<bool(std::string_view key, Ref ref)> each);
+  // The same walk from the first entry whose key is >= the cut `from`.
+  bool bt_entries_from(btree_sel bt, std::string_view from,
+                       FnRef<bool(std::string_view key, Ref ref)> each);
 
  private:
   struct Impl;

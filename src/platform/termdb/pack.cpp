@@ -1,6 +1,7 @@
 // The packed form of stored term bytes (see pack.h).
 #include "platform/termdb/pack.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -300,8 +301,23 @@ std::optional<std::string> unpack(std::string_view packed) {
     const std::size_t at = kDictSize + out.size();
     if (dist == 0 || dist > at) return std::nullopt;
     std::size_t from = at - dist;
-    for (std::size_t k = 0; k < len; ++k, ++from)
-      out += from < kDictSize ? kDictBytes[from] : out[from - kDictSize];
+    const std::size_t end = out.size();
+    out.resize(end + len);
+    char* to = out.data() + end;
+    std::size_t k = 0;
+    // The part in the dictionary, then the part in what is unpacked, which
+    // may overlap the bytes being written (a run repeats): byte by byte then.
+    if (from < kDictSize) {
+      k = std::min(len, kDictSize - from);
+      std::memcpy(to, kDictBytes + from, k);
+      from += k;
+    }
+    const char* src = out.data() + (from - kDictSize);
+    if (len - k <= dist) {
+      std::memcpy(to + k, src, len - k);
+    } else {
+      for (; k < len; ++k) to[k] = *src++;
+    }
   }
   return out;
 }

@@ -448,6 +448,46 @@ TEST_P(KeptTrees, ShareTheLogOfTheirChangesAndKeepApart) {
   }
 }
 
+// A kept tree read back at every size of the log beside its runs: a few
+// changes since the tree was written anew, about as many as it holds, and
+// twice as many; entries inserted, deleted and inserted again, with another
+// ref, across commits and within one.
+TEST(KeptTreesFile, ReadBackAtEverySizeOfTheLog) {
+  TempDir dir;
+  const std::string name = dir.file("kept.kbo");
+  Engine db;
+  db.db_create(kb, name, db_place::in_file);
+  for (bool d : {true, false}) {
+    const std::string plain = d ? "plain" : "plain1", kept = d ? "kept" : "kept1";
+    db.bt_close(db.bt_create(kb, plain, 16, 4, d));
+    db.bt_keep_in_memory(db.bt_create(kb, kept, 16, 4, d));
+  }
+  std::mt19937 rng(23);
+  for (int commit = 0; commit < 400; ++commit) {
+    btree_sel p[2] = {db.bt_open(kb, "plain"), db.bt_open(kb, "plain1")};
+    btree_sel k[2] = {db.bt_open(kb, "kept"), db.bt_open(kb, "kept1")};
+    const int changes = commit % 40 == 0 ? 4000 : 1 + static_cast<int>(rng() % 20);
+    for (int n = 0; n < changes; ++n) {
+      const int i = static_cast<int>(rng() % 2);
+      const std::string key = "k" + std::to_string(rng() % 4000);
+      const Ref r{1 + static_cast<std::uint32_t>(rng() % 4)};
+      if (rng() % 4) {
+        ASSERT_EQ(error_of([&] { db.key_insert(p[i], key, r); }),
+                  error_of([&] { db.key_insert(k[i], key, r); }));
+      } else {
+        ASSERT_EQ(db.key_delete(p[i], key, r), db.key_delete(k[i], key, r));
+      }
+    }
+    db.commit();
+    if (commit % 7 != 0) continue;
+    std::vector<Entry> want[2] = {entries(db, p[0]), entries(db, p[1])};
+    db.db_close(kb);
+    db.db_open(kb, name, db_place::in_file);
+    EXPECT_EQ(entries(db, db.bt_open(kb, "kept")), want[0]) << "commit " << commit;
+    EXPECT_EQ(entries(db, db.bt_open(kb, "kept1")), want[1]) << "commit " << commit;
+  }
+}
+
 // The last term appended to a chain reaches its table only with the next
 // append or the commit: every way of reading or changing it in between
 // finds it, and the chain reads the same after the commit and a reopening.
