@@ -106,7 +106,8 @@ bool analyse(Context& ctx, std::string_view sentence) {
   bool too_complex = false;
   bool scan_failed = false;
   bool beeped = false;
-  auto read = [&](std::string_view text, bool lowered) -> std::optional<parser::sent> {
+  auto read = [&](std::string_view text, bool lowered,
+                  bool lowered_after_colon) -> std::optional<parser::sent> {
     ctx.words.clear_tw();
     auto tokens = lexicon::tokl(ctx, hooks, sk.count, text);
     if (!tokens) {
@@ -122,19 +123,26 @@ bool analyse(Context& ctx, std::string_view sentence) {
     beeped = true;
     parser::TableWords words(ctx.words);
     parser::Grammar g(words, sem, forms);
-    auto s = parser::read_sentence(g, *tokens, lowered);
+    auto s = parser::read_sentence(g, *tokens, lowered, lowered_after_colon);
     too_complex = too_complex || g.limit_hit();
     return s;
   };
   // A capitalised first word that may be meant in lower case is read so
   // first (a question then needs a subject); as a name only when that gives
-  // no reading.
+  // no reading. The same for the first word of a command's sentence
+  // ("Forget: The cat sleeps."), tried with the command's word as read.
   std::optional<parser::sent> s;
-  if (auto lower = lexicon::lower_case_start(ctx, sk.rest)) {
-    s = read(*lower, true);
+  const auto lower = lexicon::lower_case_start(ctx, sk.rest);
+  const std::string_view start = lower ? std::string_view(*lower) : sk.rest;
+  if (auto after = lexicon::lower_case_after_command(ctx, start)) {
+    s = read(*after, lower.has_value(), true);
     if (scan_failed) return false;
   }
-  if (!s) s = read(sk.rest, false);
+  if (!s && lower) {
+    s = read(*lower, true, false);
+    if (scan_failed) return false;
+  }
+  if (!s) s = read(sk.rest, false, false);
   if (scan_failed) return false;
   if (!s) {
     LoopReport report(ctx);

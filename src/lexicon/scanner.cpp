@@ -12,6 +12,7 @@
 #include "lexicon/analysis.h"
 #include "lexicon/store.h"
 #include "lexicon/word_table.h"
+#include "lexicon/word_tests.h"
 #include "platform/text/case_map.h"
 #include "platform/text/numbers.h"
 #include "platform/text/run_error.h"
@@ -423,10 +424,13 @@ bool is_sentence_start_word(Context& ctx, std::string_view lower) {
   });
 }
 
-std::optional<std::string> lower_case_start(Context& ctx, std::string_view text) {
-  const auto ft = fronttoken(text);
-  if (!ft || !is_capital_name(ft->token)) return std::nullopt;
-  const std::string_view word = ft->token;
+namespace {
+
+// `text` with the word `word` (a view into it) in lower case, when it is a
+// capitalised word that may be meant so.
+std::optional<std::string> lower_case_word(Context& ctx, std::string_view text,
+                                           std::string_view word) {
+  if (!is_capital_name(word)) return std::nullopt;
   for (char c : word.substr(1)) {
     if (is_letter(c) && text::to_lower(c) != c) return std::nullopt;  // capitals throughout
   }
@@ -436,6 +440,41 @@ std::optional<std::string> lower_case_start(Context& ctx, std::string_view text)
   const auto at = static_cast<std::size_t>(word.data() - text.data());
   out[at] = lower[0];
   return out;
+}
+
+// The front token as a dictionary word in lower case (not a name).
+std::optional<std::string> front_word(const std::optional<FrontToken>& ft) {
+  if (!ft || is_capital_name(ft->token) || !is_letter(ft->token[0])) return std::nullopt;
+  return text::to_lower(ft->token);
+}
+
+bool is_colon(const std::optional<FrontToken>& ft) { return ft && ft->token == ":"; }
+
+}  // namespace
+
+std::optional<std::string> lower_case_start(Context& ctx, std::string_view text) {
+  const auto ft = fronttoken(text);
+  if (!ft) return std::nullopt;
+  return lower_case_word(ctx, text, ft->token);
+}
+
+std::optional<std::string> lower_case_after_command(Context& ctx, std::string_view text) {
+  const auto w1 = fronttoken(text);
+  const auto word1 = front_word(w1);
+  if (!word1) return std::nullopt;
+  std::optional<FrontToken> colon = fronttoken(w1->rest);
+  if (is_colon(colon)) {
+    // A command with raw arguments takes no sentence.
+    if (!is_command(*word1) || simple_comm_arg1(*word1)) return std::nullopt;
+  } else {
+    const auto word2 = front_word(colon);
+    if (!word2 || !is_command1(*word1 + " " + *word2)) return std::nullopt;
+    colon = fronttoken(colon->rest);
+    if (!is_colon(colon)) return std::nullopt;
+  }
+  const auto first = fronttoken(colon->rest);
+  if (!first) return std::nullopt;
+  return lower_case_word(ctx, text, first->token);
 }
 
 ProperRest scan_pr(std::string_view text, stringlist& names) {

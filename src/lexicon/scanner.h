@@ -155,6 +155,12 @@ std::optional<double> token_real(std::string_view token);
 // only when that reading fails); nullopt when the first word is no such
 // word. Looks the word up in the open dictionary.
 std::optional<std::string> lower_case_start(Context& ctx, std::string_view text);
+// The same for the first word of the sentence after a command's colon
+// ("Forget: The cat sleeps.", "forget sentence: The ..."; not after a
+// command with raw arguments): gives the text with that word's first letter
+// in lower case, or nullopt. `text` starts with the command in lower case
+// (lower_case_start applied first).
+std::optional<std::string> lower_case_after_command(Context& ctx, std::string_view text);
 // The closed-class and command-word test of lower_case_start on a word in
 // lower case.
 bool is_sentence_start_word(Context& ctx, std::string_view lower);

@@ -64,7 +64,14 @@ bool is_question(const sent& s) {
   return st && st->type->is<senttype_q>();
 }
 
-std::optional<sent> read_sentence(Grammar& g, const onetokl& tokens, bool lowered_start) {
+namespace {
+bool is_question_without_subject(const sent& s) {
+  return is_question(s) && s.as<sent_s>().subj->is<nil>();
+}
+}  // namespace
+
+std::optional<sent> read_sentence(Grammar& g, const onetokl& tokens, bool lowered_start,
+                                  bool lowered_after_colon) {
   const bool question = ends_in_question_mark(tokens);
   std::optional<sent> got;
   g.run([&] {
@@ -73,7 +80,11 @@ std::optional<sent> read_sentence(Grammar& g, const onetokl& tokens, bool lowere
       if (!tom1(rest)) return false;
       // What ends in "?" is asked, never told.
       if (question && !is_question(s)) return false;
-      if (lowered_start && is_question(s) && s.as<sent_s>().subj->is<nil>()) return false;
+      if (lowered_start && is_question_without_subject(s)) return false;
+      if (lowered_after_colon) {
+        const auto* c = s.get_if<sent_comm>();
+        if (c && is_question_without_subject(*c->arg)) return false;
+      }
       got = std::move(s);
       return true;
     });

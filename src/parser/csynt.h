@@ -51,8 +51,11 @@ std::optional<sent> parse(Grammar& g, const onetokl& tokens, ParseReport& report
 // (g.limit_hit() tells whether the guard ended the search). With
 // `lowered_start` (the first word was a capitalised word put in lower case)
 // a question without a subject is no reading: "Will likes Mary." is about
-// WILL, not the question "will likes Mary".
-std::optional<sent> read_sentence(Grammar& g, const onetokl& tokens, bool lowered_start = false);
+// WILL, not the question "will likes Mary". With `lowered_after_colon` (the
+// same for the first word of a command's sentence) the same holds for the
+// command's sentence.
+std::optional<sent> read_sentence(Grammar& g, const onetokl& tokens, bool lowered_start = false,
+                                  bool lowered_after_colon = false);
 // The report of a rejected sentence: edit_flag, a line break and the message
 // (kTooComplex when the guard ended the search, else kNotUnderstood).
 void report_rejected(ParseReport& report, bool too_complex);

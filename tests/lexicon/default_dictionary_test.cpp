@@ -144,5 +144,43 @@ TEST_F(DefaultDictionary, SentenceStartsThatMayBeMeantInLowerCase) {
   }
 }
 
+// The first word of the sentence after a command's colon, the command
+// already in lower case.
+TEST_F(DefaultDictionary, CommandSentenceStartsThatMayBeMeantInLowerCase) {
+  struct Case {
+    const char* text;
+    const char* lowered;  // nullptr: the text stays as it is
+  };
+  const Case cases[] = {
+      {"forget: The cat sleeps.", "forget: the cat sleeps."},
+      {"erase: A dog barks.", "erase: a dog barks."},
+      {"remember:Every bird sings.", "remember:every bird sings."},
+      {"  write : Does John run?", "  write : does John run?"},
+      {"forget sentence: The fish swims if The water flows.",
+       "forget sentence: the fish swims if The water flows."},  // the first word only
+      {"use chapter: The cats.", "use chapter: the cats."},
+      {"forget: John likes Mary.", nullptr},  // a name
+      {"forget: THE cat sleeps.", nullptr},   // capitals throughout
+      {"forget: the cat sleeps.", nullptr},   // already in lower case
+      {"forget: Cats sleep.", nullptr},
+      {"forget:.", nullptr},
+      {"forget", nullptr},
+      {"Forget: The cat sleeps.", nullptr},   // the command as a name
+      {"run: The.", nullptr},                 // raw arguments: no sentence
+      {"call: The.", nullptr},
+      {"forget the: The cat.", nullptr},      // no such command
+      {"the cat: The dog.", nullptr},
+      {"The cat sleeps.", nullptr},
+  };
+  for (const Case& c : cases) {
+    auto got = lower_case_after_command(*ctx_, c.text);
+    if (c.lowered) {
+      EXPECT_EQ(got, std::optional<std::string>(c.lowered)) << c.text;
+    } else {
+      EXPECT_EQ(got, std::nullopt) << c.text;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kq::lexicon
