@@ -33,7 +33,7 @@
 namespace kq::inference {
 
 struct CompiledClause {
-  enum class Op : std::uint8_t { anon, var, pred, fun, comm, c, a, i, r, s, ch, col, n, n1, w, other };
+  enum class Op : std::uint8_t { anon, var, pred, fun, comm, c, a, i, r, s, ch, col, n, n1, w, ml, ll, p, other };
   struct Node {
     Op op = Op::other;
     bool match_full = false;  // matched by the unifier
