@@ -87,6 +87,38 @@ struct ClauseCompiler {
       case 4:
         n.op = Op::n1;
         break;
+      case 5: {
+        // Matched by the unifier (its list cases); built here when the
+        // converter would take its chain.
+        const sterm& chain = *st.as<sterm_ml>().chain;
+        n.match_full = true;
+        if (!chain.is<sterm_n>() && !chain.is<sterm_ll>()) {
+          n.op = Op::other;
+          n.build_full = true;
+          break;
+        }
+        n.op = Op::ml;
+        n.value = st.as<sterm_ml>().or_flag;
+        n.first = node(chain);
+        break;
+      }
+      case 6: {
+        const auto& x = st.as<sterm_ll>();
+        n.op = Op::ll;
+        n.match_full = true;
+        n.text = x.sep;
+        std::uint32_t item = node(*x.item);
+        std::uint32_t rest = node(*x.rest);
+        n.first = static_cast<std::uint32_t>(cc.kids.size());
+        n.count = 2;
+        cc.kids.push_back(item);
+        cc.kids.push_back(rest);
+        break;
+      }
+      case 15:
+        n.op = Op::p;
+        n.match_full = true;
+        break;
       case 7:
         n.op = Op::a;
         n.text = st.as<sterm_a>().text;
@@ -490,6 +522,24 @@ bool ClauseRun::build(std::uint32_t node, cell target) {
       return s.becomes(target, talt::n);
     case Op::n1:
       return s.becomes(target, talt::n1);
+    case Op::ml:
+      s.becomes(target, talt::ml);
+      s.equal_int(s.arg(target, 0), n.value);
+      return build(n.first, s.arg(target, 1));
+    case Op::ll:
+      s.becomes(target, talt::ll);
+      s.equal_text(s.arg(target, 0), n.text);
+      return build(cc.kids[n.first], s.arg(target, 1)) && build(cc.kids[n.first + 1], s.arg(target, 2));
+    case Op::p: {
+      s.becomes(target, talt::p);
+      cell l = s.arg(target, 0);
+      for (const std::string& w : n.src->as<sterm_p>().words) {
+        s.becomes_cons(l);
+        s.equal_text(s.head(l), w);
+        l = s.tail(l);
+      }
+      return s.becomes_nil(l);
+    }
     case Op::w: {
       const auto& x = n.src->as<sterm_w>();
       s.becomes(target, talt::w);

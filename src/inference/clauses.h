@@ -8,7 +8,10 @@
 // unifier's cases reduce to plain matching for the engine term met (checked
 // at each node); anything else (words, coordinated lists, labelled
 // phrases, program variables, engine terms of the special shapes) goes to
-// the unifier or the converter with the stored term itself. Environment
+// the unifier or the converter with the stored term itself. Building takes
+// the compiled form further than matching: coordinated lists and proper
+// names are built node by node as the converter builds them (a list whose
+// chain the converter refuses goes to it whole). Environment
 // entries are made in the same order, with the same names and cells, as
 // the look-ups by name would make them.
 //
@@ -33,7 +36,7 @@
 namespace kq::inference {
 
 struct CompiledClause {
-  enum class Op : std::uint8_t { anon, var, pred, fun, comm, c, a, i, r, s, ch, col, n, n1, w, other };
+  enum class Op : std::uint8_t { anon, var, pred, fun, comm, c, a, i, r, s, ch, col, n, n1, w, ml, ll, p, other };
   struct Node {
     Op op = Op::other;
     bool match_full = false;  // matched by the unifier

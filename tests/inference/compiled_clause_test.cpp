@@ -118,6 +118,14 @@ TEST_F(CompiledClauses, ProofsAreThoseOfTheStoredTerms) {
        conj({P("p", {st::c("fnp1", {st::s("K"), V("X")})}), P("w", {noun("cat"), V("K"), V("M")}),
              P("w", {V("L"), V("M"), V("N")})})},
       {P("w", {V("A"), V("B"), V("C")}), t},
+      // Coordinated lists and proper names built into a body goal; a list
+      // whose chain has no engine form fails the goal.
+      {P("b6", {V("X"), V("Y")}),
+       conj({P("same", {st::ml(1, st::ll("and", V("X"), st::ll("and", st::p({"Jo", "Ann"}), st::n()))),
+                        V("Y")}),
+             P("same", {st::ml(0, st::n()), V("_")})})},
+      {P("same", {V("A"), V("A")}), t},
+      {P("b7", {V("X")}), conj({P("w", {st::ml(0, st::a("x")), V("X"), V("X")})})},
       // A program variable's name.
       {P("v", {V("pv"), V("Y")}), conj({P("p", {V("pv")}), P("p", {V("Y")})})},
   });
@@ -126,6 +134,7 @@ TEST_F(CompiledClauses, ProofsAreThoseOfTheStoredTerms) {
   struct Case {
     const char* what;
     sterm goal;
+    std::size_t at_least = 1;
   };
   const Case cases[] = {
       {"naive reverse", conj({P("nrev", {list({1, 2, 3, 4}), V("R")})})},
@@ -146,10 +155,12 @@ TEST_F(CompiledClauses, ProofsAreThoseOfTheStoredTerms) {
       {"call and cut", conj({P("b4", {V("X"), V("Y")})})},
       {"variable goal", conj({P("b2", {P("p", {V("K")}), V("X")})})},
       {"labelled phrase in a body", conj({P("b5", {V("L"), V("X")})})},
+      {"lists and names in a body", conj({P("b6", {noun("dog"), V("X")})})},
+      {"list of no engine form", conj({P("b7", {V("X")}), P("p", {V("X")})}), 0},
       {"program variable", conj({P("v", {V("A"), V("B")})})},
       {"logical expression", conj({P("p", {st::le(st::c("=", {st::i(1), st::i(1)}))})})},
   };
-  for (const Case& c : cases) same(c.what, c.goal);
+  for (const Case& c : cases) same(c.what, c.goal, c.at_least);
   // The rules, at least, went through their compiled form.
   ASSERT_TRUE(ctx.prover.clauses);
   EXPECT_FALSE(ctx.prover.clauses->items.empty());
