@@ -63,13 +63,17 @@ void remove_named(engine_facts& f, const std::string& n) {
   remove_where<K>(f, [&](const K& k) { return k.name == n; });
 }
 
-void jump_chain(engine_facts& f, Ref target) {
+void jump_chain(Context& ctx, Ref target) {
+  detail::check_break(ctx);
+  auto& f = ctx.dialogue.facts;
   f.remove_all<cpos>();
   f.add(cpos{target});
   f.add(not_shift_cpos_flag{});
 }
 
-void jump_text(engine_facts& f, std::int32_t target) {
+void jump_text(Context& ctx, std::int32_t target) {
+  detail::check_break(ctx);
+  auto& f = ctx.dialogue.facts;
   f.remove_all<pos>();
   f.add(pos{target});
   f.add(not_shift_pos_flag{});
@@ -126,13 +130,13 @@ bool start_cycle(Context& ctx, const std::vector<cla>& it, bool chain) {
   if (condition_holds(ctx, cond)) return true;
   if (f.has<run_chain_flag>()) {
     if (auto e = f.first<end_cycle_cpos>([&](const end_cycle_cpos& x) { return x.name == n; })) {
-      jump_chain(f, e->ref);
+      jump_chain(ctx, e->ref);
       finish_cycle(f, n);
       return true;
     }
   }
   if (auto e = f.first<end_cycle_pos>([&](const end_cycle_pos& x) { return x.name == n; })) {
-    jump_text(f, e->value);
+    jump_text(ctx, e->value);
     finish_cycle(f, n);
     return true;
   }
@@ -168,13 +172,13 @@ bool exe_end_cycle(Context& ctx, const std::string& n) {
     f.add(end_cycle_cpos{n, *c});
     auto s = f.first<cycle_cpos>([&](const cycle_cpos& x) { return x.name == n; });
     if (!s) return false;
-    jump_chain(f, s->ref);
+    jump_chain(ctx, s->ref);
   } else {
     remove_named<end_cycle_pos>(f, n);
     f.add(end_cycle_pos{n, get_pos(f)});
     auto s = f.first<cycle_pos>([&](const cycle_pos& x) { return x.name == n; });
     if (!s) return false;
-    jump_text(f, s->value);
+    jump_text(ctx, s->value);
   }
   f.remove_all<next_cycle_flag>();
   f.add(next_cycle_flag{});
