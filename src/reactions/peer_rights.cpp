@@ -30,8 +30,9 @@ constexpr std::string_view kRefused[] = {
     "start_os",  "stop_os",    "trace",                                  //
     "note",      "ask",
 };
-// The clock set (every argument given), a picture file shown.
-constexpr std::string_view kRefusedSometimes[] = {"time", "date", "show"};
+// The clock set (every argument given), a picture file shown, the
+// protocol changed (the local user is asked).
+constexpr std::string_view kRefusedSometimes[] = {"time", "date", "show", "inet_protocol"};
 
 bool listed(std::string_view name, const auto& list) {
   return std::find(std::begin(list), std::end(list), name) != std::end(list);
@@ -105,8 +106,8 @@ bool peer_refused_sometimes(std::string_view name) { return listed(name, kRefuse
 bool peer_refused_sentence(const Context& ctx, const sent& s) {
   if (detail::os_switch(s, "on") || detail::os_switch(s, "off")) return true;
   if (executed(s) && detail::peer_refused_command(s)) return true;
-  // A call of the clock or of a picture that runs now is left to the
-  // function; kept for later, it runs with the local user's rights.
+  // Such a call that runs now is left to the function; kept for later,
+  // it would run with the local user's rights.
   const sent_fun* direct = capturing(ctx) ? nullptr : s.get_if<sent_fun>();
   auto hit = [&](const auto& v) {
     if (deleting_command(v)) return true;

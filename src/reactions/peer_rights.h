@@ -27,8 +27,9 @@ namespace kq::reactions {
 // A built-in function that the peer may not call whatever its arguments.
 bool peer_refused_function(std::string_view name);
 // A built-in function refused for some arguments only (setting the clock,
-// showing a picture file): called directly it decides itself; in a
-// sentence that is stored or kept for later it is refused.
+// showing a picture file) or allowed by the local user (the protocol):
+// called directly it decides itself; in a sentence that is stored or kept
+// for later it is refused.
 bool peer_refused_sometimes(std::string_view name);
 
 // The sentence from the peer is refused as a whole: it calls a refused

@@ -81,6 +81,8 @@ TEST_F(CommandsTest, PeerSentencesHoldingARefusedCallOrCommand) {
       {"#time(@H, @M, @S, @C).", false},
       {"#time(@H, @M, @S, @C).", true, true},
       {"Ann likes Bob if #time(1, 2, 3, 4).", true},
+      {"#inet_protocol(\"natural\").", false},  // the local user is asked
+      {"Ann likes Bob if #inet_protocol(\"natural\").", true},
       {"#open_db(\"x.dba\").", true, true},
       {"John likes Mary.", false},
       {"Mary likes John if John likes Mary.", false},
