@@ -79,6 +79,10 @@ void jump_text(Context& ctx, std::int32_t target) {
   f.add(not_shift_pos_flag{});
 }
 
+// The step variable of cycle n: "@D" and the name without its first
+// character (the empty name has none to drop).
+std::string step_name(const std::string& n) { return "@D" + (n.empty() ? n : n.substr(1)); }
+
 void finish_cycle(engine_facts& f, const std::string& n) {
   f.add(end_cycle_flag{n});
   f.remove_all<next_cycle_flag>();
@@ -121,7 +125,7 @@ bool start_cycle(Context& ctx, const std::vector<cla>& it, bool chain) {
   }
   remove_where<end_cycle_flag>(f, [&](const end_cycle_flag& e) { return e.name == n; });
   std::string scope = "cyc " + n;
-  std::string step = "@D" + n.substr(1);
+  std::string step = step_name(n);
   if (!put_cycle_var(ctx, scope, n, *keyword(it[2]))) return false;
   if (!put_cycle_var(ctx, scope, step, *keyword(it[3]))) return false;
   remove_where<block_flag>(f, [&](const block_flag& b) { return b.kind == scope; });
@@ -152,7 +156,7 @@ void drop_cycle(engine_facts& f, const std::string& scope) {
 bool exe_end_cycle(Context& ctx, const std::string& n) {
   auto& f = ctx.dialogue.facts;
   std::string scope = "cyc " + n;
-  std::string step = "@D" + n.substr(1);
+  std::string step = step_name(n);
   if (f.remove_first<end_cycle_flag>([&](const end_cycle_flag& e) { return e.name == n; })) {
     drop_cycle(f, scope);
     return true;

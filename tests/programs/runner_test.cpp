@@ -324,6 +324,23 @@ TEST_F(ChainTest, TellingWritesFactsAndLeavesNoRunFacts) {
   expect_clean();
 }
 
+// A cycle named by the empty text: its step variable is "@D" and it runs
+// as any cycle, typed or in a chain.
+TEST_F(ChainTest, ACycleWithAnEmptyName) {
+  say("variables: \"real\" \"@X\".");
+  say("start block: \"cycle\"; \"\"; \"1\"; \"1\"; @X < 2.");
+  say("@X := @X + 1.");
+  EXPECT_EQ(var("@D"), "r(1)");
+  say("end block: \"cycle\"; \"\".");
+  EXPECT_TRUE(ctx.dialogue.facts.has<dialogue::next_cycle_flag>());
+  store("empty name", {"start block: \"cycle\"; \"\"; \"1\"; \"1\"; @X < 5.",
+                       "@X := @X + 1.", "end block: \"cycle\"; \"\"."});
+  run_chain(ctx, "empty name");
+  EXPECT_EQ(var("@X"), "r(5)");
+  EXPECT_EQ(errors(), 0);
+  expect_clean();
+}
+
 TEST_F(ChainTest, ACycleWhoseStartIsNotANumberHasNoReaction) {
   EXPECT_EQ(say("start block: \"cycle\"; \"@I\"; \"one\"; \"1\"."),
             "\n No reaction for this sentence.");
