@@ -3,9 +3,13 @@
 // dictionary, "conv.dic", "quadel.err", "sem.kbo" of the run folder's data),
 // with a fresh knowledge base in memory and the headless UI (every box
 // closed or cancelled). A run ends without a signal, a sanitizer report or
-// a hang; the loop's run-time errors are its own (an error box). What runs
-// until the user breaks it (a repeating forecast, a wait) is broken after
-// kBreakAfter event pumps, as a user presses Break.
+// a hang; the loop's run-time errors are its own (an error box). The
+// Interrupts setting is on, so that every sentence lets events in; what
+// runs until the user breaks it (a repeating forecast, a wait, a program
+// that jumps for ever) is broken after kBreakAfter event pumps, as a user
+// presses Break. A run that still pumps kHangAfterBreak pumps later has
+// ignored the Break: a hang, reported as a crash (abort) so that libFuzzer
+// keeps the input. One that stops pumping altogether is left to -timeout.
 //
 // The data folder is copied into a fresh folder under the temporary folder,
 // which becomes the current folder: what a text writes stays there. Give
@@ -29,12 +33,17 @@
 #include "platform/text/run_error.h"
 #include "platform/ui/headless_ui.h"
 #include "startup/startup.h"
+#include "state/screencfg_facts.h"
+#include "state/state.h"
 
 namespace {
 
 namespace fsys = std::filesystem;
 
 constexpr long kBreakAfter = 2000;
+// Well above what the longest input (-max_len) can pump after a Break,
+// when every further sentence is stored or ends at its first proof.
+constexpr long kHangAfterBreak = 200000;
 
 fsys::path& run_folder() {
   static fsys::path run;
@@ -79,6 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   kq::Context& ctx = core.ctx();
   core.set_folders();
   core.read_screen_cfg();
+  ctx.state.screencfg.remove_all<kq::state::interr_flag>();
+  ctx.state.screencfg.add(kq::state::interr_flag{});
   core.begin_dic();
   core.load_conv_dic();
   core.load_errmsgs();
@@ -88,11 +99,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   core.install_neighbours();
   ctx.dialogue.dialogs = &dialogs;
   long pumps = 0;
+  bool running = true;
   std::function<void()> tick = [&] {
+    if (!running) return;
     if (++pumps > kBreakAfter) ui.request_break();
+    if (pumps > kBreakAfter + kHangAfterBreak) {
+      std::fprintf(stderr, "fuzz_dialogue: the run goes on %ld event pumps after Break\n",
+                   kHangAfterBreak);
+      std::abort();
+    }
     ui.post(tick);
   };
   ui.post(tick);
   core.go(text, 0);
+  running = false;
+  ui.process_events();  // the tick still posted goes
   return 0;
 }

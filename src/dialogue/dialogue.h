@@ -55,7 +55,8 @@ inline constexpr std::string_view kSentenceTooLong =
     "The sentence is too long: a sentence may hold 65536 characters and 10000 words and signs.";
 // A received `#talk_to` sentence: passed over with this line.
 inline constexpr std::string_view kPeerTalkToRefused = "The partner is not changed from the remote side.";
-// A command that deletes knowledge, in a text received from the peer.
+// The one reply of every refusal of text received from the peer (what is
+// refused: reactions/peer_rights.h).
 inline constexpr std::string_view kPeerCommandRefused =
     "This command is not allowed from the remote side.";
 // A sentence to forward while no session takes it: the loop ends.

@@ -76,9 +76,6 @@ struct functions_facts
 // Stops every timer timer_on started (before the UI or the Context goes).
 void stop_timers(Context& ctx);
 
-// The message of the file functions while the text came from the peer.
-inline constexpr std::string_view kRemoteRefused =
-    "This command is not allowed from the remote side.";
 inline constexpr std::string_view kFileIoDisabled =
     "File Input/Output disabled. See menu Settings\\Enable file I/O.";
 inline constexpr std::string_view kCantOpenFile = "Can't open file.";

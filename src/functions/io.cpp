@@ -78,7 +78,6 @@ Result fn_open_file_guard(Context& ctx, const Args&) {
 
 Result fn_open_file(Context& ctx, const Args& a) {
   const std::string name = io_store(ctx).refstr_str(a.v[0]);
-  if (peer_refused(ctx)) return Result::fail_committed();
   const std::string path = work_dir(ctx) + name;
   ctx.ui->write("\nOpen file ");
   ctx.ui->write(path);
@@ -89,18 +88,15 @@ Result fn_open_file(Context& ctx, const Args& a) {
 }
 
 Result fn_open_file_bad(Context& ctx, const Args&) {
-  if (peer_refused(ctx)) return Result::fail_committed();
   return fail_with(ctx, kCantOpenFile);
 }
 
 Result fn_close_file(Context& ctx, const Args&) {
-  if (peer_refused(ctx)) return Result::fail_committed();
   ctx.functions_facts.rwfil.close();
   return done(ctx);
 }
 
 Result fn_write_file(Context& ctx, const Args& a) {
-  if (peer_refused(ctx)) return Result::fail_committed();
   auto& f = ctx.functions_facts.rwfil;
   if (!f.is_open()) throw RunError(1104);
   {
@@ -112,7 +108,6 @@ Result fn_write_file(Context& ctx, const Args& a) {
 }
 
 Result fn_write_answer(Context& ctx, const Args& a) {
-  if (peer_refused(ctx)) return Result::fail_committed();
   if (!dialogue::stream_type_is(ctx.dialogue.facts, "ansfile")) return Result::fail_committed();
   ui::Ui::Sink* was_open = ctx.answers.ansfil.get();
   {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "context/context.h"
+#include "dialogue/dialogue.h"
 #include "dialogue/dialogue_state.h"
 #include "functions/entries.h"
 #include "functions/record_display.h"
@@ -90,7 +91,7 @@ double whole(double x) {
 bool peer_refused(Context& ctx) {
   if (!ctx.dialogue.from_peer) return false;
   ctx.ui->write("\n");
-  ctx.ui->write(kRemoteRefused);
+  ctx.ui->write(dialogue::kPeerCommandRefused);
   return true;
 }
 
@@ -117,7 +118,6 @@ RecordDisplay& record_display(Context& ctx) {
 // Entry 12: any failure before the database is open gives way to entry 13.
 // An empty database counts as opened: browse then fails at once.
 Result fn_open_db(Context& ctx, const Args& a) {
-  if (peer_refused(ctx)) return Result::fail_committed();
   const std::string file = records_store(ctx).refstr_str(a.v[0]);
   auto& m = ctx.state.main;
   const auto name_before = first_text<state::db_name>(m);
@@ -157,14 +157,12 @@ Result fn_open_db(Context& ctx, const Args& a) {
 }
 
 Result fn_open_db_bad(Context& ctx, const Args&) {
-  if (peer_refused(ctx)) return Result::fail_committed();
   return fail_with(ctx, kCantOpenDb);
 }
 
 // `db_name` goes back to the name before the #open_db it closes, else to
 // the default.
 Result fn_close_db(Context& ctx, const Args&) {
-  if (peer_refused(ctx)) return Result::fail_committed();
   auto& m = ctx.state.main;
   m.remove_all<state::w_mode>();
   records::close_db(ctx);
@@ -230,7 +228,6 @@ Result fn_bin(Context& ctx, const Args& a) {
 // ---- browse, show
 
 Result fn_browse(Context& ctx, const Args& a) {
-  if (peer_refused(ctx)) return Result::fail_committed();
   const std::string dir = records_store(ctx).refstr_str(a.v[1]);
   if (!record_display(ctx).browse(ctx, dir)) return Result::fail_committed();
   if (ctx.state.main.first<state::end_flag>()) return Result::fail_committed();
@@ -263,7 +260,6 @@ Result fn_show_picture0(Context& ctx, const Args& a) { return show_picture(ctx, 
 // ---- mark, unmark, change_type
 
 Result fn_mark(Context& ctx, const Args&) {
-  if (peer_refused(ctx)) return Result::fail_committed();
   if (marked(ctx)) return done(ctx);
   return Result::fail();
 }
@@ -274,7 +270,6 @@ Result fn_mark2(Context& ctx, const Args&) {
 }
 
 Result fn_unmark(Context& ctx, const Args&) {
-  if (peer_refused(ctx)) return Result::fail_committed();
   if (!marked(ctx)) return Result::fail();
   press(ctx, records::Key::ch(' '));
   return done(ctx);
@@ -283,7 +278,6 @@ Result fn_unmark(Context& ctx, const Args&) {
 Result fn_unmark2(Context& ctx, const Args&) { return done(ctx); }
 
 Result fn_change_type(Context& ctx, const Args& a) {
-  if (peer_refused(ctx)) return Result::fail_committed();
   const std::string type = records_store(ctx).refstr_str(a.v[0]);
   state::put_prevtype(ctx.state);
   auto& cur = ctx.state.currec;

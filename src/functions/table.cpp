@@ -5,8 +5,10 @@
 #include <array>
 
 #include "context/context.h"
+#include "dialogue/dialogue_state.h"
 #include "inference/engine.h"
 #include "platform/text/run_error.h"
+#include "reactions/peer_rights.h"
 
 namespace kq::functions {
 
@@ -187,6 +189,12 @@ bool has_namesake(std::size_t k) {
 std::size_t table_size() { return kEntries; }
 
 std::optional<inference::term> func(Context& ctx, std::string_view name, inference::terml args) {
+  // Refused whatever the arguments; those refused for some arguments only
+  // refuse in their bodies.
+  if (ctx.dialogue.from_peer && reactions::peer_refused_function(name)) {
+    peer_refused(ctx);
+    return std::nullopt;
+  }
   Store& s = ctx.inference.store();
   for (std::size_t k = 0; k < kEntries; ++k) {
     const Entry& e = kTable[k];

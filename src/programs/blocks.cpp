@@ -63,17 +63,25 @@ void remove_named(engine_facts& f, const std::string& n) {
   remove_where<K>(f, [&](const K& k) { return k.name == n; });
 }
 
-void jump_chain(engine_facts& f, Ref target) {
+void jump_chain(Context& ctx, Ref target) {
+  detail::check_break(ctx);
+  auto& f = ctx.dialogue.facts;
   f.remove_all<cpos>();
   f.add(cpos{target});
   f.add(not_shift_cpos_flag{});
 }
 
-void jump_text(engine_facts& f, std::int32_t target) {
+void jump_text(Context& ctx, std::int32_t target) {
+  detail::check_break(ctx);
+  auto& f = ctx.dialogue.facts;
   f.remove_all<pos>();
   f.add(pos{target});
   f.add(not_shift_pos_flag{});
 }
+
+// The step variable of cycle n: "@D" and the name without its first
+// character (the empty name has none to drop).
+std::string step_name(const std::string& n) { return "@D" + (n.empty() ? n : n.substr(1)); }
 
 void finish_cycle(engine_facts& f, const std::string& n) {
   f.add(end_cycle_flag{n});
@@ -117,7 +125,7 @@ bool start_cycle(Context& ctx, const std::vector<cla>& it, bool chain) {
   }
   remove_where<end_cycle_flag>(f, [&](const end_cycle_flag& e) { return e.name == n; });
   std::string scope = "cyc " + n;
-  std::string step = "@D" + n.substr(1);
+  std::string step = step_name(n);
   if (!put_cycle_var(ctx, scope, n, *keyword(it[2]))) return false;
   if (!put_cycle_var(ctx, scope, step, *keyword(it[3]))) return false;
   remove_where<block_flag>(f, [&](const block_flag& b) { return b.kind == scope; });
@@ -126,13 +134,13 @@ bool start_cycle(Context& ctx, const std::vector<cla>& it, bool chain) {
   if (condition_holds(ctx, cond)) return true;
   if (f.has<run_chain_flag>()) {
     if (auto e = f.first<end_cycle_cpos>([&](const end_cycle_cpos& x) { return x.name == n; })) {
-      jump_chain(f, e->ref);
+      jump_chain(ctx, e->ref);
       finish_cycle(f, n);
       return true;
     }
   }
   if (auto e = f.first<end_cycle_pos>([&](const end_cycle_pos& x) { return x.name == n; })) {
-    jump_text(f, e->value);
+    jump_text(ctx, e->value);
     finish_cycle(f, n);
     return true;
   }
@@ -148,7 +156,7 @@ void drop_cycle(engine_facts& f, const std::string& scope) {
 bool exe_end_cycle(Context& ctx, const std::string& n) {
   auto& f = ctx.dialogue.facts;
   std::string scope = "cyc " + n;
-  std::string step = "@D" + n.substr(1);
+  std::string step = step_name(n);
   if (f.remove_first<end_cycle_flag>([&](const end_cycle_flag& e) { return e.name == n; })) {
     drop_cycle(f, scope);
     return true;
@@ -168,13 +176,13 @@ bool exe_end_cycle(Context& ctx, const std::string& n) {
     f.add(end_cycle_cpos{n, *c});
     auto s = f.first<cycle_cpos>([&](const cycle_cpos& x) { return x.name == n; });
     if (!s) return false;
-    jump_chain(f, s->ref);
+    jump_chain(ctx, s->ref);
   } else {
     remove_named<end_cycle_pos>(f, n);
     f.add(end_cycle_pos{n, get_pos(f)});
     auto s = f.first<cycle_pos>([&](const cycle_pos& x) { return x.name == n; });
     if (!s) return false;
-    jump_text(f, s->value);
+    jump_text(ctx, s->value);
   }
   f.remove_all<next_cycle_flag>();
   f.add(next_cycle_flag{});

@@ -47,6 +47,13 @@ terms::kbentry fact_entry(const terms::sterm& head);
 // `chapt_w`: the open tree registered under a chapter tree's name.
 std::optional<btree_sel> chapt_w(const Context& ctx, const std::string& tree);
 
+// Before a jump of a program (a call, a return, a cycle sent back or to its
+// end): with the Interrupts setting on, a Break pressed ends the run as it
+// ends an inference, with RunError 0 (" Break."). A program that jumps for
+// ever without asking the prover (a subroutine calling itself, a cycle
+// without a condition) ends so.
+void check_break(Context& ctx);
+
 // The real value of proc_var(Scope, Name, r(R)), the first such.
 std::optional<double> real_var(const dialogue::engine_facts& f, const std::string& scope,
                                const std::string& name);

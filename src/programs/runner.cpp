@@ -140,6 +140,11 @@ void enter_nesting() {
 }
 void leave_nesting() { --nesting; }
 
+void check_break(Context& ctx) {
+  if (ctx.ui && state::chk_interr_flag(ctx.state.screencfg) && ctx.ui->break_requested())
+    throw RunError(0);
+}
+
 }  // namespace detail
 
 std::optional<Ref> get_cpos(Context& ctx) {

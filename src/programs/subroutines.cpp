@@ -87,6 +87,7 @@ void exe_call2(Context& ctx, const std::string& name) {
 }  // namespace
 
 bool exe_call(Context& ctx, std::int32_t shift, const std::string& name) {
+  detail::check_break(ctx);
   auto& f = ctx.dialogue.facts;
   if (f.has<run_chain_flag>()) {
     if (shift_cpos(ctx)) {
@@ -127,6 +128,7 @@ bool exe_end_block1(Context& ctx, const lexicon::onetokl& tokens) {
   auto name = sub_name(tokens);
   if (!name) return detail::exe_end_block1_blocks(ctx, tokens);
   auto& f = ctx.dialogue.facts;
+  detail::check_break(ctx);
   if (f.has<run_chain_flag>()) {
     if (auto r = f.first<ret_sub_cpos>([&](const ret_sub_cpos& x) { return x.name == *name; })) {
       f.remove_first<ret_sub_cpos>(*r);

@@ -122,6 +122,14 @@ bool whole_shape(const sent& s, std::string_view verb, std::string_view noun) {
          lexicon::word_str(*n->noun, noun);
 }
 
+// Every switch that execute carries out.
+constexpr Switch kSwitches[] = {
+    {"on", "short", "answer"},   {"on", "full", "answer"},  {"on", "virtual", "machine"},
+    {"off", "virtual", "machine"}, {"on", "", "conscience"}, {"off", "", "conscience"},
+    {"on", "", "trace"},         {"off", "", "trace"},      {"on", "", "sound"},
+    {"off", "", "sound"},        {"on", "", "object"},      {"off", "", "object"},
+};
+
 // ---- the cases -----------------------------------------------------------------------
 
 template <class K>
@@ -188,6 +196,16 @@ std::string erase_knowledge(Context& ctx) {
 
 }  // namespace
 
+namespace detail {
+
+bool peer_refused_command(const sent& s) {
+  for (const Switch& w : kSwitches)
+    if (turn_switch(s, w)) return true;
+  return has_verb_and_object(s, "forget", "rule") || whole_shape(s, "erase", "knowledge");
+}
+
+}  // namespace detail
+
 std::optional<std::string> execute1(Context& ctx, const terms::sterm& action) {
   el env = ctx.inference.new_env();
   bool proved = inference::run_goal(ctx, action, env, [](const terms::sterm&) { return true; });
@@ -198,6 +216,8 @@ std::optional<std::string> execute1(Context& ctx, const terms::sterm& action) {
 std::string execute(Context& ctx, const sent& s) {
   auto& f = ctx.dialogue.facts;
   const bool peer = ctx.dialogue.from_peer;
+  // Also for the sentences of a local chain that the peer's text runs.
+  if (peer && detail::peer_refused_command(s)) return std::string(dialogue::kPeerCommandRefused);
 
   if (has_verb(s, "stop")) {
     put_stop(ctx);
@@ -211,10 +231,7 @@ std::string execute(Context& ctx, const sent& s) {
     f.remove_all<dialogue::pause_flag>();
     return std::string(kContinue);
   }
-  if (has_verb_and_object(s, "forget", "rule")) {
-    if (peer) return std::string(dialogue::kPeerCommandRefused);
-    return kb::del_rules(ctx, s);
-  }
+  if (has_verb_and_object(s, "forget", "rule")) return kb::del_rules(ctx, s);
   if (auto r = calculate(ctx, s)) return *r;
 
   const Switch short_answers{"on", "short", "answer"};
@@ -295,10 +312,7 @@ std::string execute(Context& ctx, const sent& s) {
     switch_off<dialogue::object_flag>(ctx);
     return std::string(kOK);
   }
-  if (whole_shape(s, "erase", "knowledge")) {
-    if (peer) return std::string(dialogue::kPeerCommandRefused);
-    return erase_knowledge(ctx);
-  }
+  if (whole_shape(s, "erase", "knowledge")) return erase_knowledge(ctx);
 
   if (auto stored = terms::csent_list(s)) {
     if (auto r = execute1(ctx, *stored)) return *r;

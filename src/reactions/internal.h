@@ -37,6 +37,12 @@ bool traced(Context& ctx, const parser::sent& s, Steps steps) {
 // sentence", "forget", "erase", "forecast" and "contents".
 bool knowledge_command(Context& ctx, const parser::sent& s);
 
+// A command that text from the peer may not give, as execute takes it: a
+// "turn on/off" switch, "forget rules", "erase knowledge".
+bool peer_refused_command(const parser::sent& s);
+// "turn on OS" / "turn off OS" (prep "on" or "off"), in any sentence form.
+bool os_switch(const parser::sent& s, std::string_view prep);
+
 // The text of the first quoted token, when the list begins with one.
 const std::string* first_quoted(const lexicon::onetokl& toks);
 

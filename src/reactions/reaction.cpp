@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "context/context.h"
+#include "dialogue/dialogue.h"
 #include "dialogue/dialogue_state.h"
 #include "kb/kb.h"
 #include "lexicon/word_text.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/ui.h"
 #include "questions/answer.h"
 #include "reactions/internal.h"
+#include "reactions/peer_rights.h"
 #include "reactions/reactions_state.h"
 #include "reactions/services.h"
 #include "terms/accessors.h"
@@ -26,25 +28,8 @@ using namespace parser;
 
 namespace {
 
-// ---- reaction1 ----------------------------------------------------------------
-
-// "turn" with a modifier "on"/"off" governing the bare noun "OS": any verb
-// and any modifier of the sentence, whatever their verb phrases. The parser
-// reads a phrase after a verb without object as its indirect object, so the
-// prepositional phrases there count as well.
-bool os_switch(const sent& s, std::string_view prep) {
-  auto is_os = [&](const nounp1& np, const std::string& p) {
-    if (p != prep) return false;
-    const auto* n = np.get_if<nounp1_n>();
-    return n && n->det->is<nil>() && n->attr->is<nil>() && lexicon::word_str(*n->noun, "OS");
-  };
-  return terms::get_pred(s, [&](const words1& verb) {
-    if (!lexicon::word_str(verb, "turn")) return false;
-    return terms::get_advmnp_p(s, is_os) || terms::get_indirobjnp_p(s, is_os);
-  });
-}
-
 using detail::first_quoted;
+using detail::os_switch;
 using detail::traced;
 
 template <class K>
@@ -230,6 +215,10 @@ void write_reply(Context& ctx, std::string_view reply) {
 
 bool reaction1(Context& ctx, int blanks, const std::string& text, const sent& s) {
   auto& f = ctx.dialogue.facts;
+  if (ctx.dialogue.from_peer && peer_refused_sentence(ctx, s)) {
+    write_reply(ctx, dialogue::kPeerCommandRefused);
+    return true;
+  }
   if (os_switch(s, "on")) {
     f.remove_all<os_flag>();
     f.add(os_flag{});
@@ -308,6 +297,22 @@ void reaction(Context& ctx, int blanks, const std::string& text, const sent& s) 
 }
 
 namespace detail {
+
+// "turn" with a modifier "on"/"off" governing the bare noun "OS": any verb
+// and any modifier of the sentence, whatever their verb phrases. The parser
+// reads a phrase after a verb without object as its indirect object, so the
+// prepositional phrases there count as well.
+bool os_switch(const sent& s, std::string_view prep) {
+  auto is_os = [&](const nounp1& np, const std::string& p) {
+    if (p != prep) return false;
+    const auto* n = np.get_if<nounp1_n>();
+    return n && n->det->is<nil>() && n->attr->is<nil>() && lexicon::word_str(*n->noun, "OS");
+  };
+  return terms::get_pred(s, [&](const words1& verb) {
+    if (!lexicon::word_str(verb, "turn")) return false;
+    return terms::get_advmnp_p(s, is_os) || terms::get_indirobjnp_p(s, is_os);
+  });
+}
 
 const std::string* first_quoted(const onetokl& toks) {
   if (toks.empty()) return nullptr;

@@ -1,9 +1,11 @@
 #pragma once
 // The reaction to one parsed sentence, and the services around it.
 //
-// reaction1 (the dialogue's entry) switches the command-processor mode with
-// "Turn on OS." / "Turn off OS." and, while it is on, hands the sentence to
-// the command processor; otherwise it calls reaction. reaction tries its
+// reaction1 (the dialogue's entry) first refuses a sentence from the peer
+// that holds a refused call or command (peer_rights.h); it switches the
+// command-processor mode with "Turn on OS." / "Turn off OS." and, while it
+// is on, hands the sentence to the command processor; otherwise it calls
+// reaction. reaction tries its
 // cases in their fixed order and the first that applies wins:
 //    1-5  open program blocks capture or skip the sentence
 //    6    statements: stored (ins_statem), or recorded as semantics

@@ -265,6 +265,39 @@ TEST_F(FileTest, RefusedFromThePeer) {
   EXPECT_TRUE(call("time", {s.fresh(), s.fresh(), s.fresh(), s.fresh()}));
 }
 
+// The connection built-ins, the mode and trace switches and the boxes that
+// wait for the local user: refused before any entry is tried, with no
+// connection made, no box shown and no mode switched.
+TEST_F(FunctionsTest, ConnectionsModesAndBoxesRefusedFromThePeer) {
+  ctx.dialogue.from_peer = true;
+  struct Case {
+    const char* name;
+    std::vector<cell> args;
+  };
+  const std::vector<Case> cases = {
+      {"open_inet", {s.s("client"), s.s("127.0.0.1"), s.i(1)}},
+      {"close_inet", {}},
+      {"write_inet", {s.s("hello")}},
+      {"start_os", {s.i(1), s.i(2)}},
+      {"stop_os", {}},
+      {"trace", {s.s("on")}},
+      {"note", {s.s("Title"), s.i(2)}},
+      {"ask", {s.s("Title"), s.s("Prompt"), s.s("")}},
+  };
+  for (const auto& c : cases) {
+    ui.message_clear();
+    EXPECT_FALSE(func(ctx, c.name, s.mk_list(c.args))) << c.name;
+    EXPECT_EQ(ui.message_text(), "\nThis command is not allowed from the remote side.") << c.name;
+  }
+  EXPECT_TRUE(ui.boxes().empty());
+  EXPECT_FALSE(ctx.dialogue.facts.has<dialogue::os_flag>());
+  EXPECT_FALSE(ctx.dialogue.facts.has<dialogue::trace_flag>());
+  // Typed locally, the same calls run.
+  ctx.dialogue.from_peer = false;
+  EXPECT_TRUE(call("trace", {s.s("on")}));
+  EXPECT_TRUE(ctx.dialogue.facts.has<dialogue::trace_flag>());
+}
+
 TEST_F(FunctionsTest, WriteToAndStop) {
   ASSERT_TRUE(call("write_to", {s.s("answer")}));
   ASSERT_TRUE(call("write_to", {s.s("screen")}));

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "dialogue/dialogue.h"
 #include "fixture.h"
 #include "inference/engine.h"
 #include "platform/termdb/engine.h"
 #include "platform/text/run_error.h"
+#include "state/screencfg_facts.h"
+#include "state/state.h"
 
 namespace kq::programs::testing {
 namespace {
@@ -86,6 +91,82 @@ TEST_F(ChainTest, ABreakLeavesTheRunAndTakesItsFacts) {
   }
   EXPECT_EQ(var("@X"), "<none>");
   expect_clean();
+}
+
+// The reactions under the dialogue loop, as the program has them.
+class LoopReactor final : public dialogue::Reactor {
+ public:
+  bool reaction1(Context& c, int blanks, const std::string& text, const parser::sent& s) override {
+    return reactions::reaction1(c, blanks, text, s);
+  }
+  const parser::Semantics& semantics(Context& c) override { return c.reactions.relations; }
+  bool clear_txt(Context&) override { return false; }
+  bool add_txt(Context&, std::string_view) override { return false; }
+};
+
+// Programs that jump for ever without asking the prover, typed or run as a
+// chain, with the Interrupts setting on and Break pressed at the 50th event
+// pump: each ends with one " Break." and the loop ends. The test's own fuse
+// (a stop at the 20000th pump) ends a run that goes on after the Break.
+TEST_F(ChainTest, BreakEndsProgramsThatJumpForEver) {
+  store("forever", {"block: \"subroutine\" \"again\".", "call: \"again\"."});
+  store("cycling", {"start block: \"cycle\"; \"@I\"; \"1\"; \"1\".",
+                    "end block: \"cycle\"; \"@I\"."});
+  struct Case {
+    const char* name;
+    const char* text;
+  };
+  const std::vector<Case> cases = {
+      {"a call jumps back to the definition",
+       "call: \"add\". stop. block: \"subroutine\" \"add\". end block: \"f\". call: \"add\"."},
+      {"a subroutine calls itself",
+       "block: \"subroutine\" \"again\". call: \"again\". "
+       "end block: \"subroutine\" \"again\"."},
+      {"a cycle without a condition",
+       "start block: \"cycle\"; \"@I\"; \"1\"; \"1\". end block: \"cycle\"; \"@I\"."},
+      {"a chain that calls itself", "run: \"forever\"."},
+      {"a chain's cycle", "run: \"cycling\"."},
+  };
+  LoopReactor reactor;
+  ctx.dialogue.reactor = &reactor;
+  ctx.state.screencfg.add(state::interr_flag{});
+  auto& f = ctx.dialogue.facts;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui.clear_break();
+    f.remove_all<dialogue::sub_pos>();
+    f.remove_all<dialogue::ret_sub_pos>();
+    f.remove_all<dialogue::block_flag>();
+    ctx.state.main.remove_all<state::tmp_str1>();
+    ctx.state.main.add(state::tmp_str1{c.text});
+    dialogue::put_pos(f, 0);
+    const int before = errors();
+    long pumps = 0;
+    bool fuse = false, running = true;
+    std::function<void()> tick = [&] {
+      if (!running) return;
+      ++pumps;
+      if (pumps == 50) ui.request_break();
+      if (pumps == 20000) {
+        fuse = true;
+        f.add(dialogue::stop_flag{});
+        f.add(dialogue::edit_flag{});
+      }
+      ui.post(tick);
+    };
+    ui.post(tick);
+    dialogue::dialogue(ctx);
+    running = false;
+    ui.process_events();  // the last tick posted goes
+    EXPECT_FALSE(fuse) << "still running after Break";
+    EXPECT_EQ(errors() - before, 1);
+    EXPECT_EQ(ui.boxes().empty() ? "" : ui.boxes().back().text, " Break.");
+    EXPECT_FALSE(f.has<dialogue::noexit_flag>());
+    expect_clean();
+  }
+  ctx.dialogue.reactor = nullptr;
+  ctx.state.screencfg.remove_all<state::interr_flag>();
+  ui.clear_break();
 }
 
 TEST_F(ChainTest, ADeletedEntryIsARunTimeErrorOutsideTheRun) {
@@ -240,6 +321,23 @@ TEST_F(ChainTest, TellingWritesFactsAndLeavesNoRunFacts) {
   // Each entry is told into the answer file anew (no answer window here).
   EXPECT_EQ(answer_file(), " JOHN likes book.");
   EXPECT_FALSE(ctx.dialogue.facts.has<dialogue::tell_flag>());
+  expect_clean();
+}
+
+// A cycle named by the empty text: its step variable is "@D" and it runs
+// as any cycle, typed or in a chain.
+TEST_F(ChainTest, ACycleWithAnEmptyName) {
+  say("variables: \"real\" \"@X\".");
+  say("start block: \"cycle\"; \"\"; \"1\"; \"1\"; @X < 2.");
+  say("@X := @X + 1.");
+  EXPECT_EQ(var("@D"), "r(1)");
+  say("end block: \"cycle\"; \"\".");
+  EXPECT_TRUE(ctx.dialogue.facts.has<dialogue::next_cycle_flag>());
+  store("empty name", {"start block: \"cycle\"; \"\"; \"1\"; \"1\"; @X < 5.",
+                       "@X := @X + 1.", "end block: \"cycle\"; \"\"."});
+  run_chain(ctx, "empty name");
+  EXPECT_EQ(var("@X"), "r(5)");
+  EXPECT_EQ(errors(), 0);
   expect_clean();
 }
 

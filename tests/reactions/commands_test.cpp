@@ -13,13 +13,21 @@
 #include "fixture.h"
 #include "lexicon/store.h"
 #include "platform/text/run_error.h"
+#include "reactions/peer_rights.h"
 
 namespace kq::reactions::testing {
 namespace {
 
+std::vector<support::words::Word> command_words() {
+  auto w = reaction_words();
+  for (const char* n : {"trace", "sound", "machine"}) w.push_back({n, support::words::part_n{}, {}});
+  w.push_back({"virtual", support::words::part_adj{}, {}});
+  return w;
+}
+
 class CommandsTest : public ReactionTest {
  protected:
-  CommandsTest() {
+  CommandsTest() : ReactionTest(command_words()) {
     lexicon::set_kb_name(ctx, lexicon::kb_name{db_selector::kb, "test.kbo", db_place::in_memory});
   }
   std::size_t facts_in_general() { return chain("general").size(); }
@@ -43,6 +51,65 @@ TEST_F(CommandsTest, DeletionsFromThePeerAreRefused) {
   EXPECT_EQ(say("remember: Ann likes Mary."), "\nAccepted.");
   ctx.dialogue.from_peer = false;
   EXPECT_EQ(say("erase: John likes Mary."), "\nDeleted 1.");
+}
+
+// Sentences from the peer refused as a whole, before any case of the
+// reaction: a refused call or command anywhere in them, so that nothing
+// refused is stored for the local user to run with the local rights.
+TEST_F(CommandsTest, PeerSentencesHoldingARefusedCallOrCommand) {
+  struct Case {
+    const char* text;
+    bool refused;
+    bool capturing = false;  // a compile block is open
+  };
+  const std::vector<Case> cases = {
+      {"#open_inet(\"client\", \"127.0.0.1\", 1).", true},
+      {"#close_inet.", true},
+      {"#note(\"Title\", 2).", true},
+      {"#start_os(1, 2).", true},
+      {"turn on OS.", true},
+      {"John turns on OS.", true},  // switches the mode all the same
+      {"turn on trace.", true},
+      {"turn off virtual machine.", true},
+      {"turn on sound.", true},
+      {"Peter likes Anna if #open_db(\"/abs/dir/evil.dba\").", true},
+      {"Ann likes Bob if #open_file(\"../../planted.txt\").", true},
+      {"Mary likes John if forget: John likes Mary.", true},
+      {"Mary likes John if erase: John likes Mary.", true},
+      {"@X := #note(\"a\", 1).", true},
+      // The clock: called now the function decides; kept, it is refused.
+      {"#time(@H, @M, @S, @C).", false},
+      {"#time(@H, @M, @S, @C).", true, true},
+      {"Ann likes Bob if #time(1, 2, 3, 4).", true},
+      {"#inet_protocol(\"natural\").", false},  // the local user is asked
+      {"Ann likes Bob if #inet_protocol(\"natural\").", true},
+      {"#open_db(\"x.dba\").", true, true},
+      {"John likes Mary.", false},
+      {"Mary likes John if John likes Mary.", false},
+      {"does John like Mary?", false},
+      {"John turns on the sound.", false},  // a statement, stored as one
+      {"#to_str(5).", false},
+      {"remember: Ann likes Mary.", false},
+  };
+  auto& f = ctx.dialogue.facts;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto s = parse(c.text);
+    ASSERT_TRUE(s);
+    if (c.capturing) f.add_front(block_flag{"comp"});
+    EXPECT_EQ(peer_refused_sentence(ctx, *s), c.refused);
+    f.remove_all<block_flag>();
+  }
+  // The reply, and nothing stored; the same rule typed locally is stored.
+  const std::string refused = "\n" + std::string(dialogue::kPeerCommandRefused);
+  const char* rule = "Peter likes Anna if #open_db(\"/abs/dir/evil.dba\").";
+  ctx.dialogue.from_peer = true;
+  EXPECT_EQ(say(rule), refused);
+  EXPECT_EQ(say("turn on OS."), refused);
+  EXPECT_FALSE(f.has<os_flag>());
+  EXPECT_EQ(chain("general").size(), 0u);
+  ctx.dialogue.from_peer = false;
+  EXPECT_EQ(say(rule), "\nRule accepted.");
 }
 
 TEST_F(CommandsTest, EraseKnowledgeWhileTheKnowledgeBaseIsInUseAsksNothing) {

@@ -1,10 +1,13 @@
 #!/bin/bash
 # Two `kqtool peer run` processes on localhost: NAME.server listens, then
-# NAME.client connects. In both scripts PORT becomes a free port and FRAMING
-# the framing given. Each output must equal NAME.server.out / NAME.client.out
-# (NAME.SIDE.answers script the boxes, NAME.SIDE.flags holds more options
-# of `peer run`, such as --facts). On a
-# difference the outputs are kept in WORK.
+# NAME.client connects. In both scripts PORT becomes a free port, FRAMING
+# the framing given and WORKDIR the work folder (the sides run in its
+# "server" and "client" folders). Each output must equal NAME.server.out /
+# NAME.client.out (NAME.SIDE.answers script the boxes, NAME.SIDE.flags holds
+# more options of `peer run`, such as --facts; NAME.SIDE.setup is a `kqtool
+# shell` script run in the side's folder first, for settings kept in
+# "screen.cfg"). No path listed in NAME.absent (WORKDIR as above) may exist
+# afterwards. On a difference the outputs are kept in WORK.
 # Usage: pair.sh KQTOOL DATA WORK SRCDIR NAME FRAMING
 set -u
 kqtool=$1 data=$2 work=$3 src=$4 name=$5 framing=$6
@@ -12,7 +15,17 @@ rm -rf "$work" && mkdir -p "$work/server" "$work/client"
 for side in server client; do
   cp "$data"/* "$work/$side/" 2>/dev/null
   rm -f "$work/$side"/*-wal "$work/$side"/*-shm "$work/$side"/*-journal
+  if [ -f "$src/$name.$side.setup" ]; then
+    (cd "$work/$side" && "$kqtool" shell "$src/$name.$side.setup" >/dev/null) || exit 1
+  fi
 done
+absent=()
+if [ -f "$src/$name.absent" ]; then
+  while read -r path; do
+    [ -n "$path" ] && absent+=("${path//WORKDIR/$work}")
+  done <"$src/$name.absent"
+  rm -f "${absent[@]}"
+fi
 
 listening() {  # the port in LISTEN state (0A) in /proc/net/tcp
   local hex
@@ -24,7 +37,8 @@ for try in 1 2 3 4 5; do
   port=$((20000 + (RANDOM * 7 + $$) % 40000))
   listening "$port" && continue
   for side in server client; do
-    sed -e "s/PORT/$port/g" -e "s/FRAMING/$framing/g" "$src/$name.$side" >"$work/$side/script"
+    sed -e "s/PORT/$port/g" -e "s/FRAMING/$framing/g" -e "s|WORKDIR|$work|g" \
+      "$src/$name.$side" >"$work/$side/script"
     answers=()
     [ -f "$src/$name.$side.answers" ] && answers=(--answers "$src/$name.$side.answers")
     [ -f "$src/$name.$side.flags" ] && answers+=($(cat "$src/$name.$side.flags"))
@@ -45,11 +59,17 @@ for try in 1 2 3 4 5; do
   wait "$spid"
   status=0
   for side in server client; do
-    sed "s/$port/PORT/g" "$work/$side/out" >"$work/$side/actual"
+    sed -e "s/$port/PORT/g" -e "s|$work|WORKDIR|g" "$work/$side/out" >"$work/$side/actual"
     if ! cmp -s "$work/$side/actual" "$src/$name.$side.out"; then
       echo "--- $side ($framing) differs: $work/$side/actual"
       diff "$src/$name.$side.out" "$work/$side/actual"
       cat "$work/$side/err"
+      status=1
+    fi
+  done
+  for path in "${absent[@]}"; do
+    if [ -e "$path" ]; then
+      echo "--- made from the remote side: $path"
       status=1
     fi
   done

@@ -1,0 +1,122 @@
+// The rights of text from the peer: the refused built-in functions and the
+// test of a whole sentence.
+
+#include "reactions/peer_rights.h"
+
+#include <algorithm>
+#include <tuple>
+#include <variant>
+
+#include "context/context.h"
+#include "dialogue/dialogue_state.h"
+#include "platform/facts/describe.h"
+#include "reactions/internal.h"
+#include "syntax/sterm.h"
+#include "syntax/token.h"
+
+namespace kq::reactions {
+
+using namespace parser;
+
+namespace {
+
+// Files, the record database, the connection, the modes and the trace,
+// and the boxes that wait for the local user.
+constexpr std::string_view kRefused[] = {
+    "open_file", "close_file", "write_file", "write_answer",             //
+    "open_db",   "close_db",   "browse",     "mark",         "unmark",   //
+    "change_type",                                                       //
+    "open_inet", "close_inet", "write_inet",                             //
+    "start_os",  "stop_os",    "trace",                                  //
+    "note",      "ask",
+};
+// The clock set (every argument given), a picture file shown, the
+// protocol changed (the local user is asked).
+constexpr std::string_view kRefusedSometimes[] = {"time", "date", "show", "inet_protocol"};
+
+bool listed(std::string_view name, const auto& list) {
+  return std::find(std::begin(list), std::end(list), name) != std::end(list);
+}
+
+// Whether `hit` holds for some node of the term v, v itself included:
+// the walk goes into every alternative, box, list and argument.
+template <class Hit>
+class AnyNode {
+ public:
+  explicit AnyNode(Hit& hit) : hit_(hit) {}
+  template <class T>
+  bool operator()(const T& v) const {
+    if (hit_(v)) return true;
+    if constexpr (facts::IsVariant<T>) {
+      return std::visit(*this, v.base());
+    } else if constexpr (facts::is_box<T>::value) {
+      return (*this)(v.get());
+    } else if constexpr (facts::is_vector<T>::value) {
+      return std::any_of(v.begin(), v.end(), [this](const auto& e) { return (*this)(e); });
+    } else if constexpr (facts::Described<T>) {
+      return std::apply([this](const auto&... f) { return ((*this)(f) || ...); }, v.kq_fields());
+    } else {
+      return false;
+    }
+  }
+
+ private:
+  Hit& hit_;
+};
+
+// The name of a built-in call in any of its forms (a sentence or clause, a
+// word of a phrase, a stored term, a token).
+template <class T>
+const std::string* call_name(const T& v) {
+  if constexpr (std::is_same_v<T, sent_fun> || std::is_same_v<T, words1_fun> ||
+                std::is_same_v<T, terms::sterm_fun> || std::is_same_v<T, lexicon::onetok_fun>)
+    return &v.name;
+  return nullptr;
+}
+
+// A knowledge command that deletes: "forget:", "erase:", "forget
+// sentence:" (as a sentence or a clause of a rule, or a stored command).
+template <class T>
+bool deleting_command(const T& v) {
+  if constexpr (std::is_same_v<T, sent_comm> || std::is_same_v<T, terms::sterm_comm>)
+    return v.word == "forget" || v.word == "erase" || v.word == "forget sentence";
+  return false;
+}
+
+// A compile block or a chapter is open: the sentence is kept, not run.
+bool capturing(const Context& ctx) {
+  const auto& f = ctx.dialogue.facts;
+  return f.first<dialogue::block_flag>([](const auto& b) { return b.kind == "comp"; }) ||
+         f.first<dialogue::block_flag1>([](const auto& b) { return b.kind == "chapt"; });
+}
+
+// The forms that the reaction hands to execute.
+bool executed(const sent& s) {
+  const auto* ss = s.get_if<sent_s>();
+  return s.is<sent_fun>() || s.is<sent_pred>() || s.is<sent_b>() ||
+         (ss && ss->type->is<senttype_o>());
+}
+
+}  // namespace
+
+bool peer_refused_function(std::string_view name) { return listed(name, kRefused); }
+
+bool peer_refused_sometimes(std::string_view name) { return listed(name, kRefusedSometimes); }
+
+bool peer_refused_sentence(const Context& ctx, const sent& s) {
+  if (detail::os_switch(s, "on") || detail::os_switch(s, "off")) return true;
+  if (executed(s) && detail::peer_refused_command(s)) return true;
+  // Such a call that runs now is left to the function; kept for later,
+  // it would run with the local user's rights.
+  const sent_fun* direct = capturing(ctx) ? nullptr : s.get_if<sent_fun>();
+  auto hit = [&](const auto& v) {
+    if (deleting_command(v)) return true;
+    const std::string* name = call_name(v);
+    if (!name) return false;
+    if (peer_refused_function(*name)) return true;
+    return peer_refused_sometimes(*name) && static_cast<const void*>(&v) != direct;
+  };
+  return AnyNode<decltype(hit)>(hit)(s);
+}
+
+}  // namespace kq::reactions
