@@ -5,24 +5,10 @@
 #include <functional>
 
 #include "prove_fixture.h"
+#include "../support/thread_stack.h"
 
 namespace kq::inference::testing {
 namespace {
-
-// Runs `body` on a thread with a stack of `bytes`.
-void on_thread_stack(std::size_t bytes, const std::function<void()>& body) {
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, bytes);
-  pthread_t t;
-  auto run = [](void* arg) -> void* {
-    (*static_cast<const std::function<void()>*>(arg))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&t, &attr, run, const_cast<std::function<void()>*>(&body)), 0);
-  pthread_join(t, nullptr);
-  pthread_attr_destroy(&attr);
-}
 
 struct StackTest : ProveTest {
   // ?X is ancestor of ?Z: a father, or the father's ancestor (first goal
@@ -49,7 +35,7 @@ TEST_F(StackTest, ARuleThatCallsItselfEndsInTheDepthErrorOnAnyStack) {
   ask();  // the thread's own stack
   for (std::size_t bytes : {std::size_t{1} << 20, std::size_t{256} << 10}) {
     SCOPED_TRACE(bytes);
-    on_thread_stack(bytes, ask);
+    kq::test::on_thread_stack(bytes, ask);
   }
   // The engine answers again afterwards.
   fact("facts", "ann", "dance");
@@ -60,7 +46,7 @@ TEST_F(StackTest, ARuleOfAThousandConditionsAnswersOnASmallStack) {
   fact("facts", "ann", "like", "bob");
   std::vector<sterm> goals(1000, G("?X", "like", "?Y"));
   rule("rules", G("?X", "glad"), conj(goals));
-  on_thread_stack(std::size_t{1} << 20, [&] {
+  kq::test::on_thread_stack(std::size_t{1} << 20, [&] {
     EXPECT_EQ(solve(conj({G("?W", "glad")}), {"W"}), (std::vector<std::string>{"W=ann"}));
   });
 }

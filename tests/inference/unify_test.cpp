@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "fixture.h"
+#include "../support/thread_stack.h"
 
 namespace kq::inference::testing {
 namespace {
@@ -335,23 +336,9 @@ TEST_F(UnifyTest, TheDepthGuardMeasuresTheStackLeft) {
   sterm deep = terms::st::i(1);
   for (int i = 0; i < 1900; ++i) deep = terms::st::e(std::move(deep));
   int small = -1;
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, 256 * 1024);
-  struct Arg {
-    std::function<void()> f;
-  } arg{[&] { small = error_of([&] { eng.unify_term(s.fresh(), deep, env); }); }};
-  pthread_t th;
-  ASSERT_EQ(pthread_create(
-                &th, &attr,
-                [](void* a) -> void* {
-                  static_cast<Arg*>(a)->f();
-                  return nullptr;
-                },
-                &arg),
-            0);
-  pthread_join(th, nullptr);
-  pthread_attr_destroy(&attr);
+  kq::test::on_thread_stack(256 * 1024, [&] {
+    small = error_of([&] { eng.unify_term(s.fresh(), deep, env); });
+  });
   EXPECT_EQ(small, 1010);
   EXPECT_TRUE(eng.unify_term(s.fresh(), deep, env));
 }

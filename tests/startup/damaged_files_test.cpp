@@ -71,7 +71,9 @@ TEST(DamagedDictionary, StopsTheStartNamingTheFileAndLeavesIt) {
               std::string::npos)
         << out;
     EXPECT_EQ(fs::exists(f), c.content != nullptr);
-    if (c.content) EXPECT_EQ(file_bytes(f), c.content);
+    if (c.content) {
+      EXPECT_EQ(file_bytes(f), c.content);
+    }
     EXPECT_FALSE(fs::exists(f.string() + "-wal"));
     fs::remove_all(dir);
   }

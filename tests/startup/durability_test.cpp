@@ -23,6 +23,7 @@
 #include "platform/termdb/engine.h"
 #include "platform/ui/headless_ui.h"
 #include "startup/startup.h"
+#include "../support/thread_stack.h"
 
 namespace kq::dialogue::testing {
 namespace {
@@ -218,21 +219,6 @@ TEST(Durability, AFullDiskStopsAtTheSentenceAndKeepsTheEarlierOnes) {
   fs::remove(text);
 }
 
-// Runs `body` on a thread with a stack of `bytes`.
-void on_stack(std::size_t bytes, const std::function<void()>& body) {
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, bytes);
-  pthread_t t;
-  auto run = [](void* arg) -> void* {
-    (*static_cast<const std::function<void()>*>(arg))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&t, &attr, run, const_cast<std::function<void()>*>(&body)), 0);
-  pthread_join(t, nullptr);
-  pthread_attr_destroy(&attr);
-}
-
 std::string repeat(std::string_view piece, std::size_t n) {
   std::string s;
   s.reserve(piece.size() * n);
@@ -277,7 +263,7 @@ TEST(Durability, DeepAndLongInputsEndInTheirMessages) {
         startup::Core core(ui);
         core.go(c.text + "\nJohn has 3 dogs.");
       };
-      if (stack) on_stack(stack, run); else run();
+      if (stack) kq::test::on_thread_stack(stack, run); else run();
       std::string seen = ui.message_text();
       for (const auto& b : ui.boxes()) seen += "\n--- " + b.text;
       EXPECT_NE(seen.find(c.message), std::string::npos) << seen.substr(0, 300);
