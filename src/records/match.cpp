@@ -49,18 +49,30 @@ const state::comparison* interval_setting(const state::State& s, std::string_vie
   return nullptr;
 }
 
-}  // namespace
-
-bool check_wild(std::string_view pattern, std::string_view text) {
+// A pattern without its leading and trailing "*", and which of them it had.
+struct WildParts {
+  std::string_view core;
   bool open_start = false, open_end = false;
+};
+
+WildParts split_wild(std::string_view pattern) {
+  WildParts w;
   if (!pattern.empty() && pattern.front() == '*') {
-    open_start = true;
+    w.open_start = true;
     pattern.remove_prefix(1);
   }
   if (!pattern.empty() && pattern.back() == '*') {
-    open_end = true;
+    w.open_end = true;
     pattern.remove_suffix(1);
   }
+  w.core = pattern;
+  return w;
+}
+
+}  // namespace
+
+bool check_wild(std::string_view pattern_text, std::string_view text) {
+  const auto [pattern, open_start, open_end] = split_wild(pattern_text);
   if (pattern.empty()) return true;
   if (text.size() < pattern.size()) return false;
   if (!open_start && !open_end) return text == pattern;
@@ -190,17 +202,11 @@ bool templ_m(Context& ctx, const tmpl& t, const dbrecord& rec, int compare) {
   return compare == 0;
 }
 
-TemplateMatcher::Wild::Wild(std::string_view pattern) {
-  any = pattern.empty();
-  if (!pattern.empty() && pattern.front() == '*') {
-    open_start = true;
-    pattern.remove_prefix(1);
-  }
-  if (!pattern.empty() && pattern.back() == '*') {
-    open_end = true;
-    pattern.remove_suffix(1);
-  }
-  core = pattern;
+TemplateMatcher::Wild::Wild(std::string_view pattern) : any(pattern.empty()) {
+  const WildParts w = split_wild(pattern);
+  core = w.core;
+  open_start = w.open_start;
+  open_end = w.open_end;
 }
 
 bool TemplateMatcher::Wild::matches(std::string_view text) const {
@@ -230,7 +236,10 @@ TemplateMatcher::TemplateMatcher(const state::State& s, const tmpl& t)
       fast_ = false;
       return;
     }
-    Field f{&tp, p, How::other};
+    Field f;
+    f.tp = &tp;
+    f.t = p;
+    f.how = How::other;
     const auto* ts = p->value.get_if<propval_s>();
     const auto* tl = p->value.get_if<propval_sl>();
     const bool list = p->kind == "list";

@@ -68,9 +68,9 @@ class TemplateMatcher {
   // of an interval setting, a list by its elements, or as member_prop does.
   enum class How { single, range, list, other };
   struct Field {
-    const prop* tp;
-    const prop_pr* t;
-    How how;
+    const prop* tp = nullptr;
+    const prop_pr* t = nullptr;
+    How how = How::other;
     Wild wild{std::string_view()};
     std::vector<Wild> elements;
     // A range: the setting's kind ("re": numbers), its bounds as texts, and

@@ -152,8 +152,12 @@ TEST_F(FunctionsTest, StrIntAndStrReal) {
     cell n = s.fresh();
     auto res = call("str_int", {s.s(r.text), n});
     EXPECT_EQ(res.has_value(), r.want.has_value()) << r.text;
-    if (res && r.want) EXPECT_EQ(s.int_value(s.arg(n, 0)), *r.want) << r.text;
-    if (!res) EXPECT_TRUE(s.is_free(n)) << "bindings undone: " << r.text;
+    if (res && r.want) {
+      EXPECT_EQ(s.int_value(s.arg(n, 0)), *r.want) << r.text;
+    }
+    if (!res) {
+      EXPECT_TRUE(s.is_free(n)) << "bindings undone: " << r.text;
+    }
   }
   EXPECT_FALSE(call("str_int", {s.s("42"), s.i(41)}));
   EXPECT_TRUE(call("str_int", {s.s("42"), s.i(42)}));

@@ -14,7 +14,7 @@ class Picker : public RecordsTest {
     open_db(ctx);
     btree_sel bt = create_tree(ctx, field, 40);
     for (int i = 1; i <= n; ++i) {
-      char key[8];
+      char key[16];
       std::snprintf(key, sizeof key, "k%02d", i);
       db.key_insert(bt, key, Ref{static_cast<std::uint32_t>(i)});
     }
@@ -106,7 +106,9 @@ TEST_F(Picker, SequencesOfEvents) {
       // A move puts the selected key into the edit box; a step at an end
       // changes nothing.
       const auto edit = picker.take_edit();
-      if (edit) EXPECT_EQ(*edit, picker.rows()[picker.selected()]) << c.n << " " << e;
+      if (edit) {
+        EXPECT_EQ(*edit, picker.rows()[picker.selected()]) << c.n << " " << e;
+      }
     }
   }
 }
