@@ -52,18 +52,40 @@ TEST_F(StackTest, ARuleOfAThousandConditionsAnswersOnASmallStack) {
 }
 
 TEST_F(StackTest, EveryAncestorAlongALongChainOnTheDefaultStack) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "under AddressSanitizer the side stack stays below 64 MiB: this depth ends in 1010";
-#endif
   constexpr int kChain = 10000;
   for (int i = 0; i < kChain; ++i) fact("facts", person(i), "father", person(i + 1));
   ancestor_rules();
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer's frames are larger and its side stack stays below
+  // 64 MiB: the chain ends in the depth error, nearest answers first, and
+  // the engine is left as it was.
+  const std::string before = stack();
+  std::vector<std::string> got;
+  EXPECT_EQ(error_of([&] {
+              el e = env();
+              run_goal(ctx, conj({G("?W", "ancestor", person(kChain))}), e, [&](const sterm&) {
+                got.push_back(value_text(*ctx.inference.unify_term1(*ctx.inference.emember("W", e),
+                                                                    ctx.inference.new_env())));
+                return false;
+              });
+            }),
+            1010);
+  ASSERT_GE(got.size(), 2u);
+  EXPECT_LT(got.size(), static_cast<std::size_t>(kChain));
+  EXPECT_EQ(got[0], person(kChain - 1));
+  EXPECT_EQ(got[1], person(kChain - 2));
+  EXPECT_EQ(ctx.prover.depth, 0);
+  EXPECT_EQ(stack(), before);
+  EXPECT_EQ(solve(conj({G("?W", "ancestor", person(2))}), {"W"}),
+            (std::vector<std::string>{"W=" + person(1), "W=" + person(0)}));
+#else
   auto got = solve(conj({G("?W", "ancestor", person(kChain))}), {"W"}, kChain + 1);
   ASSERT_EQ(got.size(), static_cast<std::size_t>(kChain));
   // Nearest first: the father, then his father, up to the chain's start.
   EXPECT_EQ(got.front(), "W=" + person(kChain - 1));
   EXPECT_EQ(got[1], "W=" + person(kChain - 2));
   EXPECT_EQ(got.back(), "W=" + person(0));
+#endif
 }
 
 
