@@ -328,32 +328,51 @@ std::string pack(std::string_view raw) {
 }
 
 std::optional<std::string> unpack(std::string_view packed) {
-  std::string out;
-  out.reserve(packed.size() * 4);
-  std::size_t i = 0;
-  while (i < packed.size()) {
-    const auto t = static_cast<unsigned char>(packed[i++]);
+  // A first pass checks the tokens and sums their lengths, so the second
+  // writes into the whole term at once.
+  const auto* p = reinterpret_cast<const unsigned char*>(packed.data());
+  const std::size_t size = packed.size();
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < size;) {
+    const unsigned t = p[i++];
     if (t < 0x80) {
       const std::size_t n = t + 1u;
-      if (n > packed.size() - i) return std::nullopt;
-      out.append(packed, i, n);
+      if (n > size - i) return std::nullopt;
+      i += n;
+      total += n;
+      continue;
+    }
+    std::size_t dist = 0;
+    for (int shift = 0;; shift += 7) {
+      if (i >= size || shift > 28) return std::nullopt;
+      const unsigned b = p[i++];
+      dist |= static_cast<std::size_t>(b & 0x7F) << shift;
+      if (!(b & 0x80)) break;
+    }
+    if (dist == 0 || dist > kDictSize + total) return std::nullopt;
+    total += (t & 0x7Fu) + kMinMatch;
+  }
+  std::string out(total, '\0');
+  char* const start = out.data();
+  char* to = start;
+  for (std::size_t i = 0; i < size;) {
+    const unsigned t = p[i++];
+    if (t < 0x80) {
+      const std::size_t n = t + 1u;
+      std::memcpy(to, p + i, n);
+      to += n;
       i += n;
       continue;
     }
     const std::size_t len = (t & 0x7Fu) + kMinMatch;
     std::size_t dist = 0;
     for (int shift = 0;; shift += 7) {
-      if (i >= packed.size() || shift > 28) return std::nullopt;
-      const auto b = static_cast<unsigned char>(packed[i++]);
+      const unsigned b = p[i++];
       dist |= static_cast<std::size_t>(b & 0x7F) << shift;
       if (!(b & 0x80)) break;
     }
-    const std::size_t at = kDictSize + out.size();
-    if (dist == 0 || dist > at) return std::nullopt;
+    const std::size_t at = kDictSize + static_cast<std::size_t>(to - start);
     std::size_t from = at - dist;
-    const std::size_t end = out.size();
-    out.resize(end + len);
-    char* to = out.data() + end;
     std::size_t k = 0;
     // The part in the dictionary, then the part in what is unpacked, which
     // may overlap the bytes being written (a run repeats): byte by byte then.
@@ -362,12 +381,13 @@ std::optional<std::string> unpack(std::string_view packed) {
       std::memcpy(to, kDictBytes + from, k);
       from += k;
     }
-    const char* src = out.data() + (from - kDictSize);
+    const char* src = start + (from - kDictSize);
     if (len - k <= dist) {
       std::memcpy(to + k, src, len - k);
     } else {
       for (; k < len; ++k) to[k] = *src++;
     }
+    to += len;
   }
   return out;
 }
