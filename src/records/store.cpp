@@ -95,6 +95,17 @@ void collect_props(Context& ctx, Each each) {
 
 void commit(Context& ctx) { store_engine(ctx).db_flush(db_selector::bib); }
 
+// The terms of "general" in order, for a walk that changes no term: after
+// the first, one scan in ref order reads them (records are appended with
+// ascending refs), not a look-up a term.
+bool general_terms(Context& ctx, FnRef<bool(Ref, const std::string&)> each) {
+  termdb::Engine& db = store_engine(ctx);
+  const auto first = db.chain_first(db_selector::bib, kGeneral);
+  if (!first) return false;
+  if (each(*first, db.ref_term(db_selector::bib, *first))) return true;
+  return db.chain_terms_after(db_selector::bib, *first, each);
+}
+
 }  // namespace
 
 bool compare_tml(const std::vector<prnam>& a, const std::vector<prnam>& b) { return a == b; }
@@ -232,7 +243,7 @@ StreamingWalk::~StreamingWalk() {
 
 std::vector<Ref> record_refs(Context& ctx) {
   std::vector<Ref> refs;
-  store_engine(ctx).chain_terms(db_selector::bib, kGeneral, [&](Ref ref, const std::string&) {
+  general_terms(ctx, [&](Ref ref, const std::string&) {
     refs.push_back(ref);
     return false;
   });
@@ -250,7 +261,7 @@ void stream_records(Context& ctx, const std::vector<Ref>& refs, FnRef<void(Ref, 
   std::size_t i = 0;
   // A pass along the chain costs one read a record; worth it for a long list.
   if (refs.size() >= 256)
-    store_engine(ctx).chain_terms(db_selector::bib, kGeneral, [&](Ref ref, const std::string& term) {
+    general_terms(ctx, [&](Ref ref, const std::string& term) {
       if (ref.id != refs[i].id) return false;
       visit(ref, &term);
       return ++i == refs.size();

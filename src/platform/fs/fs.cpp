@@ -42,9 +42,14 @@ void close_or_fail(File& file, const std::string& path) {
 std::string to_text_mode(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 16);
-  for (char c : bytes) {
-    if (c == '\n') out.push_back('\r');
-    out.push_back(c);
+  // Whole stretches between line feeds at a time.
+  for (std::size_t at = 0; at < bytes.size();) {
+    std::size_t nl = bytes.find('\n', at);
+    if (nl == std::string_view::npos) nl = bytes.size();
+    out.append(bytes.data() + at, nl - at);
+    if (nl == bytes.size()) break;
+    out += "\r\n";
+    at = nl + 1;
   }
   return out;
 }

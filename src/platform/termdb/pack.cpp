@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -109,33 +110,81 @@ constexpr std::size_t kMinMatch = 4;
 constexpr std::size_t kMaxMatch = 131;
 constexpr std::size_t kMaxLiterals = 128;
 constexpr int kHashBits = 11;
-constexpr int kChainSteps = 16;
+constexpr std::size_t kChainSteps = 16;
 
-std::uint32_t hash_at(const unsigned char* p) {
+std::uint32_t load4(const unsigned char* p) {
   std::uint32_t v;
   std::memcpy(&v, p, 4);
-  return (v * 2654435761u) >> (32 - kHashBits);
+  return v;
 }
 
-// Where each 4-byte sequence of the dictionary starts: the latest position
-// per hash and, per position, the one before it of the same hash.
+std::uint32_t hash_of(std::uint32_t v) { return (v * 2654435761u) >> (32 - kHashBits); }
+
+// Where the dictionary's 4-byte sequences start. A search looks at the
+// first kChainSteps positions of its hash's chain (the latest first); of
+// those, only the ones whose 4 bytes are the searched ones can give a match
+// (kMinMatch is 4). So each hash keeps the distinct 4 bytes of its first
+// positions, and each of them those of its positions, in chain order: hash h
+// has the sequences bytes[seq_from[h] .. seq_from[h + 1]), sequence k the
+// positions pos[pos_from[k] .. pos_from[k + 1]).
 struct DictIndex {
-  std::array<std::int32_t, 1 << kHashBits> head;
-  std::array<std::int32_t, kDictSize> prev;
+  std::array<std::uint16_t, (1 << kHashBits) + 1> seq_from{};
+  std::vector<std::uint32_t> bytes;
+  std::vector<std::uint16_t> pos_from;
+  std::vector<std::uint16_t> pos;
   DictIndex() {
+    static_assert(kDictSize < (1u << 16));
+    std::array<std::int32_t, 1 << kHashBits> head;
+    std::vector<std::int32_t> prev(kDictSize);
     head.fill(-1);
     const auto* d = reinterpret_cast<const unsigned char*>(kDictBytes);
     for (std::size_t i = 0; i + 4 <= kDictSize; ++i) {
-      std::uint32_t h = hash_at(d + i);
+      std::uint32_t h = hash_of(load4(d + i));
       prev[i] = head[h];
       head[h] = static_cast<std::int32_t>(i);
     }
+    for (std::size_t h = 0; h < head.size(); ++h) {
+      seq_from[h] = static_cast<std::uint16_t>(bytes.size());
+      std::vector<std::int32_t> first;
+      for (std::int32_t p = head[h]; p >= 0 && first.size() < kChainSteps; p = prev[static_cast<std::size_t>(p)])
+        first.push_back(p);
+      std::vector<std::uint32_t> seen;
+      for (std::int32_t p : first) {
+        const std::uint32_t v = load4(d + p);
+        if (std::find(seen.begin(), seen.end(), v) != seen.end()) continue;
+        seen.push_back(v);
+        bytes.push_back(v);
+        pos_from.push_back(static_cast<std::uint16_t>(pos.size()));
+        for (std::int32_t q : first)
+          if (load4(d + q) == v) pos.push_back(static_cast<std::uint16_t>(q));
+      }
+    }
+    seq_from[head.size()] = static_cast<std::uint16_t>(bytes.size());
+    pos_from.push_back(static_cast<std::uint16_t>(pos.size()));
   }
 };
 
 const DictIndex& dict_index() {
   static const DictIndex& index = *new DictIndex;  // never destroyed, as the scratch below
   return index;
+}
+
+// How many bytes at a and b agree, at most limit.
+std::size_t match_length(const unsigned char* a, const unsigned char* b, std::size_t limit) {
+  std::size_t l = 0;
+  while (l + 8 <= limit) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a + l, 8);
+    std::memcpy(&y, b + l, 8);
+    if (x != y) {
+      if constexpr (std::endian::native == std::endian::little)
+        return l + static_cast<std::size_t>(std::countr_zero(x ^ y)) / 8;
+      break;
+    }
+    l += 8;
+  }
+  while (l < limit && a[l] == b[l]) ++l;
+  return l;
 }
 
 std::size_t varint_size(std::size_t v) {
@@ -147,24 +196,16 @@ std::size_t varint_size(std::size_t v) {
   return n;
 }
 
-void put_varint(std::string& out, std::size_t v) {
-  while (v >= 0x80) {
-    out += static_cast<char>((v & 0x7F) | 0x80);
-    v >>= 7;
-  }
-  out += static_cast<char>(v);
-}
-
 // What one packing works in, kept between calls: the window (the
 // dictionary, then the term; positions count from its start) and the hash
-// chains over the term, whose heads count only when stamped with the
-// current call.
+// chains over the term. The heads hold positions counted over all calls
+// (each call's from its base on), so the heads of earlier calls are below
+// the current base and count as none.
 struct Scratch {
   std::string window{kDict};
   std::vector<std::int32_t> prev;
-  std::array<std::int32_t, 1 << kHashBits> head{};
-  std::array<std::uint32_t, 1 << kHashBits> stamp{};
-  std::uint32_t now = 0;
+  std::array<std::uint64_t, 1 << kHashBits> head{};
+  std::uint64_t next_base = 1;
 };
 
 // Each thread's scratch, freed when the thread ends. The pointer and the
@@ -194,83 +235,92 @@ std::string pack(std::string_view raw) {
   sc.window.resize(kDictSize);
   sc.window.append(raw);
   if (sc.prev.size() < raw.size()) sc.prev.resize(raw.size());
-  if (++sc.now == 0) {
-    sc.stamp.fill(0);
-    sc.now = 1;
-  }
-  const std::string& window = sc.window;
-  const auto* w = reinterpret_cast<const unsigned char*>(window.data());
-  const std::size_t end = window.size();
-  auto head_of = [&](std::uint32_t h) { return sc.stamp[h] == sc.now ? sc.head[h] : -1; };
+  const std::uint64_t base = sc.next_base;
+  sc.next_base += raw.size() + 1;
+  const auto* w = reinterpret_cast<const unsigned char*>(sc.window.data());
+  const std::size_t end = sc.window.size();
+  auto head_of = [&](std::uint32_t h) {
+    const std::uint64_t at = sc.head[h];
+    return at >= base ? static_cast<std::int32_t>(at - base + kDictSize) : -1;
+  };
+  // Chains the position in whose 4 bytes hash to h (the chain's head was
+  // head).
+  auto note_as = [&](std::size_t pos, std::uint32_t h, std::int32_t head) {
+    sc.prev[pos - kDictSize] = head;
+    sc.head[h] = base + (pos - kDictSize);
+  };
   auto note = [&](std::size_t pos) {
     if (pos + 4 > end) return;
-    std::uint32_t h = hash_at(w + pos);
-    sc.prev[pos - kDictSize] = head_of(h);
-    sc.head[h] = static_cast<std::int32_t>(pos);
-    sc.stamp[h] = sc.now;
+    const std::uint32_t h = hash_of(load4(w + pos));
+    note_as(pos, h, head_of(h));
   };
 
-  std::string out;
-  out.reserve(raw.size() / 2 + 16);
+  // Literals cost one byte in 128, a copy less than it covers.
+  std::string out(raw.size() + raw.size() / kMaxLiterals + 1, '\0');
+  char* o = out.data();
   std::size_t lit_from = kDictSize;
   auto flush_literals = [&](std::size_t to) {
     while (lit_from < to) {
       std::size_t n = std::min(kMaxLiterals, to - lit_from);
-      out += static_cast<char>(n - 1);
-      out.append(window, lit_from, n);
+      *o++ = static_cast<char>(n - 1);
+      std::memcpy(o, w + lit_from, n);
+      o += n;
       lit_from += n;
     }
   };
 
+  // The last three bytes start no copy: they are literals.
   std::size_t i = kDictSize;
-  while (i < end) {
+  while (i + kMinMatch <= end) {
     std::size_t best = 0, best_pos = 0;
-    if (i + kMinMatch <= end) {
-      const std::size_t limit = std::min(kMaxMatch, end - i);
-      auto consider = [&](std::size_t p) {
-        // Only a match longer than the best one counts: one that differs
-        // at its end is no candidate.
-        if (best && (best >= limit || w[p + best] != w[i + best])) return;
-        std::size_t l = 0;
-        while (l + 8 <= limit) {
-          std::uint64_t a, b;
-          std::memcpy(&a, w + p + l, 8);
-          std::memcpy(&b, w + i + l, 8);
-          if (a != b) break;
-          l += 8;
-        }
-        while (l < limit && w[p + l] == w[i + l]) ++l;
-        if (l > best && l > 1 + varint_size(i - p)) {
-          best = l;
-          best_pos = p;
-        }
-      };
-      std::uint32_t h = hash_at(w + i);
-      int steps = 0;
-      for (std::int32_t p = head_of(h); p >= 0 && steps < kChainSteps && best < limit; ++steps) {
-        consider(static_cast<std::size_t>(p));
-        p = sc.prev[static_cast<std::size_t>(p) - kDictSize];
+    const std::size_t limit = std::min(kMaxMatch, end - i);
+    // A candidate whose first 4 bytes differ is shorter than kMinMatch: it
+    // is passed over (a chain step all the same), which leaves the choice
+    // as it would be.
+    auto consider = [&](std::size_t p) {
+      // Only a match longer than the best one counts: one that differs at
+      // its end is no candidate.
+      if (best && (best >= limit || w[p + best] != w[i + best])) return;
+      std::size_t l = 4 + match_length(w + p + 4, w + i + 4, limit - 4);
+      if (l > best && l > 1 + varint_size(i - p)) {
+        best = l;
+        best_pos = p;
       }
-      steps = 0;
-      for (std::int32_t p = dix.head[h]; p >= 0 && steps < kChainSteps && best < limit; ++steps) {
-        consider(static_cast<std::size_t>(p));
-        p = dix.prev[static_cast<std::size_t>(p)];
-      }
+    };
+    const std::uint32_t v = load4(w + i);
+    const std::uint32_t h = hash_of(v);
+    const std::int32_t head = head_of(h);
+    std::size_t steps = 0;
+    for (std::int32_t p = head; p >= 0 && steps < kChainSteps && best < limit; ++steps) {
+      if (load4(w + p) == v) consider(static_cast<std::size_t>(p));
+      p = sc.prev[static_cast<std::size_t>(p) - kDictSize];
     }
+    for (std::size_t k = dix.seq_from[h]; k < dix.seq_from[h + 1]; ++k) {
+      if (dix.bytes[k] != v) continue;
+      for (std::size_t j = dix.pos_from[k]; j < dix.pos_from[k + 1] && best < limit; ++j) consider(dix.pos[j]);
+      break;
+    }
+    note_as(i, h, head);
     if (best >= kMinMatch) {
       flush_literals(i);
-      out += static_cast<char>(0x80 | (best - kMinMatch));
-      put_varint(out, i - best_pos);
-      for (std::size_t k = 0; k < best; ++k) note(i + k);
+      *o++ = static_cast<char>(0x80 | (best - kMinMatch));
+      for (std::size_t d = i - best_pos; ; d >>= 7) {
+        if (d < 0x80) {
+          *o++ = static_cast<char>(d);
+          break;
+        }
+        *o++ = static_cast<char>((d & 0x7F) | 0x80);
+      }
+      for (std::size_t k = 1; k < best; ++k) note(i + k);
       i += best;
       lit_from = i;
     } else {
-      note(i);
       ++i;
     }
   }
   flush_literals(end);
-  if (window.capacity() > (std::size_t{1} << 20)) {
+  out.resize(static_cast<std::size_t>(o - out.data()));
+  if (sc.window.capacity() > (std::size_t{1} << 20)) {
     sc.window = std::string(kDict);  // a huge term leaves no huge buffers behind
     sc.prev = {};
   }
@@ -278,32 +328,51 @@ std::string pack(std::string_view raw) {
 }
 
 std::optional<std::string> unpack(std::string_view packed) {
-  std::string out;
-  out.reserve(packed.size() * 4);
-  std::size_t i = 0;
-  while (i < packed.size()) {
-    const auto t = static_cast<unsigned char>(packed[i++]);
+  // A first pass checks the tokens and sums their lengths, so the second
+  // writes into the whole term at once.
+  const auto* p = reinterpret_cast<const unsigned char*>(packed.data());
+  const std::size_t size = packed.size();
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < size;) {
+    const unsigned t = p[i++];
     if (t < 0x80) {
       const std::size_t n = t + 1u;
-      if (n > packed.size() - i) return std::nullopt;
-      out.append(packed, i, n);
+      if (n > size - i) return std::nullopt;
+      i += n;
+      total += n;
+      continue;
+    }
+    std::size_t dist = 0;
+    for (int shift = 0;; shift += 7) {
+      if (i >= size || shift > 28) return std::nullopt;
+      const unsigned b = p[i++];
+      dist |= static_cast<std::size_t>(b & 0x7F) << shift;
+      if (!(b & 0x80)) break;
+    }
+    if (dist == 0 || dist > kDictSize + total) return std::nullopt;
+    total += (t & 0x7Fu) + kMinMatch;
+  }
+  std::string out(total, '\0');
+  char* const start = out.data();
+  char* to = start;
+  for (std::size_t i = 0; i < size;) {
+    const unsigned t = p[i++];
+    if (t < 0x80) {
+      const std::size_t n = t + 1u;
+      std::memcpy(to, p + i, n);
+      to += n;
       i += n;
       continue;
     }
     const std::size_t len = (t & 0x7Fu) + kMinMatch;
     std::size_t dist = 0;
     for (int shift = 0;; shift += 7) {
-      if (i >= packed.size() || shift > 28) return std::nullopt;
-      const auto b = static_cast<unsigned char>(packed[i++]);
+      const unsigned b = p[i++];
       dist |= static_cast<std::size_t>(b & 0x7F) << shift;
       if (!(b & 0x80)) break;
     }
-    const std::size_t at = kDictSize + out.size();
-    if (dist == 0 || dist > at) return std::nullopt;
+    const std::size_t at = kDictSize + static_cast<std::size_t>(to - start);
     std::size_t from = at - dist;
-    const std::size_t end = out.size();
-    out.resize(end + len);
-    char* to = out.data() + end;
     std::size_t k = 0;
     // The part in the dictionary, then the part in what is unpacked, which
     // may overlap the bytes being written (a run repeats): byte by byte then.
@@ -312,12 +381,13 @@ std::optional<std::string> unpack(std::string_view packed) {
       std::memcpy(to, kDictBytes + from, k);
       from += k;
     }
-    const char* src = out.data() + (from - kDictSize);
+    const char* src = start + (from - kDictSize);
     if (len - k <= dist) {
       std::memcpy(to + k, src, len - k);
     } else {
       for (; k < len; ++k) to[k] = *src++;
     }
+    to += len;
   }
   return out;
 }

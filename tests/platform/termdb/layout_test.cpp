@@ -15,6 +15,7 @@
 #include <functional>
 #include <random>
 #include <thread>
+#include <vector>
 
 #include "../../support/errors.h"
 #include "../../support/temp_dir.h"
@@ -157,6 +158,81 @@ TEST(TermDbPack, GivesBackEveryTermAndRefusesWhatIsNoPackedForm) {
       std::string("\x80\xff\xff\x7f"),  // before the dictionary
   };
   for (const std::string& b : bad) EXPECT_FALSE(pack::unpack(b).has_value()) << b.size();
+}
+
+// Terms that reach every path of the packer's search: record-like binary
+// forms (the dictionary's frames and long matches), bytes of a small
+// alphabet (long hash chains, the chain-step limit), runs and periods
+// (overlapping copies, the longest copy), random bytes (few matches).
+std::vector<std::string> pack_fixture() {
+  std::vector<std::string> terms;
+  auto field = [](std::string& t, const std::string& s) {
+    const auto n = static_cast<std::uint32_t>(s.size());
+    t.append(reinterpret_cast<const char*>(&n), 4);
+    t += s;
+  };
+  for (int i = 0; i < 40; ++i) {
+    std::string t("\x00", 1);
+    field(t, "text");
+    t += '\x01';
+    for (const char* f : {"authors", "title", "date", "keywords", "source1"}) {
+      t += '\x00';
+      field(t, f);
+      t += '\x00';
+      field(t, std::string(f) + " value " + std::to_string(i * 7919 % 1000));
+      field(t, i % 3 ? "string" : "multiline");
+    }
+    field(t, "Abstract line one of " + std::to_string(i) + ".\nAbstract line two.\n");
+    terms.push_back(t);
+  }
+  const std::string alphabet("\x00\x01\x02\x03\x05\x06\x07npsv1o", 13);
+  std::mt19937 rng(46);
+  for (int i = 0; i < 40; ++i) {
+    std::string t(static_cast<std::size_t>(rng() % 3000), '\0');
+    const std::size_t k = 2 + i % 12;
+    for (char& c : t) c = alphabet[rng() % k];
+    terms.push_back(t);
+  }
+  for (int i = 0; i < 20; ++i) {
+    std::string t;
+    const std::size_t period = 1 + static_cast<std::size_t>(rng() % 300);
+    std::string unit(period, '\0');
+    for (char& c : unit) c = static_cast<char>(rng());
+    while (t.size() < 5000) t += unit;
+    terms.push_back(t);
+  }
+  terms.push_back(std::string(1 << 16, 'a'));
+  for (int i = 0; i < 10; ++i) {
+    std::string t(static_cast<std::size_t>(rng() % 4000), '\0');
+    for (char& c : t) c = static_cast<char>(rng());
+    terms.push_back(t);
+  }
+  return terms;
+}
+
+// FNV-1a over each packed form and its size.
+std::uint64_t pack_digest(const std::vector<std::string>& terms, std::size_t& bytes) {
+  std::uint64_t h = 14695981039346656037ull;
+  bytes = 0;
+  auto mix = [&](unsigned char c) { h = (h ^ c) * 1099511628211ull; };
+  for (const std::string& t : terms) {
+    const std::string p = pack::pack(t);
+    bytes += p.size();
+    for (std::size_t n = p.size(), k = 0; k < 4; ++k, n >>= 8) mix(static_cast<unsigned char>(n));
+    for (char c : p) mix(static_cast<unsigned char>(c));
+  }
+  return h;
+}
+
+// The packed form is the one the packer has always written (files compare
+// and size the same): a digest of the forms of the fixture, taken from the
+// plain search over the whole hash chains.
+TEST(TermDbPack, WritesTheFormItAlwaysWrote) {
+  const std::vector<std::string> terms = pack_fixture();
+  for (const std::string& t : terms) ASSERT_EQ(pack::unpack(pack::pack(t)), t) << t.size();
+  std::size_t bytes = 0;
+  EXPECT_EQ(pack_digest(terms, bytes), 0x4965ed263d0347feull);
+  EXPECT_EQ(bytes, 77259u);
 }
 
 // An engine that lives until the process ends (a static one) commits in its
