@@ -426,15 +426,19 @@ class Rows {
 
   // Appends x, which sorts after every row, to rows being loaded (no place
   // of them is taken yet, so the stamp stays): blocks are filled to kFill,
-  // leaving room for insertions without a split.
-  void push_back(const Row& x) {
+  // leaving room for insertions without a split. The last block's top is
+  // set by seal(), which comes before any other use of the rows.
+  [[gnu::always_inline]] void push_back(const Row& x) {
     if (blocks_.empty() || blocks_.back().size() >= kFill) {
+      seal();
       blocks_.emplace_back().reserve(kFill);
       tops_.push_back(x);
     }
     blocks_.back().push_back(x);
-    tops_.back() = x;
     ++size_;
+  }
+  void seal() {
+    if (!blocks_.empty()) tops_.back() = blocks_.back().back();
   }
 
  private:
@@ -532,6 +536,24 @@ bool get_varint(std::string_view s, std::size_t& i, std::uint64_t& v) {
 [[gnu::always_inline]] inline const unsigned char* read_varint(const unsigned char* p,
                                                               const unsigned char* end,
                                                               std::uint64_t& v) {
+  if (end - p >= 5) {
+    // Numbers below 2^35, unrolled: a ref takes three or four bytes.
+    std::uint64_t b = p[0];
+    v = b & 0x7F;
+    if (b < 0x80) return p + 1;
+    b = p[1];
+    v |= (b & 0x7F) << 7;
+    if (b < 0x80) return p + 2;
+    b = p[2];
+    v |= (b & 0x7F) << 14;
+    if (b < 0x80) return p + 3;
+    b = p[3];
+    v |= (b & 0x7F) << 21;
+    if (b < 0x80) return p + 4;
+    b = p[4];
+    v |= (b & 0x7F) << 28;
+    if (b < 0x80) return p + 5;
+  }
   v = 0;
   for (int shift = 0; shift <= 63 && p != end; shift += 7) {
     const unsigned b = *p++;
@@ -690,6 +712,7 @@ class RowsLoader {
       const auto n = static_cast<std::uint32_t>(v);
       if (head & 0x80) {
         const Row r{Row::Whole{}, key, len, n, 0};
+        rows_.seal();
         if (!changed(r)) apply_op(rows_, r, true);
         appended = false;
         continue;
@@ -701,6 +724,7 @@ class RowsLoader {
       else
         after = rows_.size() == 0 || RowLess{}(*rows_.last(), r);
       if (!after) {
+        rows_.seal();
         if (!changed(r)) apply_op(rows_, r, false);
         appended = false;
         continue;
@@ -728,6 +752,7 @@ class RowsLoader {
   Rows finish() {
     for (; next_ < changes_.size(); ++next_)
       if (!changes_[next_].deleted) rows_.push_back(changes_[next_].row);
+    rows_.seal();
     return std::move(rows_);
   }
 
