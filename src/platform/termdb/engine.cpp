@@ -231,6 +231,13 @@ struct Row {
     len = static_cast<std::uint8_t>(std::min<std::size_t>(k.size(), kMemoryKeyLen));
     std::memcpy(key, data_of(k), len);
   }
+  // From a buffer of kMemoryKeyLen bytes holding the key at its head: a
+  // copy of fixed size, which needs no call.
+  struct Whole {};
+  Row(Whole, const char* k, std::size_t n, std::uint32_t d, std::uint32_t r)
+      : len(static_cast<std::uint8_t>(n)), dup(d), ref(r) {
+    std::memcpy(key, k, kMemoryKeyLen);
+  }
   std::string_view view() const { return {key, len}; }
   char key[kMemoryKeyLen];
   std::uint8_t len = 0;
@@ -419,15 +426,19 @@ class Rows {
 
   // Appends x, which sorts after every row, to rows being loaded (no place
   // of them is taken yet, so the stamp stays): blocks are filled to kFill,
-  // leaving room for insertions without a split.
-  void push_back(const Row& x) {
+  // leaving room for insertions without a split. The last block's top is
+  // set by seal(), which comes before any other use of the rows.
+  [[gnu::always_inline]] void push_back(const Row& x) {
     if (blocks_.empty() || blocks_.back().size() >= kFill) {
+      seal();
       blocks_.emplace_back().reserve(kFill);
       tops_.push_back(x);
     }
     blocks_.back().push_back(x);
-    tops_.back() = x;
     ++size_;
+  }
+  void seal() {
+    if (!blocks_.empty()) tops_.back() = blocks_.back().back();
   }
 
  private:
@@ -520,6 +531,38 @@ bool get_varint(std::string_view s, std::size_t& i, std::uint64_t& v) {
   return false;
 }
 
+// Reads a LEB128 number of at most 64 bits at p; the byte after it, or
+// nullptr when it runs past `end` or is too long.
+[[gnu::always_inline]] inline const unsigned char* read_varint(const unsigned char* p,
+                                                              const unsigned char* end,
+                                                              std::uint64_t& v) {
+  if (end - p >= 5) {
+    // Numbers below 2^35, unrolled: a ref takes three or four bytes.
+    std::uint64_t b = p[0];
+    v = b & 0x7F;
+    if (b < 0x80) return p + 1;
+    b = p[1];
+    v |= (b & 0x7F) << 7;
+    if (b < 0x80) return p + 2;
+    b = p[2];
+    v |= (b & 0x7F) << 14;
+    if (b < 0x80) return p + 3;
+    b = p[3];
+    v |= (b & 0x7F) << 21;
+    if (b < 0x80) return p + 4;
+    b = p[4];
+    v |= (b & 0x7F) << 28;
+    if (b < 0x80) return p + 5;
+  }
+  v = 0;
+  for (int shift = 0; shift <= 63 && p != end; shift += 7) {
+    const unsigned b = *p++;
+    v |= static_cast<std::uint64_t>(b & 0x7F) << shift;
+    if (!(b & 0x80)) return p;
+  }
+  return nullptr;
+}
+
 // One change of a run: a byte holding how many bytes the key shares with
 // the key before it (bit 7 set for a deletion), a byte with the count of
 // the bytes that follow, those bytes, then the ref (insertion) or the dup
@@ -565,7 +608,7 @@ void put_op(std::string& out, std::string_view& last, const Row& row,
 // row has the dup and ref 0); false when the bytes are no run.
 template <class F>
 bool each_op(std::string_view ops, bool dups, F each) {
-  char key[kMemoryKeyLen];
+  char key[kMemoryKeyLen] = {};
   std::size_t len = 0, i = 0;
   while (i < ops.size()) {
     if (ops.size() - i < 2) return false;
@@ -578,13 +621,12 @@ bool each_op(std::string_view ops, bool dups, F each) {
     len = shared + rest;
     std::uint64_t v = 0;
     if (!get_varint(ops, i, v) || v > 0xFFFFFFFFu) return false;
-    std::string_view k(key, len);
     if (head & 0x80) {
-      each(Row{k, static_cast<std::int64_t>(v), 0}, true);
+      each(Row{Row::Whole{}, key, len, static_cast<std::uint32_t>(v), 0}, true);
       continue;
     }
     const auto ref = static_cast<std::uint32_t>(v);
-    each(Row{k, dups ? ref : 0, ref}, false);
+    each(Row{Row::Whole{}, key, len, dups ? ref : 0, ref}, false);
   }
   return true;
 }
@@ -599,64 +641,119 @@ void apply_op(Rows& rows, const Row& r, bool deleted) {
   }
 }
 
-// Loads a tree kept in memory: its runs first, then its parts of tree_log,
-// with what replaying them one change after the other gives. The runs of a
-// tree written anew hold its rows in order and are appended as they come;
-// the parts' changes are gathered, sorted (the last change of an entry
-// holds) and merged in one pass, not inserted one by one.
+// Loads a tree kept in memory: its runs, then its parts of tree_log, with
+// what replaying them one change after the other gives. The parts' changes
+// are read first, sorted (the last change of an entry holds) and merged
+// into the runs' rows as these are decoded: the runs of a tree written anew
+// hold its rows in order and are appended as they come.
 class RowsLoader {
  public:
   explicit RowsLoader(bool dups) : dups_(dups) {}
 
-  bool run(std::string_view ops) {
-    return each_op(ops, dups_, [&](const Row& r, bool deleted) {
-      if (!deleted && (rows_.size() == 0 || RowLess{}(*rows_.last(), r))) {
-        rows_.push_back(r);
-      } else {
-        apply_op(rows_, r, deleted);
-      }
-    });
-  }
+  // The tree's parts of tree_log, in order, before its runs.
   bool part(std::string_view ops) {
     return each_op(ops, dups_, [&](const Row& r, bool deleted) {
       changes_.push_back({r, deleted});
     });
   }
-
-  Rows finish() {
-    if (changes_.empty()) return std::move(rows_);
+  // The changes of the parts sorted, the last of each entry kept.
+  void parts_done() {
+    if (changes_.empty()) return;
     std::stable_sort(changes_.begin(), changes_.end(),
                      [](const Change& a, const Change& b) { return RowLess{}(a.row, b.row); });
-    // The last change of each entry.
     std::size_t n = 0;
     for (std::size_t i = 0; i < changes_.size(); ++i) {
       if (i + 1 < changes_.size() && same(changes_[i].row, changes_[i + 1].row)) continue;
       changes_[n++] = changes_[i];
     }
     changes_.erase(changes_.begin() + static_cast<std::ptrdiff_t>(n), changes_.end());
-    // A few changes go in where they fall; more are merged with the rows.
-    if (8 * n < rows_.size()) {
-      for (const Change& c : changes_) apply_op(rows_, c.row, c.deleted);
-      return std::move(rows_);
-    }
-    Rows out;
-    std::size_t i = 0;
-    auto take_changes_before = [&](const Row* r) {
-      for (; i < n && (!r || RowLess{}(changes_[i].row, *r)); ++i)
-        if (!changes_[i].deleted) out.push_back(changes_[i].row);
-    };
-    rows_.each([&](const Row& r) {
-      take_changes_before(&r);
-      if (i < n && same(changes_[i].row, r)) {
-        if (!changes_[i].deleted) out.push_back(changes_[i].row);
-        ++i;
-      } else {
-        out.push_back(r);
+  }
+
+  // A run's changes: one that sorts after the rows loaded so far is
+  // appended, after the parts' changes that come before it (a run of a tree
+  // written anew holds nothing else), the others applied unless a part
+  // changed their entry. While each change is appended, the next one's
+  // order is read from the first byte of its own that it does not share
+  // with the key before it. The changes of the parts merged so far all
+  // stand before the last row or on it; those still to come, after it.
+  bool run(std::string_view ops) {
+    // Room for a copy of kMemoryKeyLen bytes at any place of the key.
+    char key[2 * kMemoryKeyLen] = {};
+    const auto* p = reinterpret_cast<const unsigned char*>(ops.data());
+    const auto* const end = p + ops.size();
+    std::size_t len = 0;
+    bool appended = false;  // the change before is the last row
+    lcp_ = kUnknown;
+    while (p != end) {
+      if (end - p < 2) return false;
+      const unsigned head = p[0];
+      const std::size_t shared = head & 0x7F, rest = p[1];
+      p += 2;
+      if (shared > len || shared + rest > kMemoryKeyLen || rest > static_cast<std::size_t>(end - p))
+        return false;
+      // Against the key before: -1 before it, 0 the same, 1 after, 2 not known.
+      int order = 2;
+      if (shared == len) {
+        order = rest ? 1 : 0;
+      } else if (!rest) {
+        order = -1;
+      } else if (p[0] != static_cast<unsigned char>(key[shared])) {
+        order = p[0] > static_cast<unsigned char>(key[shared]) ? 1 : -1;
       }
-    });
-    take_changes_before(nullptr);
-    rows_ = Rows();
-    return out;
+      if (end - p >= static_cast<std::ptrdiff_t>(kMemoryKeyLen))
+        std::memcpy(key + shared, p, kMemoryKeyLen);
+      else
+        std::memcpy(key + shared, p, rest);
+      p += rest;
+      len = shared + rest;
+      std::uint64_t v = 0;
+      p = read_varint(p, end, v);
+      if (!p || v > 0xFFFFFFFFu) return false;
+      const auto n = static_cast<std::uint32_t>(v);
+      if (head & 0x80) {
+        const Row r{Row::Whole{}, key, len, n, 0};
+        rows_.seal();
+        if (!changed(r)) apply_op(rows_, r, true);
+        appended = false;
+        continue;
+      }
+      const Row r{Row::Whole{}, key, len, dups_ ? n : 0, n};
+      bool after;
+      if (appended && order != 2)
+        after = order > 0 || (order == 0 && r.dup > rows_.last()->dup);
+      else
+        after = rows_.size() == 0 || RowLess{}(*rows_.last(), r);
+      if (!after) {
+        rows_.seal();
+        if (!changed(r)) apply_op(rows_, r, false);
+        appended = false;
+        continue;
+      }
+      const bool follows = appended && order != 2;  // r shares `shared` bytes with the last row
+      appended = true;
+      if (next_ < changes_.size() && !before_next(r, follows && shared > lcp_)) {
+        lcp_ = kUnknown;
+        take_changes_before(r);
+        if (next_ < changes_.size() && same(changes_[next_].row, r)) {
+          const Change& c = changes_[next_++];
+          if (c.deleted) {
+            appended = false;
+          } else {
+            rows_.push_back(c.row);
+          }
+          continue;
+        }
+      }
+      rows_.push_back(r);
+    }
+    return true;
+  }
+
+  Rows finish() {
+    for (; next_ < changes_.size(); ++next_)
+      if (!changes_[next_].deleted) rows_.push_back(changes_[next_].row);
+    rows_.seal();
+    return std::move(rows_);
   }
 
  private:
@@ -664,9 +761,41 @@ class RowsLoader {
     Row row;
     bool deleted;
   };
+
+  // Whether r sorts before the first change not merged yet. The last row
+  // sorts before it, and the two share lcp_ bytes: a row that shares more
+  // with the last row (`known`) shares the same with the change and sorts
+  // before it too.
+  bool before_next(const Row& r, bool known) {
+    if (known) return true;
+    const Row& c = changes_[next_].row;
+    const std::size_t n = std::min(r.len, c.len);
+    std::size_t i = 0;
+    while (i < n && r.key[i] == c.key[i]) ++i;
+    lcp_ = i;
+    if (i < n) return static_cast<unsigned char>(r.key[i]) < static_cast<unsigned char>(c.key[i]);
+    return r.len < c.len || (r.len == c.len && r.dup < c.dup);
+  }
+
+  // The parts' changes before r appended (they sort after the last row).
+  void take_changes_before(const Row& r) {
+    for (; next_ < changes_.size() && RowLess{}(changes_[next_].row, r); ++next_)
+      if (!changes_[next_].deleted) rows_.push_back(changes_[next_].row);
+  }
+  // Whether a part changed the entry of r, which stands before the last
+  // row or on it (any such change is merged already).
+  bool changed(const Row& r) const {
+    auto it = std::lower_bound(changes_.begin(), changes_.begin() + static_cast<std::ptrdiff_t>(next_), r,
+                               [](const Change& c, const Row& x) { return RowLess{}(c.row, x); });
+    return it != changes_.begin() + static_cast<std::ptrdiff_t>(next_) && same(it->row, r);
+  }
+
   bool dups_;
   Rows rows_;
   std::vector<Change> changes_;
+  std::size_t next_ = 0;  // the first change of the parts not merged yet
+  static constexpr std::size_t kUnknown = ~std::size_t{0};
+  std::size_t lcp_ = kUnknown;  // bytes the last row shares with that change
 };
 
 // One SQLite connection: a file or a memory database.
@@ -914,32 +1043,33 @@ struct Db {
     RowsLoader loaded(m.dups);
     m.base_bytes = m.log_bytes = 0;
     begin_read();
-    sqlite3_stmt* s = stmt(kRunsOfTree);
-    sqlite3_bind_int64(s, 1, tree);
     int rc = SQLITE_DONE;
     bool sound = true;
+    sqlite3_stmt* s = stmt(kLogRows);
     while (sound && (rc = sqlite3_step(s)) == SQLITE_ROW) {
-      std::string_view ops = column_view(s, 1);
-      sound = loaded.run(ops);
-      m.base_bytes += ops.size();
+      const std::string_view row = column_view(s, 0);
+      std::size_t i = 0;
+      while (sound && i < row.size()) {
+        std::uint64_t id = 0, n = 0;
+        sound = get_varint(row, i, id) && get_varint(row, i, n) && n <= row.size() - i;
+        if (!sound || static_cast<std::int64_t>(id) != tree) {
+          i += n;
+          continue;
+        }
+        sound = loaded.part(row.substr(i, n));
+        m.log_bytes += n;
+        i += n;
+      }
     }
     sqlite3_reset(s);
     if (sound && rc == SQLITE_DONE) {
-      s = stmt(kLogRows);
+      loaded.parts_done();
+      s = stmt(kRunsOfTree);
+      sqlite3_bind_int64(s, 1, tree);
       while (sound && (rc = sqlite3_step(s)) == SQLITE_ROW) {
-        const std::string_view row = column_view(s, 0);
-        std::size_t i = 0;
-        while (sound && i < row.size()) {
-          std::uint64_t id = 0, n = 0;
-          sound = get_varint(row, i, id) && get_varint(row, i, n) && n <= row.size() - i;
-          if (!sound || static_cast<std::int64_t>(id) != tree) {
-            i += n;
-            continue;
-          }
-          sound = loaded.part(row.substr(i, n));
-          m.log_bytes += n;
-          i += n;
-        }
+        std::string_view ops = column_view(s, 1);
+        sound = loaded.run(ops);
+        m.base_bytes += ops.size();
       }
       sqlite3_reset(s);
     }

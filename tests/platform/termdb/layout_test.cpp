@@ -528,7 +528,21 @@ TEST_P(KeptTrees, ShareTheLogOfTheirChangesAndKeepApart) {
 // changes since the tree was written anew, about as many as it holds, and
 // twice as many; entries inserted, deleted and inserted again, with another
 // ref, across commits and within one.
-TEST(KeptTreesFile, ReadBackAtEverySizeOfTheLog) {
+// Keys of two shapes: short ones that differ early, and ones that share a
+// long head (a word padded to a width, then a number), as the knowledge
+// base's keys do.
+std::string key_of_shape(int shape, std::mt19937& rng) {
+  if (shape == 0) return "k" + std::to_string(rng() % 4000);
+  static const char* const words[] = {"go", "give", "gourd", "activity"};
+  std::string w = words[rng() % 4];
+  w.resize(11, ' ');
+  return w + std::to_string(rng() % 1000);
+}
+
+class KeptTreesShapes : public ::testing::TestWithParam<int> {};
+INSTANTIATE_TEST_SUITE_P(Keys, KeptTreesShapes, ::testing::Values(0, 1));
+
+TEST_P(KeptTreesShapes, ReadBackAtEverySizeOfTheLog) {
   TempDir dir;
   const std::string name = dir.file("kept.kbo");
   Engine db;
@@ -545,7 +559,7 @@ TEST(KeptTreesFile, ReadBackAtEverySizeOfTheLog) {
     const int changes = commit % 40 == 0 ? 4000 : 1 + static_cast<int>(rng() % 20);
     for (int n = 0; n < changes; ++n) {
       const int i = static_cast<int>(rng() % 2);
-      const std::string key = "k" + std::to_string(rng() % 4000);
+      const std::string key = key_of_shape(GetParam(), rng);
       const Ref r{1 + static_cast<std::uint32_t>(rng() % 4)};
       if (rng() % 4) {
         ASSERT_EQ(error_of([&] { db.key_insert(p[i], key, r); }),
