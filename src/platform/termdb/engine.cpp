@@ -2599,6 +2599,26 @@ std::uint64_t Engine::bt_version(btree_sel bt) {
   return std::max(changed, c.db->rolled_back);
 }
 
+namespace {
+// Steps a prepared (key, ref) query to its end or until `each` returns true.
+bool each_key_row(Db& d, std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> own,
+                  FnRef<bool(std::string_view key, Ref ref)> each) {
+  sqlite3_stmt* s = own.get();
+  int rc;
+  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    const void* p = sqlite3_column_blob(s, 0);
+    std::string_view key(p ? static_cast<const char*>(p) : "",
+                         static_cast<std::size_t>(sqlite3_column_bytes(s, 0)));
+    if (each(key, Ref{static_cast<std::uint32_t>(sqlite3_column_int64(s, 1))})) return true;
+  }
+  if (rc != SQLITE_DONE) {
+    own.reset();
+    d.storage_fault(rc);
+  }
+  return false;
+}
+}  // namespace
+
 bool Engine::bt_entries(btree_sel bt, FnRef<bool(std::string_view key, Ref ref)> each) {
   Cursor& c = impl_->cursor(bt);
   if (Rows* r = c.rows()) {
@@ -2612,17 +2632,7 @@ bool Engine::bt_entries(btree_sel bt, FnRef<bool(std::string_view key, Ref ref)>
   if (rc != SQLITE_OK) d.storage_fault(rc);
   std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> own(s, sqlite3_finalize);
   sqlite3_bind_int64(s, 1, c.tree);
-  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-    const void* p = sqlite3_column_blob(s, 0);
-    std::string_view key(p ? static_cast<const char*>(p) : "",
-                         static_cast<std::size_t>(sqlite3_column_bytes(s, 0)));
-    if (each(key, Ref{static_cast<std::uint32_t>(sqlite3_column_int64(s, 1))})) return true;
-  }
-  if (rc != SQLITE_DONE) {
-    own.reset();
-    d.storage_fault(rc);
-  }
-  return false;
+  return each_key_row(d, std::move(own), each);
 }
 
 bool Engine::bt_entries_from(btree_sel bt, std::string_view from,
@@ -2644,17 +2654,7 @@ bool Engine::bt_entries_from(btree_sel bt, std::string_view from,
   std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> own(s, sqlite3_finalize);
   sqlite3_bind_int64(s, 1, c.tree);
   sqlite3_bind_blob(s, 2, data_of(from), static_cast<int>(from.size()), SQLITE_STATIC);
-  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-    const void* p = sqlite3_column_blob(s, 0);
-    std::string_view key(p ? static_cast<const char*>(p) : "",
-                         static_cast<std::size_t>(sqlite3_column_bytes(s, 0)));
-    if (each(key, Ref{static_cast<std::uint32_t>(sqlite3_column_int64(s, 1))})) return true;
-  }
-  if (rc != SQLITE_DONE) {
-    own.reset();
-    d.storage_fault(rc);
-  }
-  return false;
+  return each_key_row(d, std::move(own), each);
 }
 
 BtStats Engine::bt_statistics(btree_sel bt) {
