@@ -267,7 +267,6 @@ void open_kb1(Context& ctx, db_selector sel, const std::string& file, db_place p
   }
   db(ctx).db_open(sel, file, place);
   btree_sel h[6];
-  bool created = false;
   // A file whose first start was cut short lacks trees: they are made now.
   for (int i = 0; i < 6; ++i) {
     try {
@@ -275,7 +274,6 @@ void open_kb1(Context& ctx, db_selector sel, const std::string& file, db_place p
     } catch (const RunError& e) {
       if (e.code() != termdb::kErrNoTree) throw;
       h[i] = create_tree(ctx, sel, i);
-      created = true;
     }
   }
   db(ctx).key_first(h[0]);

@@ -318,7 +318,7 @@ struct Search {
   const NameNarrowing* names;
   ClauseFn each;
   // The word fields of the filter words, made when first needed.
-  std::vector<std::string> subj_fields, obj_fields;
+  std::vector<std::string> subj_fields{}, obj_fields{};
   bool at_run_end = false;  // the last plan left the cursor at its run's end
   bool cursor_moved = false;  // the last plan moved the tree's cursor
 

@@ -45,7 +45,7 @@ struct EditorEvent {
   enum Kind { create, destroy, menu, keystroke, size, user, other };
   Kind kind = other;
   int id = 0;       // menu
-  std::string key;  // key: "Ctrl+F8", "Shift+Ins", ...
+  std::string key{};  // key: "Ctrl+F8", "Shift+Ins", ...
 };
 
 inline constexpr const char* kScreenCfg = "screen.cfg";

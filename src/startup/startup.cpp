@@ -33,93 +33,6 @@ namespace kq::startup {
 
 namespace {
 
-// The reactions under the dialogue loop.
-class ReactionsReactor final : public dialogue::Reactor {
- public:
-  bool reaction1(Context& ctx, int blanks, const std::string& text,
-                 const parser::sent& s) override {
-    return reactions::reaction1(ctx, blanks, text, s);
-  }
-  const parser::Semantics& semantics(Context& ctx) override { return ctx.reactions.relations; }
-  bool clear_txt(Context& ctx) override { return reactions::clear_txt(ctx); }
-  bool add_txt(Context& ctx, std::string_view text) override {
-    return reactions::add_txt(ctx, text);
-  }
-  bool load_semantics(Context& ctx, const std::string& path) override {
-    return reactions::load_relations(ctx.reactions.relations, path);
-  }
-  bool save_semantics(Context& ctx, const std::string& path) override {
-    reactions::save_relations(ctx.reactions.relations, path);
-    return true;
-  }
-  void clear_semantics(Context& ctx) override { ctx.reactions.relations.clear(); }
-};
-
-// The prover's services with the dialogue's trace dialog.
-class CoreServices final : public reactions::ProverServices {
- public:
-  using ProverServices::ProverServices;
-  bool open_step_dialog(Context& ctx) override { return dialogue::open_step_dialog(ctx); }
-  bool step_dialog_open() override { return dialogue::step_dialog_open(ctx_); }
-  bool func1(Context& ctx, std::string_view name, inference::terml args,
-             FnRef<bool()> each) override {
-    return functions::func1(ctx, name, args, each);
-  }
-  bool comm(Context& ctx, std::string_view word, inference::terml args) override {
-    return functions::comm(ctx, word, args);
-  }
-  bool comm1(Context& ctx, std::string_view word, inference::terml args) override {
-    return functions::comm1(ctx, word, args);
-  }
-  bool comm2(Context& ctx, std::string_view word, inference::terml args) override {
-    return functions::comm2(ctx, word, args);
-  }
-};
-
-// The dialogue's answer stream and peer line, the built-in functions'
-// answer writing, contents and forecast options under the reactions; the
-// Trace dialog and the writers as the stand-in has them.
-class DialogueNeighbours final : public reactions::StandInNeighbours {
- public:
-  void open_ansstream(Context& ctx) override { dialogue::open_ansstream(ctx); }
-  void close_ansstream(Context& ctx) override { dialogue::close_ansstream(ctx); }
-  std::string stream_str(Context& ctx) override { return dialogue::stream_str(ctx); }
-  bool chk_write_inet(Context& ctx, std::string_view line) override {
-    return dialogue::chk_write_inet(ctx, line);
-  }
-  bool set_wait_t(Context& ctx, const terms::sterm& seconds) override {
-    return functions::set_wait_t(ctx, seconds);
-  }
-  void wait_tim(Context& ctx) override { functions::wait_tim(ctx); }
-  void cond_write(Context& ctx, std::string_view text) override {
-    functions::cond_write(ctx, text);
-  }
-  void gen_contents(Context& ctx, const std::string& chain, int indent) override {
-    functions::gen_contents(ctx, indent, chain);
-  }
-  std::optional<std::string> sel_forec_args(Context& ctx,
-                                            const lexicon::onetokl& tokens) override {
-    return functions::sel_forec_args(ctx, tokens);
-  }
-};
-
-// The inference's hooks: the semantic relations, the user break, and the
-// dialogue's tense switch and program variables.
-class CoreHooks final : public reactions::ReactionHooks {
- public:
-  using ReactionHooks::ReactionHooks;
-  bool unify_tense_flag() override {
-    return ctx_.dialogue.facts.has<dialogue::unify_tense_flag>();
-  }
-  std::optional<terms::sterm> proc_var(std::string_view name) override {
-    return programs::get_proc_var(ctx_.dialogue.facts, name);
-  }
-  std::optional<inference::term> func(inference::Engine&, std::string_view name,
-                                      inference::terml args) override {
-    return functions::func(ctx_, name, args);
-  }
-};
-
 void report(Context& ctx, const std::string& file, const RunError& e) {
   ctx.ui->write("\n");
   ctx.ui->write(file);
@@ -138,29 +51,117 @@ void read_if_there(Context& ctx, Table& table, const std::string& path, const ch
   }
 }
 
-// The record built-ins over the record display of the record database.
-class RecordsDisplay final : public functions::RecordDisplay {
- public:
-  bool browse(Context& ctx, std::string_view dir) override {
-    return records::browse_datum(ctx, std::string(dir));
-  }
-  bool show_datum(Context& ctx) override { return records::show_datum(ctx); }
-  bool show_picture(Context& ctx, std::string_view file, std::int32_t mode) override {
-    return records::show_picture(ctx, std::string(file), mode);
-  }
-  bool draw_obj(Context& ctx, std::string_view name, double value, std::int32_t limit) override {
-    records::draw_obj(ctx, std::string(name), value, limit);
-    return true;
-  }
-  bool draw_obj_clear(Context& ctx) override {
-    records::draw_obj_clear(ctx);
-    return true;
-  }
-};
-
 }  // namespace
 
+// The layers' neighbours the core installs; their types are its own.
 struct Core::Neighbours {
+  // The reactions under the dialogue loop.
+  class ReactionsReactor final : public dialogue::Reactor {
+   public:
+    bool reaction1(Context& ctx, int blanks, const std::string& text,
+                   const parser::sent& s) override {
+      return reactions::reaction1(ctx, blanks, text, s);
+    }
+    const parser::Semantics& semantics(Context& ctx) override { return ctx.reactions.relations; }
+    bool clear_txt(Context& ctx) override { return reactions::clear_txt(ctx); }
+    bool add_txt(Context& ctx, std::string_view text) override {
+      return reactions::add_txt(ctx, text);
+    }
+    bool load_semantics(Context& ctx, const std::string& path) override {
+      return reactions::load_relations(ctx.reactions.relations, path);
+    }
+    bool save_semantics(Context& ctx, const std::string& path) override {
+      reactions::save_relations(ctx.reactions.relations, path);
+      return true;
+    }
+    void clear_semantics(Context& ctx) override { ctx.reactions.relations.clear(); }
+  };
+
+  // The prover's services with the dialogue's trace dialog.
+  class CoreServices final : public reactions::ProverServices {
+   public:
+    using ProverServices::ProverServices;
+    bool open_step_dialog(Context& ctx) override { return dialogue::open_step_dialog(ctx); }
+    bool step_dialog_open() override { return dialogue::step_dialog_open(ctx_); }
+    bool func1(Context& ctx, std::string_view name, inference::terml args,
+               FnRef<bool()> each) override {
+      return functions::func1(ctx, name, args, each);
+    }
+    bool comm(Context& ctx, std::string_view word, inference::terml args) override {
+      return functions::comm(ctx, word, args);
+    }
+    bool comm1(Context& ctx, std::string_view word, inference::terml args) override {
+      return functions::comm1(ctx, word, args);
+    }
+    bool comm2(Context& ctx, std::string_view word, inference::terml args) override {
+      return functions::comm2(ctx, word, args);
+    }
+  };
+
+  // The dialogue's answer stream and peer line, the built-in functions'
+  // answer writing, contents and forecast options under the reactions; the
+  // Trace dialog and the writers as the stand-in has them.
+  class DialogueNeighbours final : public reactions::StandInNeighbours {
+   public:
+    void open_ansstream(Context& ctx) override { dialogue::open_ansstream(ctx); }
+    void close_ansstream(Context& ctx) override { dialogue::close_ansstream(ctx); }
+    std::string stream_str(Context& ctx) override { return dialogue::stream_str(ctx); }
+    bool chk_write_inet(Context& ctx, std::string_view line) override {
+      return dialogue::chk_write_inet(ctx, line);
+    }
+    bool set_wait_t(Context& ctx, const terms::sterm& seconds) override {
+      return functions::set_wait_t(ctx, seconds);
+    }
+    void wait_tim(Context& ctx) override { functions::wait_tim(ctx); }
+    void cond_write(Context& ctx, std::string_view text) override {
+      functions::cond_write(ctx, text);
+    }
+    void gen_contents(Context& ctx, const std::string& chain, int indent) override {
+      functions::gen_contents(ctx, indent, chain);
+    }
+    std::optional<std::string> sel_forec_args(Context& ctx,
+                                              const lexicon::onetokl& tokens) override {
+      return functions::sel_forec_args(ctx, tokens);
+    }
+  };
+
+  // The inference's hooks: the semantic relations, the user break, and the
+  // dialogue's tense switch and program variables.
+  class CoreHooks final : public reactions::ReactionHooks {
+   public:
+    using ReactionHooks::ReactionHooks;
+    bool unify_tense_flag() override {
+      return ctx_.dialogue.facts.has<dialogue::unify_tense_flag>();
+    }
+    std::optional<terms::sterm> proc_var(std::string_view name) override {
+      return programs::get_proc_var(ctx_.dialogue.facts, name);
+    }
+    std::optional<inference::term> func(inference::Engine&, std::string_view name,
+                                        inference::terml args) override {
+      return functions::func(ctx_, name, args);
+    }
+  };
+
+  // The record built-ins over the record display of the record database.
+  class RecordsDisplay final : public functions::RecordDisplay {
+   public:
+    bool browse(Context& ctx, std::string_view dir) override {
+      return records::browse_datum(ctx, std::string(dir));
+    }
+    bool show_datum(Context& ctx) override { return records::show_datum(ctx); }
+    bool show_picture(Context& ctx, std::string_view file, std::int32_t mode) override {
+      return records::show_picture(ctx, std::string(file), mode);
+    }
+    bool draw_obj(Context& ctx, std::string_view name, double value, std::int32_t limit) override {
+      records::draw_obj(ctx, std::string(name), value, limit);
+      return true;
+    }
+    bool draw_obj_clear(Context& ctx) override {
+      records::draw_obj_clear(ctx);
+      return true;
+    }
+  };
+
   explicit Neighbours(Context& ctx) : writer(ctx), hooks(ctx), services(ctx), peer(ctx) {}
   ReactionsReactor reactor;
   DialogueNeighbours neighbours;

@@ -40,9 +40,14 @@ TEST_P(Change, EntryAndCalls) {
   EXPECT_EQ(draw(args), c.ok);
   const auto after = chain(kObjects);
   ASSERT_EQ(after.size(), before.size());
-  for (std::size_t k = 0; k < after.size(); ++k)
-    if (after[k] != before[k]) EXPECT_EQ(after[k], c.stored);
-  if (!c.ok) EXPECT_EQ(after, before);
+  for (std::size_t k = 0; k < after.size(); ++k) {
+    if (after[k] != before[k]) {
+      EXPECT_EQ(after[k], c.stored);
+    }
+  }
+  if (!c.ok) {
+    EXPECT_EQ(after, before);
+  }
   EXPECT_EQ(take_calls(), c.calls);
   EXPECT_EQ(take_messages(), "");
   EXPECT_EQ(get_dr_dot_p(ctx).colour, 0);

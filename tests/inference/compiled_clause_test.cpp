@@ -196,7 +196,7 @@ TEST_F(CompiledClauses, AStaleCompiledClauseNeverAnswers) {
     return terms::kbentry{terms::kbentry_c{P("likes", {st::a(a), st::a(b)}), st::a("true")}};
   };
   Ref john = rule("general", P("likes", {st::a("john"), st::a("mary")}), st::a("true"));
-  Ref ann = rule("general", P("likes", {st::a("ann"), st::a("bob")}), st::a("true"));
+  rule("general", P("likes", {st::a("ann"), st::a("bob")}), st::a("true"));
   ASSERT_EQ(likes(), (std::vector<std::string>{"X=a(\"john\") Y=a(\"mary\")", "X=a(\"ann\") Y=a(\"bob\")"}));
   ASSERT_TRUE(ctx.prover.clauses && ctx.prover.clauses->items.count(john.id));
 

@@ -91,7 +91,9 @@ TEST(HeadNames, LeavesReadFromTheStoredFormAreThoseOfTheDecodedEntry) {
     ASSERT_EQ(named, c.named) << "the decoded entry is not the case it is meant to be";
     sterml got;
     EXPECT_EQ(head_name_leaves_of_entry(c.bytes, got), named);
-    if (named) EXPECT_EQ(got, want);
+    if (named) {
+      EXPECT_EQ(got, want);
+    }
   }
 }
 

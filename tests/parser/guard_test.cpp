@@ -170,7 +170,9 @@ TEST_F(GuardTest, TheParseRunsWhereItsDepthLimitFits) {
     EXPECT_LT(used, needed) << size;
     EXPECT_EQ(used / 1024, main_used / 1024) << size;
     // A 1 MiB stack keeps a quarter as its reserve: the rules ran elsewhere.
-    if (size == std::size_t{1} << 20) EXPECT_GT(used, size * 3 / 4);
+    if (size == std::size_t{1} << 20) {
+      EXPECT_GT(used, size * 3 / 4);
+    }
   }
 }
 

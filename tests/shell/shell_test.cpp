@@ -124,11 +124,14 @@ TEST_P(DamagedStartFileTest, IsSetAsideAndTheStartGoesOn) {
   EXPECT_TRUE(ctx().state.main.has<state::exe_dir>());
   EXPECT_TRUE(ctx().db->is_open(db_selector::kb));
   EXPECT_TRUE(ctx().db->is_open(db_selector::cdba));
-  for (const char* key : {"screen", "task", "toolbar", "help"})
+  for (const char* key : {"screen", "task", "toolbar", "help"}) {
     EXPECT_TRUE(ctx().state.screencfg.first<state::rect>(
         [&](const state::rect& r) { return r.key == key; }))
         << key;
-  if (!screen) EXPECT_EQ(frame->checked, (std::set<int>{id::interrupts}));
+  }
+  if (!screen) {
+    EXPECT_EQ(frame->checked, (std::set<int>{id::interrupts}));
+  }
   EXPECT_EQ(menu(id::dialogue), Outcome::consumed);
   EXPECT_EQ(bar->opened, 1);
   const auto place = calc_comm_rect(ctx().state.screencfg, shell->geometry(frame->task_window()));

@@ -941,7 +941,9 @@ TEST(TermDbFiles, AReadOnlyOpenSharesTheFileAndNeverWritesIt) {
     EXPECT_EQ(error_of([&] { db.db_open_read_only(kb, c.file); }), c.error) << c.file;
     EXPECT_FALSE(db.is_open(kb));
     EXPECT_EQ(fs::exists(c.file), there) << c.file;
-    if (there) EXPECT_EQ(bytes(c.file), before) << c.file;
+    if (there) {
+      EXPECT_EQ(bytes(c.file), before) << c.file;
+    }
   }
 
   // Held read-only by another process, read here too.
