@@ -147,8 +147,8 @@ void PeerSessions::listen_eh(net::Session s, const msglay_event& ev) {
     }
     return;
   }
-  if (auto* c = ev.get_if<net::e_connect>(); c && c->session != s) refused_ = 0;
   if (auto* c = ev.get_if<net::e_connect>(); c && c->session != s) {
+    refused_ = 0;
     layer_.set_handler(c->session,
                        [this](net::Session x, const msglay_event& e) { listen_eh(x, e); },
                        *def_msglay_optlist(ctx_, "server"));
