@@ -21,14 +21,20 @@ void ImportTotals::add(const ImportResult& r) {
   skipped += r.skipped;
   replaced += r.replaced;
   lost_records += r.lost_records;
+  dropped += r.dropped;
 }
 
 std::string ImportTotals::summary() const {
   std::string s = "Import: " + count(stored, "record", "records") + " stored";
   if (skipped) s += ", " + count(skipped, "double", "doubles") + " left out";
-  s += ". " + count(replaced, "character", "characters") + " in " +
-       count(lost_records, "record", "records") + " could not be kept in Windows-1251 (stored as \"?\")";
-  s += lost_records ? "; with Output LOG on, kq.log names them.\n" : ".\n";
+  s += ".";
+  if (dropped)
+    s += " " + count(dropped, "line that belongs", "lines that belong") + " to no field " +
+         (dropped == 1 ? "was" : "were") + " left out; kq.log names " + (dropped == 1 ? "it." : "them.");
+  if (replaced)
+    s += " " + count(replaced, "character", "characters") + " in " + count(lost_records, "record", "records") +
+         " could not be kept in Windows-1251 (stored as \"?\"); with Output LOG on, kq.log names them.";
+  s += "\n";
   if (not_read) s += count(not_read, "file", "files") + " of " + std::to_string(files) + " could not be read.\n";
   return s;
 }

@@ -22,9 +22,11 @@ struct ImportTotals {
   int skipped = 0;
   int replaced = 0;      // characters that Windows-1251 cannot hold
   int lost_records = 0;  // records stored with such characters
+  int dropped = 0;       // lines that no field takes, left out
   void add(const ImportResult& r);
-  // The closing message: records stored and left out, the characters that
-  // could not be kept and in how many records, the files not read.
+  // The closing message: records stored and left out, then, only when
+  // there are any, the lines left out, the characters that could not be
+  // kept and in how many records, and the files not read.
   std::string summary() const;
 };
 

@@ -131,15 +131,17 @@ class Importer {
 
   std::optional<std::string> phys() {
     if (at_end()) return std::nullopt;
-    std::size_t e = bytes_.find('\n', pos_);
+    // LF, CR LF and a lone CR each end a line.
+    std::size_t e = bytes_.find_first_of("\r\n", pos_);
     if (e == std::string::npos) e = bytes_.size();
     std::string_view l(bytes_.data() + pos_, e - pos_);
-    pos_ = e < bytes_.size() ? e + 1 : e;
+    pos_ = e;
+    if (pos_ < bytes_.size() && bytes_[pos_++] == '\r' && pos_ < bytes_.size() && bytes_[pos_] == '\n') ++pos_;
     ++line_no_;
     if (l.size() > kMaxLine) throw BadInput{line_no_, "line too long"};
     for (char c : l)
       if (binary_byte(c)) throw BadInput{line_no_, "binary data"};
-    if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+    raw_line_ = l;
     if (!utf8_) return std::string(l);
     int n = 0;
     std::vector<LostChar> lost;
@@ -646,7 +648,17 @@ class Importer {
       set_field(f, std::move(v));
       return;
     }
-    if (add_nonrcg_ && sepflds_) add_txt(line);
+    if (add_nonrcg_ && sepflds_) return add_txt(line);
+    if (blank(line)) return;
+    // Under "Value on the same line" a line that no field takes belongs to
+    // the text; otherwise the rules leave it out, and it is counted and
+    // named.
+    if (vsl_) return add_txt(line);
+    ++res_.dropped;
+    if (!ctx_.records.log) return;
+    // As the file holds it: a UTF-8 line in UTF-8.
+    const std::string shown = !utf8_ ? line : html_ ? cp1251_to_utf8(line) : raw_line_;
+    ctx_.records.log->write(file_ + "(" + std::to_string(line_no_) + "): left out, no field: \"" + shown + "\"\n");
   }
 
   // ---- record start -------------------------------------------------------------
@@ -828,6 +840,7 @@ class Importer {
   ImportResult& res_;
   std::size_t pos_ = 0;
   int line_no_ = 0;
+  std::string raw_line_;  // the last physical line as the file holds it
 
   bool html_, skip_empty_, skip_spaces_, emplin_, sepflds_, sepfilrec_, vsl_, addtxtsep_;
   bool add_cut_ = false, add_nonrcg_ = false, bib_source_;

@@ -7,7 +7,7 @@
 // Windows-1251 form becoming "?": each stored record that holds one is
 // counted, and named in the log while Output LOG is on ("FILE: record N
 // (line L), FIELD: "ORIGINAL"", one line per value or text line, the
-// original in UTF-8). Lines end at LF; a CR before it is dropped.
+// original in UTF-8). LF, CR LF and a lone CR each end a line.
 // A file that cannot be read at all (missing, a folder, no right) stores
 // nothing and sets `not_read`.
 // A file ends, with an ImportResult naming the physical line and keeping the
@@ -31,6 +31,11 @@
 // value written on the field-name line gives way to the "bib source" split
 // of the next line; one empty line at the end of a record's text (the line
 // that separates records, as the ASCII export writes it) is not kept.
+// A line that no rule takes is never lost without a word: under "Value on
+// the same line" it goes to the record's text; otherwise it is left out,
+// counted in `dropped` and named in the open log ("FILE(L): left out, no
+// field: "TEXT"", a UTF-8 file's line in UTF-8). Blank lines so left out
+// separate and are not counted.
 //
 // REQUIRES: `bib` open (records/file.h), ctx.ui set unless Non stop.
 
@@ -65,6 +70,7 @@ struct ImportResult {
   int skipped = 0;       // left out by the duplicate check
   int replaced = 0;      // characters written as "?" in the records stored
   int lost_records = 0;  // records stored with such characters
+  int dropped = 0;       // lines that no field takes, left out by the rules
   int line = 0;          // the physical line of the error
   bool not_read = false; // the file could not be read (missing, a folder)
   std::string error;     // empty when the file ended normally

@@ -1,5 +1,6 @@
 #include "import_report/report.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -188,25 +189,31 @@ std::string export_rec(Context& ctx, Ref ref) {
   auto start = s.dbcfg.first<state::imp_fldnst_val>();
   const std::string mark = start && start->value.size() == 1 ? start->value : "#";
   std::string out = "#record: " + records::ref_text(ref) + "\n";
-  bool open_source = false;
+  // The halves of a source are written as one "#source:" entry, "S1|S2",
+  // where the first of them stands, whatever their order in the record.
+  std::vector<std::string> halves[2];
+  if (bib)
+    records::get_value(s, [&](const std::string& field, const std::string& raw) {
+      const std::string name = get_field_name(s.fieldsyn, field);
+      if (name == "source1" || name == "source2") halves[name == "source2"].push_back(indent_marks(raw, mark));
+      return false;
+    });
+  bool source_written = false;
   records::get_value(s, [&](const std::string& field, const std::string& raw) {
     const std::string name = get_field_name(s.fieldsyn, field);
     const std::string value = indent_marks(raw, mark);
-    if (bib && name == "source2") {
-      if (!open_source) out += "#source:\n";
-      if (!value.empty()) out += "|" + value;
-      out += "\n\n";
-      open_source = false;
+    if (bib && (name == "source1" || name == "source2")) {
+      if (source_written) return false;
+      source_written = true;
+      for (std::size_t k = 0; k < std::max(halves[0].size(), halves[1].size()); ++k) {
+        out += "#source:\n";
+        if (k < halves[0].size()) out += halves[0][k];
+        if (k < halves[1].size() && !halves[1][k].empty()) out += "|" + halves[1][k];
+        out += "\n\n";
+      }
       return false;
     }
-    if (open_source) {
-      out += "\n\n";
-      open_source = false;
-    }
-    if (bib && name == "source1") {
-      out += "#source:\n" + value;
-      open_source = true;
-    } else if (value.empty()) {
+    if (value.empty()) {
     } else if (report) {
       if (!nofldname(s.dbcfg, name)) out += "#" + name + ":\n";
       out += value + fldsep(s.dbcfg, name);
@@ -215,7 +222,6 @@ std::string export_rec(Context& ctx, Ref ref) {
     }
     return false;
   });
-  if (open_source) out += "\n\n";
   out += "#text:\n" + records::get_txt(s) + "\n";
   return out;
 }

@@ -187,7 +187,7 @@ std::string values_txt(Context& ctx, std::string acc) {
     acc += '#';
     acc += v->field;
     acc += ": ";
-    acc += v->text;
+    acc += escape_value(v->text);
     acc += '\n';
   }
   return acc;

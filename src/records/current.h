@@ -3,7 +3,8 @@
 // mark, value, tmptxt, obj): its getters, reading a stored record into it,
 // the undo copy `oldval` (Records::oldvals) and the description text.
 //
-// Description text: one entry per value fact, "#%s: %s\n" (field, value).
+// Description text: one entry per value fact, "#%s: %s\n" (field, value,
+// its "#" before a name and ":" doubled, descr.h).
 // It is read back by parse_descr (descr.h).
 //
 // Nothing here fails except where a result is optional; read_value raises

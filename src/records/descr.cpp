@@ -28,6 +28,17 @@ bool starts_entry(std::string_view text, std::size_t q) {
   return false;
 }
 
+// The value text from `b` to `e` with each doubled "#" before a field
+// name and ":" written single again.
+std::string unescape(std::string_view text, std::size_t b, std::size_t e) {
+  std::string out;
+  for (std::size_t i = b; i < e; ++i) {
+    if (text[i] == '#' && i + 1 < e && text[i + 1] == '#' && starts_entry(text, i + 1)) ++i;
+    out += text[i];
+  }
+  return out;
+}
+
 std::string trim(std::string_view v) {
   std::size_t b = 0, e = v.size();
   while (b < e && white(v[b])) ++b;
@@ -36,6 +47,15 @@ std::string trim(std::string_view v) {
 }
 
 }  // namespace
+
+std::string escape_value(std::string_view value) {
+  std::string out;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (value[i] == '#' && starts_entry(value, i)) out += '#';
+    out += value[i];
+  }
+  return out;
+}
 
 std::optional<int> parse_prop(state::State& s, std::string_view text, int pos) {
   if (pos < 1) pos = 1;
@@ -47,11 +67,16 @@ std::optional<int> parse_prop(state::State& s, std::string_view text, int pos) {
   if (c == std::string_view::npos) return std::nullopt;
   std::string name(text.substr(h + 1, c - h - 1));
 
+  // The next entry's "#"; a doubled "#" before a name stands for one "#"
+  // of the value.
   std::size_t q = text.find('#', c + 1);
-  while (q != std::string_view::npos && !starts_entry(text, q)) q = text.find('#', q + 1);
+  while (q != std::string_view::npos && !starts_entry(text, q)) {
+    if (q + 1 < text.size() && text[q + 1] == '#' && starts_entry(text, q + 1)) ++q;
+    q = text.find('#', q + 1);
+  }
   std::size_t end = q == std::string_view::npos ? text.size() : q;
   if (q != std::string_view::npos && end > c + 1 && text[end - 1] == '\n') --end;
-  std::string value = end > c + 1 ? trim(text.substr(c + 1, end - c - 1)) : std::string();
+  std::string value = end > c + 1 ? trim(unescape(text, c + 1, end)) : std::string();
   s.currec.add(state::value{std::move(name), std::move(value)});
   return q == std::string_view::npos ? static_cast<int>(text.size()) + 1 : static_cast<int>(q) + 1;
 }

@@ -11,6 +11,9 @@
 //   a name beginning with a letter (Latin or Cyrillic), with no line feed
 //   and no "#" in it, then ":". Any other "#" stays in the value, so "C#
 //   primer" and "No. #3: the sequel" go through get_descr and back unchanged.
+// - "##" before such a name and ":" stands for one "#" of the value: the
+//   description writes a value's "#name:" so (escape_value), and every
+//   value reads back as it was written.
 // - A "#" without a ":" anywhere after it ends the reading.
 // Positions are 1-based. Never fails.
 
@@ -24,6 +27,9 @@ struct State;
 namespace kq::records {
 
 void parse_descr(state::State& s, std::string_view text);
+// A value as the description writes it: each "#" that would start an entry
+// doubled.
+std::string escape_value(std::string_view value);
 void parse_props(state::State& s, std::string_view text, int pos);
 // Adds the first entry at or after `pos`; gives the position from which the
 // next entry is sought, nullopt when no entry begins there.

@@ -224,6 +224,7 @@ TEST_F(ImportTest, BadInputEndsTheFileAndKeepsEarlierRecords) {
   import_report::import_files(ctx, {tmp.file("missing.txt")}, entities,
                               [&](const std::string&, const ImportResult& x) { r = x; });
   EXPECT_EQ(r.error, "no such file");
+  EXPECT_EQ(ui.message_text().find("could not be kept"), std::string::npos) << ui.message_text();
   std::ifstream log(tmp.file("kq.log"));
   std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("missing.txt(0): no such file"), std::string::npos);
@@ -250,8 +251,8 @@ TEST_F(ImportTest, ValueOnTheSameLineKeepsValuesOverBlankAndWrappedLines) {
   const Case cases[] = {
       {"a blank line ends the field and keeps its value", vsl, "", "#record\n#title: A\n#year: 1999\n\n",
        {"text:title=A|year=1999|"}},
-      {"blanks and tabs only", vsl, "", "#record\n#year: 1999\n \t \nlost\n#title: A\n",
-       {"text:year=1999|title=A|"}},
+      {"blanks and tabs only", vsl, "", "#record\n#year: 1999\n \t \nto the text\n#title: A\n",
+       {"text:year=1999|title=A|#to the text\n"}},
       {"continuation lines joined with one blank", vsl, "",
        "#title: An approach to the\n   classroom  \nof today\n\n#year: 2001\n",
        {"text:title=An approach to the classroom of today|year=2001|"}},
@@ -259,8 +260,8 @@ TEST_F(ImportTest, ValueOnTheSameLineKeepsValuesOverBlankAndWrappedLines) {
        {"text:title=A study|author=Smith|"}},
       {"the text keeps its empty lines", vsl, "", "#text\na\n\n \nb\n#title: T\n",
        {"text:title=T|#a\n\n \nb\n"}},
-      {"a multiline field ends at a blank line", vsl, "", "#keywords: alpha\nbeta\n\nlost\n",
-       {"text:keywords=alpha; beta|"}},
+      {"a multiline field ends at a blank line", vsl, "", "#keywords: alpha\nbeta\n\nto the text\n",
+       {"text:keywords=alpha; beta|#to the text\n"}},
       {"an empty multiline value takes no separator", vsl, "", "#keywords:\nalpha; beta\n",
        {"text:keywords=alpha; beta|"}},
       {"an empty source gives way to its parts", vsl, "", "#source:\nJ|P\n\n#source:\n\n",
@@ -281,6 +282,54 @@ TEST_F(ImportTest, ValueOnTheSameLineKeepsValuesOverBlankAndWrappedLines) {
   rules(std::string(vsl) + "inp_format(\"html\")\n");
   EXPECT_EQ(run("#record\n<P>#title: Teaching reading in the<BR>\n<I>primary</I>\nclassroom</P>\n<P>\n"),
             Recs{"text:title=Teaching reading in the primary classroom|"});
+}
+
+// No line is lost without a word: under "Value on the same line" a line
+// that no field takes goes to the record's text; without it such a line is
+// left out, counted in the closing message and named in kq.log.
+TEST_F(ImportTest, LinesThatNoFieldTakesGoToTheTextOrAreCountedAndNamed) {
+  rules("imp_fldnst_val(\"#\")\nimp_vsl_flag\n");
+  ImportResult r;
+  EXPECT_EQ(run("#record\n#title: Coffee and logic\n\ncontinued after a blank line\n#year: 1999\n", &r),
+            Recs{"text:title=Coffee and logic|year=1999|#continued after a blank line\n"});
+  EXPECT_EQ(r.dropped, 0);
+  EXPECT_EQ(ui.message_text().find("left out"), std::string::npos) << ui.message_text();
+
+  rules("imp_fldnst_val(\"#\")\n");
+  ui.message_clear();
+  EXPECT_EQ(run("#record\n#Title: Some title\nA study\ndropped line\n\n#record\n#note\nx\nalso dropped\n", &r),
+            (Recs{"text:title=A study|", "text:note=x|"}));
+  EXPECT_EQ(r.dropped, 2);  // the empty line between them separates records
+  EXPECT_NE(ui.message_text().find("Import: 2 records stored. 2 lines that belong to no field were left out; "
+                                   "kq.log names them.\n"),
+            std::string::npos)
+      << ui.message_text();
+  std::ifstream log(tmp.file("kq.log"));
+  std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  const std::string in = tmp.file("in.txt");
+  EXPECT_EQ(text, in + "(4): left out, no field: \"dropped line\"\r\n" + in +
+                      "(9): left out, no field: \"also dropped\"\r\n");
+}
+
+// LF, CR LF and a lone CR (old Mac text) each end a line.
+TEST_F(ImportTest, EveryLineEndEndsALine) {
+  rules("imp_fldnst_val(\"#\")\nimp_vsl_flag\n");
+  const Recs want{"text:title=Mac study|year=1999|#a\n\nb\n"};
+  for (const char* eol : {"\n", "\r\n", "\r"}) {
+    SCOPED_TRACE(eol[0] == '\r' && eol[1] ? "CR LF" : eol[0] == '\r' ? "CR" : "LF");
+    std::string in = "#record|#title: Mac study|#year: 1999|#text|a||b|";
+    std::string bytes;
+    for (char c : in) c == '|' ? bytes += eol : bytes += c;
+    ImportResult r;
+    EXPECT_EQ(run(bytes, &r), want);
+    EXPECT_EQ(r.line, 0);
+  }
+  // Mixed within one file, and a line number counted per line end.
+  ImportResult r;
+  EXPECT_EQ(run("#record\r#title: A\r\n#year: 1\n#record\r#title: B\r\r#x\0\n"s, &r),
+            Recs{"text:title=A|year=1|"});
+  EXPECT_EQ(r.line, 7);
+  EXPECT_EQ(r.error, "binary data");
 }
 
 TEST_F(ImportTest, CharactersOutsideWindows1251AreCountedOverTheFilesAndNamed) {

@@ -135,6 +135,44 @@ TEST_F(RecordFiles, ExportReadsBackWithTheMatchingRules) {
   }
 }
 
+// The two halves of a source are one "#source:" entry whatever order the
+// record holds them in, and come back as they were.
+TEST_F(RecordFiles, SourceHalvesExportAsOneEntryInEitherOrder) {
+  const std::string match = "imp_fldnst_val(\"#\")\nprop_type(\"source\",\"bib source\")\n";
+  const Rec reversed{{{"title", "Reverse"}, {"source2", "P"}, {"source1", "J"}}, ""};
+  const Rec apart{{{"source2", "pp. 5"}, {"title", "Apart"}, {"source1", "Jour"}}, ""};
+  const Rec only2{{{"source2", "P2"}}, ""};
+  for (const char* vsl : {"", "imp_vsl_flag\n"}) {
+    SCOPED_TRACE(*vsl ? "value on the same line" : "value on the next line");
+    rules(match + vsl);
+    use("a.dba");
+    std::remove(tmp.file("a.dba").c_str());
+    records::open_db(ctx);
+    for (const Rec* r : {&reversed, &apart, &only2}) add(*r);
+    ctx.state.main.remove_all<state::w_mode>();
+    ctx.state.main.add(state::w_mode{"export"});
+    std::string text;
+    for (Ref ref : {Ref{1}, Ref{2}, Ref{3}}) {
+      records::read_value(ctx, ref);
+      text += import_report::export_rec(ctx, ref);
+    }
+    records::close_db(ctx);
+    EXPECT_EQ(text, "#record: ~1\n#title:\nReverse\n#source:\nJ|P\n\n#text:\n\n"
+                    "#record: ~2\n#source:\nJour|pp. 5\n\n#title:\nApart\n#text:\n\n"
+                    "#record: ~3\n#source:\n|P2\n\n#text:\n\n");
+    std::ofstream(tmp.file("export.txt"), std::ios::binary) << text;
+    use("b.dba");
+    std::remove(tmp.file("b.dba").c_str());
+    import_report::import_files(ctx, {tmp.file("export.txt")}, entities,
+                                [](const std::string&, const import_report::ImportResult&) {});
+    records::open_db(ctx);
+    EXPECT_EQ(read_all(), (std::vector<Rec>{{{{"title", "Reverse"}, {"source1", "J"}, {"source2", "P"}}, ""},
+                                            {{{"source1", "Jour"}, {"source2", "pp. 5"}, {"title", "Apart"}}, ""},
+                                            {{{"source1", ""}, {"source2", "P2"}}, ""}}));
+    records::close_db(ctx);
+  }
+}
+
 TEST_F(RecordFiles, TableJoinsYearMonthAndDayInTheDateColumn) {
   rules("repfield(\"title\")\nrepfield(\"date\")\nrepfield(\"year\")\nrepfield(\"month\")\nrepfield(\"day\")\n");
   records::open_db(ctx);

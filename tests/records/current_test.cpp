@@ -203,6 +203,26 @@ TEST_F(CurrentRecord, ValueWithHashGoesThroughStoreDescriptionAndBack) {
   EXPECT_EQ(values(), (Fields{{"title", "C# primer"}, {"note", "see #2: index"}}));
 }
 
+// The description written for a record reads back to the same values,
+// whatever they hold; what is written stays readable.
+TEST_F(CurrentRecord, DescriptionReadsBackToTheSameValues) {
+  const Fields tricky = {
+      {"title", "Tags #foo: bar"},  {"note", "#lead: at the start"}, {"a", "two\n#b: lines"},
+      {"c", "##d: doubled"},        {"e", "x ###f: three"},          {"g", "C# and #h:"},
+      {"i", "ends in #j"},          {"k", "#"},                      {"l", ""},
+  };
+  set_record("b", tricky);
+  const std::string text = get_descr(ctx);
+  EXPECT_NE(text.find("#title: Tags ##foo: bar\n"), std::string::npos) << text;
+  ctx.state.currec.clear();
+  parse_descr(ctx.state, text);
+  EXPECT_EQ(values(), tricky) << text;
+  // Typed by hand, a "#" that starts no field is still kept as it is.
+  ctx.state.currec.clear();
+  parse_descr(ctx.state, "#t: C# primer ## x\n");
+  EXPECT_EQ(values(), (Fields{{"t", "C# primer ## x"}}));
+}
+
 struct FakeWindows : RecordWindows {
   std::optional<std::string> text;
   int templates = 0;

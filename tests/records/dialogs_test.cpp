@@ -425,6 +425,23 @@ TEST_F(Dialogs, BrowseTextDictionaryAndEventsAfterClosing) {
   EXPECT_EQ(kit.templates.size(), 2u);
 }
 
+// Update with nothing edited stores the record as it was, whatever its
+// values hold.
+TEST_F(Dialogs, BrowseUpdateWithoutEditsKeepsTheRecord) {
+  open_db(ctx);
+  const Fields tricky = {{"title", "Tags #foo: bar"}, {"note", "two\n#b: lines"}};
+  const Ref r = add("b", tricky);
+  close_db(ctx);
+  mode("search");
+  templ_match(ctx, ui::winhandle{1});
+  kit.templates[0]->model.handle(TemplateDialog::ok);
+  ASSERT_EQ(kit.browses.size(), 1u);
+  kit.browses[0]->model.handle(BrowseDialog::update);
+  read_value(ctx, r);
+  EXPECT_EQ(values(), tricky);
+  EXPECT_EQ(get_type(ctx.state), "b");
+}
+
 TEST_F(Dialogs, MarkModeFailureClosesTheDatabase) {
   mode("mark");
   templ_match(ctx, ui::winhandle{1});  // an empty database: the search cannot start

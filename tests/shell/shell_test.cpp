@@ -297,8 +297,7 @@ TEST_F(ShellTest, ImportReadsEveryFileInOrderAndAlwaysCleansUp) {
   EXPECT_NE(m.find("Cannot read " + path("missing.txt") + ": "), std::string::npos) << m;
   EXPECT_NE(m.find("Cannot read " + path("sub") + ": a folder, not a file; the file is skipped."),
             std::string::npos) << m;
-  EXPECT_NE(m.find("Import: 2 records stored. 0 characters in 0 records could not be kept"), std::string::npos)
-      << m;
+  EXPECT_NE(m.find("Import: 2 records stored.\n"), std::string::npos) << m;
   EXPECT_NE(m.find("2 files of 4 could not be read."), std::string::npos) << m;
   EXPECT_NE(read("kq.log").find("missing.txt(0): "), std::string::npos);
   EXPECT_FALSE(ctx().state.main.has<state::w_mode>());
