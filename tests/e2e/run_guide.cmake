@@ -14,6 +14,14 @@
 # and the like, separated by "|"). Each example runs in a fresh work
 # folder holding the default data, through the command bar.
 #
+# The record examples share one folder of their own, in order:
+#   <pre class="kq-file" data-name="NAME">     a file written there
+#   <pre class="kq-records" data-run="ARGS">   what `kqtool records ARGS`
+#     prints there (its own imported(...) and replaced(...) lines left
+#     out), or, with data-show="NAME", the text of that file afterwards
+#     (CRs dropped);
+#     "ARGS|ARGS" runs one after the other
+#
 # -DKQTOOL -DDATA -DGUIDE -DWORK
 cmake_policy(SET CMP0054 NEW)
 file(READ ${GUIDE} html)
@@ -106,12 +114,54 @@ function(run_example n text caret answers want_messages want_description want_bo
   endif()
 endfunction()
 
+set(records_dir ${WORK}/records)
+file(REMOVE_RECURSE ${records_dir})
+file(MAKE_DIRECTORY ${records_dir})
+file(COPY ${data_files} DESTINATION ${records_dir})
+
+function(run_records run show want)
+  string(REPLACE "|" ";" commands "${run}")
+  set(out "")
+  foreach(command IN LISTS commands)
+    separate_arguments(argv UNIX_COMMAND "${command}")
+    execute_process(COMMAND ${KQTOOL} records ${argv} WORKING_DIRECTORY ${records_dir}
+      OUTPUT_VARIABLE one ERROR_VARIABLE errors RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+      set(failures "${failures}\nrecords ${command}: kqtool exited with ${rc}: ${one}${errors}" PARENT_SCOPE)
+      return()
+    endif()
+    string(APPEND out "${one}")
+  endforeach()
+  if(show)
+    file(READ ${records_dir}/${show} out)
+    string(REPLACE "\r" "" out "${out}")
+  else()
+    string(REGEX REPLACE "(^|\n)(imported|replaced)\\([^\n]*" "" out "${out}")
+  endif()
+  string(REGEX REPLACE "^\n+" "" out "${out}")
+  string(REGEX REPLACE "\n+$" "" out "${out}")
+  if(NOT "${out}" STREQUAL "${want}")
+    set(failures "${failures}\nrecords ${run} ${show}: the guide shows\n[${want}]\n  the program gives\n[${out}]"
+      PARENT_SCOPE)
+  endif()
+endfunction()
+
 foreach(block IN LISTS blocks)
   string(REGEX MATCH "^<pre class=\"kq-([a-z]+)\"([^>]*)>([^<]*)</pre>$" m "${block}")
   set(kind "${CMAKE_MATCH_1}")
   set(attrs "${CMAKE_MATCH_2}")
   decode("${CMAKE_MATCH_3}" text)
-  if(kind STREQUAL "type")
+  decode("${attrs}" rattrs)
+  if(kind STREQUAL "file" AND rattrs MATCHES "data-name=\"([^\"]*)\"")
+    file(WRITE ${records_dir}/${CMAKE_MATCH_1} "${text}\n")
+  elseif(kind STREQUAL "records" AND rattrs MATCHES "data-run=\"([^\"]*)\"")
+    set(run "${CMAKE_MATCH_1}")
+    set(show "")
+    if(rattrs MATCHES "data-show=\"([^\"]*)\"")
+      set(show "${CMAKE_MATCH_1}")
+    endif()
+    run_records("${run}" "${show}" "${text}")
+  elseif(kind STREQUAL "type")
     if(pending)
       run_example(${examples} "${ex_text}" "${ex_caret}" "${ex_answers}" "${ex_messages}" "${ex_description}" "${ex_boxes}")
     endif()
