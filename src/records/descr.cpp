@@ -46,14 +46,29 @@ std::string trim(std::string_view v) {
   return std::string(v.substr(b, e - b));
 }
 
+bool quoted(std::string_view v) { return v.size() >= 2 && v.front() == '"' && v.back() == '"'; }
+
+// Whether `v` is written in quotes: white space at an end, also inside
+// quotes that it begins and ends with.
+bool needs_quotes(std::string_view v) {
+  for (;;) {
+    if (v.empty()) return false;
+    if (white(v.front()) || white(v.back())) return true;
+    if (!quoted(v)) return false;
+    v = v.substr(1, v.size() - 2);
+  }
+}
+
 }  // namespace
 
 std::string escape_value(std::string_view value) {
-  std::string out;
+  const bool q = needs_quotes(value);
+  std::string out = q ? "\"" : "";
   for (std::size_t i = 0; i < value.size(); ++i) {
     if (value[i] == '#' && starts_entry(value, i)) out += '#';
     out += value[i];
   }
+  if (q) out += '"';
   return out;
 }
 
@@ -77,6 +92,8 @@ std::optional<int> parse_prop(state::State& s, std::string_view text, int pos) {
   std::size_t end = q == std::string_view::npos ? text.size() : q;
   if (q != std::string_view::npos && end > c + 1 && text[end - 1] == '\n') --end;
   std::string value = end > c + 1 ? trim(unescape(text, c + 1, end)) : std::string();
+  if (quoted(value) && needs_quotes(std::string_view(value).substr(1, value.size() - 2)))
+    value = value.substr(1, value.size() - 2);
   s.currec.add(state::value{std::move(name), std::move(value)});
   return q == std::string_view::npos ? static_cast<int>(text.size()) + 1 : static_cast<int>(q) + 1;
 }

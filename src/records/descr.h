@@ -12,8 +12,11 @@
 //   and no "#" in it, then ":". Any other "#" stays in the value, so "C#
 //   primer" and "No. #3: the sequel" go through get_descr and back unchanged.
 // - "##" before such a name and ":" stands for one "#" of the value: the
-//   description writes a value's "#name:" so (escape_value), and every
-//   value reads back as it was written.
+//   description writes a value's "#name:" so (escape_value).
+// - A value in double quotes whose inside has white space at an end (also
+//   within further quotes it begins and ends with) loses those quotes: the
+//   description writes such values so. "Hamlet" in quotes stays as typed.
+//   So every value reads back as it was written.
 // - A "#" without a ":" anywhere after it ends the reading.
 // Positions are 1-based. Never fails.
 
@@ -28,7 +31,7 @@ namespace kq::records {
 
 void parse_descr(state::State& s, std::string_view text);
 // A value as the description writes it: each "#" that would start an entry
-// doubled.
+// doubled, in quotes when white space at an end would be cut.
 std::string escape_value(std::string_view value);
 void parse_props(state::State& s, std::string_view text, int pos);
 // Adds the first entry at or after `pos`; gives the position from which the

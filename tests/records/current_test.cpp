@@ -210,6 +210,10 @@ TEST_F(CurrentRecord, DescriptionReadsBackToTheSameValues) {
       {"title", "Tags #foo: bar"},  {"note", "#lead: at the start"}, {"a", "two\n#b: lines"},
       {"c", "##d: doubled"},        {"e", "x ###f: three"},          {"g", "C# and #h:"},
       {"i", "ends in #j"},          {"k", "#"},                      {"l", ""},
+      // Blanks at a value's ends (the halves of a source keep theirs).
+      {"source1", "J. Chem. 12 "},  {"source2", " pp. 1-10"},         {"m", "line\n"},
+      {"n", "\tx"},                 {"o", "\"Hamlet\""},               {"p", "\" x \""},
+      {"r", "\"\" two \"\""},
   };
   set_record("b", tricky);
   const std::string text = get_descr(ctx);
@@ -219,8 +223,8 @@ TEST_F(CurrentRecord, DescriptionReadsBackToTheSameValues) {
   EXPECT_EQ(values(), tricky) << text;
   // Typed by hand, a "#" that starts no field is still kept as it is.
   ctx.state.currec.clear();
-  parse_descr(ctx.state, "#t: C# primer ## x\n");
-  EXPECT_EQ(values(), (Fields{{"t", "C# primer ## x"}}));
+  parse_descr(ctx.state, "#t: C# primer ## x\n#u: \"Hamlet\"\n#v: \"  padded \"\n");
+  EXPECT_EQ(values(), (Fields{{"t", "C# primer ## x"}, {"u", "\"Hamlet\""}, {"v", "  padded "}}));
 }
 
 struct FakeWindows : RecordWindows {

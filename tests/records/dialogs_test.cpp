@@ -429,7 +429,7 @@ TEST_F(Dialogs, BrowseTextDictionaryAndEventsAfterClosing) {
 // values hold.
 TEST_F(Dialogs, BrowseUpdateWithoutEditsKeepsTheRecord) {
   open_db(ctx);
-  const Fields tricky = {{"title", "Tags #foo: bar"}, {"note", "two\n#b: lines"}};
+  const Fields tricky = {{"title", "Tags #foo: bar"}, {"note", "two\n#b: lines"}, {"source2", " pp. 1-10"}};
   const Ref r = add("b", tricky);
   close_db(ctx);
   mode("search");
