@@ -273,6 +273,18 @@ TEST_F(TaskWindowTest, DescriptionShowsEveryAnswerOfTheQuestion) {
   EXPECT_EQ(description->edit()->toPlainText(), " BOB likes ANN.\n");
 }
 
+// A message starts a line of its own: the note on characters Windows-1251
+// lacks after the dialogue's last line.
+TEST_F(TaskWindowTest, CharactersNotKeptAreToldOnALineOfTheirOwn) {
+  EditorWindow* command = run_in_bar(*task, *shell, "John likes Mary.");
+  ASSERT_NE(command, nullptr);
+  command->edit()->moveCursor(QTextCursor::End);
+  command->edit()->insertPlainText(QString::fromUtf8(" M\xC3\xBCller"));  // ü: not kept
+  QApplication::processEvents();
+  const std::string m = task->messages()->toPlainText().toStdString();
+  EXPECT_NE(m.find("sentence.\n1 character here cannot be kept"), std::string::npos) << m;
+}
+
 // Where a line of the message window shows, in the document area.
 QRect line_in_area(ui::MessageWindow* m, QMdiArea* area, const QString& line) {
   QTextCursor c = m->document()->find(line);
