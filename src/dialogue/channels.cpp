@@ -80,9 +80,11 @@ void close_ansfil(Context& ctx) {
 bool write_stream(Context& ctx, std::string_view text) {
   if (inet(ctx) && ctx.dialogue.peer && ctx.dialogue.peer->inetmsg_write(ctx, text)) return true;
   ctx.ui->write(text);
+  // Added below the lines before it: the window was emptied when the
+  // question's answers began (query_kb), so every answer of one question
+  // stays in it.
   Reactor* r = ctx.dialogue.reactor;
-  if (!r || !r->clear_txt(ctx)) return false;
-  return r->add_txt(ctx, text);
+  return r && r->add_txt(ctx, text);
 }
 
 std::string stream_str(Context& ctx) {

@@ -13,9 +13,10 @@
 //                    "ansfile" is recorded, an answer file opened directly
 //                    is closed and the message window is the output again
 //   write_stream     to the peer while "inet" is recorded and a session
-//                    takes it; else to the current output, then the answer
-//                    text window emptied (unless add_flag) and given the
-//                    text; false when there is no answer text window
+//                    takes it; else to the current output, then added to
+//                    the answer text window (a question empties it once,
+//                    before its first answer); false when there is no
+//                    answer text window
 //   stream_str       the whole answer file while "ansfile" is recorded
 //                    (created empty when missing), else ""
 //   chk_write_inet   the text to the peer while "inet" is recorded (false

@@ -145,6 +145,7 @@ bool comm1(Context& ctx, std::string_view word, inference::terml args) {
   if (word == "forecast") return sel_forec_args(ctx, *tokens).has_value();
   const std::string* chain = tokens->empty() ? nullptr : quoted(tokens->front());
   if (!chain) return false;
+  reactions::clear_txt(ctx);  // the listing's lines replace the answers shown, then stay
   AnswerStream stream(ctx);
   gen_contents(ctx, 4, *chain);
   return true;

@@ -45,7 +45,7 @@ std::string not_read_message(const std::string& file, const ImportResult& r) {
 
 void log_error(Context& ctx, const std::string& file, const ImportResult& r) {
   if (r.error.empty()) return;
-  if (r.not_read && ctx.ui) ctx.ui->message_append(not_read_message(file, r) + "\n");
+  if (r.not_read && ctx.ui) ctx.ui->message(not_read_message(file, r) + "\n");
   if (!ctx.records.log) return;
   ctx.records.log->write(file + "(" + std::to_string(r.line) + "): " + r.error + "\n");
 }
@@ -75,7 +75,7 @@ ImportTotals import_files(Context& ctx, const std::vector<std::string>& files, c
     totals.add(r);
     each(f, r);
   }
-  if (ctx.ui) ctx.ui->message_append(totals.summary());
+  if (ctx.ui) ctx.ui->message(totals.summary());
   return totals;
 }
 

@@ -35,10 +35,7 @@ void AnswerStream::close_ansstream(Context& ctx) {
 
 bool AnswerStream::write_stream(Context& ctx, std::string_view text) {
   ctx.ui->write(text);
-  if (window) {
-    if (!add) window->clear();
-    window->append(text);
-  }
+  if (window) window->append(text);
   return true;
 }
 

@@ -8,8 +8,7 @@
 //                    current output
 //   close_ansstream  the previous output again; the file is closed
 //   write_stream     writes to the current output; the answer window, when
-//                    open, is emptied first unless add_flag holds, and gets
-//                    the text
+//                    open, gets the text added (the question emptied it)
 //   clear_txt        empties the answer window unless add_flag holds
 //   tell_sent3       nothing (no chain is told here)
 // REQUIRES: ctx.ui is set while a stream is open or a text is written.

@@ -85,6 +85,9 @@ bool query_kb(Context& ctx, const sent& question) {
 
   kb::AnswerChannel& ch = detail::channel(ctx);
   if (ch.get_tell_flag(ctx)) ch.tell_sent3(ctx, "\n");
+  // The answer window is emptied once, before the first answer of this
+  // question (unless answers are added); every line then stays in it.
+  ch.clear_txt(ctx);
 
   if (q) {
     if (auto kind = amtype_str(q->code)) {
@@ -92,7 +95,6 @@ bool query_kb(Context& ctx, const sent& question) {
       return form_ans_am(ctx, question, *kind);
     }
     if (q_amount(q->code)) {
-      ch.clear_txt(ctx);
       auto var = take_det_var1(q->code, question);
       if (!var) return false;
       el env = ctx.inference.new_env();

@@ -100,7 +100,7 @@ class RecordDialog : public QDialog, public records::FlagScreen, public records:
     place(l, 10047, label_x, y + 1, 19, 12);
     type_ = new QLineEdit(this);
     place(type_, 10048, edit_x, y, edit_w, 12);
-    ui::watch_cp1251(type_, [this](const std::string& m) { ui_.message_append(m + "\n"); });
+    ui::watch_cp1251(type_, [this](const std::string& m) { ui_.message(m + "\n"); });
     type_->installEventFilter(this);
     l->setBuddy(type_);
   }
@@ -337,7 +337,7 @@ bool QtRecordDialogs::dlg_browse_Create(ui::winhandle parent) {
 bool QtRecordDialogs::dlg_dbmenu_Create(ui::winhandle parent) {
   records::DictionaryPicker picker(ctx_);
   if (!picker.open()) return false;
-  PickerDialog d(picker, ui_.window(parent), [this](const std::string& m) { ui_.message_append(m + "\n"); });
+  PickerDialog d(picker, ui_.window(parent), [this](const std::string& m) { ui_.message(m + "\n"); });
   return d.exec() == QDialog::Accepted;
 }
 

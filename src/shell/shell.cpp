@@ -274,7 +274,7 @@ void Shell::chk_simplstart() {
 
   fs::set_current_folder(work);
   replace_fact(c.state.main, state::work_dir{work});
-  c.ui->write(kSimplStartHint);
+  c.ui->message(kSimplStartHint);
 }
 
 void Shell::destroy() {
@@ -436,7 +436,7 @@ bool Shell::import_files() {
         }
       }
       if (r.not_read) {
-        c.ui->message_append(import_report::not_read_message(f.value, r) + "\n");
+        c.ui->message(import_report::not_read_message(f.value, r) + "\n");
         logfil_.write(f.value + "(0): " + r.error + "\n");
       } else {
         r = n_.imp_data(c, f.value, infil, logfil_);
@@ -444,7 +444,7 @@ bool Shell::import_files() {
       }
       totals.add(r);
     }
-    c.ui->message_append(totals.summary());
+    c.ui->message(totals.summary());
   } catch (...) {
     import_cleanup();
     throw;

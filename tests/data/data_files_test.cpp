@@ -128,6 +128,35 @@ TEST(ScreenCfg, DefaultTurnsIndexingOnAndNothingElse) {
   EXPECT_FALSE(s.screencfg.has<kq::state::remember_win_flag>());
 }
 
+// The meanings list: one kind per word, manner for the -ly adverbs that say
+// how, and none for those that say when, how often or how much.
+TEST(Meanings, MannerAdverbsAndTheOthersApart) {
+  std::istringstream in(read_file(kSource / "data" / "sem" / "meanings.txt"));
+  std::map<std::string, std::string> kind;
+  std::string bad;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream f(line);
+    std::string word, k;
+    if (!(f >> word) || word[0] == '#') continue;
+    f >> k;
+    if (!kind.emplace(word, k).second) bad += word + " ";
+  }
+  EXPECT_EQ(bad, "") << "listed twice";
+  const std::pair<const char*, const char*> cases[] = {
+      {"beautifully", "manner"}, {"angrily", "manner"}, {"gently", "manner"},
+      {"quickly", "manner"},     {"recently", "time"},  {"usually", nullptr},
+      {"probably", nullptr},     {"only", nullptr},     {"completely", nullptr},
+      {"really", nullptr}};
+  for (const auto& [word, k] : cases) {
+    auto it = kind.find(word);
+    if (k) {
+      EXPECT_TRUE(it != kind.end() && it->second == k) << word;
+    } else {
+      EXPECT_TRUE(it == kind.end()) << word << " is " << it->second;
+    }
+  }
+}
+
 TEST(DefaultData, BuildGathersEveryFileOfTheRunFolder) {
   const fsys::path out = fsys::path(KQ_BINARY_DIR) / "data" / "out";
   for (const char* name : {"alphab.dic", "fdic.dic", "fdic.prt", "conv.dic", "quadel.err", "sem.kbo", "screen.cfg"})

@@ -64,7 +64,7 @@ TEST_F(ChannelTest, ThePeerAsChannel) {
   peer.connected = false;
   reactor.window = "old";
   EXPECT_TRUE(write_stream(ctx, "x"));
-  EXPECT_EQ(reactor.window, "x");
+  EXPECT_EQ(reactor.window, "oldx");
   EXPECT_EQ(ui.message_text(), "x");
   EXPECT_FALSE(chk_write_inet(ctx, "#msg(\"No\")"));
 }
@@ -73,12 +73,12 @@ TEST_F(ChannelTest, WriteStreamAndTheAnswerWindow) {
   kind("ansfile");
   EXPECT_FALSE(write_stream(ctx, "a")) << "no answer window";
   EXPECT_EQ(ui.message_text(), "a");
-  reactor.window = "old";
-  EXPECT_TRUE(write_stream(ctx, "b"));
-  EXPECT_EQ(reactor.window, "b");
-  ctx.dialogue.facts.add(add_flag{});
-  EXPECT_TRUE(write_stream(ctx, "c"));
-  EXPECT_EQ(reactor.window, "bc");
+  // Each text is added: the question empties the window once, before its
+  // first answer, not the stream before every line.
+  reactor.window = "";
+  EXPECT_TRUE(write_stream(ctx, "b\n"));
+  EXPECT_TRUE(write_stream(ctx, "c\n"));
+  EXPECT_EQ(reactor.window, "b\nc\n");
   // Not ours to test the peer line: without "inet" it succeeds at once.
   EXPECT_TRUE(chk_write_inet(ctx, "#msg(\"Yes\")"));
 }

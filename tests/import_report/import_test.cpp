@@ -11,6 +11,7 @@
 #include "context/context.h"
 #include "import_report/command.h"
 #include "import_report/import.h"
+#include "import_report/report.h"
 #include "platform/facts/fact_table.h"
 #include "platform/termdb/engine.h"
 #include "platform/text/run_error.h"
@@ -398,6 +399,30 @@ TEST_F(ImportTest, FilesThatCannotBeReadAreSkippedAndCounted) {
             std::string::npos) << m;
   EXPECT_NE(m.find("Import: 2 records stored."), std::string::npos) << m;
   EXPECT_NE(m.find("2 files of 4 could not be read.\n"), std::string::npos) << m;
+}
+
+// Every message of an import and of a report starts a line of its own,
+// whatever the message window's text ended with.
+TEST_F(ImportTest, ItsMessagesStartLinesOfTheirOwn) {
+  rules("imp_fldnst_val(\"#\")\n");
+  put("a.txt", "#title\nA\n");
+  const std::string missing = tmp.file("missing.txt");
+  ui.message_append("\nSet cursor in front of the sentence.");  // a dialogue's last line
+  import_report::import_files(ctx, {missing, tmp.file("a.txt")}, entities,
+                              [](const std::string&, const ImportResult&) {});
+  EXPECT_EQ(ui.message_text().rfind("\nSet cursor in front of the sentence.\nCannot read " + missing, 0), 0u)
+      << ui.message_text();
+  EXPECT_NE(ui.message_text().find("skipped.\nImport: 1 record stored."), std::string::npos) << ui.message_text();
+
+  // A report of no marked record says so; the next import's line follows
+  // on a line of its own.
+  ui.message_clear();
+  import_report::write_report(ctx, 1, tmp.file("report.txt"));
+  const auto note = ui.message_text();
+  ASSERT_NE(note, "");
+  import_report::import_files(ctx, {tmp.file("a.txt")}, entities,
+                              [](const std::string&, const ImportResult&) {});
+  EXPECT_EQ(ui.message_text().rfind(note + "\nImport: 1 record stored.", 0), 0u) << ui.message_text();
 }
 
 TEST(DateFormat, ThreeTextFieldsOnly) {

@@ -78,6 +78,24 @@ TEST_F(DefaultDictionary, OrdinaryWordsAnswerAsEnglishExpects) {
   EXPECT_EQ(analyses("xqzzv"), (std::vector<std::string>{"xqzzv unknown 0"}));
 }
 
+// A verb ending in a vowel and "o" takes "s" in the third person where the
+// rule would add "es": its form is held as irregular, and the noun's plural
+// stays beside it.
+TEST_F(DefaultDictionary, VerbsInVowelAndOTakeSInTheThirdPerson) {
+  const std::pair<const char*, const char*> verbs[] = {
+      {"moo", "moos"}, {"coo", "coos"}, {"woo", "woos"}, {"boo", "boos"}, {"shoo", "shoos"},
+      {"tattoo", "tattoos"}, {"taboo", "taboos"}, {"radio", "radios"}};
+  for (const auto& [base, third] : verbs) {
+    EXPECT_TRUE(has(third, std::string(base) + " v([261]) 5")) << third;
+    EXPECT_EQ(check_forms(*ctx_, base, part_v{{261}}, 5), third) << base;
+  }
+  EXPECT_TRUE(has("moos", "moo n([]) 2"));
+  EXPECT_TRUE(has("mooed", "moo v([261]) 2"));
+  // After a consonant and "o" the rule holds.
+  EXPECT_TRUE(has("echoes", "echo v([]) 5"));
+  EXPECT_TRUE(has("goes", "go v([258,260]) 5"));
+}
+
 TEST_F(DefaultDictionary, TheWriterFindsBeAndDoUnderTheirCodeLists) {
   const part be = part_v{{258, 259, 260, 261, 262, 263, 264, 265}};
   std::string forms;

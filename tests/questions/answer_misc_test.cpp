@@ -101,9 +101,15 @@ TEST_F(AnswerTest, AnswerWindowMirrorsTheLinesWhenOpen) {
   // Without a window (the default) the answers are not followed by a failure.
   EXPECT_TRUE(ask("who lives in the city?").ok);
   EXPECT_TRUE(ask("how many apples does the boy have?").ok);
+  // Emptied once when a question's answers begin: every answer stays, one
+  // line each in proof order, until the next question.
   stream.window = "old text";
   EXPECT_TRUE(ask("who lives in the city?").ok);
-  EXPECT_EQ(*stream.window, " man lives in city.\n");  // emptied before each line
+  EXPECT_EQ(*stream.window, " boy lives in city.\n man lives in city.\n");
+  EXPECT_TRUE(ask("how many apples does the boy have?").ok);
+  EXPECT_EQ(*stream.window, " boy has 2 apples.\n");
+  EXPECT_TRUE(ask("who lives in the city?").ok);
+  EXPECT_EQ(*stream.window, " boy lives in city.\n man lives in city.\n");
   stream.add = true;
   stream.window = "old text";
   EXPECT_TRUE(ask("who lives in the city?").ok);

@@ -1,6 +1,6 @@
 // kqtool dialogue FILE|- [--answers FILE] [--menu process:N|misc:N]...
 //   [--caret N] [--press K:go|exit|break|help]... [--facts] [--go N FILE]
-//   [--commit-at-end]:
+//   [--next N FILE]... [--commit-at-end]:
 //   starts the core in the current
 // folder as the program starts it (its dictionary, "conv.dic", "quadel.err",
 // "inf.kbo", created when missing, and "sem.kbo"), runs the text of FILE
@@ -38,6 +38,13 @@
 // the text with the caret before byte N, 1 by default); --press K:BUTTON
 // presses that button of the bar at the K-th event pump of the run (after
 // the text and the menus, events are pumped until every press is done).
+// --next N FILE (with the bar, repeatable): after the run so far, FILE's
+// text takes the place of the command editor's text, the caret before byte
+// N, and GO is pressed again, in the same session (the bar opened again
+// when it was closed). Each step's part of the output (its messages, its
+// boxes, "--- answer.txt" when the step wrote the answer file) ends with a
+// line "--- next" before the next step's; the last step's part ends as a
+// run without --next does.
 // --commit-at-end commits when the text ends instead of after each sentence
 // (for benchmarks that compare the two).
 // The exit code is 1 when the text or the answers cannot be read or the
@@ -140,8 +147,9 @@ bool load_answers(HeadlessUi& ui, kq::dialogue::UiDialogs& dialogs, const std::s
   return script(ui, dialogs, answers);
 }
 
-void print_boxes(const HeadlessUi& ui, std::ostream& out) {
-  for (const HeadlessUi::Box& b : ui.boxes()) {
+void print_boxes(const HeadlessUi& ui, std::ostream& out, std::size_t from) {
+  for (std::size_t i = from; i < ui.boxes().size(); ++i) {
+    const HeadlessUi::Box& b = ui.boxes()[i];
     switch (b.kind) {
       case HeadlessUi::BoxKind::error:
         out << "--- Error: " << b.text << "\n";
@@ -195,6 +203,14 @@ std::optional<fsys::file_time_type> stamp(const fsys::path& p) {
   auto t = fsys::last_write_time(p, ec);
   if (ec) return std::nullopt;
   return t;
+}
+
+// Sets the file's time far back (a file system's clock may not tell two
+// writes a millisecond apart); its stamp then, nullopt when it is missing.
+std::optional<fsys::file_time_type> backdate(const fsys::path& p) {
+  std::error_code ec;
+  fsys::last_write_time(p, fsys::file_time_type{}, ec);
+  return stamp(p);
 }
 
 // The task window as the shell has it at start: maximised to 1024x720 at
@@ -257,6 +273,19 @@ class ToolHost final : public kq::dialogue::BarHost {
     last_caret = it->second.caret();
   }
   void focus(kq::ui::winhandle) override {}
+  // The command editor holds `text` with the caret before byte `caret`, as
+  // typed over the old text.
+  void retype(kq::Context& ctx, const std::string& text, std::int64_t caret) {
+    command_text = text;
+    command_caret = caret;
+    last_caret = caret;
+    auto comm = ctx.state.main.first<kq::state::comm_flag>();
+    if (!comm) return;
+    auto it = editors_.find(comm->win.id);
+    if (it == editors_.end()) return;
+    it->second.text = text;
+    it->second.set_caret(caret);
+  }
   kq::ui::rct message_rect() override { return kMessages; }
   kq::ui::rct client_on_screen(kq::ui::winhandle w) override {
     return ui_.outer_rect(w).value_or(kq::ui::rct{});
@@ -340,6 +369,11 @@ void run_nested(kq::Context& ctx, const std::string& text) {
 
 int run_dialogue(const kq::tool::Args& args, std::ostream& out) {
   std::string file, answers_file, go_file;
+  struct Next {
+    std::int64_t caret = 1;
+    std::string file, text;
+  };
+  std::vector<Next> nexts;
   bool show_facts = false, commit_at_end = false;
   long go_at = 0;
   std::vector<std::pair<bool, int>> menus;
@@ -362,6 +396,15 @@ int run_dialogue(const kq::tool::Args& args, std::ostream& out) {
       } catch (const std::exception&) {
         return kq::tool::kUsage;
       }
+    } else if (args[i] == "--next" && i + 2 < args.size()) {
+      Next n;
+      try {
+        n.caret = std::stoll(args[++i]);
+      } catch (const std::exception&) {
+        return kq::tool::kUsage;
+      }
+      n.file = args[++i];
+      nexts.push_back(std::move(n));
     } else if (args[i] == "--commit-at-end") {
       commit_at_end = true;
     } else if (args[i] == "--facts") {
@@ -381,6 +424,7 @@ int run_dialogue(const kq::tool::Args& args, std::ostream& out) {
     }
   }
   if (file.empty()) return kq::tool::kUsage;
+  if (!nexts.empty() && !caret) caret = 1;  // the steps run through the bar
 
   std::string text;
   if (!read_all(file, text)) {
@@ -395,12 +439,19 @@ int run_dialogue(const kq::tool::Args& args, std::ostream& out) {
     std::cerr << "dialogue: cannot read " << go_file << "\n";
     return 1;
   }
+  for (Next& n : nexts) {
+    if (!read_all(n.file, n.text)) {
+      std::cerr << "dialogue: cannot read " << n.file << "\n";
+      return 1;
+    }
+  }
   std::ostringstream facts;
   const auto task = ui.add_window(kTask, kTask);
   const bool with_bar = caret.has_value() || !presses.empty();
 
   const fsys::path answer = fsys::current_path() / std::string(kq::dialogue::kAnswerFile);
-  const auto before = stamp(answer);
+  auto before = stamp(answer);
+  std::size_t boxes_before = 0;
   std::optional<std::int64_t> final_caret;
   bool bar_open = false;
   std::vector<std::string> helps;
@@ -443,6 +494,22 @@ int run_dialogue(const kq::tool::Args& args, std::ostream& out) {
       for (const auto& [is_process, n] : menus)
         is_process ? kq::dialogue::process(ctx, n) : kq::dialogue::misc(ctx, n);
       while (done < presses.size()) ui.process_events();
+      for (const Next& n : nexts) {
+        // The step's part: its messages, boxes and answer file.
+        ui.output_stored();
+        out << "\n";
+        print_boxes(ui, out, boxes_before);
+        boxes_before = ui.boxes().size();
+        const auto now = stamp(answer);
+        if (now && now != before) out << "--- answer.txt\n" << kq::fs::read_text(answer.string());
+        out << "--- next\n";
+        // Dated back, so that the next step's write shows, however soon.
+        before = backdate(answer);
+        host.retype(ctx, n.text, n.caret);
+        if (!bar.is_open()) bar.open(ui.add_window({0, 600, 248, 640}, {0, 600, 248, 640}));
+        host.retype(ctx, n.text, n.caret);
+        if (!bar.go()) bar.destroyed();
+      }
       final_caret = host.last_caret;
       bar_open = bar.is_open();
       helps = host.helps;
@@ -479,7 +546,7 @@ int run_dialogue(const kq::tool::Args& args, std::ostream& out) {
   ui.output_stored();
   ui.echo_to(nullptr);
   out << "\n";
-  print_boxes(ui, out);
+  print_boxes(ui, out, boxes_before);
   // The help file of the program folder, named from the current folder.
   const std::string here = fsys::current_path().string() + "/";
   for (const std::string& h : helps)
@@ -496,7 +563,8 @@ int run_dialogue(const kq::tool::Args& args, std::ostream& out) {
 
 KQTOOL_COMMAND(dialogue,
                "dialogue FILE|- [--answers FILE] [--menu process:N|misc:N]... [--caret N] "
-               "[--press K:go|exit|break|help]... [--facts] [--go N FILE] [--commit-at-end]",
+               "[--press K:go|exit|break|help]... [--facts] [--go N FILE] [--next N FILE]... "
+               "[--commit-at-end]",
                run_dialogue);
 
 }  // namespace

@@ -21,6 +21,7 @@ bool script(ui::HeadlessUi& ui, dialogue::UiDialogs& dialogs, const std::string&
 bool load_answers(ui::HeadlessUi& ui, dialogue::UiDialogs& dialogs, const std::string& file,
                   std::string_view tool);
 // One line per box shown, in order.
-void print_boxes(const ui::HeadlessUi& ui, std::ostream& out);
+// The boxes shown, from the `from`-th (0: all), one a line.
+void print_boxes(const ui::HeadlessUi& ui, std::ostream& out, std::size_t from = 0);
 
 }  // namespace kq::tool

@@ -7,7 +7,9 @@
 // index.adj, index.adv and the exception lists noun.exc, verb.exc, adj.exc,
 // adv.exc. DATA_DIR holds our own lists: closed.txt (closed classes and the
 // words with fixed code lists), irregular_verbs.txt (BASE PAST PARTICIPLE)
-// nouns.txt (BASE PLURAL, overriding the exception lists) and short_words.txt.
+// nouns.txt (BASE PLURAL, overriding the exception lists), third_person.txt
+// (BASE FORM: a verb's third-person singular where the rule's differs) and
+// short_words.txt.
 //
 // Only lemmas of lower-case letters a-z are taken (the scanner's words), and
 // of those with one or two letters only the ones of short_words.txt; each is
@@ -146,7 +148,8 @@ bool doubled(const Alphabet& a, const std::string& base, const std::string& form
 
 // The code list and irregular texts of a WordNet word of class `cls`.
 Entry classify(const Alphabet& a, FormClass cls, const std::string& base,
-               const std::vector<std::string>& exc, const std::vector<std::string>* own) {
+               const std::vector<std::string>& exc, const std::vector<std::string>* own,
+               const std::string* third) {
   Entry e{base, part_unknown{}, {}};
   bool dbl = false;
   if (cls == FormClass::v)
@@ -169,6 +172,7 @@ Entry classify(const Alphabet& a, FormClass cls, const std::string& base,
       put(2, (*own)[0]);
     }
   }
+  if (third && cls == FormClass::v) put(5, *third);
   // Exception forms that no regular rule gives, in file order.
   std::vector<std::string> odd;
   for (const auto& f : exc) {
@@ -247,6 +251,12 @@ int run(const fs::path& wn, const fs::path& data, const fs::path& out) {
     if (f.size() != 2) throw std::runtime_error("nouns.txt: " + l);
     own_nouns[f[0]] = {f[1]};
   }
+  std::map<std::string, std::string> third_person;
+  for (const auto& l : read_lines(data / "third_person.txt")) {
+    auto f = fields(l);
+    if (f.size() != 2) throw std::runtime_error("third_person.txt: " + l);
+    third_person[f[0]] = f[1];
+  }
 
   struct Source {
     FormClass cls;
@@ -273,7 +283,9 @@ int run(const fs::path& wn, const fs::path& data, const fs::path& out) {
       }
       static const std::vector<std::string> none;
       auto it = exc.find(w);
-      entries.push_back(classify(alpha, s.cls, w, it == exc.end() ? none : it->second, own));
+      auto third = s.cls == FormClass::v ? third_person.find(w) : third_person.end();
+      entries.push_back(classify(alpha, s.cls, w, it == exc.end() ? none : it->second, own,
+                                 third == third_person.end() ? nullptr : &third->second));
     }
   }
 

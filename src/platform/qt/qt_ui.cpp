@@ -21,6 +21,7 @@
 #include <QScrollBar>
 #include <QSocketNotifier>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -179,6 +180,19 @@ std::string QtUi::message_text() const {
   if (message_ == nullptr) return pending_message_;
   flush_messages();
   return to_cp1251(message_->toPlainText());
+}
+
+bool QtUi::message_at_line_start() const {
+  // The text not yet shown ends the window's text; else the document's
+  // last character (its paragraphs are the lines).
+  const std::string& held = message_ == nullptr ? pending_message_ : unshown_;
+  if (!held.empty()) return held.back() == '\n';
+  if (message_ == nullptr) return true;
+  const QTextDocument* doc = message_->document();
+  const int n = doc->characterCount();  // with the closing paragraph separator
+  if (n <= 1) return true;
+  const QChar last = doc->characterAt(n - 2);
+  return last == QChar::ParagraphSeparator || last == QLatin1Char('\n');
 }
 
 void QtUi::note(std::string_view text, std::string_view title) {

@@ -87,6 +87,7 @@ class QtUi final : public Ui {
   void message_append(std::string_view text) override;
   void message_clear() override;
   std::string message_text() const override;
+  bool message_at_line_start() const override;
 
   void note(std::string_view text, std::string_view title = "Note") override;
   void error(std::string_view text, std::string_view title = "Error") override;

@@ -134,6 +134,7 @@ class HeadlessUi final : public Ui {
     echoed_ = 0;
   }
   std::string message_text() const override { return message_; }
+  bool message_at_line_start() const override { return message_.empty() || message_.back() == '\n'; }
   void output_stored() override;
 
   void note(std::string_view text, std::string_view title = "Note") override;

@@ -13,6 +13,16 @@ void Ui::write(std::string_view text) {
   }
 }
 
+bool Ui::message_at_line_start() const {
+  const std::string text = message_text();
+  return text.empty() || text.back() == '\n';
+}
+
+void Ui::message(std::string_view text) {
+  if (!message_at_line_start()) message_append("\n");
+  message_append(text);
+}
+
 bool Ui::yes_no(std::string_view title, std::string_view text) {
   return ask(title, text, {"Yes", "No"}) == 0;
 }

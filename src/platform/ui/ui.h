@@ -148,6 +148,13 @@ class Ui {
   virtual void message_append(std::string_view text) = 0;
   virtual void message_clear() = 0;
   virtual std::string message_text() const = 0;
+  // Whether the message window's text is empty or ends with a line break.
+  virtual bool message_at_line_start() const;
+  // A whole message for the message window (whatever the current output):
+  // it starts a line of its own, a line break put first when the window's
+  // text ends inside a line. Every message written apart from the
+  // dialogue's replies comes here.
+  void message(std::string_view text);
   // The dialogue has stored the work of everything written so far (called
   // after each sentence's commit): a window that holds text back until its
   // work is durable shows it now. The default shows text at once.

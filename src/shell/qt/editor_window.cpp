@@ -212,7 +212,7 @@ EditorWindow::EditorWindow(Shell& shell, const EditorParams& params, QWidget* pa
   layout->addWidget(menu_);
   layout->addWidget(edit_);
   setWidget(body);
-  ui::watch_cp1251(edit_, [this](const std::string& m) { shell_.ctx().ui->message_append(m + "\n"); });
+  ui::watch_cp1251(edit_, [this](const std::string& m) { shell_.ctx().ui->message(m + "\n"); });
 
   std::vector<QMenu*> open;
   for (const MenuRow& row : editor_menu()) {

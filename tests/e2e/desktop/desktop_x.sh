@@ -131,6 +131,16 @@ keys       ctrl+Home
 go
 wait_for   ^Unknown word$         the word was dropped
 shot       dropped
+keys       Escape                 the sentence left
+gone       ^Unknown word$
+click      880 640
+keys       ctrl+a
+type       John likes Mary. Ann likes Mary. who likes Mary?
+keys       ctrl+Home
+go
+shot       two_answers
+sees       two_answers Times:10 \ JOHN likes MARY.
+sees       two_answers Times:10 \ ANN likes MARY.
 '
 
 [ $# -eq 4 ] || { echo "usage: desktop_x.sh WINKQ XLOOK DATA WORK" >&2; exit 2; }

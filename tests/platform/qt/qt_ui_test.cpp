@@ -64,6 +64,25 @@ TEST_F(QtUiTest, MessageWindowTakesBytesAndGivesThemBack) {
   EXPECT_EQ(ui_.message_text(), "");
 }
 
+// A message starts a line of its own: before the window exists, while its
+// text waits to be shown, and once it is shown.
+TEST_F(QtUiTest, AMessageStartsALineOfItsOwnInEveryStateOfTheWindow) {
+  ui_.message("first.");
+  ui_.message("second.");
+  MessageWindow window;
+  ui_.set_message_window(&window);
+  ui_.message("third.");
+  QApplication::processEvents();  // shown
+  ui_.message_append("\nAccepted.");
+  QApplication::processEvents();
+  ui_.message("fourth.\n");
+  ui_.message("fifth.");
+  EXPECT_EQ(ui_.message_text(), "first.\nsecond.\nthird.\nAccepted.\nfourth.\nfifth.");
+  ui_.message_clear();
+  ui_.message("after.");
+  EXPECT_EQ(ui_.message_text(), "after.");
+}
+
 TEST_F(QtUiTest, AskGivesTheButtonPressedAndTheLastOneWhenClosed) {
   QString title;
   QString text;

@@ -33,6 +33,22 @@ TEST(HeadlessUiOutput, WriteGoesToTheCurrentOutput) {
   EXPECT_EQ(ui.message_text(), "\xC0\xFF");
 }
 
+// A message starts a line of its own, in the message window whatever the
+// current output.
+TEST(HeadlessUiOutput, AMessageStartsALineOfItsOwn) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"", "m."}, {"\nAccepted.", "\nAccepted.\nm."}, {"a line\n", "a line\nm."}};
+  for (const auto& [before, after] : cases) {
+    HeadlessUi ui;
+    StringSink file;
+    ui.message_append(before);
+    ui.set_output(&file);
+    ui.message("m.");
+    EXPECT_EQ(ui.message_text(), after) << before;
+    EXPECT_EQ(file.text, "");
+  }
+}
+
 TEST(HeadlessUiBoxes, UnansweredBoxesTakeTheirDefaults) {
   HeadlessUi ui;
   EXPECT_EQ(ui.ask("Doubles", "dup", {"Skip", "Add", "Break"}), 2);

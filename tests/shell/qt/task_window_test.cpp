@@ -253,6 +253,38 @@ EditorWindow* run_in_bar(TaskWindow& task, Shell& shell, const char* text) {
   return command;
 }
 
+// Every answer of one question stays in Description, one line each in
+// proof order; the next question's answers empty it once.
+TEST_F(TaskWindowTest, DescriptionShowsEveryAnswerOfTheQuestion) {
+  EditorWindow* command =
+      run_in_bar(*task, *shell, "John likes Mary. Ann likes Mary. who likes Mary?");
+  ASSERT_NE(command, nullptr);
+  auto txt = shell->ctx().state.main.first<state::txt_flag>();
+  ASSERT_TRUE(txt);
+  EditorWindow* description = task->editor_window(txt->win);
+  ASSERT_NE(description, nullptr);
+  EXPECT_EQ(description->windowTitle(), "Description");
+  EXPECT_EQ(description->edit()->toPlainText(), " JOHN likes MARY.\n ANN likes MARY.\n");
+  command->edit()->selectAll();
+  QTest::keyClicks(command->edit(), "Bob likes Ann. who likes Ann?");
+  command->edit()->moveCursor(QTextCursor::Start);
+  task->findChild<QPushButton*>("kq_bar_go")->click();
+  QApplication::processEvents();
+  EXPECT_EQ(description->edit()->toPlainText(), " BOB likes ANN.\n");
+}
+
+// A message starts a line of its own: the note on characters Windows-1251
+// lacks after the dialogue's last line.
+TEST_F(TaskWindowTest, CharactersNotKeptAreToldOnALineOfTheirOwn) {
+  EditorWindow* command = run_in_bar(*task, *shell, "John likes Mary.");
+  ASSERT_NE(command, nullptr);
+  command->edit()->moveCursor(QTextCursor::End);
+  command->edit()->insertPlainText(QString::fromUtf8(" M\xC3\xBCller"));  // ü: not kept
+  QApplication::processEvents();
+  const std::string m = task->messages()->toPlainText().toStdString();
+  EXPECT_NE(m.find("sentence.\n1 character here cannot be kept"), std::string::npos) << m;
+}
+
 // Where a line of the message window shows, in the document area.
 QRect line_in_area(ui::MessageWindow* m, QMdiArea* area, const QString& line) {
   QTextCursor c = m->document()->find(line);
