@@ -28,6 +28,7 @@
 #include "records/display.h"
 #include "startup/wiring.h"
 #include "state/state.h"
+#include "state/store_notes.h"
 
 namespace kq::startup {
 
@@ -184,10 +185,7 @@ struct Core::Neighbours {
 };
 
 Core::Core(ui::Ui& ui) {
-  ctx_.ui = &ui;
-  ctx_.db = &db_;
-  folder_ = std::filesystem::current_path().string();
-  if (folder_.empty() || folder_.back() != '/') folder_ += '/';
+  init(ui);
   try {
     open();
   } catch (...) {
@@ -204,11 +202,17 @@ Core::~Core() {
   }
 }
 
-Core::Core(ui::Ui& ui, Deferred) {
+Core::Core(ui::Ui& ui, Deferred) { init(ui); }
+
+void Core::init(ui::Ui& ui) {
   ctx_.ui = &ui;
   ctx_.db = &db_;
   folder_ = std::filesystem::current_path().string();
   if (folder_.empty() || folder_.back() != '/') folder_ += '/';
+  db_.set_damage_report([this](const std::string& file) {
+    damage_found_ = true;
+    ctx_.ui->write("\n" + state::damaged_note(file));
+  });
 }
 
 void Core::open() {

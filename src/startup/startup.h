@@ -51,6 +51,9 @@ class Core {
   Core& operator=(const Core&) = delete;
 
   Context& ctx() { return ctx_; }
+  // Whether the engine found damage in a store since the start (each
+  // finding is written on the message window, naming the file).
+  bool damage_found() const { return damage_found_; }
   // The program folder and work folder, ending in "/".
   const std::string& folder() const { return folder_; }
 
@@ -74,6 +77,7 @@ class Core {
 
  private:
   struct Neighbours;
+  void init(ui::Ui& ui);
   void open();
   void close();
 
@@ -82,6 +86,7 @@ class Core {
   std::string folder_;
   std::unique_ptr<Neighbours> n_;
   bool kb_open_ = false;
+  bool damage_found_ = false;
   bool dic_open_ = false;
 };
 
