@@ -1,6 +1,9 @@
 #include "lexicon/lexicon.h"
 #include "lexicon/store.h"
 
+#include "lexicon/pair.h"
+#include "platform/text/run_error.h"
+
 #include "platform/facts/binary_codec.h"
 #include "platform/termdb/engine.h"
 #include "state/record_services.h"
@@ -163,7 +166,15 @@ void set_kb_name(Context& ctx, kb_name k) { ctx.lexicon.kb_names = {std::move(k)
 void begin_dic(Context& ctx) {
   termdb::Engine& db = engine(ctx);
   const std::string folder = get_program_folder(ctx);
-  load_alphabet(ctx, kAlphabetFile);
+  // A letter-class file that does not read keeps what was read before the
+  // fault; the start says so (alphabet_fault) and goes on.
+  ctx.lexicon.alphabet_fault.clear();
+  try {
+    load_alphabet(ctx, kAlphabetFile);
+  } catch (const RunError& e) {
+    ctx.lexicon.alphabet_fault = e.what();
+  }
+  settle_pair(folder + kPartsFile, folder + kFormsFile);
   copy_into_memory(db, db_selector::cdba, folder + kPartsFile, kPartsFile);
   ctx.lexicon.startup_copies = true;
   copy_into_memory(db, db_selector::tdba, folder + kFormsFile, kFormsFile);

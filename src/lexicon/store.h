@@ -31,7 +31,9 @@ inline constexpr const char* kNdic = "ndic";
 inline constexpr const char* kAndic1 = "andic1";
 inline constexpr const char* kAndic2 = "andic2";
 
-// Start-up: consults "alphab.dic" from the current folder, copies the pair
+// Start-up: consults "alphab.dic" from the current folder (a file that does
+// not read keeps the letters read before the fault, the error's text in
+// alphabet_fault), settles the pair (settle_pair), copies the pair
 // of the program folder into memory databases "fdic.prt" and "fdic.dic",
 // opens them as cdba / tdba, opens and registers the three trees and adds
 // dic_dir(program folder, in_file).

@@ -14,7 +14,7 @@
 #include <iterator>
 #include <string>
 
-namespace kq::startup::testing {
+namespace kq::startup::stores_testing {
 namespace {
 
 namespace fs = std::filesystem;
@@ -209,4 +209,4 @@ TEST_F(Stores, EmptyStoreIsMadeNewAndSaid) {
 }
 
 }  // namespace
-}  // namespace kq::startup::testing
+}  // namespace kq::startup::stores_testing
