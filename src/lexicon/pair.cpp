@@ -84,8 +84,10 @@ void settle_pair(const std::string& parts_file, const std::string& forms_file) {
 void save_pair(Context& ctx, const std::string& parts_file, const std::string& forms_file,
                const std::function<void()>& between) {
   termdb::Engine& db = *ctx.db;
+  // The pair open in the files themselves (not the memory copies of the
+  // start) is written by its commit.
   const dic_dir d = get_dic_dir(ctx);
-  if (d.place == db_place::in_file && same_file(parts_file, d.folder + kPartsFile) &&
+  if (!ctx.lexicon.startup_copies && d.place == db_place::in_file && same_file(parts_file, d.folder + kPartsFile) &&
       same_file(forms_file, d.folder + kFormsFile)) {
     db.db_flush(db_selector::cdba);
     db.db_flush(db_selector::tdba);

@@ -4,6 +4,8 @@
 #include "lexicon/pair.h"
 #include "platform/text/run_error.h"
 
+#include <exception>
+
 #include "platform/facts/binary_codec.h"
 #include "platform/termdb/engine.h"
 #include "state/record_services.h"
@@ -124,12 +126,12 @@ bool in_ram(db_place place) { return place != db_place::in_file; }
 void load_alphabet(Context& ctx, const std::string& path) {
   Lexicon& lx = ctx.lexicon;
   alphab_facts loaded;
+  std::exception_ptr fault;
   try {
     facts::consult_fact_file(loaded, path);
   } catch (...) {
-    // The facts of the lines before the error stay.
-    loaded.for_each([&](const auto& f) { lx.alphab.add(f); });
-    throw;
+    // The facts of the lines before the error stay, and are in use.
+    fault = std::current_exception();
   }
   loaded.for_each([&](const auto& f) { lx.alphab.add(f); });
   lx.alphabet.clear();
@@ -140,6 +142,7 @@ void load_alphabet(Context& ctx, const std::string& path) {
     else
       lx.alphabet.add_vowel(f.letter);
   });
+  if (fault) std::rethrow_exception(fault);
 }
 
 bool consonant_letter(const Context& ctx, char c) { return ctx.lexicon.alphabet.consonant(c); }

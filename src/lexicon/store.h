@@ -68,7 +68,9 @@ bool close_dic(Context& ctx);
 void delete_dic(Context& ctx, db_place place);
 bool in_ram(db_place place);
 
-// Loads the letter classes of the fact file `path` (added to what is there).
+// Loads the letter classes of the fact file `path` (added to what is there);
+// a file that does not read raises the fact reader's error after the letters
+// of the lines before the fault are in use.
 void load_alphabet(Context& ctx, const std::string& path);
 bool consonant_letter(const Context& ctx, char c);
 bool vowel_letter(const Context& ctx, char c);
