@@ -8,6 +8,7 @@
 #include "dialogue/dialogue.h"
 #include "dialogue/new_words.h"
 #include "kb/kb.h"
+#include "lexicon/pair.h"
 #include "lexicon/store.h"
 #include "platform/fs/fs.h"
 #include "platform/termdb/engine.h"
@@ -129,6 +130,7 @@ void show_directories(Context& ctx) {
 // is closed.
 bool pair_opens(Context& ctx, const std::string& parts, const std::string& forms) {
   termdb::Engine& e = db(ctx);
+  if (!forms.empty()) lexicon::settle_pair(parts, forms);
   try {
     for (const std::string* f : {&parts, &forms}) {
       if (!fs::file_exists(*f)) return false;
@@ -180,8 +182,7 @@ void load_dictionary(Context& ctx) {
 void save_dictionary(Context& ctx) {
   const std::string forms = ctx.ui->file_save(kTargetTitle, "*.dic", kDicFilter, "");
   if (forms.empty()) return;
-  db(ctx).db_copy(db_selector::cdba, parts_name(forms), db_place::in_file);
-  db(ctx).db_copy(db_selector::tdba, forms, db_place::in_file);
+  lexicon::save_pair(ctx, parts_name(forms), forms);
   ctx.lexicon.words_added = false;
 }
 
@@ -215,8 +216,7 @@ void save_new_words(Context& ctx) {
   if (!lex.words_added || !lexicon::dic_trees(ctx) || lex.source_forms.empty()) return;
   if (ctx.ui->ask(kProgramTitle, kSaveNewWords, {"Yes", "No"}) != 0) return;
   guarded(ctx, [&] {
-    db(ctx).db_copy(db_selector::cdba, lex.source_parts, db_place::in_file);
-    db(ctx).db_copy(db_selector::tdba, lex.source_forms, db_place::in_file);
+    lexicon::save_pair(ctx, lex.source_parts, lex.source_forms);
     ctx.lexicon.words_added = false;
   });
 }

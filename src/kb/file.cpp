@@ -14,6 +14,7 @@
 #include "platform/facts/text_codec.h"
 #include "platform/ui/ui.h"
 #include "state/state.h"
+#include "state/store_notes.h"
 
 namespace kq::kb {
 
@@ -266,6 +267,8 @@ void open_kb1(Context& ctx, db_selector sel, const std::string& file, db_place p
     publish_new_file(ctx, sel, file);
   }
   db(ctx).db_open(sel, file, place);
+  if (ctx.ui && db(ctx).made_new(sel))
+    ctx.ui->write("\n" + state::made_new_note("knowledge base", file));
   btree_sel h[6];
   // A file whose first start was cut short lacks trees: they are made now.
   for (int i = 0; i < 6; ++i) {

@@ -107,6 +107,8 @@ struct Lexicon {
   // last saved: the question at exit writes it back there.
   std::string source_parts, source_forms;
   bool words_added = false;
+  // Why "alphab.dic" did not read at start ("" when it read).
+  std::string alphabet_fault;
   DicMemo memo;
 };
 

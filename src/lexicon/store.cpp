@@ -1,6 +1,11 @@
 #include "lexicon/lexicon.h"
 #include "lexicon/store.h"
 
+#include "lexicon/pair.h"
+#include "platform/text/run_error.h"
+
+#include <exception>
+
 #include "platform/facts/binary_codec.h"
 #include "platform/termdb/engine.h"
 #include "state/record_services.h"
@@ -121,12 +126,12 @@ bool in_ram(db_place place) { return place != db_place::in_file; }
 void load_alphabet(Context& ctx, const std::string& path) {
   Lexicon& lx = ctx.lexicon;
   alphab_facts loaded;
+  std::exception_ptr fault;
   try {
     facts::consult_fact_file(loaded, path);
   } catch (...) {
-    // The facts of the lines before the error stay.
-    loaded.for_each([&](const auto& f) { lx.alphab.add(f); });
-    throw;
+    // The facts of the lines before the error stay, and are in use.
+    fault = std::current_exception();
   }
   loaded.for_each([&](const auto& f) { lx.alphab.add(f); });
   lx.alphabet.clear();
@@ -137,6 +142,7 @@ void load_alphabet(Context& ctx, const std::string& path) {
     else
       lx.alphabet.add_vowel(f.letter);
   });
+  if (fault) std::rethrow_exception(fault);
 }
 
 bool consonant_letter(const Context& ctx, char c) { return ctx.lexicon.alphabet.consonant(c); }
@@ -163,7 +169,15 @@ void set_kb_name(Context& ctx, kb_name k) { ctx.lexicon.kb_names = {std::move(k)
 void begin_dic(Context& ctx) {
   termdb::Engine& db = engine(ctx);
   const std::string folder = get_program_folder(ctx);
-  load_alphabet(ctx, kAlphabetFile);
+  // A letter-class file that does not read keeps what was read before the
+  // fault; the start says so (alphabet_fault) and goes on.
+  ctx.lexicon.alphabet_fault.clear();
+  try {
+    load_alphabet(ctx, kAlphabetFile);
+  } catch (const RunError& e) {
+    ctx.lexicon.alphabet_fault = e.what();
+  }
+  settle_pair(folder + kPartsFile, folder + kFormsFile);
   copy_into_memory(db, db_selector::cdba, folder + kPartsFile, kPartsFile);
   ctx.lexicon.startup_copies = true;
   copy_into_memory(db, db_selector::tdba, folder + kFormsFile, kFormsFile);

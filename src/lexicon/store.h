@@ -31,7 +31,9 @@ inline constexpr const char* kNdic = "ndic";
 inline constexpr const char* kAndic1 = "andic1";
 inline constexpr const char* kAndic2 = "andic2";
 
-// Start-up: consults "alphab.dic" from the current folder, copies the pair
+// Start-up: consults "alphab.dic" from the current folder (a file that does
+// not read keeps the letters read before the fault, the error's text in
+// alphabet_fault), settles the pair (settle_pair), copies the pair
 // of the program folder into memory databases "fdic.prt" and "fdic.dic",
 // opens them as cdba / tdba, opens and registers the three trees and adds
 // dic_dir(program folder, in_file).
@@ -66,7 +68,9 @@ bool close_dic(Context& ctx);
 void delete_dic(Context& ctx, db_place place);
 bool in_ram(db_place place);
 
-// Loads the letter classes of the fact file `path` (added to what is there).
+// Loads the letter classes of the fact file `path` (added to what is there);
+// a file that does not read raises the fact reader's error after the letters
+// of the lines before the fault are in use.
 void load_alphabet(Context& ctx, const std::string& path);
 bool consonant_letter(const Context& ctx, char c);
 bool vowel_letter(const Context& ctx, char c);

@@ -15,6 +15,7 @@
 #include "records/records_state.h"
 #include "state/record_services.h"
 #include "state/registry.h"
+#include "state/store_notes.h"
 
 namespace kq::records {
 
@@ -120,11 +121,17 @@ btree_sel open_or_create_tree(Context& ctx, std::string_view name, std::uint32_t
 void open_db(Context& ctx) {
   const std::string name = db_file(ctx.state);
   termdb::Engine& db = file_engine(ctx);
-  if (db_exists(ctx, name)) {
+  bool fresh = !db_exists(ctx, name);
+  if (!fresh) {
     db.db_open(db_selector::bib, name, ctx.records.place);
-    register_all(ctx, db_selector::bib);
+    // A file that held nothing is made a new database, trees and all.
+    fresh = db.made_new(db_selector::bib) && db.bt_list(db_selector::bib).empty();
+    if (fresh && ctx.ui) ctx.ui->write("\n" + state::made_new_note("record database", name));
+    if (!fresh) register_all(ctx, db_selector::bib);
   } else {
     db.db_create(db_selector::bib, name, ctx.records.place);
+  }
+  if (fresh) {
     create_tree(ctx, kTypeTree, kDicKeyLen);
     create_tree(ctx, kSelection, kMarkKeyLen);
     create_tree(ctx, kSorting, kMarkKeyLen);
@@ -165,6 +172,8 @@ bool open_db1(Context& ctx, const std::string& file, std::string_view tree) {
   if (!db_exists(ctx, file)) return false;
   termdb::Engine& db = file_engine(ctx);
   db.db_open(db_selector::bib1, file, ctx.records.place);
+  if (ctx.ui && db.made_new(db_selector::bib1))
+    ctx.ui->write("\n" + state::made_new_note("record database", file));
   if (tree.empty()) {
     register_all(ctx, db_selector::bib1);
     return true;

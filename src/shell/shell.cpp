@@ -59,31 +59,6 @@ constexpr int kRecordItems[] = {
     id::mark_selected, id::mark_all,     id::unmark_all,       id::gen_dics,
     id::import_settings, id::report_settings, id::list_separator};
 
-// Reads one settings file of the start. A file that does not read (a typo,
-// a line cut short, other bytes) would leave the program half started, and
-// the same at every later start: it is named in the error box with its
-// line, set aside as NAME.bad (an older one replaced), and the start goes
-// on with `defaults` as if there were no file.
-template <class Read, class Defaults>
-void read_start_file(Context& c, const std::string& path, Read&& read, Defaults&& defaults) {
-  try {
-    read();
-    return;
-  } catch (const RunError& e) {
-    defaults();
-    std::string text = dialogue::get_errmsg(c, e.code());
-    if (!e.detail().empty()) text += " (" + e.detail() + ")";
-    try {
-      fs::rename_file(path, path + ".bad");
-      text += "\nThe file is set aside as " + path.substr(path.find_last_of('/') + 1) +
-              ".bad; the start goes on with the default settings.";
-    } catch (const RunError&) {
-      text += "\nThe start goes on with the default settings.";
-    }
-    c.ui->error(text);
-  }
-}
-
 }  // namespace
 
 // ---- Screen settings ---------------------------------------------------------
@@ -209,14 +184,15 @@ void Shell::create() {
   Context& c = ctx();
   auto& cfg = c.state.screencfg;
   const winhandle task = frame_.task_window();
-  // The error messages first, so that every later error box has its text.
-  core_.load_errmsgs();
-  core_.install_neighbours();
+  // The start path of the core in two halves, the windows built between
+  // them: the error messages first (every later error box has its text),
+  // then the settings.
   cfg.remove_all<state::rect>();
-  read_start_file(c, kScreenCfg, [&] { read_screen_cfg(cfg, kScreenCfg); }, [&] { cfg.clear(); });
+  core_.open_settings();
+  core_.install_neighbours();
   cfg_read_ = true;
-  read_start_file(c, state::add_exe_path(c.state, "import.cfg"), [&] { n_.read_imp_cfg(c); },
-                  [] {});
+  core_.read_start_file(state::add_exe_path(c.state, "import.cfg"), [&] { n_.read_imp_cfg(c); },
+                        [] {});
   check_marks(cfg, frame_);
   const winhandle toolbar = frame_.create_toolbar();
   remove_key<state::rect>(cfg, "toolbar");
@@ -243,13 +219,7 @@ void Shell::create() {
   }
 
   replace_fact(c.state.main, state::tmp_str1{""});
-  core_.set_folders();
-  core_.begin_dic();
-  core_.load_conv_dic();
-  core_.open_kb();
-  const std::string sem = core_.folder() + std::string(reactions::kSemFile);
-  if (!fs::file_exists(sem)) throw RunError(fs::kErrFileBase + ENOENT, sem);
-  core_.load_sem();
+  core_.open_stores();
   chk_simplstart();
 }
 

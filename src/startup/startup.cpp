@@ -2,7 +2,10 @@
 #include "reactions/reactions_state.h"
 #include "startup/startup.h"
 
+#include <cerrno>
 #include <filesystem>
+#include <functional>
+#include <string_view>
 
 #include "dialogue/channels.h"
 #include "dialogue/command_bar.h"
@@ -28,6 +31,7 @@
 #include "records/display.h"
 #include "startup/wiring.h"
 #include "state/state.h"
+#include "state/store_notes.h"
 
 namespace kq::startup {
 
@@ -184,10 +188,7 @@ struct Core::Neighbours {
 };
 
 Core::Core(ui::Ui& ui) {
-  ctx_.ui = &ui;
-  ctx_.db = &db_;
-  folder_ = std::filesystem::current_path().string();
-  if (folder_.empty() || folder_.back() != '/') folder_ += '/';
+  init(ui);
   try {
     open();
   } catch (...) {
@@ -204,22 +205,56 @@ Core::~Core() {
   }
 }
 
-Core::Core(ui::Ui& ui, Deferred) {
+Core::Core(ui::Ui& ui, Deferred) { init(ui); }
+
+void Core::init(ui::Ui& ui) {
   ctx_.ui = &ui;
   ctx_.db = &db_;
   folder_ = std::filesystem::current_path().string();
   if (folder_.empty() || folder_.back() != '/') folder_ += '/';
+  db_.set_damage_report([this](const std::string& file) {
+    damage_found_ = true;
+    ctx_.ui->write("\n" + state::damaged_note(file));
+  });
 }
 
 void Core::open() {
-  set_folders();
+  open_settings();
+  install_neighbours();
+  open_stores();
+}
+
+void Core::open_settings() {
+  load_errmsgs();
   read_screen_cfg();
+}
+
+void Core::open_stores() {
+  set_folders();
   begin_dic();
   load_conv_dic();
-  load_errmsgs();
   open_kb();
   load_sem();
-  install_neighbours();
+}
+
+void Core::read_start_file(const std::string& path, const std::function<void()>& read,
+                           const std::function<void()>& defaults) {
+  try {
+    read();
+    return;
+  } catch (const RunError& e) {
+    defaults();
+    std::string text = dialogue::get_errmsg(ctx_, e.code());
+    if (!e.detail().empty()) text += " (" + e.detail() + ")";
+    try {
+      fs::rename_file(path, path + ".bad");
+      text += "\nThe file is set aside as " + path.substr(path.find_last_of('/') + 1) +
+              ".bad; the start goes on with the default settings.";
+    } catch (const RunError&) {
+      text += "\nThe start goes on with the default settings.";
+    }
+    ctx_.ui->error(text);
+  }
 }
 
 void Core::set_folders() {
@@ -230,12 +265,52 @@ void Core::set_folders() {
 void Core::read_screen_cfg() {
   // Without the file every setting is off; the shipped default file turns
   // Indexing on.
-  read_if_there(ctx_, ctx_.state.screencfg, folder_ + kScreenCfg, kScreenCfg);
+  // Named as it is in the current folder, the program folder at start.
+  auto& cfg = ctx_.state.screencfg;
+  const std::string path = kScreenCfg;
+  read_start_file(
+      path, [&] { if (fs::file_exists(path)) facts::consult_fact_file(cfg, path); },
+      [&] { cfg.clear(); });
 }
+
+namespace {
+
+// A data file of the program that is empty or was cut short: named in the
+// error box; the start goes on with what was read.
+void cut_data_file(Context& ctx, const std::string& name, const std::string& what) {
+  ctx.ui->error("The file " + name + " is empty or cut short: " + what +
+                " Restore the file from the program's data.");
+}
+
+// Whether the text of a line-by-line data file looks whole: not empty,
+// ending in a line feed, each line but blank ones starting as `line_ok` says.
+template <class LineOk>
+bool whole_text(const std::string& text, LineOk&& line_ok) {
+  if (text.empty() || text.back() != '\n') return false;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    std::string_view line(text.data() + at, end - at);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!line.empty() && !line_ok(line)) return false;
+    at = end + 1;
+  }
+  return true;
+}
+
+}  // namespace
 
 void Core::begin_dic() {
   lexicon::begin_dic(ctx_);
   dic_open_ = true;
+  // Every letter of the alphabet is a consonant or a vowel.
+  std::string missing;
+  for (char c = 'a'; c <= 'z'; ++c)
+    if (!lexicon::consonant_letter(ctx_, c) && !lexicon::vowel_letter(ctx_, c)) missing += c;
+  if (!ctx_.lexicon.alphabet_fault.empty() || !missing.empty())
+    cut_data_file(ctx_, lexicon::kAlphabetFile,
+                  (missing.empty() ? std::string("it does not read (") + ctx_.lexicon.alphabet_fault + ")."
+                                   : "the letters \"" + missing + "\" have no class.") +
+                      " Words are not read as they should be.");
 }
 
 void Core::load_conv_dic() {
@@ -243,7 +318,18 @@ void Core::load_conv_dic() {
 }
 
 void Core::load_errmsgs() {
-  dialogue::load_errmsgs(ctx_, folder_ + std::string(dialogue::kErrorFile));
+  const std::string path = folder_ + std::string(dialogue::kErrorFile);
+  if (!dialogue::load_errmsgs(ctx_, path)) return;
+  std::string text;
+  try {
+    text = fs::read_file(path);
+  } catch (const RunError&) {
+  }
+  const bool whole = whole_text(text, [](std::string_view line) {
+    return line[0] == '%' || (line[0] >= '0' && line[0] <= '9');
+  });
+  if (!whole)
+    cut_data_file(ctx_, std::string(dialogue::kErrorFile), "some errors are shown by their number only.");
 }
 
 void Core::open_kb() {
@@ -254,7 +340,13 @@ void Core::open_kb() {
 void Core::load_sem() {
   Context& c = ctx_;
   const std::string sem = folder_ + std::string(reactions::kSemFile);
-  if (fs::file_exists(sem) && !reactions::load_relations(c.reactions.relations, sem)) {
+  if (!fs::file_exists(sem)) {
+    // The error box of a missing file; the start goes on without meanings.
+    const RunError e(fs::kErrFileBase + ENOENT, sem);
+    c.ui->error(dialogue::get_errmsg(c, e.code()) + " (" + e.detail() + ")");
+    return;
+  }
+  if (!reactions::load_relations(c.reactions.relations, sem)) {
     c.ui->write("\n");
     c.ui->write(reactions::kSemFile);
     c.ui->write(": not a semantics file.");

@@ -3,23 +3,26 @@
 // own, opened in the current folder as the program opens it at start, with
 // every neighbour installed that the layers call through their interfaces.
 //
-// In this order: the current folder becomes the program folder and the work
-// folder; "screen.cfg" is read when it exists (without one, every setting
-// is off; the default file the program ships turns Indexing on); the dictionary ("alphab.dic", "fdic.prt", "fdic.dic") is copied into
-// memory and opened; the character conversion table "conv.dic" and the
-// error messages "quadel.err" are read when they exist; the knowledge base
+// In this order: the error messages "quadel.err" are read; "screen.cfg" is
+// read when it exists (without one, every setting is off; the default file
+// the program ships turns Indexing on); the current folder becomes the
+// program folder and the work folder; the dictionary ("alphab.dic",
+// "fdic.prt", "fdic.dic") is copied into memory and opened; the character
+// conversion table "conv.dic" is read when it exists; the knowledge base
 // "inf.kbo" is opened (created on first start); the semantics file
-// "sem.kbo" is read when it exists. Then the reactions are installed under
+// "sem.kbo" is read. Then the reactions are installed under
 // the dialogue loop, the dialogue's answer channel and the sentence writer
 // under question answering, the semantic relations and the dialogue's
 // switches under the inference, and the dialogue's answer stream under the
 // reactions.
 //
 // Errors: a dictionary or knowledge base that cannot be opened raises the
-// kq::RunError of the term database engine or the fact reader from the
-// constructor (nothing stays open then). A "conv.dic", "screen.cfg" or
-// "sem.kbo" that does not read is reported on the message window and left
-// out.
+// kq::RunError of the term database engine from the constructor (nothing
+// stays open then). A "screen.cfg" that does not read is named in an error
+// box and set aside as "screen.cfg.bad"; a missing "sem.kbo", and an empty
+// or cut "quadel.err" or "alphab.dic", are named in an error box; the start
+// goes on. A "conv.dic" or "sem.kbo" that does not read is reported on the
+// message window and left out.
 //
 // Shut-down (the destructor): the knowledge base closed (flushed, a memory
 // copy written back), the dictionary's memory copies dropped, every
@@ -27,6 +30,7 @@
 // REQUIRES: the Ui outlives the Core; one Core per Ui at a time.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -51,6 +55,9 @@ class Core {
   Core& operator=(const Core&) = delete;
 
   Context& ctx() { return ctx_; }
+  // Whether the engine found damage in a store since the start (each
+  // finding is written on the message window, naming the file).
+  bool damage_found() const { return damage_found_; }
   // The program folder and work folder, ending in "/".
   const std::string& folder() const { return folder_; }
 
@@ -58,22 +65,33 @@ class Core {
   // `from` (0-based), as the command bar does (break flag cleared first).
   void go(const std::string& text, std::int32_t from = 0);
 
-  // The steps of the constructor, in its order. Each raises what the
-  // constructor raises for it.
+  // The steps of the constructor, in its order: the start path of the
+  // window, `kqtool shell` and `kqtool dialogue` (the task window builds
+  // its windows between the two halves). Each raises what the constructor
+  // raises for it.
+  void open_settings();    // load_errmsgs, read_screen_cfg
+  void open_stores();      // set_folders, begin_dic, load_conv_dic, open_kb, load_sem
   void set_folders();      // exe_dir and work_dir: the current folder
-  void read_screen_cfg();  // "screen.cfg" when it exists
-  void begin_dic();
+  void read_screen_cfg();  // "screen.cfg" when it exists (read_start_file)
+  void begin_dic();        // an "alphab.dic" empty, cut or not read: an error box
   void load_conv_dic();    // "conv.dic" when it exists
-  void load_errmsgs();     // "quadel.err"
+  void load_errmsgs();     // "quadel.err"; one empty or cut short: an error box
   void open_kb();          // "inf.kbo", created when missing
-  void load_sem();         // "sem.kbo" when it exists
+  void load_sem();         // "sem.kbo"; a missing one: an error box
   void install_neighbours();
+  // A settings file of the start: `read` raises the fact reader's error
+  // for a file that does not read; then `defaults` runs, the file is
+  // named in an error box with the error, set aside as NAME.bad (an older
+  // one replaced), and the start goes on.
+  void read_start_file(const std::string& path, const std::function<void()>& read,
+                       const std::function<void()>& defaults);
   // The shut-down steps of the destructor; each does nothing the second time.
   void close_kb();
   void end_dic();
 
  private:
   struct Neighbours;
+  void init(ui::Ui& ui);
   void open();
   void close();
 
@@ -82,6 +100,7 @@ class Core {
   std::string folder_;
   std::unique_ptr<Neighbours> n_;
   bool kb_open_ = false;
+  bool damage_found_ = false;
   bool dic_open_ = false;
 };
 

@@ -47,8 +47,8 @@
 // run without --next does.
 // --commit-at-end commits when the text ends instead of after each sentence
 // (for benchmarks that compare the two).
-// The exit code is 1 when the text or the answers cannot be read or the
-// core cannot start.
+// The exit code is 1 when the text or the answers cannot be read, the
+// core cannot start, or damage was found in a store during the run.
 
 #include <filesystem>
 #include <functional>
@@ -455,6 +455,7 @@ int run_dialogue(const kq::tool::Args& args, std::ostream& out) {
   std::optional<std::int64_t> final_caret;
   bool bar_open = false;
   std::vector<std::string> helps;
+  bool damaged = false;
   ui.echo_to(&out);
   try {
     kq::startup::Core core(ui);
@@ -537,6 +538,7 @@ int run_dialogue(const kq::tool::Args& args, std::ostream& out) {
       kq::dialogue::save_new_words(ctx);
     }
     if (show_facts) print_facts(ctx, facts);
+    damaged = core.damage_found();
   } catch (const kq::RunError& e) {
     ui.output_stored();
     out << "\n";
@@ -558,7 +560,7 @@ int run_dialogue(const kq::tool::Args& args, std::ostream& out) {
   out << facts.str();
   const auto after = stamp(answer);
   if (after && after != before) out << "--- answer.txt\n" << kq::fs::read_text(answer.string());
-  return 0;
+  return damaged ? 1 : 0;
 }
 
 KQTOOL_COMMAND(dialogue,

@@ -12,6 +12,7 @@
 #include "kqtool.h"
 #include "platform/termdb/engine.h"
 #include "platform/ui/headless_ui.h"
+#include "state/store_notes.h"
 #include "platform/fs/fs.h"
 
 namespace {
@@ -31,9 +32,17 @@ int run_kb(const kq::tool::Args& args, std::ostream& out) {
   kq::Context ctx;
   ctx.db = &engine;
   ctx.ui = &ui;
+  // Damage met anywhere is said, and makes the exit code 1.
+  bool damaged = false;
+  engine.set_damage_report([&](const std::string& f) {
+    damaged = true;
+    std::cerr << "kb: " << kq::state::damaged_note(f) << "\n";
+  });
   try {
     kq::kb::open_kb1(ctx, kq::db_selector::kb, file, kq::db_place::in_file);
     int rc = 0;
+    if (engine.made_new(kq::db_selector::kb))
+      std::cerr << "kb: " << kq::state::made_new_note("knowledge base", file) << "\n";
     if (what == "check") {
       auto faults = kq::kb::check_kb(ctx);
       for (const std::string& f : faults) out << f << "\n";
@@ -49,7 +58,7 @@ int run_kb(const kq::tool::Args& args, std::ostream& out) {
       out << ui.message_text() << "\n";
     }
     engine.db_close(kq::db_selector::kb);
-    return rc;
+    return damaged ? 1 : rc;
   } catch (const kq::RunError& e) {
     std::cerr << "kb: " << e.what() << "\n";
     return 1;

@@ -78,6 +78,7 @@
 #include "records/records.h"
 #include "state/record_services.h"
 #include "state/settings.h"
+#include "state/store_notes.h"
 #include "state/state.h"
 
 namespace {
@@ -313,7 +314,25 @@ int run_picker(Context& ctx, const tool::Args& args, std::ostream& out) {
   return 0;
 }
 
+int run_records_on(const tool::Args& all, std::ostream& out, bool& damaged);
+
+// Every form that met damage in the database says so: its line on
+// standard error and exit code 1, whatever the form printed before.
 int run_records(const tool::Args& all, std::ostream& out) {
+  bool damaged = false;
+  const int rc = run_records_on(all, out, damaged);
+  return damaged && rc == 0 ? 1 : rc;
+}
+
+// A form that does not print the message window still tells of a database
+// that was empty and made new.
+void tell_made_new(const ui::HeadlessUi& ui, const std::string& form, const std::string& file) {
+  if (form == "import" || form == "report") return;
+  const std::string note = state::made_new_note("record database", file);
+  if (ui.message_text().find(note) != std::string::npos) std::cerr << "records: " << note << "\n";
+}
+
+int run_records_on(const tool::Args& all, std::ostream& out, bool& damaged) {
   tool::Args args;
   std::string answers_file;
   std::string out_file;
@@ -355,6 +374,10 @@ int run_records(const tool::Args& all, std::ostream& out) {
   }
 
   termdb::Engine engine;
+  engine.set_damage_report([&](const std::string& f) {
+    damaged = true;
+    std::cerr << "records: " << state::damaged_note(f) << "\n";
+  });
   Context ctx;
   ctx.db = &engine;
   ctx.ui = &ui;
@@ -513,8 +536,10 @@ int run_records(const tool::Args& all, std::ostream& out) {
   } catch (const RunError& e) {
     std::cerr << "records: " << e.what() << "\n";
     close_db(ctx);
+    tell_made_new(ui, form, file);
     return 1;
   }
+  tell_made_new(ui, form, file);
   return rc;
 }
 

@@ -186,7 +186,7 @@ int run_script(const kq::tool::Args& args, std::ostream& out) {
     read_all(cfg_path.string(), text);
     out << "--- screen.cfg\n" << text;
   }
-  return 0;
+  return core.damage_found() ? 1 : 0;
 }
 
 // Paths under the folder the run started in are printed as "./...", so

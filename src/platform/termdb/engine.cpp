@@ -60,6 +60,7 @@
 #include <chrono>
 #include <atomic>
 #include <bit>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -70,6 +71,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -89,6 +91,52 @@ constexpr int kAppId = 0x4B515444;  // 'KQTD'
 
 [[noreturn]] void fail(int code, std::string detail = {}) { throw RunError(code, std::move(detail)); }
 
+// The databases in which damage was found. A file's finding is kept beside
+// it in NAME.damaged with the file's identity (device, inode, size, time of
+// last change), so a later run refuses to write it too without checking
+// the whole file at open; a file put back from a copy has another identity
+// and drops the mark. A memory database's finding lasts while the engine
+// does. Each finding is reported once per engine.
+struct DamageBook {
+  std::unordered_set<std::string> names;
+  std::function<void(const std::string&)> report;
+
+  static std::string identity(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return {};
+    return std::to_string(st.st_dev) + " " + std::to_string(st.st_ino) + " " +
+           std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+           std::to_string(st.st_mtim.tv_nsec) + "\n";
+  }
+  static std::string marker(const std::string& path) { return path + ".damaged"; }
+
+  // Whether the file `path` was marked damaged, as it stands now.
+  static bool marked(const std::string& path) {
+    std::FILE* f = std::fopen(marker(path).c_str(), "rb");
+    if (!f) return false;
+    char buf[256];
+    const std::size_t n = std::fread(buf, 1, sizeof buf, f);
+    std::fclose(f);
+    if (std::string(buf, n) == identity(path)) return true;
+    std::remove(marker(path).c_str());  // the file has been replaced since
+    return false;
+  }
+
+  // Marks the file `path` as it stands now.
+  static void mark(const std::string& path) {
+    const std::string id = identity(path);
+    if (std::FILE* f = std::fopen(marker(path).c_str(), "wb")) {
+      std::fwrite(id.data(), 1, id.size(), f);
+      std::fclose(f);
+    }
+  }
+
+  void found(const std::string& name, bool memory) {
+    if (!memory && !marked(name)) mark(name);
+    if (names.insert(name).second && report) report(name);
+  }
+};
+
 // Text pointer SQLite accepts for a possibly empty view (a null pointer
 // would bind NULL instead of an empty blob).
 const char* data_of(std::string_view v) { return v.data() ? v.data() : ""; }
@@ -106,12 +154,6 @@ std::string_view column_view(sqlite3_stmt* s, int col) {
            : std::string_view();
 }
 
-// The term stored in a data column.
-std::string column_term(sqlite3_stmt* s, int col) {
-  auto t = pack::unpack(column_view(s, col));
-  if (!t) fail(kErrNotTermDb, "damaged term");
-  return std::move(*t);
-}
 
 constexpr int kLayout = 2;
 
@@ -812,6 +854,11 @@ struct Db {
   // this database's last changes: of a term replaced or deleted, of a
   // tree's keys, of a rollback (term_epoch, bt_version).
   std::uint64_t* clock = nullptr;
+  // Where damage found is noted (nullptr: a read-only database, never
+  // written); `damaged`: found in this database, which takes no more writes.
+  DamageBook* book = nullptr;
+  bool damaged = false;
+  bool made_new = false;  // a file that held nothing, given the empty schema at open
   std::uint64_t epoch = 0;
   std::uint64_t rolled_back = 0;
   std::unordered_map<std::int64_t, std::uint64_t> tree_changed;
@@ -934,8 +981,8 @@ struct Db {
       rc = SQLITE_DONE;
     }
     sqlite3_finalize(s);
-    if (!sound) fail(kErrNotTermDb, "damaged chain ends");
-    if (rc != SQLITE_DONE) fail(kErrNotTermDb, sqlite3_errmsg(h));
+    if (!sound) damage_fault("damaged chain ends");
+    if (rc != SQLITE_DONE) damage_fault(sqlite3_errmsg(h));
     for (const auto& [chain, last] : ends) {
       rc = sqlite3_prepare_v2(h, "SELECT name FROM chains WHERE id = ?1", -1, &s, nullptr);
       std::string name;
@@ -948,7 +995,7 @@ struct Db {
         }
       }
       sqlite3_finalize(s);
-      if (!found) fail(kErrNotTermDb, "damaged chain ends");
+      if (!found) damage_fault("damaged chain ends");
       Tail& t = tails[name];
       t.id = chain;
       t.last = last;
@@ -960,15 +1007,31 @@ struct Db {
   ~Db() {
     for (auto* s : q) sqlite3_finalize(s);
     sqlite3_close_v2(h);
+    // Closing moved what the log held (committed before the damage was
+    // found) into the file: the mark follows the file as it is now.
+    if (damaged && book && !memory) DamageBook::mark(name);
   }
 
   [[noreturn]] void storage_fault(int rc) {
     std::string msg = std::string(sqlite3_errstr(rc)) + ": " + sqlite3_errmsg(h);
-    int code = (rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT ? kErrNotTermDb
-               : (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED ? kErrHeldElsewhere
-                                                                           : kErrStorage;
+    if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT) damage_fault(msg);
+    int code = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED ? kErrHeldElsewhere
+                                                                          : kErrStorage;
     rollback();
     fail(code, msg);
+  }
+
+  // Damage found: noted, so the database takes no more writes; the open
+  // transaction is dropped.
+  void note_damage() {
+    if (damaged) return;
+    damaged = true;
+    if (book) book->found(name, memory);
+  }
+  [[noreturn]] void damage_fault(const std::string& detail) {
+    note_damage();
+    rollback();
+    fail(kErrNotTermDb, detail + ": " + name);
   }
 
   void touch_terms() { epoch = ++*clock; }
@@ -1005,6 +1068,7 @@ struct Db {
   }
 
   void begin_write() {
+    if (damaged) fail(kErrDamaged, name);
     ++gen;
     if (in_txn) return;
     end_read();
@@ -1073,7 +1137,7 @@ struct Db {
       }
       sqlite3_reset(s);
     }
-    if (!sound) fail(kErrNotTermDb, "damaged tree");
+    if (!sound) damage_fault("damaged tree");
     if (rc != SQLITE_DONE) storage_fault(rc);
     m.rows = loaded.finish();
     return *m.rows;
@@ -1286,7 +1350,7 @@ struct Db {
     if (rc == SQLITE_OK) rc = sqlite3_step(s);
     if (rc == SQLITE_ROW) next_ref = static_cast<std::uint64_t>(sqlite3_column_int64(s, 0));
     sqlite3_finalize(s);
-    if (rc != SQLITE_ROW) fail(kErrNotTermDb, sqlite3_errmsg(h));
+    if (rc != SQLITE_ROW) damage_fault(sqlite3_errmsg(h));
   }
 
   Ref alloc_ref() {
@@ -1331,7 +1395,11 @@ class Use {
   void run() { step(); }
   std::int64_t i64(int col) const { return sqlite3_column_int64(s_, col); }
   std::string bytes(int col) const { return column_bytes(s_, col); }
-  std::string term(int col) const { return column_term(s_, col); }
+  std::string term(int col) const {
+    auto t = pack::unpack(column_view(s_, col));
+    if (!t) db_.damage_fault("damaged term");
+    return std::move(*t);
+  }
   int changes() const { return sqlite3_changes(db_.h); }
 
  private:
@@ -1408,10 +1476,11 @@ std::int64_t query_int(sqlite3* h, const char* sql, int* rc_out) {
   return v;
 }
 
-[[noreturn]] void open_fault(int rc, const std::string& name) {
-  if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) fail(kErrHeldElsewhere, name);
-  if (rc == SQLITE_READONLY) fail(kErrFolderReadOnly, name);
-  fail(kErrNotTermDb, name);
+[[noreturn]] void open_fault(int rc, Db& db) {
+  if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) fail(kErrHeldElsewhere, db.name);
+  if (rc == SQLITE_READONLY) fail(kErrFolderReadOnly, db.name);
+  if (rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB) db.note_damage();
+  fail(kErrNotTermDb, db.name);
 }
 
 void convert_terms(Db& db);
@@ -1464,31 +1533,42 @@ void convert_terms(Db& db) {
   if (rc != SQLITE_OK) db.storage_fault(rc);
 }
 
+// Loads the reference counter and the chain ends. Damage met there leaves
+// the database open for what can still be read (it takes no writes).
+void load_counters(Db& db) {
+  try {
+    db.load_next_ref();
+    db.load_tails();
+  } catch (const RunError& e) {
+    if (e.code() != kErrNotTermDb || !db.damaged) throw;
+  }
+}
+
 // Checks that `db` is a term database and loads its reference counter.
 // With `fresh_if_empty`, a database that holds no table and no mark yet
 // (a creation killed before its first commit) gets the empty schema.
 void verify(Db& db, bool fresh_if_empty = false) {
   int rc = 0;
   std::int64_t app = query_int(db.h, "PRAGMA application_id", &rc);
-  if (rc != SQLITE_ROW) open_fault(rc, db.name);
+  if (rc != SQLITE_ROW) open_fault(rc, db);
   if (app != kAppId && fresh_if_empty) {
     std::int64_t tables = query_int(db.h, "SELECT count(*) FROM sqlite_master", &rc);
-    if (rc != SQLITE_ROW) open_fault(rc, db.name);
+    if (rc != SQLITE_ROW) open_fault(rc, db);
     if (app == 0 && tables == 0) {
       db.exec("BEGIN IMMEDIATE");
       db.in_txn = true;
       db.exec(kSchema);
       db.commit();
       app = kAppId;
+      db.made_new = true;
     }
   }
   if (app != kAppId) fail(kErrNotTermDb, db.name);
   std::int64_t layout = query_int(db.h, "PRAGMA user_version", &rc);
-  if (rc != SQLITE_ROW) open_fault(rc, db.name);
+  if (rc != SQLITE_ROW) open_fault(rc, db);
   if (layout > kLayout) fail(kErrNotTermDb, db.name + ": a later layout");
   if (layout < kLayout) convert_layout(db, layout);
-  db.load_next_ref();
-  db.load_tails();
+  load_counters(db);
 }
 
 // Checks a file opened read-only: a term database of this layout or an
@@ -1496,14 +1576,13 @@ void verify(Db& db, bool fresh_if_empty = false) {
 void verify_read_only(Db& db) {
   int rc = 0;
   const std::int64_t app = query_int(db.h, "PRAGMA application_id", &rc);
-  if (rc != SQLITE_ROW) open_fault(rc, db.name);
+  if (rc != SQLITE_ROW) open_fault(rc, db);
   if (app != kAppId) fail(kErrNotTermDb, db.name);
   const std::int64_t layout = query_int(db.h, "PRAGMA user_version", &rc);
-  if (rc != SQLITE_ROW) open_fault(rc, db.name);
+  if (rc != SQLITE_ROW) open_fault(rc, db);
   if (layout > kLayout) fail(kErrNotTermDb, db.name + ": a later layout");
   if (layout < kLayout) return;
-  db.load_next_ref();
-  db.load_tails();
+  load_counters(db);
 }
 
 // The URI of a file opened read-only and shared. Without a log beside it
@@ -1790,6 +1869,12 @@ struct Engine::Impl {
   std::unordered_map<btree_sel, std::unique_ptr<Cursor>> cursors;
   btree_sel next_handle = 1;
   std::uint64_t clock = 0;  // see Db::clock
+  DamageBook damage;
+  // A database made anew under `key`: what was found in the old one is gone.
+  void forget_damage(const std::string& key, bool memory) {
+    damage.names.erase(key);
+    if (!memory) std::remove(DamageBook::marker(key).c_str());
+  }
   // A database coming under a selector: what was read from another one, or
   // from this one before, can no longer be told apart by its changes.
   void attach(db_selector sel) {
@@ -1938,6 +2023,8 @@ void Engine::db_create(db_selector sel, const std::string& name, db_place place)
                  &impl_->clock);
     set_file_pragmas(*db);
   }
+  impl_->forget_damage(key, mem);
+  db->book = &impl_->damage;
   db->exec("BEGIN");
   db->in_txn = true;
   db->exec(kSchema);
@@ -1978,6 +2065,7 @@ void Engine::db_open(db_selector sel, const std::string& name, db_place place) {
   std::shared_ptr<Db> db;
   for (;;) {
     db = make_db(open_connection(key, SQLITE_OPEN_READWRITE), false, key, &impl_->clock);
+    db->book = &impl_->damage;
     sqlite3_busy_timeout(db->h, 0);
     // Exclusive before the first read, so the WAL index lives in the
     // connection's memory instead of a shared-memory file.
@@ -1995,6 +2083,9 @@ void Engine::db_open(db_selector sel, const std::string& name, db_place place) {
     }
   }
   sqlite3_busy_timeout(db->h, kBusyMs);
+  // Damage found before, in this run or an earlier one (no check of the
+  // whole file at open: that would cost the start the time of a full read).
+  if (impl_->damage.names.count(key) || DamageBook::marked(key)) db->note_damage();
   slot = std::move(db);
   impl_->attach(sel);
 }
@@ -2030,6 +2121,7 @@ bool Engine::db_delete(const std::string& name, db_place place) {
   bool mem = is_memory(place);
   std::string key = mem ? memory_key(name) : file_key(name);
   if (impl_->find_open(key, mem)) fail(kErrDbInUse, name);
+  impl_->forget_damage(key, mem);
   if (mem) return impl_->memory.erase(key) > 0;
   std::error_code ec;
   if (!fs::exists(key, ec)) return false;
@@ -2076,8 +2168,17 @@ std::vector<std::string> Engine::integrity_faults(db_selector sel) {
   }
   sqlite3_finalize(s);
   if (rc != SQLITE_DONE && rc != SQLITE_OK) faults.push_back(sqlite3_errstr(rc));
+  if (!faults.empty()) d.note_damage();
   return faults;
 }
+
+void Engine::set_damage_report(std::function<void(const std::string& name)> report) {
+  impl_->damage.report = std::move(report);
+}
+
+bool Engine::damaged(db_selector sel) { return impl_->db(sel).damaged; }
+
+bool Engine::made_new(db_selector sel) { return impl_->db(sel).made_new; }
 
 bool Engine::is_open(db_selector sel) const noexcept {
   return impl_->open[static_cast<std::size_t>(sel)] != nullptr;
@@ -2085,6 +2186,8 @@ bool Engine::is_open(db_selector sel) const noexcept {
 
 void Engine::db_copy(db_selector sel, const std::string& new_name, db_place place) {
   Db& src = impl_->db(sel);
+  // A copy of a damaged database would carry the damage, unmarked.
+  if (src.damaged) fail(kErrDamaged, src.name);
   impl_->commit(src);
   bool mem = is_memory(place);
   std::string key = mem ? memory_key(new_name) : file_key(new_name);
@@ -2115,6 +2218,7 @@ void Engine::db_copy(db_selector sel, const std::string& new_name, db_place plac
     if (!mem) remove_file_set(tmp);
     fail(kErrStorage, msg);
   }
+  impl_->forget_damage(key, mem);
   if (mem) {
     verify(*dst);
     impl_->memory[key] = std::move(dst);
@@ -2278,9 +2382,10 @@ bool Engine::chain_terms_after(db_selector sel, Ref after,
     }
     if (ref > cur) return false;  // deleted too
     const std::int64_t next = sqlite3_column_int64(s, 1);
-    const std::string data = column_term(s, 2);
+    auto data = pack::unpack(column_view(s, 2));
+    if (!data) d.damage_fault("damaged term");
     const std::uint64_t gen = d.gen;
-    if (each(Ref{static_cast<std::uint32_t>(cur)}, data)) return true;
+    if (each(Ref{static_cast<std::uint32_t>(cur)}, *data)) return true;
     cur = next;
     skipped = 0;
     if (d.gen != gen || cur < ref) seek = true;

@@ -51,6 +51,7 @@
 // Not thread-safe: one thread uses an engine.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -78,6 +79,7 @@ inline constexpr int kErrNotTermDb = 1325;      // the file is not a term databa
 inline constexpr int kErrStorage = 1326;        // SQLite failed (I/O, disk full, ...); detail has its text
 inline constexpr int kErrHeldElsewhere = 1327;  // the file is open in another process
 inline constexpr int kErrFolderReadOnly = 1328; // the folder of the file cannot be written
+inline constexpr int kErrDamaged = 1329;        // a write to a database in which damage was found
 inline constexpr int kErrNoTree = 1330;         // no B+tree of that name
 inline constexpr int kErrTreeExists = 1331;     // bt_create of a name in use
 inline constexpr int kErrBadHandle = 1332;      // btree_sel not open
@@ -171,8 +173,28 @@ class Engine {
   void checkpoint();
 
   // SQLite's integrity check of the database under `sel`: one line per
-  // fault found, none when it is sound. Raises kErrNotOpen.
+  // fault found, none when it is sound (a fault found is damage, below).
+  // Raises kErrNotOpen.
   std::vector<std::string> integrity_faults(db_selector sel);
+
+  // Damage. When SQLite finds a database damaged (at open or on any read:
+  // SQLITE_CORRUPT, SQLITE_NOTADB), or a stored term or tree does not
+  // decode, or an integrity check finds faults, the database takes no more
+  // writes: every write through any selector raises kErrDamaged (detail:
+  // the file), and so does a db_copy from it (what its log held, committed
+  // before, still goes into the file at close). What reads may still be read. The finding is reported once
+  // per engine to `report` (with the file's path or the memory database's
+  // name) and, for a file opened for writing, kept beside it in
+  // NAME.damaged, so later openings, in this run or a later one, refuse
+  // writes as well; a file that is replaced since (put back from a copy,
+  // made anew by db_create or a db_copy onto it) is sound again. The
+  // read that met the damage raises kErrNotTermDb.
+  void set_damage_report(std::function<void(const std::string& name)> report);
+  // Whether damage was found in the database under `sel`. Raises kErrNotOpen.
+  bool damaged(db_selector sel);
+  // Whether db_open found a file that held nothing and made it a new empty
+  // database. Raises kErrNotOpen.
+  bool made_new(db_selector sel);
 
   // Copies the whole database under `sel` (after committing it) to the
   // database `new_name` at `place`; the copy is not opened. A file of that

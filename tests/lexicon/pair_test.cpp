@@ -1,0 +1,162 @@
+// The dictionary pair saved so that a kill at any moment leaves the old
+// pair or the new pair whole, and no temporary files once the next start
+// has settled it.
+#include "lexicon/pair.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "../support/temp_dir.h"
+#include "context/context.h"
+#include "platform/termdb/engine.h"
+
+namespace kq::lexicon {
+namespace {
+
+namespace fsys = std::filesystem;
+
+// A dictionary held in memory whose two databases carry the number of its
+// save, with enough terms that a save takes a while.
+struct Pair {
+  termdb::Engine db;
+  Context ctx;
+  Pair() {
+    ctx.db = &db;
+    db.db_create(db_selector::cdba, "fdic.prt", db_place::in_memory);
+    db.db_create(db_selector::tdba, "fdic.dic", db_place::in_memory);
+    for (db_selector s : {db_selector::cdba, db_selector::tdba}) {
+      db.chain_insertz(s, "stamp", "0");
+      for (int i = 0; i < 3000; ++i) db.chain_insertz(s, "filler", std::string(40, 'a' + i % 26));
+    }
+  }
+  void stamp(int n) {
+    for (db_selector s : {db_selector::cdba, db_selector::tdba})
+      db.term_replace(s, *db.chain_first(s, "stamp"), std::to_string(n));
+  }
+};
+
+// The save number a file of the pair holds.
+std::string stamp_of(const std::string& file) {
+  termdb::Engine db;
+  db.db_open_read_only(db_selector::tmp, file);
+  const std::string s = db.ref_term(db_selector::tmp, *db.chain_first(db_selector::tmp, "stamp"));
+  db.db_close(db_selector::tmp);
+  return s;
+}
+
+std::set<std::string> names_in(const std::string& dir) {
+  std::set<std::string> out;
+  for (const auto& e : fsys::directory_iterator(dir)) out.insert(e.path().filename().string());
+  return out;
+}
+
+const std::set<std::string> kJustThePair{"fdic.dic", "fdic.prt"};
+
+// Runs `child` in a forked process and waits for it; true when it was
+// killed by SIGKILL.
+template <class F>
+bool killed_in_child(F&& child) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    child();
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+TEST(PairSave, AKillBetweenTheTwoFilesIsFinishedByTheNextStart) {
+  test::TempDir dir;
+  const std::string parts = dir.file("fdic.prt"), forms = dir.file("fdic.dic");
+  {
+    Pair p;
+    p.stamp(1);
+    save_pair(p.ctx, parts, forms);
+  }
+  EXPECT_EQ(names_in(dir.dir()), kJustThePair);
+  ASSERT_TRUE(killed_in_child([&] {
+    Pair p;
+    p.stamp(2);
+    save_pair(p.ctx, parts, forms, [] { ::raise(SIGKILL); });
+  }));
+  // Killed between the files: the new parts beside the old forms.
+  EXPECT_EQ(stamp_of(parts), "2");
+  EXPECT_EQ(stamp_of(forms), "1");
+
+  settle_pair(parts, forms);
+  EXPECT_EQ(stamp_of(parts), "2");
+  EXPECT_EQ(stamp_of(forms), "2");
+  EXPECT_EQ(names_in(dir.dir()), kJustThePair);
+}
+
+TEST(PairSave, KillsAtAnyMomentLeaveTheOldPairOrTheNewOneWhole) {
+  test::TempDir dir;
+  const std::string parts = dir.file("fdic.prt"), forms = dir.file("fdic.dic");
+  {
+    Pair p;
+    save_pair(p.ctx, parts, forms);
+  }
+  // How long a save takes here, to spread the kills over it.
+  const auto t0 = std::chrono::steady_clock::now();
+  {
+    Pair p;
+    save_pair(p.ctx, parts, forms);
+  }
+  const auto save_us =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0)
+          .count();
+  std::mt19937 rnd(51);
+  int killed = 0;
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      Pair p;
+      for (int n = 1;; ++n) {
+        p.stamp(n);
+        save_pair(p.ctx, parts, forms);
+      }
+    }
+    const auto delay = std::uniform_int_distribution<long>(0, 3 * save_us + 1000)(rnd);
+    std::this_thread::sleep_for(std::chrono::microseconds(delay));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    killed += WIFSIGNALED(status);
+
+    settle_pair(parts, forms);  // what the next start does first
+    EXPECT_EQ(stamp_of(parts), stamp_of(forms));
+    EXPECT_EQ(names_in(dir.dir()), kJustThePair);
+  }
+  EXPECT_EQ(killed, 40);
+}
+
+TEST(PairSave, ASaveThatFailsLeavesTheOldPair) {
+  test::TempDir dir;
+  const std::string parts = dir.file("fdic.prt"), forms = dir.file("fdic.dic");
+  Pair p;
+  p.stamp(1);
+  save_pair(p.ctx, parts, forms);
+  p.stamp(2);
+  // The forms' new file cannot be made: a folder stands in its place.
+  fsys::create_directory(forms + ".kqnew.kqcopy");
+  fsys::create_directory(forms + ".kqnew.kqcopy/x");
+  EXPECT_THROW(save_pair(p.ctx, parts, forms), RunError);
+  fsys::remove_all(forms + ".kqnew.kqcopy");
+  EXPECT_EQ(stamp_of(parts), "1");
+  EXPECT_EQ(stamp_of(forms), "1");
+  EXPECT_EQ(names_in(dir.dir()), kJustThePair);
+}
+
+}  // namespace
+}  // namespace kq::lexicon

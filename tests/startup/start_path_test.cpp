@@ -1,0 +1,118 @@
+// The start path that the window, `kqtool shell` and `kqtool dialogue`
+// share: each damaged, empty, cut or missing start file is named in an
+// error box, a damaged settings file is set aside as NAME.bad, and the
+// start goes on (the question after it is answered).
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace kq::startup::start_path_testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kTool = fs::path(KQ_BINARY_DIR) / "tools/kqtool/kqtool";
+const fs::path kData = fs::path(KQ_BINARY_DIR) / "data/out";
+
+std::string bytes_of(const fs::path& f) {
+  std::ifstream in(f, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string output_of(const fs::path& dir, const std::string& command) {
+  const std::string cmd = "cd '" + dir.string() + "' && " + command + " 2>&1";
+  std::string out;
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+  ::pclose(p);
+  return out;
+}
+
+struct Case {
+  const char* name;
+  const char* file;
+  enum { damaged, empty, cut, missing } how;
+  const char* box;      // what the error box says
+  bool set_aside;       // NAME.bad made
+};
+
+const Case kCases[] = {
+    {"damaged screen.cfg", "screen.cfg", Case::damaged,
+     "--- Error: Syntax error in a fact file", true},
+    {"missing sem.kbo", "sem.kbo", Case::missing, "sem.kbo)", false},
+    {"empty quadel.err", "quadel.err", Case::empty, "--- Error: The file quadel.err is empty or cut short",
+     false},
+    {"cut quadel.err", "quadel.err", Case::cut, "--- Error: The file quadel.err is empty or cut short",
+     false},
+    {"empty alphab.dic", "alphab.dic", Case::empty, "--- Error: The file alphab.dic is empty or cut short",
+     false},
+    {"cut alphab.dic", "alphab.dic", Case::cut, "--- Error: The file alphab.dic is empty or cut short",
+     false},
+};
+
+struct Entry {
+  const char* name;
+  const char* command;  // run in the folder
+  const char* goes_on;  // printed when the start went on
+};
+
+const Entry kEntries[] = {
+    {"kqtool dialogue", "printf 'John likes Mary. does John like Mary?\\n' | '%TOOL%' dialogue -",
+     " Yes."},
+    {"kqtool shell", "printf 'start\\nfacts\\nend\\n' > run.shl && '%TOOL%' shell run.shl",
+     "--- kb: ./inf.kbo"},
+};
+
+TEST(StartPath, EveryEntryPointNamesTheStartFileAndGoesOn) {
+  for (const Entry& entry : kEntries) {
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(std::string(entry.name) + ": " + c.name);
+      const fs::path dir = fs::path(::testing::TempDir()) / ("start_path_" + std::to_string(::getpid()));
+      fs::remove_all(dir);
+      fs::create_directories(dir);
+      for (const auto& e : fs::directory_iterator(kData)) {
+        const std::string n = e.path().filename().string();
+        if (!n.ends_with("-wal") && !n.ends_with("-shm")) fs::copy_file(e.path(), dir / n);
+      }
+      const fs::path f = dir / c.file;
+      std::string bytes = bytes_of(f);
+      switch (c.how) {
+        case Case::damaged:
+          bytes = "indexing_flag\r\nrect\"editor\",~5,rct(1,2,3,4))\r\n";
+          break;
+        case Case::empty:
+          bytes.clear();
+          break;
+        case Case::cut:
+          bytes.resize(bytes.size() / 2 + 3);  // in the middle of a line
+          break;
+        case Case::missing:
+          break;
+      }
+      fs::remove(f);
+      if (c.how != Case::missing) std::ofstream(f, std::ios::binary) << bytes;
+
+      std::string command = entry.command;
+      command.replace(command.find("%TOOL%"), 6, kTool.string());
+      const std::string out = output_of(dir, command);
+      EXPECT_NE(out.find(c.box), std::string::npos) << out;
+      EXPECT_NE(out.find(entry.goes_on), std::string::npos) << out;
+      EXPECT_EQ(fs::exists(dir / (std::string(c.file) + ".bad")), c.set_aside) << out;
+      if (c.set_aside) {
+        EXPECT_NE(out.find("set aside as " + std::string(c.file) + ".bad"), std::string::npos) << out;
+      }
+      fs::remove_all(dir);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kq::startup::start_path_testing

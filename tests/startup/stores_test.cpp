@@ -1,0 +1,212 @@
+// The knowledge base and a record database, damaged or empty (0 bytes),
+// through every kqtool command that opens them: damage found is said,
+// naming the file, the command exits 1 and nothing is written to the file
+// (also in a later run, until a copy is put back); an empty store is made
+// new, and that is said.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace kq::startup::stores_testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kTool = fs::path(KQ_BINARY_DIR) / "tools/kqtool/kqtool";
+const fs::path kData = fs::path(KQ_BINARY_DIR) / "data/out";
+
+struct ToolRun {
+  int rc = -1;
+  std::string out;  // standard output and error
+};
+
+ToolRun run_in(const fs::path& dir, const std::string& command) {
+  const std::string cmd = "cd '" + dir.string() + "' && " + command + " 2>&1";
+  ToolRun r;
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
+  const int status = ::pclose(p);
+  r.rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+std::string bytes_of(const fs::path& f) {
+  std::ifstream in(f, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void put(const fs::path& f, const std::string& bytes) {
+  std::ofstream(f, std::ios::binary) << bytes;
+}
+
+std::uint32_t be(const std::string& b, std::size_t at, int n) {
+  std::uint32_t v = 0;
+  for (int i = 0; i < n; ++i) v = v << 8 | static_cast<unsigned char>(b[at + i]);
+  return v;
+}
+
+// The page of table `table` that a read of its first rows meets: its root
+// page, or with `leaf` the first leaf below it (a page that opening the
+// file does not read). 0 when not found. Reads the SQLite file format:
+// the schema table on page 1, table b-tree pages.
+std::uint32_t table_page(const std::string& file, const std::string& table, bool leaf) {
+  const std::uint32_t ps = be(file, 16, 2) == 1 ? 65536 : be(file, 16, 2);
+  // The schema's rows hold "table" NAME NAME ROOT SQL: find the row's root
+  // page by its record (a small integer right after the two names).
+  const std::string key = table + table;
+  std::size_t at = file.find(key, 100);
+  if (at == std::string::npos || at >= ps) return 0;
+  std::uint32_t page = static_cast<unsigned char>(file[at + key.size()]);
+  while (leaf) {
+    const std::size_t base = static_cast<std::size_t>(page - 1) * ps;
+    if (static_cast<unsigned char>(file[base]) != 0x05) break;  // not interior
+    page = be(file, base + be(file, base + 12, 2), 4);
+  }
+  return page;
+}
+
+// Overwrites the page `page` of the file with bytes no b-tree page has.
+void garble(const fs::path& f, std::uint32_t page) {
+  std::string b = bytes_of(f);
+  const std::uint32_t ps = be(b, 16, 2);
+  for (std::size_t i = 0; i < ps; ++i) b[(page - 1) * ps + i] = static_cast<char>(0xff ^ (i * 7));
+  put(f, b);
+}
+
+class Stores : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::path(::testing::TempDir()) / ("stores_" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    for (const auto& e : fs::directory_iterator(kData)) {
+      const std::string n = e.path().filename().string();
+      if (!n.ends_with("-wal") && !n.ends_with("-shm")) fs::copy_file(e.path(), dir_ / n);
+    }
+    put(dir_ / "lib.cfg", "has_dic(\"title\")\r\nident(\"title\")\r\n");
+    std::string recs;
+    for (int i = 0; i < 300; ++i)
+      recs += "type(\"Book\")\nvalue(\"title\",\"Title number " + std::to_string(i) +
+              " of a book whose name fills the pages\")\n\n";
+    put(dir_ / "recs.txt", recs);
+    put(dir_ / "one.txt", "type(\"Book\")\nvalue(\"title\",\"One more\")\n");
+    put(dir_ / "imp.txt", "#type: Book\n#title: Imported\n");
+    put(dir_ / "run.shl", "start\nend\n");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  ToolRun tool(const std::string& args, const std::string& input = "") {
+    const std::string feed = input.empty() ? "" : "printf '%s\\n' '" + input + "' | ";
+    return run_in(dir_, feed + "'" + kTool.string() + "' " + args);
+  }
+  void make_stores() {
+    ASSERT_EQ(tool("records create lib.dba").rc, 0);
+    ASSERT_EQ(tool("records add lib.dba recs.txt").rc, 0);
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += "John" + std::to_string(i) + " likes Mary. ";
+    ASSERT_EQ(tool("dialogue -", text).rc, 0);
+  }
+  fs::path dir_;
+};
+
+struct Case {
+  const char* name;
+  const char* store;  // the file the command opens
+  const char* args;   // kqtool's arguments
+  const char* input;  // standard input ("" for none)
+};
+
+const Case kCommands[] = {
+    {"records keys", "lib.dba", "records keys lib.dba title", ""},
+    {"records read", "lib.dba", "records read lib.dba ~1", ""},
+    {"records add", "lib.dba", "records add lib.dba one.txt", ""},
+    {"records import", "lib.dba", "records import lib.dba imp.txt", ""},
+    {"records dics", "lib.dba", "records dics lib.dba", ""},
+    {"records check", "lib.dba", "records check lib.dba", ""},
+    {"dialogue statement", "inf.kbo", "dialogue -", "Bill likes Ann."},
+    {"dialogue question", "inf.kbo", "dialogue -", "does John1 like Mary?"},
+    {"shell start", "inf.kbo", "shell run.shl", ""},
+    {"kb check", "inf.kbo", "kb check inf.kbo", ""},
+    {"kb keys", "inf.kbo", "kb keys inf.kbo forward", ""},
+};
+
+TEST_F(Stores, DamagedStoreIsSaidAndNeverWritten) {
+  make_stores();
+  for (const char* store : {"lib.dba", "inf.kbo"}) {
+    const fs::path f = dir_ / store;
+    garble(f, table_page(bytes_of(f), "terms", false));
+    fs::copy_file(f, dir_ / (std::string(store) + ".was"));
+  }
+  for (const Case& c : kCommands) {
+    SCOPED_TRACE(c.name);
+    const fs::path f = dir_ / c.store;
+    const ToolRun r = tool(c.args, c.input);
+    EXPECT_EQ(r.rc, 1) << r.out;
+    EXPECT_NE(r.out.find(std::string(c.store) + " is damaged"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Restore a copy of it."), std::string::npos) << r.out;
+    EXPECT_EQ(bytes_of(f), bytes_of(dir_ / (std::string(c.store) + ".was")));
+  }
+}
+
+// Damage that opening does not meet (a leaf of the terms): once a command
+// has met it, a later run refuses to write the file as well; a copy put
+// back is written again.
+TEST_F(Stores, DamageFoundStaysFoundUntilACopyIsPutBack) {
+  make_stores();
+  const fs::path f = dir_ / "lib.dba";
+  fs::copy_file(f, dir_ / "lib.copy");
+  garble(f, table_page(bytes_of(f), "terms", true));
+  EXPECT_EQ(tool("records add lib.dba one.txt").rc, 0) << "opening meets no damage here";
+  fs::copy_file(dir_ / "lib.copy", f, fs::copy_options::overwrite_existing);
+  garble(f, table_page(bytes_of(f), "terms", true));
+  const ToolRun check = tool("records check lib.dba");
+  EXPECT_EQ(check.rc, 1) << check.out;
+  const std::string after_check = bytes_of(f);
+  const ToolRun add = tool("records add lib.dba one.txt");
+  EXPECT_EQ(add.rc, 1) << add.out;
+  EXPECT_NE(add.out.find("run-time error 1329"), std::string::npos) << add.out;
+  EXPECT_EQ(bytes_of(f), after_check);
+
+  fs::copy_file(dir_ / "lib.copy", f, fs::copy_options::overwrite_existing);
+  const ToolRun restored = tool("records add lib.dba one.txt");
+  EXPECT_EQ(restored.rc, 0) << restored.out;
+  EXPECT_FALSE(fs::exists(dir_ / "lib.dba.damaged"));
+}
+
+TEST_F(Stores, EmptyStoreIsMadeNewAndSaid) {
+  const Case cases[] = {
+      {"records keys", "lib.dba", "records keys lib.dba type", ""},
+      {"records add", "lib.dba", "records add lib.dba one.txt", ""},
+      {"records import", "lib.dba", "records import lib.dba imp.txt", ""},
+      {"dialogue", "inf.kbo", "dialogue -", "John likes Mary. does John like Mary?"},
+      {"shell start", "inf.kbo", "shell run.shl", ""},
+      {"kb check", "inf.kbo", "kb check inf.kbo", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    put(dir_ / c.store, "");
+    const ToolRun r = tool(c.args, c.input);
+    EXPECT_EQ(r.rc, 0) << r.out;
+    const std::string kind = std::string(c.store) == "inf.kbo" ? "knowledge base" : "record database";
+    EXPECT_NE(r.out.find("The " + kind + " " + c.store + " was empty: a new one was made."),
+              std::string::npos)
+        << r.out;
+    if (std::string(c.args) == "dialogue -") {
+      EXPECT_NE(r.out.find(" Yes."), std::string::npos) << r.out;
+    }
+    EXPECT_GT(fs::file_size(dir_ / c.store), 0u);
+    fs::remove(dir_ / c.store);
+  }
+}
+
+}  // namespace
+}  // namespace kq::startup::stores_testing
