@@ -374,6 +374,12 @@ bool MessageLayer::set_handler(Session s, Handler handler, const msglay_optlist&
 void MessageLayer::write_str(Session s, std::string_view text) {
   auto it = conns_.find(s);
   if (it == conns_.end()) return;
+  // A text from this side: the session is in use, as after one received.
+  if (it->second->accepted && !it->second->had_text) {
+    it->second->had_text = true;
+    it->second->waiting_since = -1;
+    note_progress(*it->second);
+  }
   std::string bytes;
   encode_to(bytes, it->second->send, text);
   send_bytes(s, std::move(bytes), it->second->automatic);

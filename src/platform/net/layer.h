@@ -29,8 +29,9 @@
 //   any while the bytes held reach Limits::held: a peer that sends faster
 //   than it reads the answers is slowed by TCP, not buffered.
 // - An accepted connection holds its slot without completing a text for at
-//   most Limits::incomplete_ms: from its accept to its first whole text,
-//   and after that from the first byte of each frame to the frame's end
+//   most Limits::incomplete_ms: from its accept to its first whole text
+//   (received, or written to it with write_str), and after that from the
+//   first byte of each received frame to the frame's end
 //   (packed and null-terminated framings; every unpacked chunk is whole).
 //   Past it the connection is closed and its handler gets
 //   e_error(msglay_errevtimeout); the session is gone. A session between

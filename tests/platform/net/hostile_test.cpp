@@ -287,6 +287,25 @@ TEST_F(Hostile, ConnectionsWithoutAWholeTextLoseTheirSlots) {
   }
 }
 
+// A session this side wrote a text to is in use: it keeps its slot while
+// its peer stays silent. The silent one beside it goes.
+TEST_F(Hostile, AConnectionWrittenToKeepsItsSlot) {
+  listen(packed_options());
+  for (int i = 0; i < 2; ++i) clients.push_back(std::make_unique<RawClient>(port()));
+  ASSERT_TRUE(step_until([&] { return accepted == 2; }));
+  // Sessions are numbered in order: the listener's, then the accepted ones.
+  const Session newest = listener + 2;
+  ASSERT_TRUE(server.is_open(newest));
+  server.write_str(newest, "welcome");
+  for (std::int64_t t = 0; t <= kIncompleteMs + kSweepMs; t += 500) {
+    step();
+    ui.advance(500);
+  }
+  ASSERT_TRUE(step_until([&] { return server.connections() == 1; }));
+  EXPECT_TRUE(server.is_open(newest));
+  EXPECT_FALSE(server.is_open(listener + 1));
+}
+
 // A peer that sends requests faster than it reads the answers: the server
 // stops reading it while its answers wait, so the bytes held stay near the
 // queue limit; when the peer reads again, every answer comes, in order.
