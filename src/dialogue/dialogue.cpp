@@ -440,8 +440,28 @@ std::string get_errmsg(const Context& ctx, int code) {
 void proc_err(Context& ctx, int code) {
   ctx.ui->tone(1000, 50);
   ctx.dialogue.facts.add(edit_flag{});
-  ctx.ui->error(get_errmsg(ctx, code));
+  show_error(ctx, code);
   close_ansfil(ctx);
+}
+
+void show_error(Context& ctx, int code) {
+  if (ctx.dialogue.from_peer) {
+    peer_error(ctx, code);
+    return;
+  }
+  ctx.ui->error(get_errmsg(ctx, code));
+}
+
+void peer_error(Context& ctx, int code) {
+  const std::string text = get_errmsg(ctx, code);
+  ctx.ui->message_append("\n");
+  ctx.ui->message_append(text);
+  if (!ctx.dialogue.peer) return;
+  try {
+    ctx.dialogue.peer->inetmsg_write(ctx, "#msg(\"" + text + "\")");
+  } catch (const RunError&) {
+    // The connection failed: the line here is all there is.
+  }
 }
 
 void bee_beep(Context& ctx) {

@@ -17,8 +17,9 @@
 //
 // Run-time errors (kq::RunError) of a sentence are caught here (proc_err):
 // the beep, `edit_flag`, the message of the number from the error-message
-// file (" Break." for 0) in an error box, and the answer file closed. The
-// position of the failing sentence stays in `pos` and `err_pos`.
+// file (" Break." for 0) in an error box (for text from the peer in the
+// message window and to the peer: show_error), and the answer file closed.
+// The position of the failing sentence stays in `pos` and `err_pos`.
 //
 // The layers above install what the loop calls upward in ctx.dialogue
 // (dialogue_state.h): the Reactor (required), the Peer and the NewWords
@@ -88,6 +89,15 @@ bool load_errmsgs(Context& ctx, const std::string& path);
 
 // The action of the loop's error trap.
 void proc_err(Context& ctx, int code);
+// Where the message of a run-time error goes: an error box for the local
+// user's work; while text from the peer runs (ctx.dialogue.from_peer) no
+// box may wait for the local user, and peer_error takes it. proc_err and
+// the traps of the chains and the virtual machine show their errors so.
+void show_error(Context& ctx, int code);
+// A line break and the message in the message window, and the message
+// answered to the peer as `#msg("...")` (nothing sent without a
+// connection; a failed send is dropped).
+void peer_error(Context& ctx, int code);
 // The message of an error number: " Break." for 0, else the text of the
 // error-message file, else "Error " and the number.
 std::string get_errmsg(const Context& ctx, int code);

@@ -13,6 +13,7 @@
 //
 // REQUIRES: installed objects outlive their installation.
 
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <string>
@@ -108,6 +109,8 @@ struct Dialogue {
   // True while the innermost running loop runs a text received from the
   // peer; a typed-text loop inside it runs as the local user's.
   bool from_peer = false;
+  // Calls refused for the peer so far (each wrote kPeerCommandRefused).
+  std::uint64_t peer_refusals = 0;
   bool commit_at_end = false;
   // Sentences being analysed now (a chain's loop runs inside one).
   int sentences = 0;

@@ -124,9 +124,10 @@ void PeerSessions::received(const char* who, net::Session s, const msglay_event&
     ctx.ui->write(who);
     ctx.ui->write(facts::to_text(ev));
   } catch (const RunError& e) {
-    // No error leaves an event handler.
+    // No error leaves an event handler, and none raised by what the peer
+    // sent waits in a box for the local user.
     ctx.ui->tone(1000, 50);
-    ctx.ui->error(get_errmsg(ctx, e.code()));
+    peer_error(ctx, e.code());
     close_ansfil(ctx);
   }
 }

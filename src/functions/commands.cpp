@@ -142,7 +142,11 @@ bool comm1(Context& ctx, std::string_view word, inference::terml args) {
   auto tokens = terms::tokl_terml(*st);
   if (!tokens) return false;
   if (word == "behavior") return reactions::programs(ctx).exe_behav(ctx, *tokens);
-  if (word == "forecast") return sel_forec_args(ctx, *tokens).has_value();
+  if (word == "forecast") {
+    // The repeating forecast and the wait time it sets are the local user's.
+    if (peer_refused(ctx)) return false;
+    return sel_forec_args(ctx, *tokens).has_value();
+  }
   const std::string* chain = tokens->empty() ? nullptr : quoted(tokens->front());
   if (!chain) return false;
   reactions::clear_txt(ctx);  // the listing's lines replace the answers shown, then stay

@@ -60,6 +60,7 @@ Result fn_draw_clear_obj(Context& ctx, const Args&) {
 }
 
 Result fn_draw_set_scale(Context& ctx, const Args& a) {
+  if (peer_refused(ctx)) return Result::fail_committed();
   Store& s = draw_store(ctx);
   const std::int32_t mode = s.refint_int(a.v[1]);
   auto xs = lexicon::to_relist(s, drop(s, a.list, 2));
@@ -69,6 +70,7 @@ Result fn_draw_set_scale(Context& ctx, const Args& a) {
 }
 
 Result fn_draw_set_dot(Context& ctx, const Args& a) {
+  if (peer_refused(ctx)) return Result::fail_committed();
   Store& s = draw_store(ctx);
   const std::string colour = s.refstr_str(a.v[1]);
   auto size = lexicon::to_re(s, a.v[2]);
@@ -77,6 +79,7 @@ Result fn_draw_set_dot(Context& ctx, const Args& a) {
 }
 
 Result fn_draw_set_string(Context& ctx, const Args& a) {
+  if (peer_refused(ctx)) return Result::fail_committed();
   Store& s = draw_store(ctx);
   const std::string back = s.refstr_str(a.v[1]);
   const std::string fore = s.refstr_str(a.v[2]);
@@ -84,11 +87,13 @@ Result fn_draw_set_string(Context& ctx, const Args& a) {
 }
 
 Result fn_draw_set_text(Context& ctx, const Args& a) {
+  if (peer_refused(ctx)) return Result::fail_committed();
   const std::string align = draw_store(ctx).refstr_str(a.v[1]);
   return form(ctx, drawing(ctx).dr_set_text(ctx, align));
 }
 
 Result fn_draw_redraw_on(Context& ctx, const Args&) {
+  if (peer_refused(ctx)) return Result::fail_committed();
   auto& f = ctx.dialogue.facts;
   f.remove_all<dialogue::redraw_flag>();
   f.add(dialogue::redraw_flag{});
@@ -96,11 +101,13 @@ Result fn_draw_redraw_on(Context& ctx, const Args&) {
 }
 
 Result fn_draw_redraw_off(Context& ctx, const Args&) {
+  if (peer_refused(ctx)) return Result::fail_committed();
   ctx.dialogue.facts.remove_all<dialogue::redraw_flag>();
   return done(ctx);
 }
 
 Result fn_draw_set_font(Context& ctx, const Args& a) {
+  if (peer_refused(ctx)) return Result::fail_committed();
   Store& s = draw_store(ctx);
   const std::int32_t size = s.refint_int(a.v[1]);
   Drawing& d = drawing(ctx);

@@ -90,6 +90,7 @@ double whole(double x) {
 
 bool peer_refused(Context& ctx) {
   if (!ctx.dialogue.from_peer) return false;
+  ++ctx.dialogue.peer_refusals;
   ctx.ui->write("\n");
   ctx.ui->write(dialogue::kPeerCommandRefused);
   return true;

@@ -128,7 +128,7 @@ void proc_err_ch(Context& ctx, int code) {
   bee_beep(ctx);
   ctx.dialogue.facts.add(stop_flag{});
   ctx.dialogue.facts.add(edit_flag{});
-  ctx.ui->error(get_errmsg(ctx, code));
+  show_error(ctx, code);
   close_ansfil(ctx);
 }
 

@@ -201,6 +201,16 @@ namespace detail {
 bool peer_refused_command(const sent& s) {
   for (const Switch& w : kSwitches)
     if (turn_switch(s, w)) return true;
+  // The Interrupts setting has no command here, but asked for from the
+  // peer it is a mode switch like the others.
+  if (turn_switch(s, {"on", "", "interrupt"}) || turn_switch(s, {"off", "", "interrupt"}))
+    return true;
+  // The switches later local work runs under: a pause of running chains
+  // and tellings, answers added or overwritten, forecasts remembered.
+  if (has_verb(s, "pause") || has_verb(s, "continue") || whole_shape(s, "add", "answer") ||
+      whole_shape(s, "overwrite", "answer") || has_verb_and_object(s, "remember", "forecast") ||
+      has_verb_and_object(s, "forget", "forecast"))
+    return true;
   return has_verb_and_object(s, "forget", "rule") || whole_shape(s, "erase", "knowledge");
 }
 
@@ -314,9 +324,12 @@ std::string execute(Context& ctx, const sent& s) {
   }
   if (whole_shape(s, "erase", "knowledge")) return erase_knowledge(ctx);
 
+  const std::uint64_t refusals = ctx.dialogue.peer_refusals;
   if (auto stored = terms::csent_list(s)) {
     if (auto r = execute1(ctx, *stored)) return *r;
   }
+  // A call refused on the way said so already.
+  if (ctx.dialogue.peer_refusals != refusals) return std::string();
   return std::string(kCantExecute);
 }
 

@@ -20,19 +20,24 @@ using namespace parser;
 
 namespace {
 
-// Files, the record database, the connection, the modes and the trace,
-// and the boxes that wait for the local user.
+// Files, the record database and its display, the connection, the modes
+// and the trace, the state later local work runs under (where "write"
+// goes, the repeat flags, the timers, the wait time), and the boxes that
+// wait for the local user.
 constexpr std::string_view kRefused[] = {
     "open_file", "close_file", "write_file", "write_answer",             //
     "open_db",   "close_db",   "browse",     "mark",         "unmark",   //
-    "change_type",                                                       //
+    "change_type", "show",                                               //
     "open_inet", "close_inet", "write_inet",                             //
     "start_os",  "stop_os",    "trace",                                  //
+    "write_to",  "repeat_on",  "repeat_off", "timer_on",     "timer_off",  //
+    "wait_t",                                                            //
     "note",      "ask",
 };
-// The clock set (every argument given), a picture file shown, the
-// protocol changed (the local user is asked).
-constexpr std::string_view kRefusedSometimes[] = {"time", "date", "show", "inet_protocol"};
+// The clock set (every argument given), the drawing's settings (scale,
+// dots, strings, text, font, redraw), the protocol changed (the local
+// user is asked).
+constexpr std::string_view kRefusedSometimes[] = {"time", "date", "draw", "inet_protocol"};
 
 bool listed(std::string_view name, const auto& list) {
   return std::find(std::begin(list), std::end(list), name) != std::end(list);
@@ -83,6 +88,14 @@ bool deleting_command(const T& v) {
   return false;
 }
 
+// `forecast: "on" Period` and `forecast: "off"`: the repeating forecast
+// switched, with the wait time of every later wait.
+template <class T>
+bool forecast_switch(const T& v) {
+  if constexpr (std::is_same_v<T, sent_comm1>) return v.word == "forecast";
+  return false;
+}
+
 // A compile block or a chapter is open: the sentence is kept, not run.
 bool capturing(const Context& ctx) {
   const auto& f = ctx.dialogue.facts;
@@ -110,7 +123,7 @@ bool peer_refused_sentence(const Context& ctx, const sent& s) {
   // it would run with the local user's rights.
   const sent_fun* direct = capturing(ctx) ? nullptr : s.get_if<sent_fun>();
   auto hit = [&](const auto& v) {
-    if (deleting_command(v)) return true;
+    if (deleting_command(v) || forecast_switch(v)) return true;
     const std::string* name = call_name(v);
     if (!name) return false;
     if (peer_refused_function(*name)) return true;

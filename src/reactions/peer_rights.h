@@ -2,9 +2,12 @@
 // What text from the peer may not do. It runs with the rights of chat: it
 // may state, ask and run what does no harm, but not touch files, the
 // record database or the system clock, erase or forget knowledge, open or
-// close connections or write to them, switch modes or the trace, or open
-// boxes that wait for the local user. Every refusal writes the one text
-// dialogue::kPeerCommandRefused.
+// close connections or write to them, switch modes or the trace, set what
+// later local work runs under (where "write" goes, repeats, timers, the
+// wait time, the drawing's settings, pauses, how answers are kept,
+// forecasts, interrupts), or open boxes that wait for the local user.
+// Every refusal writes the one text dialogue::kPeerCommandRefused, and a
+// refused call adds no "Now I can't execute this action." of its own.
 //
 // Two checks use the list below: the built-in function table refuses a
 // listed call while the running text came from the peer (so also inside a
@@ -34,8 +37,10 @@ bool peer_refused_sometimes(std::string_view name);
 
 // The sentence from the peer is refused as a whole: it calls a refused
 // built-in function anywhere, holds a knowledge command that forgets or
-// erases anywhere, or is a switch of a mode or of the trace ("turn on
-// OS", "turn off trace", ...), "forget rules" or "erase knowledge".
+// erases or switches the repeating forecast anywhere, or is a switch of a
+// mode or of the trace ("turn on OS", "turn off trace", "turn off
+// interrupts", "pause", "add answers", "remember forecast", ...), "forget
+// rules" or "erase knowledge".
 bool peer_refused_sentence(const Context& ctx, const parser::sent& s);
 
 }  // namespace kq::reactions

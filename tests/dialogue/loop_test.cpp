@@ -188,6 +188,36 @@ TEST_F(DialogueTest, RunTimeErrorsAreCaughtAtTheLoop) {
   ctx.ui = &ui;
 }
 
+// An error of a received text waits in no box for the local user: each is
+// a line in the message window and an answer to the peer; the local user's
+// own error still gets its box.
+TEST_F(DialogueTest, AnErrorOfAReceivedTextIsALineAndAnAnswerNotABox) {
+  ctx.dialogue.messages[1010] = "Stack overflow.";
+  RecordingPeer peer;
+  ctx.dialogue.peer = &peer;
+  reactor.react = [&](Context&, const parser::sent&) -> bool { throw RunError(1010); };
+  ui.message_clear();
+  for (int asked = 0; asked < 3; ++asked) inet_dialogue(ctx, "does John like Mary?");
+  EXPECT_TRUE(ui.boxes().empty());
+  EXPECT_EQ(ui.message_text(), "\nStack overflow.\nStack overflow.\nStack overflow.");
+  EXPECT_EQ(peer.sent, Strings(3, "#msg(\"Stack overflow.\")"));
+  EXPECT_EQ(ui.sounds().size(), 3u);
+  EXPECT_FALSE(ctx.dialogue.from_peer);
+
+  // Without a connection the line is all there is.
+  peer.connected = false;
+  ui.message_clear();
+  inet_dialogue(ctx, "does John like Mary?");
+  EXPECT_EQ(ui.message_text(), "\nStack overflow.");
+  EXPECT_TRUE(ui.boxes().empty());
+
+  go("does John like Mary?");
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  EXPECT_EQ(ui.boxes()[0].kind, ui::HeadlessUi::BoxKind::error);
+  EXPECT_EQ(ui.boxes()[0].text, "Stack overflow.");
+  ctx.dialogue.peer = nullptr;
+}
+
 TEST_F(DialogueTest, TheEngineCellsOfASentenceGoWithItAlsoAfterABreakOrAnError) {
   inference::Store& s = ctx.inference.store();
   const inference::cell older = s.fresh();

@@ -269,10 +269,15 @@ TEST_F(FileTest, RefusedFromThePeer) {
   EXPECT_TRUE(call("time", {s.fresh(), s.fresh(), s.fresh(), s.fresh()}));
 }
 
-// The connection built-ins, the mode and trace switches and the boxes that
-// wait for the local user: refused before any entry is tried, with no
-// connection made, no box shown and no mode switched.
+// The connection built-ins, the mode and trace switches, what sets the
+// state later local work runs under (where "write" goes, repeat flags,
+// timers, the wait time, the record display, the drawing's settings) and
+// the boxes that wait for the local user: refused with the one text, each
+// counted once, with no connection made, no box shown, no timer started and
+// no mode switched.
 TEST_F(FunctionsTest, ConnectionsModesAndBoxesRefusedFromThePeer) {
+  ctx.state.main.add(state::commdlg_flag{ui::winhandle{1}});  // timers may start
+  ctx.functions_facts.add(repfun_flag{"local"});
   ctx.dialogue.from_peer = true;
   struct Case {
     const char* name;
@@ -287,19 +292,53 @@ TEST_F(FunctionsTest, ConnectionsModesAndBoxesRefusedFromThePeer) {
       {"trace", {s.s("on")}},
       {"note", {s.s("Title"), s.i(2)}},
       {"ask", {s.s("Title"), s.s("Prompt"), s.s("")}},
+      {"write_to", {s.s("answer")}},
+      {"repeat_on", {s.s("r")}},
+      {"repeat_off", {s.s("local")}},
+      {"timer_on", {s.i(1)}},
+      {"timer_off", {}},
+      {"wait_t", {s.i(5)}},
+      {"show", {s.s("data")}},
+      {"show", {s.s("picture"), s.s("x.bmp")}},
+      {"draw", {s.s("set_scale"), s.i(0), s.i(0), s.i(0), s.i(10), s.i(10)}},
+      {"draw", {s.s("set_dot"), s.s("red"), s.i(3)}},
+      {"draw", {s.s("set_string"), s.s("white"), s.s("black")}},
+      {"draw", {s.s("set_text"), s.s("left")}},
+      {"draw", {s.s("set_font"), s.i(12)}},
+      {"draw", {s.s("redraw_on")}},
+      {"draw", {s.s("redraw_off")}},
   };
-  for (const auto& c : cases) {
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    const Case& c = cases[k];
+    SCOPED_TRACE(k);
     ui.message_clear();
+    const std::uint64_t refusals = ctx.dialogue.peer_refusals;
     EXPECT_FALSE(func(ctx, c.name, s.mk_list(c.args))) << c.name;
     EXPECT_EQ(ui.message_text(), "\nThis command is not allowed from the remote side.") << c.name;
+    EXPECT_EQ(ctx.dialogue.peer_refusals, refusals + 1) << c.name;
   }
   EXPECT_TRUE(ui.boxes().empty());
-  EXPECT_FALSE(ctx.dialogue.facts.has<dialogue::os_flag>());
-  EXPECT_FALSE(ctx.dialogue.facts.has<dialogue::trace_flag>());
+  EXPECT_EQ(ui.running_timers(), 0u);
+  auto& f = ctx.dialogue.facts;
+  EXPECT_FALSE(f.has<dialogue::os_flag>());
+  EXPECT_FALSE(f.has<dialogue::trace_flag>());
+  EXPECT_FALSE(f.has<dialogue::write_to>());
+  EXPECT_FALSE(f.has<dialogue::wait_t>());
+  EXPECT_FALSE(f.has<dialogue::redraw_flag>());
+  EXPECT_EQ(ctx.functions_facts.count<repfun_flag>(), 1u) << "the local flag stays, no other";
   // Typed locally, the same calls run.
   ctx.dialogue.from_peer = false;
   EXPECT_TRUE(call("trace", {s.s("on")}));
-  EXPECT_TRUE(ctx.dialogue.facts.has<dialogue::trace_flag>());
+  EXPECT_TRUE(f.has<dialogue::trace_flag>());
+  EXPECT_TRUE(call("write_to", {s.s("answer")}));
+  EXPECT_TRUE(f.has<dialogue::write_to>());
+  EXPECT_TRUE(call("repeat_on", {s.s("r")}));
+  EXPECT_EQ(ctx.functions_facts.count<repfun_flag>(), 2u);
+  EXPECT_TRUE(call("timer_on", {s.i(1)}));
+  EXPECT_EQ(ui.running_timers(), 1u);
+  EXPECT_TRUE(call("wait_t", {s.i(5)}));
+  EXPECT_TRUE(call("draw", {s.s("redraw_on")}));
+  EXPECT_TRUE(f.has<dialogue::redraw_flag>());
 }
 
 TEST_F(FunctionsTest, WriteToAndStop) {

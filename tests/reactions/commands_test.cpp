@@ -20,7 +20,9 @@ namespace {
 
 std::vector<support::words::Word> command_words() {
   auto w = reaction_words();
-  for (const char* n : {"trace", "sound", "machine"}) w.push_back({n, support::words::part_n{}, {}});
+  for (const char* n : {"trace", "sound", "machine", "interrupt"})
+    w.push_back({n, support::words::part_n{}, {}});
+  for (const char* v : {"pause", "continue", "overwrite"}) w.push_back({v, support::words::part_v{}, {}});
   w.push_back({"virtual", support::words::part_adj{}, {}});
   return w;
 }
@@ -84,6 +86,26 @@ TEST_F(CommandsTest, PeerSentencesHoldingARefusedCallOrCommand) {
       {"#inet_protocol(\"natural\").", false},  // the local user is asked
       {"Ann likes Bob if #inet_protocol(\"natural\").", true},
       {"#open_db(\"x.dba\").", true, true},
+      // What later local work runs under.
+      {"#write_to(\"answer\").", true},
+      {"#repeat_on(\"r\").", true},
+      {"#timer_on(1).", true},
+      {"#wait_t(5).", true},
+      {"#show(\"data\").", true},
+      {"Ann likes Bob if #write_to(\"answer\").", true},
+      {"turn off interrupts.", true},
+      {"turn on interrupts.", true},
+      {"pause.", true},
+      {"continue.", true},
+      {"add answers.", true},
+      {"overwrite answers.", true},
+      {"remember forecast.", true},
+      {"forget forecast.", true},
+      {"forecast: \"on\" 1.", true},
+      {"forecast: \"off\".", true},
+      // The drawing's settings: called now the function decides.
+      {"#draw(\"set_dot\", \"red\", 3).", false},
+      {"Ann likes Bob if #draw(\"redraw_off\").", true},
       {"John likes Mary.", false},
       {"Mary likes John if John likes Mary.", false},
       {"does John like Mary?", false},
@@ -110,6 +132,19 @@ TEST_F(CommandsTest, PeerSentencesHoldingARefusedCallOrCommand) {
   EXPECT_EQ(chain("general").size(), 0u);
   ctx.dialogue.from_peer = false;
   EXPECT_EQ(say(rule), "\nRule accepted.");
+}
+
+// A refused call or switch says so once: no "Now I can't execute this
+// action." after it (the calls the functions refuse themselves: the peer
+// e2e "modes"). Typed locally, a switch of the Interrupts setting is no
+// command.
+TEST_F(CommandsTest, ARefusedCallFromThePeerGetsTheOneRefusalOnly) {
+  const std::string refused = "\n" + std::string(dialogue::kPeerCommandRefused);
+  ctx.dialogue.from_peer = true;
+  for (const char* call : {"#show(\"data\").", "#timer_on(1).", "turn off interrupts."})
+    EXPECT_EQ(say(call), refused) << call;
+  ctx.dialogue.from_peer = false;
+  EXPECT_EQ(say("turn off interrupts."), "\n" + std::string(kCantExecute));
 }
 
 TEST_F(CommandsTest, EraseKnowledgeWhileTheKnowledgeBaseIsInUseAsksNothing) {

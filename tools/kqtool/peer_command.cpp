@@ -17,6 +17,8 @@
 //         until TEXT [MS]                 pump until the message window holds
 //                                         TEXT past the last match (10000 ms)
 //         pump MS                         pump for MS milliseconds
+//         clock MS                        the virtual clock MS forward, half
+//                                         a second a step, pumping between
 //         disconnect                      inetmsg_close
 //         vanish                          print, then exit at once
 //       At the end it prints as `dialogue` does; "--- timeout: TEXT" for each
@@ -26,6 +28,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iostream>
@@ -135,6 +138,12 @@ struct Runner {
       ui.wait_fds(std::min<long>(left, 50));
     }
   }
+  void clock_for(long ms) {
+    for (long t = 0; t < ms; t += 500) {
+      ui.advance(std::min<long>(500, ms - t));
+      ui.wait_fds(5);
+    }
+  }
   void until(const std::string& text, long ms) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
@@ -192,6 +201,8 @@ struct Runner {
         until(text, ms);
       } else if (cmd == "pump") {
         pump_for(std::stol(rest));
+      } else if (cmd == "clock") {
+        clock_for(std::stol(rest));
       } else if (cmd == "disconnect") {
         kq::dialogue::inetmsg_close(ctx);
       } else if (cmd != "vanish") {

@@ -54,10 +54,13 @@ struct msglay_errevreadlong {  // a frame over kMaxFrame bytes
 struct msglay_errevlimit {  // a connection accepted past the limits, closed at once
   KQ_TERM(msglay_errevlimit, "msglay_errevlimit");
 };
+struct msglay_errevtimeout {  // no whole text within Limits::incomplete_ms, closed
+  KQ_TERM(msglay_errevtimeout, "msglay_errevtimeout");
+};
 struct ErrorKind
     : facts::Variant<msglay_erreventconnect, msglay_errevconnect, msglay_errevaccept,
                      msglay_errevwrite, msglay_errevread, msglay_errevreadpacked,
-                     msglay_errevreadlong, msglay_errevlimit> {
+                     msglay_errevreadlong, msglay_errevlimit, msglay_errevtimeout> {
   using Variant::Variant;
 };
 

@@ -79,6 +79,18 @@ void Decoder::reset() {
   }
 }
 
+bool Decoder::in_frame() const {
+  switch (framing_) {
+    case Framing::unpacked:
+      return false;
+    case Framing::nullterminated:
+      return !data_.empty();
+    case Framing::packed:
+      return step_ != Step::length || got_ != 0;
+  }
+  return false;
+}
+
 bool Decoder::deliver(std::string_view bytes, EventFn on) {
   return on(msglay_event{e_readstr{std::string(up_to_zero(bytes))}});
 }

@@ -69,6 +69,9 @@ class Decoder {
   // Once a frame was too long: nothing more is read.
   bool dead() const { return dead_; }
   Framing framing() const { return framing_; }
+  // Inside a frame: some of its bytes came, not yet its end (a received
+  // chunk of the unpacked framing is always whole).
+  bool in_frame() const;
   // Bytes held for a frame not yet complete.
   std::size_t held() const {
     return data_.capacity() > std::string().capacity() ? data_.capacity() : 0;

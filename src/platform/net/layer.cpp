@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -47,6 +48,12 @@ struct MessageLayer::Conn {
   std::string unread;
   std::string out;       // queued bytes not yet sent
   std::size_t out_at = 0;
+  // Taken by a listener: its slot is bounded. `waiting_since` is when its
+  // wait for a whole text began (its accept, a frame's first byte), -1
+  // while it waits for none.
+  bool accepted = false;
+  bool had_text = false;
+  std::int64_t waiting_since = -1;
 
   std::size_t queued() const { return out.size() - out_at; }
   std::size_t held() const { return heap(out) + decoder.held() + heap(unread); }
@@ -90,6 +97,7 @@ bool connect_failure(int e) {
 MessageLayer::MessageLayer(ui::Ui& ui) : ui_(ui) {}
 
 MessageLayer::~MessageLayer() {
+  stop_sweep();
   while (!conns_.empty()) drop(conns_.begin()->first);
   close_session();
 }
@@ -105,6 +113,7 @@ void MessageLayer::start() {
 }
 
 void MessageLayer::close_session() {
+  stop_sweep();
   if (wake_[0] < 0) return;
   ui_.unwatch_fd(wake_[0]);
   ::close(wake_[0]);
@@ -365,6 +374,12 @@ bool MessageLayer::set_handler(Session s, Handler handler, const msglay_optlist&
 void MessageLayer::write_str(Session s, std::string_view text) {
   auto it = conns_.find(s);
   if (it == conns_.end()) return;
+  // A text from this side: the session is in use, as after one received.
+  if (it->second->accepted && !it->second->had_text) {
+    it->second->had_text = true;
+    it->second->waiting_since = -1;
+    note_progress(*it->second);
+  }
   std::string bytes;
   encode_to(bytes, it->second->send, text);
   send_bytes(s, std::move(bytes), it->second->automatic);
@@ -494,8 +509,11 @@ void MessageLayer::on_accept(Session s) {
     auto c = std::make_unique<Conn>();
     c->fd = fd;
     c->handler = l.handler;
+    c->accepted = true;
+    c->waiting_since = ui_.monotonic_ms();
     Handler h = l.handler;
     const Session n = add(std::move(c));
+    start_sweep();
     deliver(s, h, msglay_event{e_connect{n}});
     auto it = conns_.find(n);
     if (it == conns_.end()) continue;
@@ -552,6 +570,10 @@ void MessageLayer::on_read(Session s) {
       if (at == conns_.end()) return false;
       if (auto* e = ev.get_if<e_error>(); e && e->kind.is<msglay_errevreadlong>())
         too_long = true;
+      if (ev.is<e_readstr>()) {
+        at->second->had_text = true;
+        at->second->waiting_since = -1;
+      }
       Handler h = at->second->handler;
       deliver(s, h, ev);
       at = conns_.find(s);
@@ -561,6 +583,7 @@ void MessageLayer::on_read(Session s) {
       return !stopped;
     });
     if (!conns_.count(s)) return;
+    note_progress(*conns_.at(s));
     if (!all && stopped) {
       Conn& k = *conns_.at(s);
       const std::size_t at = k.decoder.stopped_at();
@@ -601,6 +624,65 @@ Handler MessageLayer::drop(Session s) {
 
 void MessageLayer::deliver(Session s, const Handler& h, const msglay_event& ev) {
   if (h) h(s, ev);
+}
+
+void MessageLayer::note_progress(Conn& c) {
+  // Before its first text the wait runs from the accept, frames or not.
+  if (!c.accepted || !c.had_text) return;
+  if (!c.decoder.in_frame()) {
+    c.waiting_since = -1;
+    return;
+  }
+  if (c.waiting_since < 0) {
+    c.waiting_since = ui_.monotonic_ms();
+    start_sweep();
+  }
+}
+
+void MessageLayer::start_sweep() {
+  if (sweep_timer_ != 0 || limits_.incomplete_ms <= 0) return;
+  last_sweep_ = ui_.monotonic_ms();
+  const std::int64_t period = std::min(kSweepMs, limits_.incomplete_ms);
+  sweep_timer_ = ui_.start_timer(static_cast<std::int32_t>(period), [this](std::int32_t) { sweep(); });
+}
+
+void MessageLayer::stop_sweep() {
+  if (sweep_timer_ == 0) return;
+  ui_.stop_timer(sweep_timer_);
+  sweep_timer_ = 0;
+}
+
+void MessageLayer::sweep() {
+  if (limits_.incomplete_ms <= 0) {
+    stop_sweep();
+    return;
+  }
+  const std::int64_t now = ui_.monotonic_ms();
+  const std::int64_t period = std::min(kSweepMs, limits_.incomplete_ms);
+  const std::int64_t elapsed = std::max<std::int64_t>(0, now - last_sweep_);
+  last_sweep_ = now;
+  // A tick long after its time: the program was busy and read no socket;
+  // that time is not the peers'.
+  const std::int64_t stalled = elapsed > 2 * period ? elapsed - period : 0;
+  std::vector<Session> late;
+  bool waiting = false;
+  for (auto& [s, c] : conns_) {
+    if (c->waiting_since < 0) continue;
+    // Not read now (its answers wait, its text runs): its time stands still.
+    const bool not_read = c->paused || c->in_read || !c->unread.empty();
+    c->waiting_since += not_read ? elapsed : stalled;
+    if (now - c->waiting_since >= limits_.incomplete_ms) {
+      late.push_back(s);
+    } else {
+      waiting = true;
+    }
+  }
+  if (!waiting) stop_sweep();
+  for (Session s : late) {
+    if (!conns_.count(s)) continue;
+    Handler h = drop(s);
+    deliver(s, h, msglay_event{e_error{msglay_errevtimeout{}}});
+  }
 }
 
 void MessageLayer::close_all() {

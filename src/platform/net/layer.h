@@ -28,6 +28,18 @@
 //   Limits::queued is not read until the peer has taken it down again, nor is
 //   any while the bytes held reach Limits::held: a peer that sends faster
 //   than it reads the answers is slowed by TCP, not buffered.
+// - An accepted connection holds its slot without completing a text for at
+//   most Limits::incomplete_ms: from its accept to its first whole text
+//   (received, or written to it with write_str), and after that from the
+//   first byte of each received frame to the frame's end
+//   (packed and null-terminated framings; every unpacked chunk is whole).
+//   Past it the connection is closed and its handler gets
+//   e_error(msglay_errevtimeout); the session is gone. A session between
+//   texts keeps its slot however long it pauses, and so does one that the
+//   layer is not reading (its answers wait, its text runs) or that waits
+//   while the program is busy: that time does not count. The clock is the
+//   Ui's (monotonic_ms, a timer every kSweepMs); dialled connections are
+//   not bounded.
 // - msglay_sndbuf / msglay_rcvbuf raise the socket's buffers to at least that
 //   size and never shrink them: a receive buffer shrunk under an open
 //   connection stalls TCP (a MiB took a minute over loopback).
@@ -69,10 +81,17 @@ namespace kq::net {
 using Session = std::uint32_t;
 using Handler = std::function<void(Session s, const msglay_event& ev)>;
 
+// The bound on a slot held without a whole text (see above): a minute, a
+// MiB at 17 KiB/s. 0 or less: no bound.
+inline constexpr std::int64_t kIncompleteMs = 60000;
+// How often the layer looks for connections past that bound.
+inline constexpr std::int64_t kSweepMs = 1000;
+
 struct Limits {
   std::size_t connections = 16;
   std::size_t held = std::size_t{32} << 20;
   std::size_t queued = std::size_t{1} << 20;
+  std::int64_t incomplete_ms = kIncompleteMs;
 };
 inline constexpr std::size_t kReadPerPass = std::size_t{1} << 20;
 inline constexpr int kBacklog = 64;
@@ -140,6 +159,12 @@ class MessageLayer {
   void defer(Session s, Handler h, msglay_event ev);
   void run_deferred();
   void send_bytes(Session s, std::string bytes, bool automatic);
+  // The wait of an accepted connection for a whole text, after a chunk.
+  void note_progress(Conn& c);
+  // Closes the accepted connections past Limits::incomplete_ms.
+  void sweep();
+  void start_sweep();
+  void stop_sweep();
 
   ui::Ui& ui_;
   Limits limits_;
@@ -154,6 +179,8 @@ class MessageLayer {
     msglay_event event;
   };
   std::vector<Deferred> deferred_;
+  std::int32_t sweep_timer_ = 0;  // 0: not running
+  std::int64_t last_sweep_ = 0;
 };
 
 }  // namespace kq::net

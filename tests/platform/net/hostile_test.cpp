@@ -201,6 +201,111 @@ TEST_F(Hostile, ACrowdOfHalfSentFramesIsBounded) {
   }
 }
 
+// Connections that hold a slot without completing a text: idle since they
+// connected, trickling a long frame a byte every half second, or stopping
+// inside a frame (also after a whole text). Beside them a legitimate peer
+// that said one text and then pauses longer than the bound. The crowd
+// takes every slot and a newcomer is closed at once; once the bound has
+// passed on the Ui's clock the crowd is closed, the legitimate peer is
+// still served, and so is the newcomer.
+TEST_F(Hostile, ConnectionsWithoutAWholeTextLoseTheirSlots) {
+  struct Case {
+    const char* name;
+    Framing framing;
+    std::string first;      // sent at once
+    std::string each_tick;  // sent again every half second
+  };
+  std::string header = "\x00\x10\x00\x00"s + "REYALGSM";  // a frame of 1 MiB
+  const Case cases[] = {
+      {"idle since it connected", Framing::packed, "", ""},
+      {"a packed frame trickled", Framing::packed, header, "t"},
+      {"a packed frame cut off", Framing::packed, header + std::string(500, 'c'), ""},
+      {"a packed header cut off", Framing::packed, "\x00\x00"s, ""},
+      {"a whole text, then a frame cut off", Framing::packed,
+       encode(Framing::packed, "hi") + header + "cut", ""},
+      {"a null-terminated text trickled", Framing::nullterminated, "n", "n"},
+      {"a whole text, then one without its zero", Framing::nullterminated,
+       encode(Framing::nullterminated, "hi") + "no zero", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    listen(c.framing == Framing::packed ? packed_options() : nullterminated_options());
+    std::vector<std::string> got;
+    on_text = [&](Session, const std::string& t) { got.push_back(t); };
+    const Limits l = server.limits();
+
+    clients.push_back(std::make_unique<RawClient>(port()));
+    RawClient& legitimate = *clients.back();
+    legitimate.out = encode(c.framing, "hello");
+    ASSERT_TRUE(step_until([&] { return got.size() == 1; }));
+    for (std::size_t i = 1; i < l.connections; ++i) {
+      clients.push_back(std::make_unique<RawClient>(port()));
+      clients.back()->out = c.first;
+      ASSERT_TRUE(step_until([&] { return accepted == i + 1; }));
+    }
+    ASSERT_TRUE(step_until([&] {
+      for (auto& k : clients)
+        if (k->at < k->out.size()) return false;
+      return true;
+    }));
+    auto newcomer = std::make_unique<RawClient>(port());
+    ASSERT_TRUE(step_until([&] {
+      newcomer->step();
+      return refused == 1;
+    }));
+    newcomer.reset();
+
+    // The clock passes the bound and one sweep more, half a second a step.
+    for (std::int64_t t = 0; t <= l.incomplete_ms + kSweepMs; t += 500) {
+      for (std::size_t i = 1; i < clients.size(); ++i) clients[i]->out += c.each_tick;
+      step();
+      ui.advance(500);
+    }
+    ASSERT_TRUE(step_until([&] { return server.connections() == 1; }));
+    for (std::size_t i = 1; i < clients.size(); ++i) {
+      ASSERT_TRUE(step_until([&] { return clients[i]->closed; })) << "client " << i;
+    }
+    EXPECT_EQ(std::count(events.begin(), events.end(), "e_error(msglay_errevtimeout)"),
+              static_cast<std::ptrdiff_t>(l.connections - 1));
+    EXPECT_FALSE(legitimate.closed);
+    const std::size_t texts = c.first.find("hi") != std::string::npos ? l.connections : 1;
+    EXPECT_EQ(got.size(), texts);
+
+    // The legitimate peer goes on after its pause; a newcomer is served.
+    legitimate.out += encode(c.framing, "still here");
+    ASSERT_TRUE(step_until([&] { return got.back() == "still here"; }));
+    clients.push_back(std::make_unique<RawClient>(port()));
+    clients.back()->out = encode(c.framing, "new");
+    ASSERT_TRUE(step_until([&] { return got.back() == "new"; }));
+    EXPECT_EQ(server.connections(), 2u);
+
+    server.close_all();
+    clients.clear();
+    events.clear();
+    on_text = nullptr;
+    accepted = refused = max_conns = max_held = 0;
+  }
+}
+
+// A session this side wrote a text to is in use: it keeps its slot while
+// its peer stays silent. The silent one beside it goes.
+TEST_F(Hostile, AConnectionWrittenToKeepsItsSlot) {
+  listen(packed_options());
+  for (int i = 0; i < 2; ++i) clients.push_back(std::make_unique<RawClient>(port()));
+  ASSERT_TRUE(step_until([&] { return accepted == 2; }));
+  // Sessions are numbered in order: the listener's, then the accepted ones.
+  const Session newest = listener + 2;
+  ASSERT_TRUE(server.is_open(newest));
+  server.write_str(newest, "welcome");
+  for (std::int64_t t = 0; t <= kIncompleteMs + kSweepMs; t += 500) {
+    step();
+    ui.advance(500);
+  }
+  ASSERT_TRUE(step_until([&] { return server.connections() == 1; }));
+  EXPECT_TRUE(server.is_open(newest));
+  EXPECT_FALSE(server.is_open(listener + 1));
+}
+
 // A peer that sends requests faster than it reads the answers: the server
 // stops reading it while its answers wait, so the bytes held stay near the
 // queue limit; when the peer reads again, every answer comes, in order.
