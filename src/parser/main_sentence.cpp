@@ -76,6 +76,8 @@ std::optional<bool> subject_asked(Grammar& g, Toks t, Out<sent> k) {
   const std::string* w = word_at(t);
   if (!w || !has_who_what(g, *w)) return std::nullopt;
   const subjp q{named{upper_first(*w)}};
+  // "who" and "what" take the verb of a singular subject.
+  if (t.size() > 1) g.verb_after_singular = &t[1];
   return committed(k, [&](auto accept) {
     s_predp(g, t.subspan(1), [&](Toks rest, const predp& pred) {
       if (!tom(rest)) return false;

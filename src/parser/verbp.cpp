@@ -71,6 +71,12 @@ bool s_pred(Parse& p, int inf, Toks t, Out<words1> k) {
   if (!w) return false;
   auto verb = is_verb(p, *w);
   if (!verb) return false;
+  // A base form does not agree with a third-person singular subject: the
+  // past of another verb written the same agrees ("saw" of see, "found" of
+  // find, "fell" of fall).
+  if (verb->form_no == 1 && p.verb_after_singular == &t.front()) {
+    if (auto past = verb_form(p, *w, 2)) verb = std::move(past);
+  }
   auto done = chk_tense(p, inf, verb->base, *verb, t.subspan(1));
   return done && k(done->rest, std::move(done->slot));
 }
