@@ -69,9 +69,38 @@ sent simple(const adv_m1& adv, subjp subj, predp pred, senttype type) {
 
 // The first split of `reading` that `accept` turns into a sentence (accept
 // takes the subject only where it gives one).
+// A subject whose relative clause took the words of the predicate ("the man
+// who [sleeps likes Mary]", "sleeps" read as a plural noun), leaving the
+// sentence none.
+bool clause_took_predicate(const subjp& subj, const predp& pred) {
+  if (!pred.is<nil>()) return false;
+  const auto* s = subj.get_if<subjp_s>();
+  const auto* list = s ? s->np->get_if<nounp_n>() : nullptr;
+  if (!list) return false;
+  for (const llnounps* at = &*list->list->chain; const auto* link = at->get_if<ll<nounp1, llnounps>>();
+       at = &*link->rest) {
+    const auto* n = link->item->get_if<nounp1_n>();
+    if (n && n->attr->is<relcl_cd>()) return true;
+  }
+  return false;
+}
+
+// The first split of `reading` that `accept` turns into a sentence (accept
+// takes the subject only where it gives one); a split whose relative clause
+// took the predicate only when no other split reads.
 template <class Reading, class Accept>
 std::optional<std::pair<Toks, sent>> first_split(Parse& p, Toks t, Reading reading, Accept accept) {
   std::optional<std::pair<Toks, sent>> got;
+  bool passed_over = false;
+  reading(p, t, [&](Toks rest, const adv_m1& adv, subjp& subj, predp&& pred) {
+    if (clause_took_predicate(subj, pred)) {
+      passed_over = true;
+      return false;
+    }
+    got = accept(rest, adv, subj, std::move(pred));
+    return got.has_value();
+  });
+  if (got || !passed_over) return got;
   reading(p, t, [&](Toks rest, const adv_m1& adv, subjp& subj, predp&& pred) {
     got = accept(rest, adv, subj, std::move(pred));
     return got.has_value();
