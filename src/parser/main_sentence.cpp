@@ -376,13 +376,12 @@ std::optional<bool> there_is(Grammar& g, Toks t, Out<sent> k) {
   });
   if (!be) return std::nullopt;
   return committed(k, [&](auto accept) {
-    s_subjp(g, be->first, [&](Toks r1, const subjp& subj) {
-      return s_predp_there_is(g, be->second, r1, [&](Toks rest, const predp& pred) {
-        if (!tom(rest)) return false;
-        return accept(rest, sent{sent_s{kNoAdv, subj, pred,
-                                        senttype{senttype_s{make_senttype(rest)}}}});
-      });
-    });
+    s_there_is_clause(g, be->second, false, be->first,
+                      [&](Toks rest, const subjp& subj, const predp& pred) {
+                        if (!tom(rest)) return false;
+                        return accept(rest, sent{sent_s{kNoAdv, subj, pred,
+                                                        senttype{senttype_s{make_senttype(rest)}}}});
+                      });
   });
 }
 

@@ -118,14 +118,12 @@ bool s_gen_q(Grammar& g, int wh, Toks t, Out<sent> k) {
   // 2. "there" questions.
   if (be && word_is(after, "there")) {
     std::optional<std::pair<Toks, sent>> got;
-    s_subjp(g, after.subspan(1), [&](Toks r1, const subjp& subj) {
-      if (subj.is<nil>()) return false;
-      return s_predp_there_is(g, words1{*be}, r1, [&](Toks rest, const predp& pred) {
-        if (!tom(rest)) return false;
-        got.emplace(rest, question(adv_m1{nil{}}, subj, pred));
-        return true;
-      });
-    });
+    s_there_is_clause(g, words1{*be}, true, after.subspan(1),
+                      [&](Toks rest, const subjp& subj, const predp& pred) {
+                        if (!tom(rest)) return false;
+                        got.emplace(rest, question(adv_m1{nil{}}, subj, pred));
+                        return true;
+                      });
     if (got) return k(got->first, std::move(got->second));
   }
 

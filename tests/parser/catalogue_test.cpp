@@ -61,12 +61,12 @@ TEST_F(SentenceTest, Statements) {
       {"quickly, he runs.",
        stmt("s(" + np(noun("he:1")) + ")", pred("runs=run:5"), "s(\"n\")",
             "a(a(quickly:1),\"unknown\")")},
+      // the place after "there is" is the verb's, as without "there"
       {"there is a book on the table!",
-       stmt("s(" + np("n(n,book:1,p(\"on\"," + np(noun("table:1")) + "))") + ")",
-            pred("is=be:5"), "s(\"e\")")},
+       stmt("s(" + np(noun("book:1")) + ")", pred("is=be:5", "n", "n", "n", on_table()), "s(\"e\")")},
       {"there are books on the table.",
-       stmt("s(" + np("n(n,books=book:2,p(\"on\"," + np(noun("table:1")) + "))") + ")",
-            pred("are=be:7"), "s(\"n\")")},
+       stmt("s(" + np(noun("books=book:2")) + ")", pred("are=be:7", "n", "n", "n", on_table()),
+            "s(\"n\")")},
       {"read the book!", stmt("n", pred("read:1", kBook), "o")},
       // "do ... so that X": the purpose clause is the last modifier of "do"
       {"do it so that John runs.",
@@ -96,8 +96,7 @@ TEST_F(SentenceTest, YesNoQuestions) {
        stmt("s(" + kJohn + ")", pred("can:1", "d(" + np("vp(swim:0,n,n,n,n)") + ")"), "q(\"g\")")},
       {"will John come?", stmt("s(" + kJohn + ")", pred("come:10"), "q(\"g\")")},
       {"is there a book on the table?",
-       stmt("s(" + np("n(n,book:1,p(\"on\"," + np(noun("table:1")) + "))") + ")",
-            pred("is=be:5"), "q(\"g\")")},
+       stmt("s(" + np(noun("book:1")) + ")", pred("is=be:5", "n", "n", "n", on_table()), "q(\"g\")")},
       // a "be" question without a passive reads "any" after the subject
       {"is John any student?",
        stmt("s(" + kJohn + ")", pred("is=be:5", "d(" + np(noun("student:1")) + ")"), "q(\"g\")")},
