@@ -87,8 +87,8 @@ bool do_with_name_before_verb(const Grammar& g, const predp& pred) {
   const auto* det = n ? n->det->get_if<determ_d>() : nullptr;
   if (!noun || !det || !is_verb(g, noun->form)) return false;
   bool names = false;
-  for (const lldeterms* at = &*det->list->chain; const auto* link = at->get_if<ll<determ1, lldeterms>>();
-       at = &*link->rest) {
+  for (const lldeterms* at = &*det->list->chain;
+       const auto* link = at->get_if<ll<determ1, lldeterms>>(); at = &*link->rest) {
     const auto* d1 = link->item->get_if<determ1_d1>();
     // The name as it is, or read as an expression.
     if (!d1 || !(d1->word->is<words1_p>() || d1->word->is<words1_e>())) return false;
@@ -376,12 +376,12 @@ std::optional<bool> there_is(Grammar& g, Toks t, Out<sent> k) {
   });
   if (!be) return std::nullopt;
   return committed(k, [&](auto accept) {
-    s_there_is_clause(g, be->second, false, be->first,
-                      [&](Toks rest, const subjp& subj, const predp& pred) {
-                        if (!tom(rest)) return false;
-                        return accept(rest, sent{sent_s{kNoAdv, subj, pred,
-                                                        senttype{senttype_s{make_senttype(rest)}}}});
-                      });
+    s_there_is_clause(
+        g, be->second, false, be->first, [&](Toks rest, const subjp& subj, const predp& pred) {
+          if (!tom(rest)) return false;
+          return accept(
+              rest, sent{sent_s{kNoAdv, subj, pred, senttype{senttype_s{make_senttype(rest)}}}});
+        });
   });
 }
 

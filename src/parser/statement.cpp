@@ -77,8 +77,8 @@ bool clause_took_predicate(const subjp& subj, const predp& pred) {
   const auto* s = subj.get_if<subjp_s>();
   const auto* list = s ? s->np->get_if<nounp_n>() : nullptr;
   if (!list) return false;
-  for (const llnounps* at = &*list->list->chain; const auto* link = at->get_if<ll<nounp1, llnounps>>();
-       at = &*link->rest) {
+  for (const llnounps* at = &*list->list->chain;
+       const auto* link = at->get_if<ll<nounp1, llnounps>>(); at = &*link->rest) {
     const auto* n = link->item->get_if<nounp1_n>();
     if (n && n->attr->is<relcl_cd>()) return true;
   }

@@ -108,8 +108,8 @@ bool subject_with_prep_phrase(const subjp& subj) {
   const auto* s = subj.get_if<subjp_s>();
   const auto* list = s ? s->np->get_if<nounp_n>() : nullptr;
   if (!list) return false;
-  for (const llnounps* at = &*list->list->chain; const auto* link = at->get_if<ll<nounp1, llnounps>>();
-       at = &*link->rest) {
+  for (const llnounps* at = &*list->list->chain;
+       const auto* link = at->get_if<ll<nounp1, llnounps>>(); at = &*link->rest) {
     const auto* n = link->item->get_if<nounp1_n>();
     if (n && n->attr->is<relcl_p>()) return true;
   }
@@ -125,7 +125,8 @@ bool s_there_is_clause(Parse& p, const words1& be, bool needs_subject, Toks t,
     if (s_subjp(p, t, [&](Toks r1, const subjp& subj) {
           if (needs_subject && subj.is<nil>()) return false;
           if (plain_subject == subject_with_prep_phrase(subj)) return false;
-          return s_predp_there_is(p, be, r1, [&](Toks rest, const predp& pred) { return k(rest, subj, pred); });
+          return s_predp_there_is(
+              p, be, r1, [&](Toks rest, const predp& pred) { return k(rest, subj, pred); });
         })) {
       return true;
     }

@@ -165,7 +165,8 @@ bool calc_amount(Context& ctx, std::string_view mode, std::string_view kind, std
   return detail::channel(ctx).write_stream(ctx, "\n");
 }
 
-void check_num(Context& ctx, std::string_view kind, std::string_view var, el env, bool nouns_decide) {
+void check_num(Context& ctx, std::string_view kind, std::string_view var, el env,
+               bool nouns_decide) {
   // Kind "num" counts the proof, once, whatever its bindings hold.
   if (kind == "num") {
     add_amount(ctx, kind, 0.0);
@@ -175,7 +176,8 @@ void check_num(Context& ctx, std::string_view kind, std::string_view var, el env
   auto& s = eng.store();
   detail::each_e_entry(s, env, [&](cell name, cell value) {
     if (!s.text_is(name, var)) return false;
-    if (auto stored = eng.unify_term1(value, env)) check_num2(ctx, kind, *stored, env, nouns_decide);
+    if (auto stored = eng.unify_term1(value, env))
+      check_num2(ctx, kind, *stored, env, nouns_decide);
     return false;
   });
 }

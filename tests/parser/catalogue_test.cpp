@@ -63,7 +63,8 @@ TEST_F(SentenceTest, Statements) {
             "a(a(quickly:1),\"unknown\")")},
       // the place after "there is" is the verb's, as without "there"
       {"there is a book on the table!",
-       stmt("s(" + np(noun("book:1")) + ")", pred("is=be:5", "n", "n", "n", on_table()), "s(\"e\")")},
+       stmt("s(" + np(noun("book:1")) + ")", pred("is=be:5", "n", "n", "n", on_table()),
+            "s(\"e\")")},
       {"there are books on the table.",
        stmt("s(" + np(noun("books=book:2")) + ")", pred("are=be:7", "n", "n", "n", on_table()),
             "s(\"n\")")},
@@ -96,7 +97,8 @@ TEST_F(SentenceTest, YesNoQuestions) {
        stmt("s(" + kJohn + ")", pred("can:1", "d(" + np("vp(swim:0,n,n,n,n)") + ")"), "q(\"g\")")},
       {"will John come?", stmt("s(" + kJohn + ")", pred("come:10"), "q(\"g\")")},
       {"is there a book on the table?",
-       stmt("s(" + np(noun("book:1")) + ")", pred("is=be:5", "n", "n", "n", on_table()), "q(\"g\")")},
+       stmt("s(" + np(noun("book:1")) + ")", pred("is=be:5", "n", "n", "n", on_table()),
+            "q(\"g\")")},
       // a "be" question without a passive reads "any" after the subject
       {"is John any student?",
        stmt("s(" + kJohn + ")", pred("is=be:5", "d(" + np(noun("student:1")) + ")"), "q(\"g\")")},
@@ -143,7 +145,8 @@ TEST_F(SentenceTest, ObjectAndModifierQuestions) {
       {"to whom did John give the book?", stmt("s(" + kJohn + ")", pred("gave=give:2", kBook), "q(\"io\")")},
       {"by whom was the book written?", stmt("f(\"Whom\")", pred("written=write:p2", kBook), "q(\"io\")")},
       // a stranded preposition reads as the fronted one
-      {"whom did John give the book to?", stmt("s(" + kJohn + ")", pred("gave=give:2", kBook), "q(\"io\")")},
+      {"whom did John give the book to?",
+       stmt("s(" + kJohn + ")", pred("gave=give:2", kBook), "q(\"io\")")},
       {"to what city did John go?",
        stmt("s(" + kJohn + ")",
             pred("went=go:2", "n", "n",
@@ -429,10 +432,13 @@ TEST_F(SentenceTest, StoredFormsReadBackToAStableForm) {
   // phrase (the form combine builds).
   auto s = parse_sent("to whom did John give the book?");
   ASSERT_TRUE(s);
-  auto& vp = s->as<sent_s>().pred->as<predp_p>().vp->as<verbp_vp>().list->chain->as<ll<verbp1, llverbps>>().item->as<verb_phrase>();
-  nounp nounp1_named{nounp_n{nounps(0, llnounps{ll<nounp1, llnounps>("", nounp1{named{"Nounp1"}}, llnounps{nil{}})})}};
+  auto& list = *s->as<sent_s>().pred->as<predp_p>().vp->as<verbp_vp>().list;
+  auto& vp = list.chain->as<ll<verbp1, llverbps>>().item->as<verb_phrase>();
+  nounp nounp1_named{nounp_n{
+      nounps(0, llnounps{ll<nounp1, llnounps>("", nounp1{named{"Nounp1"}}, llnounps{nil{}})})}};
   prepp1 asked{prepp1_fp{"Prepp1", prepp1{prepp1_p{"to", nounp1_named}}}};
-  vp.iobj = indirobj{indirobj_fi{"Whom", prepp(0, llprepp{ll<prepp1, llprepp>("", asked, llprepp{nil{}})})}};
+  vp.iobj = indirobj{
+      indirobj_fi{"Whom", prepp(0, llprepp{ll<prepp1, llprepp>("", asked, llprepp{nil{}})})}};
   auto again = terms::csent_list(*terms::csent_list(*terms::csent_list(*s)));
   EXPECT_THAT(facts::to_text(*again), ::testing::HasSubstr("v(\"@Nounp1\")"));
 }
