@@ -106,7 +106,8 @@ bool analyse(Context& ctx, std::string_view sentence) {
   bool too_complex = false;
   bool scan_failed = false;
   bool beeped = false;
-  auto read = [&](std::string_view text, bool lowered,
+  bool asked = false;
+  auto read = [&](std::string_view text, parser::Wanted wanted,
                   bool lowered_after_colon) -> std::optional<parser::sent> {
     ctx.words.clear_tw();
     auto tokens = lexicon::tokl(ctx, hooks, sk.count, text);
@@ -121,28 +122,46 @@ bool analyse(Context& ctx, std::string_view sentence) {
     }
     if (!beeped) bee_beep(ctx);
     beeped = true;
+    // What ends in "?" is only asked: no statement is looked for.
+    if (wanted == parser::Wanted::told && parser::ends_in_question_mark(*tokens)) {
+      asked = true;
+      return std::nullopt;
+    }
     parser::TableWords words(ctx.words);
     parser::Grammar g(words, sem, forms);
-    auto s = parser::read_sentence(g, *tokens, lowered, lowered_after_colon);
+    auto s = parser::read_sentence(g, *tokens, wanted, lowered_after_colon);
     too_complex = too_complex || g.limit_hit();
     return s;
   };
-  // A capitalised first word that may be meant in lower case is read so
-  // first (a question then needs a subject); as a name only when that gives
-  // no reading. The same for the first word of a command's sentence
-  // ("Forget: The cat sleeps."), tried with the command's word as read.
-  std::optional<parser::sent> s;
+  // A capitalised first word that may be meant in lower case is read both
+  // ways, and the end mark chooses. Before "?" the lower-case form's
+  // readings come first and the name form's after them (a question either
+  // way). Before "." or "!" a statement, rule or command comes first, of the
+  // lower-case form and then of the name form, and a question only when
+  // neither has one. The first word of a command's sentence ("Forget: The
+  // cat sleeps.") is lowered the same way, tried before the rest.
+  struct Form {
+    std::string_view text;
+    bool after_colon;
+  };
+  std::vector<Form> forms_read;
   const auto lower = lexicon::lower_case_start(ctx, sk.rest);
   const std::string_view start = lower ? std::string_view(*lower) : sk.rest;
-  if (auto after = lexicon::lower_case_after_command(ctx, start)) {
-    s = read(*after, lower.has_value(), true);
-    if (scan_failed) return false;
+  const auto after = lexicon::lower_case_after_command(ctx, start);
+  if (after) forms_read.push_back({*after, true});
+  if (lower) forms_read.push_back({*lower, false});
+  forms_read.push_back({sk.rest, false});
+  std::vector<parser::Wanted> passes{parser::Wanted::any};
+  if (forms_read.size() > 1) passes = {parser::Wanted::told, parser::Wanted::question};
+  std::optional<parser::sent> s;
+  for (parser::Wanted wanted : passes) {
+    for (const Form& form : forms_read) {
+      s = read(form.text, wanted, form.after_colon);
+      if (scan_failed) return false;
+      if (s || asked) break;
+    }
+    if (s) break;
   }
-  if (!s && lower) {
-    s = read(*lower, true, false);
-    if (scan_failed) return false;
-  }
-  if (!s) s = read(sk.rest, false, false);
   if (scan_failed) return false;
   if (!s) {
     LoopReport report(ctx);

@@ -31,9 +31,10 @@ bool is_hex(char c) {
 }
 bool is_octal(char c) { return c >= '0' && c <= '7'; }
 
-// A capitalised name: a letter that upper-casing leaves as it is.
+// A capitalised name: a letter that upper-casing leaves as it is. The
+// pronoun "I" is no name wherever it stands.
 bool is_capital_name(std::string_view tok) {
-  return !tok.empty() && is_letter(tok[0]) && text::to_upper(tok[0]) == tok[0];
+  return !tok.empty() && is_letter(tok[0]) && text::to_upper(tok[0]) == tok[0] && tok != "I";
 }
 
 void write(Context& ctx, std::string_view line) {

@@ -66,7 +66,10 @@ std::optional<std::string> word_str1(const words1& slot) {
 }
 
 std::optional<std::string> wform_str(WordTextHooks& hooks, const words1& slot) {
-  if (auto* w = slot.get_if<words1_w>()) return w->form;
+  if (auto* w = slot.get_if<words1_w>()) {
+    if (w->form == "i" && w->cls.is<part_pro>()) return std::string("I");  // the pronoun
+    return w->form;
+  }
   if (auto* i = slot.get_if<words1_i>()) return std::to_string(i->value);
   if (auto* r = slot.get_if<words1_r>()) return format_lg(r->value);
   if (auto* s = slot.get_if<words1_s>()) return "\"" + s->text + "\"";

@@ -101,9 +101,33 @@ bool s_fadv_m(Parse& p, const std::string& name, Toks t, Out<adv_m> k) {
   return k(t, adv_m{named{name}});
 }
 
+namespace {
+
+// The list with `item` after its last item, without a connective.
+adv_ms appended(adv_ms list, adv_m1 item) {
+  lladv_ms* at = &*list.chain;
+  while (auto* link = at->get_if<ll<adv_m1, lladv_ms>>()) at = &*link->rest;
+  *at = lladv_ms{ll<adv_m1, lladv_ms>("", std::move(item), lladv_ms{nil{}})};
+  return list;
+}
+
+}  // namespace
+
+// A time adverb may close the list without a connective ("went to the city
+// yesterday"): the place and the time are the verb's modifiers both.
 bool s_adv_m1(Parse& p, Toks t, Out<adv_ms> k) {
   return list1<adv_m1, lladv_ms>(
-      p, t, kAdvList, [&](Toks x, Out<adv_m1> o) { return s_oneadv_m(p, 0, x, o); }, k);
+      p, t, kAdvList, [&](Toks x, Out<adv_m1> o) { return s_oneadv_m(p, 0, x, o); },
+      [&](Toks r, adv_ms&& l) {
+        if (const std::string* w = word_at(r)) {
+          auto adv = is_adv(p, *w);
+          if (adv && l.or_flag == 0 && select_adv_type(p, adv->base) == "t" &&
+              k(r.subspan(1), appended(l, adv_m1{adv_m1_a{a_m{a_m_a{words1{*adv}}}, "t"}}))) {
+            return true;
+          }
+        }
+        return k(r, std::move(l));
+      });
 }
 
 bool s_adv_m2(Parse& p, Toks t, Out<int, std::string, lladv_ms> k) {

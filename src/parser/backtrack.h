@@ -106,6 +106,14 @@ class Parse {
 
   SentenceRules rules;
 
+  // Agreement of the verb with its subject: the token a finite verb stands
+  // at right after a third-person singular subject (s_pred takes a past
+  // form there over a base form of the same word: "John saw Mary"), and
+  // whether the grammar asks for the base form after the subject ("does
+  // John found", "will John fell"), when there is no such token.
+  const lexicon::onetok* verb_after_singular = nullptr;
+  bool base_form_expected = false;
+
   // Counters of the current run.
   int depth() const { return depth_; }
   long steps() const { return steps_; }

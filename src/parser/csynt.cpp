@@ -70,7 +70,7 @@ bool is_question_without_subject(const sent& s) {
 }
 }  // namespace
 
-std::optional<sent> read_sentence(Grammar& g, const onetokl& tokens, bool lowered_start,
+std::optional<sent> read_sentence(Grammar& g, const onetokl& tokens, Wanted wanted,
                                   bool lowered_after_colon) {
   const bool question = ends_in_question_mark(tokens);
   std::optional<sent> got;
@@ -80,7 +80,7 @@ std::optional<sent> read_sentence(Grammar& g, const onetokl& tokens, bool lowere
       if (!tom1(rest)) return false;
       // What ends in "?" is asked, never told.
       if (question && !is_question(s)) return false;
-      if (lowered_start && is_question_without_subject(s)) return false;
+      if (wanted != Wanted::any && is_question(s) != (wanted == Wanted::question)) return false;
       if (lowered_after_colon) {
         const auto* c = s.get_if<sent_comm>();
         if (c && is_question_without_subject(*c->arg)) return false;

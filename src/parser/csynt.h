@@ -47,14 +47,16 @@ inline constexpr std::string_view kNotUnderstood = "I don't understand this sent
 inline constexpr std::string_view kTooComplex = "The sentence is too complex to read.";
 
 std::optional<sent> parse(Grammar& g, const onetokl& tokens, ParseReport& report);
+// Which readings read_sentence accepts: any, questions only, or statements,
+// rules and commands only.
+enum class Wanted { any, question, told };
 // The same without the report: nullopt when no reading is accepted
-// (g.limit_hit() tells whether the guard ended the search). With
-// `lowered_start` (the first word was a capitalised word put in lower case)
-// a question without a subject is no reading: "Will likes Mary." is about
-// WILL, not the question "will likes Mary". With `lowered_after_colon` (the
-// same for the first word of a command's sentence) the same holds for the
-// command's sentence.
-std::optional<sent> read_sentence(Grammar& g, const onetokl& tokens, bool lowered_start = false,
+// (g.limit_hit() tells whether the guard ended the search). A sentence that
+// ends in "?" reads only as a question; `wanted` narrows the readings
+// further. With `lowered_after_colon` (the first word of a command's
+// sentence was a capitalised word put in lower case) a command whose
+// sentence is a question without a subject is no reading.
+std::optional<sent> read_sentence(Grammar& g, const onetokl& tokens, Wanted wanted = Wanted::any,
                                   bool lowered_after_colon = false);
 // The report of a rejected sentence: edit_flag, a line break and the message
 // (kTooComplex when the guard ended the search, else kNotUnderstood).

@@ -70,15 +70,44 @@ predp rebuilt(const verb_phrase& vp, Change change) {
   return make_predicate(0, std::move(out));
 }
 
+// A form of "do" whose object is a proper name read as the determiner of a
+// word that is also a verb ("does [JOHN need]", "did [JOHN see]"): in a
+// question the name is the subject of that verb, which the object cases read.
+bool do_with_name_before_verb(const Grammar& g, const predp& pred) {
+  const verb_phrase* vp = one_verb_phrase(pred);
+  if (!vp) return false;
+  const auto* v = vp->verb->get_if<words1_w>();
+  if (!v || v->base != "do" || !v->cls.is<lexicon::part_v>()) return false;
+  const auto* d = vp->dobj->get_if<dirobj_d>();
+  const auto* list = d ? d->np->get_if<nounp_n>() : nullptr;
+  const auto* cell = list ? list->list->chain->get_if<ll<nounp1, llnounps>>() : nullptr;
+  if (!cell || !cell->rest->is<nil>()) return false;
+  const auto* n = cell->item->get_if<nounp1_n>();
+  const auto* noun = n ? n->noun->get_if<words1_w>() : nullptr;
+  const auto* det = n ? n->det->get_if<determ_d>() : nullptr;
+  if (!noun || !det || !is_verb(g, noun->form)) return false;
+  bool names = false;
+  for (const lldeterms* at = &*det->list->chain;
+       const auto* link = at->get_if<ll<determ1, lldeterms>>(); at = &*link->rest) {
+    const auto* d1 = link->item->get_if<determ1_d1>();
+    // The name as it is, or read as an expression.
+    if (!d1 || !(d1->word->is<words1_p>() || d1->word->is<words1_e>())) return false;
+    names = true;
+  }
+  return names;
+}
+
 // ---- cases 4 to 8: subject and predicate asked ------------------------------
 
 std::optional<bool> subject_asked(Grammar& g, Toks t, Out<sent> k) {
   const std::string* w = word_at(t);
   if (!w || !has_who_what(g, *w)) return std::nullopt;
   const subjp q{named{upper_first(*w)}};
+  // "who" and "what" take the verb of a singular subject.
+  if (t.size() > 1) g.verb_after_singular = &t[1];
   return committed(k, [&](auto accept) {
     s_predp(g, t.subspan(1), [&](Toks rest, const predp& pred) {
-      if (!tom(rest)) return false;
+      if (!tom(rest) || do_with_name_before_verb(g, pred)) return false;
       auto active = chk_pred_form_to_active(0, q, pred);
       return accept(rest, asked(kNoAdv, active->first, active->second, "sp"));
     });
@@ -92,7 +121,7 @@ std::optional<bool> subject_determiner_asked(Grammar& g, Toks t, Out<sent> k) {
   const subjp subj = one_subject(nounp1_n{determ{named{"Determ"}}, *noun, relcl{nil{}}});
   return committed(k, [&](auto accept) {
     s_predp(g, t.subspan(2), [&](Toks rest, const predp& pred) {
-      if (!tom(rest)) return false;
+      if (!tom(rest) || do_with_name_before_verb(g, pred)) return false;
       auto active = chk_pred_form_to_active(0, subj, pred);
       return accept(rest, asked(kNoAdv, active->first, active->second, "sd"));
     });
@@ -111,7 +140,7 @@ std::optional<bool> subject_amount_asked(Grammar& g, Toks t, Out<sent> k) {
       if (!det) return false;
       const subjp subj = one_subject(nounp1_n{*det, *n->noun, *n->attr});
       return s_predp(g, r1, [&](Toks rest, const predp& pred) {
-        if (!tom(rest)) return false;
+        if (!tom(rest) || do_with_name_before_verb(g, pred)) return false;
         auto active = chk_pred_form_to_active(0, subj, pred);
         return accept(rest, asked(kNoAdv, active->first, active->second, "sa"));
       });
@@ -227,6 +256,8 @@ std::optional<bool> indirect_asked(Grammar& g, Toks t, Out<sent> k) {
   });
 }
 
+// A stranded preposition ("whom does John give a book to?") reads as the
+// fronted one ("to whom does John give a book?").
 std::optional<bool> indirect_asked_last(Grammar& g, Toks t, Out<sent> k) {
   const std::string* w = word_at(t);
   if (!w || !has_what_whom(g, *w)) return std::nullopt;
@@ -239,10 +270,8 @@ std::optional<bool> indirect_asked_last(Grammar& g, Toks t, Out<sent> k) {
       if (!prep || !has_prep(g, *prep)) return false;
       Toks rest = r1.subspan(1);
       if (!tom(rest)) return false;
-      prepp1 asked_pp{prepp1_fp{"Prepp1", prepp1{prepp1_p{*prep, one_np(nounp1{named{"Nounp1"}})}}}};
-      indirobj io{indirobj_fi{q, prepp(0, llprepp{ll<prepp1, llprepp>("", asked_pp, llprepp{nil{}})})}};
-      return accept(rest, asked(*yn->s->adv, *yn->s->subj,
-                                rebuilt(*yn->vp, [&](verb_phrase& v) { v.iobj = io; }), "io"));
+      auto [subj, pred] = chk_pred_form2(*prep, q, *yn->s->subj, *yn->s->pred);
+      return accept(rest, asked(*yn->s->adv, subj, pred, "io"));
     });
   });
 }
@@ -347,13 +376,12 @@ std::optional<bool> there_is(Grammar& g, Toks t, Out<sent> k) {
   });
   if (!be) return std::nullopt;
   return committed(k, [&](auto accept) {
-    s_subjp(g, be->first, [&](Toks r1, const subjp& subj) {
-      return s_predp_there_is(g, be->second, r1, [&](Toks rest, const predp& pred) {
-        if (!tom(rest)) return false;
-        return accept(rest, sent{sent_s{kNoAdv, subj, pred,
-                                        senttype{senttype_s{make_senttype(rest)}}}});
-      });
-    });
+    s_there_is_clause(
+        g, be->second, false, be->first, [&](Toks rest, const subjp& subj, const predp& pred) {
+          if (!tom(rest)) return false;
+          return accept(
+              rest, sent{sent_s{kNoAdv, subj, pred, senttype{senttype_s{make_senttype(rest)}}}});
+        });
   });
 }
 

@@ -107,26 +107,28 @@ namespace {
 using NounTest = std::optional<words1> (*)(const Parse&, const onetok&);
 using AttrRule = bool (*)(Parse&, Toks, Out<relcl>);
 
-// The tokens before `r` in `t` are proper names only ("London" of "London
-// yesterday", read as a determiner in one way or another).
-bool names_only(Toks t, Toks r) {
+// The tokens before `r` in `t` are proper names or nouns only ("London" of
+// "London yesterday", "city" of "city yesterday", read as a determiner in
+// one way or another).
+bool names_only(const Parse& p, Toks t, Toks r) {
   const std::size_t n = t.size() - r.size();
   if (n == 0) return false;
   for (std::size_t i = 0; i < n; ++i)
-    if (!t[i].is<onetok_p>()) return false;
+    if (!t[i].is<onetok_p>() && !is_noun(p, t[i])) return false;
   return true;
 }
 
 // Determiners, the noun and its attribute, from `t` on. A word with a
 // meaning of time, place, direction or manner is never the noun of a proper
-// name taken for its determiner ("to London yesterday" is no phrase): it is
+// name or a noun taken for its determiner ("to London yesterday", "to the
+// city yesterday" hold no such phrase): it is
 // a modifier of its own, and where no modifier can stand there the sentence
 // does not read, rather than read wrongly.
 bool noun_with_parts(Parse& p, Toks t, NounTest noun_test, AttrRule attr,
                      FnRef<bool(Toks, nounp1_n&&)> k) {
   return s_determ(p, t, [&](Toks r, determ&& d) {
     if (r.empty()) return false;
-    if (names_only(t, r) && is_modifier_word(p, r.front())) return false;
+    if (names_only(p, t, r) && is_modifier_word(p, r.front())) return false;
     auto noun = noun_test(p, r.front());
     if (!noun) return false;
     return attr(p, r.subspan(1), [&](Toks rest, relcl&& a) {

@@ -50,6 +50,13 @@ bool s_there_is(Parse& p, Toks t, Out<words1> k);
 // p(vp(ml(0, ll("", vp(Be, n, Manner, IndirObj, Mods), n)))), the three
 // parts combined by backtracking.
 bool s_predp_there_is(Parse& p, const words1& be, Toks t, Out<predp> k);
+// The subject and predicate after "there is": first the readings whose
+// subject keeps no prepositional phrase, so that "on the table" of "there
+// are 5 books on the table" is the predicate's as in "5 books are on the
+// table"; then the others. With `needs_subject` an empty subject is no
+// reading.
+bool s_there_is_clause(Parse& p, const words1& be, bool needs_subject, Toks t,
+                       FnRef<bool(Toks, const subjp&, const predp&)> k);
 // The rest of a question whose verb stood before the subject.
 bool s_predp_wa_pred(Parse& p, int modal, int wh, const words1& verb, Toks t, Out<predp> k);
 // The expression parsers (SentenceRules), passed through; s_logexp gives le(E).

@@ -53,6 +53,21 @@ bool with_do_form(const Grammar& g, const verb_phrase& vp, int form_no,
 // A first word token and the tokens after it.
 const std::string* first_word(Toks t) { return word_at(t); }
 
+// While it lives the verb after the subject is a base form by the grammar.
+class BaseFormExpected {
+ public:
+  explicit BaseFormExpected(Parse& p) : p_(p), was_(p.base_form_expected) {
+    p_.base_form_expected = true;
+  }
+  ~BaseFormExpected() { p_.base_form_expected = was_; }
+  BaseFormExpected(const BaseFormExpected&) = delete;
+  BaseFormExpected& operator=(const BaseFormExpected&) = delete;
+
+ private:
+  Parse& p_;
+  bool was_;
+};
+
 }  // namespace
 
 bool s_gen_q2(Grammar& g, int form_no, const predp& pred, FnRef<bool(const predp&)> k) {
@@ -84,15 +99,18 @@ bool s_gen_q(Grammar& g, int wh, Toks t, Out<sent> k) {
   // 1. "do" questions: the statement with the tense of "do" on its verb.
   if (auto d = is_do(g, *w)) {
     std::optional<std::pair<Toks, sent>> got;
-    s_stat(g, after, [&](Toks rest, const sent& s) {
-      const auto* ss = s.get_if<sent_s>();
-      if (!ss) return false;
-      return s_gen_q2(g, d->form_no, *ss->pred, [&](const predp& pred) {
-        if (!tom(rest)) return false;
-        got.emplace(rest, question(*ss->adv, *ss->subj, pred));
-        return true;
+    {
+      BaseFormExpected base(g);
+      s_stat(g, after, [&](Toks rest, const sent& s) {
+        const auto* ss = s.get_if<sent_s>();
+        if (!ss) return false;
+        return s_gen_q2(g, d->form_no, *ss->pred, [&](const predp& pred) {
+          if (!tom(rest)) return false;
+          got.emplace(rest, question(*ss->adv, *ss->subj, pred));
+          return true;
+        });
       });
-    });
+    }
     if (got) return k(got->first, std::move(got->second));
   }
 
@@ -100,14 +118,12 @@ bool s_gen_q(Grammar& g, int wh, Toks t, Out<sent> k) {
   // 2. "there" questions.
   if (be && word_is(after, "there")) {
     std::optional<std::pair<Toks, sent>> got;
-    s_subjp(g, after.subspan(1), [&](Toks r1, const subjp& subj) {
-      if (subj.is<nil>()) return false;
-      return s_predp_there_is(g, words1{*be}, r1, [&](Toks rest, const predp& pred) {
-        if (!tom(rest)) return false;
-        got.emplace(rest, question(adv_m1{nil{}}, subj, pred));
-        return true;
-      });
-    });
+    s_there_is_clause(g, words1{*be}, true, after.subspan(1),
+                      [&](Toks rest, const subjp& subj, const predp& pred) {
+                        if (!tom(rest)) return false;
+                        got.emplace(rest, question(adv_m1{nil{}}, subj, pred));
+                        return true;
+                      });
     if (got) return k(got->first, std::move(got->second));
   }
 
@@ -159,6 +175,7 @@ bool s_gen_q(Grammar& g, int wh, Toks t, Out<sent> k) {
 
   // 6. "will" questions: the verb in its base form, marked future.
   if (*w == "will") {
+    BaseFormExpected base(g);
     return s_stat(g, after, [&](Toks rest, const sent& s) {
       const auto* ss = s.get_if<sent_s>();
       if (!ss || !tom(rest)) return false;
@@ -181,16 +198,19 @@ bool s_gen_q1(Grammar& g, Toks t, Out<sent> k) {
   auto d = is_do(g, *w);
   if (!d) return false;
   std::optional<std::pair<Toks, sent>> got;
-  s_stat1(g, t.subspan(1), [&](Toks rest, const sent& s) {
-    const auto* ss = s.get_if<sent_s>();
-    if (!ss) return false;
-    const verb_phrase* vp = one_verb_phrase(*ss->pred);
-    if (!vp || is_have_be(g, *vp->verb)) return false;
-    return with_do_form(g, *vp, d->form_no, [&](const verb_phrase& out) {
-      got.emplace(rest, question(*ss->adv, *ss->subj, replace_item(*ss->pred, verbp1{out})));
-      return true;
+  {
+    BaseFormExpected base(g);
+    s_stat1(g, t.subspan(1), [&](Toks rest, const sent& s) {
+      const auto* ss = s.get_if<sent_s>();
+      if (!ss) return false;
+      const verb_phrase* vp = one_verb_phrase(*ss->pred);
+      if (!vp || is_have_be(g, *vp->verb)) return false;
+      return with_do_form(g, *vp, d->form_no, [&](const verb_phrase& out) {
+        got.emplace(rest, question(*ss->adv, *ss->subj, replace_item(*ss->pred, verbp1{out})));
+        return true;
+      });
     });
-  });
+  }
   return got && k(got->first, std::move(got->second));
 }
 

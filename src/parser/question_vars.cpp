@@ -65,10 +65,25 @@ std::optional<std::string> take_det_var1(std::string_view kind, const sent& s) {
   return std::nullopt;
 }
 
+std::optional<double> number_word(std::string_view word) {
+  static constexpr std::pair<std::string_view, int> kWords[] = {
+      {"zero", 0},     {"one", 1},      {"two", 2},        {"three", 3},     {"four", 4},
+      {"five", 5},     {"six", 6},      {"seven", 7},      {"eight", 8},     {"nine", 9},
+      {"ten", 10},     {"eleven", 11},  {"twelve", 12},    {"thirteen", 13}, {"fourteen", 14},
+      {"fifteen", 15}, {"sixteen", 16}, {"seventeen", 17}, {"eighteen", 18}, {"nineteen", 19},
+      {"twenty", 20},  {"thirty", 30},  {"forty", 40},     {"fifty", 50},    {"sixty", 60},
+      {"seventy", 70}, {"eighty", 80},  {"ninety", 90},    {"hundred", 100}, {"thousand", 1000},
+  };
+  for (const auto& [w, n] : kWords)
+    if (w == word) return static_cast<double>(n);
+  return std::nullopt;
+}
+
 std::optional<double> is_num(const words1& word) {
   if (const auto* r = word.get_if<words1_r>()) return r->value;
   if (const auto* i = word.get_if<words1_i>()) return static_cast<double>(i->value);
   if (word.is<words1_e>()) return 0.0;
+  if (const auto* w = word.get_if<words1_w>()) return number_word(w->form);
   return std::nullopt;
 }
 

@@ -30,5 +30,7 @@ std::optional<std::string> take_det_var1(std::string_view kind, const sent& s);
 
 // r(R) -> R, i(N) -> N, e(_) -> 0.0; nullopt for every other slot.
 std::optional<double> is_num(const words1& word);
+// The value of a number word ("three", "twenty"); nullopt for another word.
+std::optional<double> number_word(std::string_view word);
 
 }  // namespace kq::parser

@@ -71,6 +71,12 @@ bool s_pred(Parse& p, int inf, Toks t, Out<words1> k) {
   if (!w) return false;
   auto verb = is_verb(p, *w);
   if (!verb) return false;
+  // A base form does not agree with a third-person singular subject: the
+  // past of another verb written the same agrees ("saw" of see, "found" of
+  // find, "fell" of fall).
+  if (verb->form_no == 1 && p.verb_after_singular == &t.front()) {
+    if (auto past = verb_form(p, *w, 2)) verb = std::move(past);
+  }
   auto done = chk_tense(p, inf, verb->base, *verb, t.subspan(1));
   return done && k(done->rest, std::move(done->slot));
 }
@@ -93,6 +99,39 @@ bool s_predp_there_is(Parse& p, const words1& be, Toks t, Out<predp> k) {
       });
     });
   });
+}
+
+namespace {
+
+// A noun phrase of the subject ends in a prepositional phrase.
+bool subject_with_prep_phrase(const subjp& subj) {
+  const auto* s = subj.get_if<subjp_s>();
+  const auto* list = s ? s->np->get_if<nounp_n>() : nullptr;
+  if (!list) return false;
+  for (const llnounps* at = &*list->list->chain;
+       const auto* link = at->get_if<ll<nounp1, llnounps>>(); at = &*link->rest) {
+    const auto* n = link->item->get_if<nounp1_n>();
+    if (n && n->attr->is<relcl_p>()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool s_there_is_clause(Parse& p, const words1& be, bool needs_subject, Toks t,
+                       FnRef<bool(Toks, const subjp&, const predp&)> k) {
+  Enter e(p);
+  for (bool plain_subject : {true, false}) {
+    if (s_subjp(p, t, [&](Toks r1, const subjp& subj) {
+          if (needs_subject && subj.is<nil>()) return false;
+          if (plain_subject == subject_with_prep_phrase(subj)) return false;
+          return s_predp_there_is(
+              p, be, r1, [&](Toks rest, const predp& pred) { return k(rest, subj, pred); });
+        })) {
+      return true;
+    }
+  }
+  return false;
 }
 
 bool s_predp_wa_pred(Parse& p, int modal, int wh, const words1& verb, Toks t, Out<predp> k) {

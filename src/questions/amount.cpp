@@ -46,6 +46,33 @@ bool send_sentence(Context& ctx, const sent& s) {
   return text && detail::channel(ctx).write_stream(ctx, *text + "\n");
 }
 
+// The statement with the noun whose determiner is var in its singular form
+// ("1 dog", never "1 dogs"), and a present verb agreed with it when it is
+// the subject ("1 bird sings").
+sent one_of(Context& ctx, const sent& statement, std::string_view var) {
+  sent out = statement;
+  bool in_subject = false;
+  auto singular = [&](const nounp1& np) {
+    const auto* n = np.get_if<nounp1_n>();
+    if (!n || take_det_var2(*n->det) != var) return false;
+    const auto* w = n->noun->get_if<words1_w>();
+    if (w && w->cls.is<lexicon::part_n>() && w->form_no == 2) {
+      // The accessors hand out sub-terms of their argument, here our own copy.
+      const_cast<nounp1_n*>(n)->noun = words1{words1_w{w->base, w->base, w->cls, 1}};
+    }
+    return true;
+  };
+  in_subject = terms::get_subjnounp_(*out.as<sent_s>().subj, singular);
+  if (!in_subject) terms::get_nounp(out, singular);
+  if (!in_subject) return out;
+  const auto* p = out.as<sent_s>().pred->get_if<predp_p>();
+  const auto* vps = p ? p->vp->get_if<verbp_vp>() : nullptr;
+  const auto* link = vps ? vps->list->chain->get_if<ll<verbp1, llverbps>>() : nullptr;
+  const auto* vp = link ? link->item->get_if<verb_phrase>() : nullptr;
+  const auto* verb = vp ? vp->verb->get_if<words1_w>() : nullptr;
+  return verb && verb->form_no == 1 ? agree_pred(ctx, out) : out;
+}
+
 // The question's first sentence as a statement with var carrying x.
 bool statement_reply(Context& ctx, std::string_view mode, std::string_view var,
                      const sent& question, el reply_env) {
@@ -57,6 +84,7 @@ bool statement_reply(Context& ctx, std::string_view mode, std::string_view var,
   if (!x) return false;
   if (!add_amount_var(ctx, mode, var, x->value, reply_env)) return false;
   sent statement = sent_s{ss->adv, ss->subj, ss->pred, senttype{senttype_s{"n"}}};
+  if (x->value == 1.0) statement = one_of(ctx, statement, var);
   auto& eng = ctx.inference;
   auto stored = terms::sent_list(statement);
   if (!stored) return false;
@@ -84,8 +112,17 @@ std::optional<sent> label_asked(const sent& question, std::string_view var) {
   return copy;
 }
 
-// A stored noun phrase without a determiner counts 1 when its noun is
-// singular ("an apple" and "apple" are stored alike); plural adds nothing.
+// No determiners, or none that is a number ("big").
+bool no_number(const determ& det) {
+  if (det.is<determ_n>()) return true;
+  const auto* d = det.get_if<determ_d>();
+  if (!d) return false;
+  auto numbers = sep_num(*d->list);
+  return numbers && numbers->chain->is<nil>();
+}
+
+// A stored noun phrase without a number counts 1 when its noun is singular
+// ("an apple", "apple" and "a big apple"); plural adds nothing.
 void check_singular(Context& ctx, std::string_view kind, el env) {
   auto& eng = ctx.inference;
   auto& s = eng.store();
@@ -97,7 +134,7 @@ void check_singular(Context& ctx, std::string_view kind, el env) {
     auto det = terms::determ_list(np->elems[0]);
     const auto* noun = np->elems[1].get_if<terms::sterm_w>();
     bool singular = noun && noun->cls.is<lexicon::part_n>() && noun->form_no == 1;
-    if (det && det->is<determ_n>() && singular) add_amount(ctx, kind, 1.0);
+    if (det && singular && no_number(*det)) add_amount(ctx, kind, 1.0);
     return true;
   });
 }
@@ -115,7 +152,7 @@ bool calc_amount(Context& ctx, std::string_view mode, std::string_view kind, std
   // A question also reads the noun of each matched phrase.
   std::optional<sent> labelled = mode == "q" ? label_asked(question, var) : std::nullopt;
   proc_unif(ctx, labelled ? *labelled : question, env, [&](const sent&) {
-    check_num(ctx, kind, var, env);
+    check_num(ctx, kind, var, env, labelled.has_value());
     if (labelled) check_singular(ctx, kind, env);
     return false;
   });
@@ -128,7 +165,8 @@ bool calc_amount(Context& ctx, std::string_view mode, std::string_view kind, std
   return detail::channel(ctx).write_stream(ctx, "\n");
 }
 
-void check_num(Context& ctx, std::string_view kind, std::string_view var, el env) {
+void check_num(Context& ctx, std::string_view kind, std::string_view var, el env,
+               bool nouns_decide) {
   // Kind "num" counts the proof, once, whatever its bindings hold.
   if (kind == "num") {
     add_amount(ctx, kind, 0.0);
@@ -138,12 +176,14 @@ void check_num(Context& ctx, std::string_view kind, std::string_view var, el env
   auto& s = eng.store();
   detail::each_e_entry(s, env, [&](cell name, cell value) {
     if (!s.text_is(name, var)) return false;
-    if (auto stored = eng.unify_term1(value, env)) check_num2(ctx, kind, *stored, env);
+    if (auto stored = eng.unify_term1(value, env))
+      check_num2(ctx, kind, *stored, env, nouns_decide);
     return false;
   });
 }
 
-bool check_num2(Context& ctx, std::string_view kind, const terms::sterm& value, el env) {
+bool check_num2(Context& ctx, std::string_view kind, const terms::sterm& value, el env,
+                bool nouns_decide) {
   if (auto word = terms::word_list(value)) {
     if (auto n = is_num(*word)) {
       add_amount(ctx, kind, *n);
@@ -156,6 +196,9 @@ bool check_num2(Context& ctx, std::string_view kind, const terms::sterm& value, 
   if (!d) return false;
   auto numbers = sep_num(*d->list);
   if (!numbers) return false;
+  // Determiners without a number ("big dogs") in a question: the noun
+  // decides, as for a phrase without determiners (check_singular).
+  if (nouns_decide && numbers->chain->is<nil>()) return false;
   auto v = check_num1(ctx, env, *numbers);
   if (!v) return false;
   add_amount(ctx, kind, *v);
@@ -189,6 +232,8 @@ std::optional<double> calc_num(Context& ctx, const determs& numbers, el env, dou
       acc += static_cast<double>(i->value);
     } else if (const auto* r = w.get_if<words1_r>()) {
       acc += r->value;
+    } else if (const auto* word = w.get_if<words1_w>(); word && number_word(word->form)) {
+      acc += *number_word(word->form);
     } else if (const auto* e = w.get_if<words1_e>()) {
       auto t = eng.unify_term1(e->exp, env);
       if (!t) return std::nullopt;

@@ -96,9 +96,13 @@ bool calc_amount(Context& ctx, std::string_view mode, std::string_view kind, std
 // "sa", "doa", "ioa".
 bool q_amount(std::string_view code);
 // The numbers of one proof folded into `amount`; each proof counts once for
-// kind "num".
-void check_num(Context& ctx, std::string_view kind, std::string_view var, el env);
-bool check_num2(Context& ctx, std::string_view kind, const terms::sterm& value, el env);
+// kind "num". A determiner list without a number counts 1, unless
+// `nouns_decide` (a question, whose matched nouns are counted apart: a
+// singular one counts 1, a plural one nothing).
+void check_num(Context& ctx, std::string_view kind, std::string_view var, el env,
+               bool nouns_decide = false);
+bool check_num2(Context& ctx, std::string_view kind, const terms::sterm& value, el env,
+                bool nouns_decide = false);
 // The bare number elements of a determiner list; nullopt for an "or" list.
 std::optional<parser::determs> sep_num(const parser::determs& list);
 // 1.0 for no elements, else their sum.

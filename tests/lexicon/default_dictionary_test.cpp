@@ -147,6 +147,7 @@ TEST_F(DefaultDictionary, SentenceStartsThatMayBeMeantInLowerCase) {
       {"DoES Mary like Ann?", nullptr},
       {"John likes Mary.", nullptr},                   // no closed-class word
       {"Bill likes Mary.", nullptr},
+      {"I like Mary.", nullptr},                       // the pronoun is never lowered
       {"Cats sleep.", nullptr},
       {"does Mary like Ann?", nullptr},                // already in lower case
       {"\"The\" is a word.", nullptr},

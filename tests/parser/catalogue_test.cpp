@@ -61,12 +61,13 @@ TEST_F(SentenceTest, Statements) {
       {"quickly, he runs.",
        stmt("s(" + np(noun("he:1")) + ")", pred("runs=run:5"), "s(\"n\")",
             "a(a(quickly:1),\"unknown\")")},
+      // the place after "there is" is the verb's, as without "there"
       {"there is a book on the table!",
-       stmt("s(" + np("n(n,book:1,p(\"on\"," + np(noun("table:1")) + "))") + ")",
-            pred("is=be:5"), "s(\"e\")")},
+       stmt("s(" + np(noun("book:1")) + ")", pred("is=be:5", "n", "n", "n", on_table()),
+            "s(\"e\")")},
       {"there are books on the table.",
-       stmt("s(" + np("n(n,books=book:2,p(\"on\"," + np(noun("table:1")) + "))") + ")",
-            pred("are=be:7"), "s(\"n\")")},
+       stmt("s(" + np(noun("books=book:2")) + ")", pred("are=be:7", "n", "n", "n", on_table()),
+            "s(\"n\")")},
       {"read the book!", stmt("n", pred("read:1", kBook), "o")},
       // "do ... so that X": the purpose clause is the last modifier of "do"
       {"do it so that John runs.",
@@ -96,8 +97,8 @@ TEST_F(SentenceTest, YesNoQuestions) {
        stmt("s(" + kJohn + ")", pred("can:1", "d(" + np("vp(swim:0,n,n,n,n)") + ")"), "q(\"g\")")},
       {"will John come?", stmt("s(" + kJohn + ")", pred("come:10"), "q(\"g\")")},
       {"is there a book on the table?",
-       stmt("s(" + np("n(n,book:1,p(\"on\"," + np(noun("table:1")) + "))") + ")",
-            pred("is=be:5"), "q(\"g\")")},
+       stmt("s(" + np(noun("book:1")) + ")", pred("is=be:5", "n", "n", "n", on_table()),
+            "q(\"g\")")},
       // a "be" question without a passive reads "any" after the subject
       {"is John any student?",
        stmt("s(" + kJohn + ")", pred("is=be:5", "d(" + np(noun("student:1")) + ")"), "q(\"g\")")},
@@ -132,7 +133,6 @@ TEST_F(SentenceTest, SubjectAndPredicateQuestions) {
 }
 
 TEST_F(SentenceTest, ObjectAndModifierQuestions) {
-  const std::string to_mary_pp = "fp(\"Prepp1\",p(\"to\"," + np("f(\"Nounp1\")") + "))";
   check(*this, {
       {"what does John like?", stmt("s(" + kJohn + ")", pred("likes=like:5", "f(\"What\")"), "q(\"do\")")},
       {"what is it like?", stmt("s(" + np(noun("it:1")) + ")", pred("is=be:5", "f(\"What\")"), "q(\"do\")")},
@@ -144,10 +144,9 @@ TEST_F(SentenceTest, ObjectAndModifierQuestions) {
             "q(\"doa\")")},
       {"to whom did John give the book?", stmt("s(" + kJohn + ")", pred("gave=give:2", kBook), "q(\"io\")")},
       {"by whom was the book written?", stmt("f(\"Whom\")", pred("written=write:p2", kBook), "q(\"io\")")},
+      // a stranded preposition reads as the fronted one
       {"whom did John give the book to?",
-       stmt("s(" + kJohn + ")",
-            pred("gave=give:2", kBook, "n", "fi(\"Whom\",ml(0,ll(\"\"," + to_mary_pp + ",n)))"),
-            "q(\"io\")")},
+       stmt("s(" + kJohn + ")", pred("gave=give:2", kBook), "q(\"io\")")},
       {"to what city did John go?",
        stmt("s(" + kJohn + ")",
             pred("went=go:2", "n", "n",
@@ -409,6 +408,7 @@ TEST_F(SentenceTest, PassiveToStoredActiveFormAndBack) {
 TEST_F(SentenceTest, StoredFormsReadBackToAStableForm) {
   for (const char* text : {
            "whom did John give the book to?",
+           "to whom did John give the book?",
            "to what city did John go?",
            "when did John come yesterday?",
            "what does John do?",
@@ -428,7 +428,17 @@ TEST_F(SentenceTest, StoredFormsReadBackToAStableForm) {
     ASSERT_TRUE(again2) << text;
     EXPECT_EQ(facts::to_text(*again2), facts::to_text(*again)) << text;
   }
-  auto s = parse_sent("whom did John give the book to?");
+  // An asked indirect object held as a named phrase around a named noun
+  // phrase (the form combine builds).
+  auto s = parse_sent("to whom did John give the book?");
+  ASSERT_TRUE(s);
+  auto& list = *s->as<sent_s>().pred->as<predp_p>().vp->as<verbp_vp>().list;
+  auto& vp = list.chain->as<ll<verbp1, llverbps>>().item->as<verb_phrase>();
+  nounp nounp1_named{nounp_n{
+      nounps(0, llnounps{ll<nounp1, llnounps>("", nounp1{named{"Nounp1"}}, llnounps{nil{}})})}};
+  prepp1 asked{prepp1_fp{"Prepp1", prepp1{prepp1_p{"to", nounp1_named}}}};
+  vp.iobj = indirobj{
+      indirobj_fi{"Whom", prepp(0, llprepp{ll<prepp1, llprepp>("", asked, llprepp{nil{}})})}};
   auto again = terms::csent_list(*terms::csent_list(*terms::csent_list(*s)));
   EXPECT_THAT(facts::to_text(*again), ::testing::HasSubstr("v(\"@Nounp1\")"));
 }

@@ -208,7 +208,10 @@ TEST(QuestionVars, NamesAndNumbers) {
   EXPECT_EQ(is_num(read<words1>("i(3)")), 3.0);
   EXPECT_EQ(is_num(read<words1>("r(2.5)")), 2.5);
   EXPECT_EQ(is_num(read<words1>("e(i(7))")), 0.0);
-  EXPECT_FALSE(is_num(read<words1>("w(\"three\",\"three\",n([]),1)")));
+  // a number word counts its number
+  EXPECT_EQ(is_num(read<words1>("w(\"three\",\"three\",adj([]),1)")), 3.0);
+  EXPECT_EQ(is_num(read<words1>("w(\"twenty\",\"twenty\",n([]),1)")), 20.0);
+  EXPECT_FALSE(is_num(read<words1>("w(\"big\",\"big\",adj([]),1)")));
 }
 
 TEST(QuestionVars, AmountVariableFollowsThePassiveSwap) {

@@ -215,11 +215,11 @@ TEST_F(ModesTest, GoalsOfImperatives) {
     const char* goal;  // the goal's text
   };
   const std::vector<Case> cases = {
-      {"open the door.", "i open door."},
+      {"open the door.", "I open door."},
       {"do it so that the dog likes the cat.", "dog likes cat."},
       {"do it so that the dog likes the cat, so that the cat likes the dog.",
-       "i do it so that dog likes cat, so that cat likes dog."},
-      {"open the box in the room.", "i open box in room."},
+       "I do it so that dog likes cat, so that cat likes dog."},
+      {"open the box in the room.", "I open box in room."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);

@@ -67,7 +67,7 @@ TEST_F(AnswerTest, AgreePredPutsTheVerbInTheFormOfTheSubject) {
       {"the boy will go.", " boy goes."},
       {"Mary will go.", nullptr},  // a proper name: form 5 as well
       {"the boys will go.", " boys go."},
-      {"i will go.", " i go."},
+      {"i will go.", " I go."},
   };
   for (const auto& c : cases) {
     auto s = parse(c.statement);

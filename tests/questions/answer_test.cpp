@@ -110,7 +110,7 @@ TEST_F(AnswerTest, HowManyCountsASingularNounWithoutANumberOnce) {
   tell({"the boy has 3 apples.", "the boy has an apple.", "the boy has apples.",
         "the boy has a car."});
   EXPECT_EQ(ask("how many apples does the boy have?").file, " boy has 4 apples.\n");
-  EXPECT_EQ(ask("how many cars does the boy have?").file, " boy has 1 cars.\n");
+  EXPECT_EQ(ask("how many cars does the boy have?").file, " boy has 1 car.\n");
   EXPECT_EQ(ctx.answers.facts.all<amount>(), (std::deque<amount>{{1.0}}));
   // The subject asked about.
   tell({"2 men have a dog.", "a man has a dog.", "men have a dog."});
@@ -125,9 +125,11 @@ TEST_F(AnswerTest, HowManyReadsTheDeterminerOfEachProof) {
       {"the boy has 3 and 2 apples.", " boy has 5 apples.\n"},
       {"the boy has 3 or 4 apples.", "\n"},  // an "or" list adds nothing
       {"the boy has apples.", "\n"},         // no determiner
-      {"the boy has an apple.", " boy has 1 apples.\n"},  // singular without a number
-      {"the boy has the apple.", " boy has 1 apples.\n"},
-      {"the boy has 1 apple.", " boy has 1 apples.\n"},
+      {"the boy has an apple.", " boy has 1 apple.\n"},  // singular without a number
+      {"the boy has the apple.", " boy has 1 apple.\n"},
+      {"the boy has 1 apple.", " boy has 1 apple.\n"},  // one: never "1 apples"
+      {"the boy has red apples.", "\n"},  // a plural without a number adds nothing
+      {"the boy has a red apple.", " boy has 1 apple.\n"},
       {"the man has 3 apples.", "\n"},       // no proof
   };
   for (const auto& c : cases) {
