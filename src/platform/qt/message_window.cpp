@@ -23,8 +23,12 @@ MessageWindow::MessageWindow(QWidget* parent) : QPlainTextEdit(parent) {
 }
 
 void MessageWindow::resizeEvent(QResizeEvent* e) {
+  // The newest line stays in view when it was; lines scrolled back to stay.
+  QScrollBar* bar = verticalScrollBar();
+  const bool at_end = bar->value() == bar->maximum();
   QPlainTextEdit::resizeEvent(e);
   keep_to_bottom();
+  if (at_end) bar->setValue(bar->maximum());
 }
 
 void MessageWindow::keep_to_bottom() {

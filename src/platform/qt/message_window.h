@@ -3,7 +3,8 @@
 // Its lines stand at its bottom edge, the newest last: while they do not
 // fill the window, the room above them stays empty, so that the newest
 // answers show in the part of the window that the windows placed over it
-// leave uncovered (its lower left corner).
+// leave uncovered (its lower left corner). A resize keeps the newest line
+// in view when it was in view; lines scrolled back to stay where they are.
 
 #include <QPlainTextEdit>
 

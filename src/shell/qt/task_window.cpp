@@ -335,6 +335,10 @@ winhandle TaskWindow::create_message_window() {
   // Beneath every other window of the area: whatever raises it (a click,
   // an activation) sends it back down (eventFilter).
   message_sub_->installEventFilter(this);
+  // It follows the area's size, which also changes without the task window
+  // being resized (the bars are shown only at the next turn of the event
+  // loop after they are made).
+  mdi_->viewport()->installEventFilter(this);
   message_sub_->show();
   ui_.set_message_window(messages_);
   message_handle_ = ui_.register_window(message_sub_);
@@ -387,6 +391,8 @@ void TaskWindow::closeEvent(QCloseEvent* e) {
 }
 
 bool TaskWindow::eventFilter(QObject* o, QEvent* e) {
+  if (e->type() == QEvent::Resize && message_sub_ && o == mdi_->viewport())
+    message_sub_->setGeometry(mdi_->viewport()->rect());
   if (o == message_sub_ && e->type() == QEvent::ZOrderChange && !lowering_) {
     lowering_ = true;
     message_sub_->lower();

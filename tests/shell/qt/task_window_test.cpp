@@ -12,10 +12,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolBar>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "qt_test_app.h"
@@ -322,6 +324,60 @@ TEST_F(TaskWindowTest, MessageWindowStaysBeneathAndShowsTheAnswers) {
           << line.toStdString() << " under " << w->windowTitle().toStdString();
     }
   }
+}
+
+// The message window fills the document area whatever changed its size (the
+// bars shown after the start, maximise and restore, the user's resizing),
+// and its newest line stays in view, also when the lines fill the window.
+TEST_F(TaskWindowTest, NewestMessageShowsInTheWindowAsItStands) {
+  QMdiArea* area = task->mdi_area();
+  auto* messages = task->findChild<QMdiSubWindow*>("messages");
+  ASSERT_NE(messages, nullptr);
+  ui::MessageWindow* m = task->messages();
+  const auto maximise_and_restore = [&] {
+    task->maximise();
+    QApplication::processEvents();
+    task->restore();
+  };
+  const struct {
+    const char* after;
+    int lines;
+    std::function<void()> change;
+  } cases[] = {
+      {"the start", 3, [] {}},
+      {"maximise and restore", 3, maximise_and_restore},
+      {"the user making it smaller", 3, [&] { task->resize(700, 420); }},
+      {"the user making it larger", 3, [&] { task->resize(1100, 760); }},
+      {"a full window maximised and restored", 150, maximise_and_restore},
+      {"a full window made smaller", 3, [&] { task->resize(800, 360); }},
+      {"a full window made larger", 3, [&] { task->resize(1000, 700); }},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    QString newest;
+    for (int i = 0; i < c.lines; ++i) {
+      newest = QString("Import: %1 records stored.").arg(++n);
+      qt_ui->write("\n" + newest.toStdString());
+    }
+    QApplication::processEvents();
+    c.change();
+    QApplication::processEvents();
+    EXPECT_TRUE(messages->geometry() == area->viewport()->rect())
+        << c.after << ": the message window " << messages->height() << " high, the area "
+        << area->viewport()->height();
+    const QRect at = line_in_area(m, area, newest);
+    ASSERT_FALSE(at.isNull()) << c.after;
+    EXPECT_TRUE(area->viewport()->rect().contains(at))
+        << c.after << ": the line at y " << at.top() << ".." << at.bottom() << ", the area "
+        << area->viewport()->height() << " high";
+    EXPECT_TRUE(m->viewport()->rect().contains(m->cursorRect(m->document()->find(newest))))
+        << c.after;
+  }
+  // Lines scrolled back to stay where the user put them.
+  m->verticalScrollBar()->setValue(0);
+  task->resize(900, 500);
+  QApplication::processEvents();
+  EXPECT_EQ(m->verticalScrollBar()->value(), 0);
 }
 
 TEST_F(TaskWindowTest, MaximisedAndRestoredTheWindowHasItsRectangleBack) {
