@@ -122,7 +122,7 @@ void run_vm(Context& ctx) {
 void proc_err_vm(Context& ctx, int code) {
   dialogue::bee_beep(ctx);
   ctx.dialogue.vm.add(stop_vm_flag{});
-  ctx.ui->error(dialogue::get_errmsg(ctx, code));
+  ctx.ui->error(dialogue::get_errmsg(ctx, code), ui::kProgramName);
   dialogue::close_ansfil(ctx);
 }
 

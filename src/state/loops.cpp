@@ -20,6 +20,11 @@ bool repeat1(const main_facts& m, std::int32_t n, FnRef<bool()> body) {
 
 bool chk_interr_flag(const screencfg_facts& cfg) { return cfg.has<interr_flag>(); }
 
+void let_events_run(ui::Ui& ui, const screencfg_facts& cfg) {
+  if (chk_interr_flag(cfg)) ui.process_events();
+  else ui.process_break_events();
+}
+
 bool trap_error(FnRef<bool()> step) {
   try {
     return step();

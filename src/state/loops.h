@@ -54,6 +54,10 @@ bool repeat1(const main_facts& m, std::int32_t n, FnRef<bool()> body);
 
 // True when the Interrupts switch (`interr_flag`) is on.
 bool chk_interr_flag(const screencfg_facts& cfg);
+// Between two steps of a running program: every pending event with the
+// Interrupts switch on, only the Break buttons' and key's with it off, so
+// that Break always reaches the program.
+void let_events_run(ui::Ui& ui, const screencfg_facts& cfg);
 
 // The do-nothing error handler; trap_error runs `step` with it: a run-time
 // error inside `step` is dropped and counts as success.

@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiSubWindow>
@@ -184,12 +185,14 @@ std::string QtUi::message_text() const {
 void QtUi::note(std::string_view text, std::string_view title) {
   QMessageBox box(QMessageBox::Information, from_cp1251(title.empty() ? "Note" : title),
                   from_cp1251(text), QMessageBox::Ok, parent());
+  fit_caption(box);
   box.exec();
 }
 
 void QtUi::error(std::string_view text, std::string_view title) {
   QMessageBox box(QMessageBox::Critical, from_cp1251(title.empty() ? "Error" : title),
                   from_cp1251(text), QMessageBox::Ok, parent());
+  fit_caption(box);
   box.exec();
 }
 
@@ -345,6 +348,82 @@ std::string QtUi::file_save(std::string_view title, std::string_view mask,
 void QtUi::process_events() {
   flush_messages();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+// The filter of process_break_events: true drops an event (or keeps it back:
+// a timer ticks again, a socket stays ready).
+class QtUi::BreakOnly final : public QObject {
+ public:
+  explicit BreakOnly(QtUi& ui) : ui_(ui) {}
+  bool eventFilter(QObject* o, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::KeyPress:
+      case QEvent::ShortcutOverride:
+        if (is_break_key(*static_cast<QKeyEvent*>(e))) {
+          ui_.request_break();
+          return true;
+        }
+        return !ui_.on_break_button(o);
+      case QEvent::Shortcut:
+      case QEvent::Close:
+      case QEvent::DragEnter:
+      case QEvent::DragMove:
+      case QEvent::Drop:
+        return true;
+      case QEvent::Timer:
+        return ui_.is_program_timer(o);
+      case QEvent::SockAct:
+        return ui_.is_watched_fd(o);
+      default:
+        return e->isInputEvent() && !ui_.on_break_button(o);
+    }
+  }
+
+ private:
+  QtUi& ui_;
+};
+
+bool QtUi::is_break_key(const QKeyEvent& e) {
+  constexpr quint32 kXBreak = 0xff6b, kXPause = 0xff13;  // X key symbols
+  return e.key() == Qt::Key_Pause || e.nativeVirtualKey() == kXBreak ||
+         e.nativeVirtualKey() == kXPause;
+}
+
+void QtUi::add_break_button(QWidget* b) {
+  std::erase_if(break_buttons_, [](const QPointer<QWidget>& p) { return p.isNull(); });
+  break_buttons_.emplace_back(b);
+}
+
+bool QtUi::on_break_button(const QObject* o) const {
+  for (const QPointer<QWidget>& b : break_buttons_)
+    for (const QObject* p = o; p; p = p->parent())
+      if (p == b.data()) return true;
+  return false;
+}
+
+bool QtUi::is_program_timer(const QObject* o) const {
+  for (const auto& [id, t] : timers_)
+    if (t == o) return true;
+  return false;
+}
+
+bool QtUi::is_watched_fd(const QObject* o) const {
+  for (const auto& [fd, w] : fds_)
+    if (w.read == o || w.write == o) return true;
+  return false;
+}
+
+void QtUi::process_break_events() {
+  const std::int64_t now = monotonic_ms();
+  if (in_break_pump_ || now - last_break_pump_ < kBreakPumpMs) return;
+  last_break_pump_ = now;
+  in_break_pump_ = true;
+  flush_messages();
+  BreakOnly filter(*this);
+  QCoreApplication::instance()->installEventFilter(&filter);
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  QCoreApplication::instance()->removeEventFilter(&filter);
+  in_break_pump_ = false;
 }
 
 void QtUi::watch_fd(int fd, unsigned events, FdHandler on_ready) {

@@ -12,7 +12,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "platform/net/layer.h"
 #include "platform/qt/cp1251.h"
@@ -215,6 +219,62 @@ TEST_F(QtUiTest, TimersTickInsideWaitsAndStop) {
   EXPECT_EQ(ticks, 3);  // stopped inside its own tick
   EXPECT_FALSE(ui_.stop_timer(id));
   EXPECT_FALSE(ui_.stop_timer(999));
+}
+
+// What a running program lets through while the Interrupts setting is off:
+// a click on a Break button and the Break key anywhere reach it; typing,
+// other buttons and the program's timer ticks do not; the next full pump
+// handles the timers again.
+TEST_F(QtUiTest, TheBreakPumpLetsOnlyBreakThrough) {
+  QWidget bar;
+  auto* brk = new QPushButton("Break", &bar);
+  auto* go = new QPushButton("GO", &bar);
+  auto* edit = new QLineEdit(&bar);
+  brk->setGeometry(0, 0, 80, 30);
+  go->setGeometry(90, 0, 80, 30);
+  edit->setGeometry(0, 40, 170, 30);
+  bar.show();
+  ui_.add_break_button(brk);
+  int breaks = 0, gos = 0, ticks = 0;
+  QObject::connect(brk, &QPushButton::clicked, [&] {
+    ++breaks;
+    ui_.request_break();
+  });
+  QObject::connect(go, &QPushButton::clicked, [&] { ++gos; });
+  ui_.start_timer(0, [&](std::int32_t) { ++ticks; });
+  auto click = [](QWidget* w) {
+    const QPointF at(w->width() / 2.0, w->height() / 2.0);
+    for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+      QCoreApplication::postEvent(w, new QMouseEvent(t, at, w->mapToGlobal(at), Qt::LeftButton,
+                                                     t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                                     Qt::NoModifier));
+  };
+  auto type = [](QWidget* w, Qt::Key k, const QString& text) {
+    for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease})
+      QCoreApplication::postEvent(w, new QKeyEvent(t, k, Qt::NoModifier, text));
+  };
+  auto next_break_pump = [&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(QtUi::kBreakPumpMs + 5));
+    ui_.process_break_events();
+  };
+  edit->setFocus();
+  type(edit, Qt::Key_X, "x");
+  click(go);
+  click(brk);
+  next_break_pump();
+  EXPECT_EQ(breaks, 1);
+  EXPECT_TRUE(ui_.break_requested());
+  EXPECT_EQ(gos, 0);
+  EXPECT_EQ(edit->text(), "");
+  EXPECT_EQ(ticks, 0);
+  ui_.clear_break();
+  type(edit, Qt::Key_Pause, "");
+  next_break_pump();
+  EXPECT_TRUE(ui_.break_requested());
+  EXPECT_EQ(edit->text(), "");
+  ui_.clear_break();
+  ui_.process_events();
+  EXPECT_GT(ticks, 0);
 }
 
 TEST_F(QtUiTest, AZeroWaitStillHandlesPendingEvents) {
