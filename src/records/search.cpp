@@ -92,6 +92,29 @@ bool search_start(Context& ctx, tmpl& t) {
 
 bool ended(const Context& ctx) { return ctx.state.main.first<state::end_flag>().has_value(); }
 
+// A line of its own in the message window.
+void say(Context& ctx, const std::string& text) {
+  if (!ctx.ui) return;
+  const std::string shown = ctx.ui->message_text();
+  ctx.ui->message_append((shown.empty() || shown.back() == '\n' ? "" : "\n") + text + "\n");
+}
+
+// A Browse search that found nothing, or could not start on an empty
+// database: the task window gets its rectangle back and the Template
+// dialog opens again with the same template, the message saying why.
+void search_again(Context& ctx, ui::winhandle parent, const std::string& why) {
+  close_db(ctx);
+  auto& cur = ctx.state.currec;
+  cur.remove_all<state::obj>();
+  cur.remove_all<state::value>();
+  cur.remove_all<state::type>();
+  cur.remove_all<state::mark>();
+  restore_templ(ctx);
+  say(ctx, why);
+  if (ctx.records.host) ctx.records.host->set_maximised(parent, false);
+  if (ctx.records.windows) ctx.records.windows->dlg_template_Create(parent);
+}
+
 // The export loop: every match in chain order into `out`.
 bool export_se(Context& ctx, ui::winhandle parent, const tmpl& t, std::string& out) {
   auto& m = ctx.state.main;
@@ -120,7 +143,7 @@ bool proc_templ(Context& ctx, ui::winhandle parent, Key key) {
       templ_se(ctx, parent, t);
       return true;
     }
-    close_db(ctx);
+    search_again(ctx, parent, "The record database " + db_file(ctx.state) + " holds no record.");
     return true;
   }
   if (state::chk_mode(ctx.state, "mark")) {
@@ -181,15 +204,7 @@ bool templ_se(Context& ctx, ui::winhandle parent, const tmpl& t) {
     if (ctx.records.windows) ctx.records.windows->dlg_browse_Create(parent);
     return true;
   }
-  // Nothing matched: the Template dialog again with the same template.
-  close_db(ctx);
-  auto& cur = ctx.state.currec;
-  cur.remove_all<state::obj>();
-  cur.remove_all<state::value>();
-  cur.remove_all<state::type>();
-  cur.remove_all<state::mark>();
-  restore_templ(ctx);
-  if (ctx.records.windows) ctx.records.windows->dlg_template_Create(parent);
+  search_again(ctx, parent, "No record matches the template.");
   return false;
 }
 
