@@ -92,13 +92,6 @@ bool search_start(Context& ctx, tmpl& t) {
 
 bool ended(const Context& ctx) { return ctx.state.main.first<state::end_flag>().has_value(); }
 
-// A line of its own in the message window.
-void say(Context& ctx, const std::string& text) {
-  if (!ctx.ui) return;
-  const std::string shown = ctx.ui->message_text();
-  ctx.ui->message_append((shown.empty() || shown.back() == '\n' ? "" : "\n") + text + "\n");
-}
-
 // A Browse search that found nothing, or could not start on an empty
 // database: the task window gets its rectangle back and the Template
 // dialog opens again with the same template, the message saying why.
@@ -110,7 +103,7 @@ void search_again(Context& ctx, ui::winhandle parent, const std::string& why) {
   cur.remove_all<state::type>();
   cur.remove_all<state::mark>();
   restore_templ(ctx);
-  say(ctx, why);
+  if (ctx.ui) state::message_line(*ctx.ui, why);
   if (ctx.records.host) ctx.records.host->set_maximised(parent, false);
   if (ctx.records.windows) ctx.records.windows->dlg_template_Create(parent);
 }

@@ -56,6 +56,14 @@ double get_counter(const main_facts& m) {
   return c ? c->value : 0.0;
 }
 
+void message_line(ui::Ui& ui, std::string_view text) {
+  const std::string shown = ui.message_text();
+  std::string line = shown.empty() || shown.back() == '\n' ? "" : "\n";
+  line.append(text);
+  line += '\n';
+  ui.message_append(line);
+}
+
 void out_mess(ui::Ui& ui, std::string_view text) { ui.note(text, "Note"); }
 
 void out_mess(ui::Ui& ui, int kind, std::string_view text) {

@@ -74,6 +74,10 @@ bool upd_counter(main_facts& m, double delta);
 // The counter's value, 0.0 when there is none.
 double get_counter(const main_facts& m);
 
+// `text` on a line of its own at the end of the message window: after a
+// line break when the window's last line is not ended, and ended itself.
+void message_line(ui::Ui& ui, std::string_view text);
+
 // A note box titled "Note"; kind 1 beeps first.
 void out_mess(ui::Ui& ui, std::string_view text);
 void out_mess(ui::Ui& ui, int kind, std::string_view text);
