@@ -13,6 +13,7 @@
 #include <QFontMetrics>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QWindow>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiSubWindow>
@@ -395,9 +396,14 @@ void QtUi::add_break_button(QWidget* b) {
 }
 
 bool QtUi::on_break_button(const QObject* o) const {
-  for (const QPointer<QWidget>& b : break_buttons_)
+  for (const QPointer<QWidget>& b : break_buttons_) {
+    if (!b) continue;
+    // The window system's input reaches the top-level window first, which
+    // hands it to the widget under the mouse or with the focus.
+    if (o == b->window()->windowHandle()) return true;
     for (const QObject* p = o; p; p = p->parent())
       if (p == b.data()) return true;
+  }
   return false;
 }
 

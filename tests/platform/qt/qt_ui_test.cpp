@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -242,21 +243,34 @@ TEST_F(QtUiTest, TheBreakPumpLetsOnlyBreakThrough) {
   });
   QObject::connect(go, &QPushButton::clicked, [&] { ++gos; });
   ui_.start_timer(0, [&](std::int32_t) { ++ticks; });
-  auto click = [](QWidget* w) {
-    const QPointF at(w->width() / 2.0, w->height() / 2.0);
-    for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
-      QCoreApplication::postEvent(w, new QMouseEvent(t, at, w->mapToGlobal(at), Qt::LeftButton,
-                                                     t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                                                     Qt::NoModifier));
+  // A click and keys as the window system delivers them (to the window),
+  // from inside the next pump.
+  auto later = [](std::function<void()> f) {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(f), Qt::QueuedConnection);
   };
-  auto type = [](QWidget* w, Qt::Key k, const QString& text) {
-    for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease})
-      QCoreApplication::postEvent(w, new QKeyEvent(t, k, Qt::NoModifier, text));
+  auto click = [&](QWidget* w) {
+    later([w] {
+      const QPointF at = w->mapTo(w->window(), QPointF(w->width() / 2.0, w->height() / 2.0));
+      const QPointF global = w->window()->mapToGlobal(at);
+      QWindow* win = w->window()->windowHandle();
+      qt_handleMouseEvent(win, at, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress,
+                          Qt::NoModifier, 0);
+      qt_handleMouseEvent(win, at, global, Qt::NoButton, Qt::LeftButton,
+                          QEvent::MouseButtonRelease, Qt::NoModifier, 0);
+    });
+  };
+  auto type = [&](QWidget* w, Qt::Key k, const QString& text) {
+    later([w, k, text] {
+      QWindow* win = w->window()->windowHandle();
+      qt_handleKeyEvent(win, QEvent::KeyPress, k, Qt::NoModifier, text);
+      qt_handleKeyEvent(win, QEvent::KeyRelease, k, Qt::NoModifier, text);
+    });
   };
   auto next_break_pump = [&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(QtUi::kBreakPumpMs + 5));
     ui_.process_break_events();
   };
+  bar.activateWindow();
   edit->setFocus();
   type(edit, Qt::Key_X, "x");
   click(go);
