@@ -136,7 +136,7 @@ bool proc_templ(Context& ctx, ui::winhandle parent, Key key) {
       templ_se(ctx, parent, t);
       return true;
     }
-    search_again(ctx, parent, "The record database " + db_file(ctx.state) + " holds no record.");
+    search_again(ctx, parent, "No record in the record database " + db_file(ctx.state) + ".");
     return true;
   }
   if (state::chk_mode(ctx.state, "mark")) {

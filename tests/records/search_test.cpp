@@ -92,7 +92,7 @@ TEST_F(Search, BrowseSearchWithoutMatchOrRecordsReopensTheTemplateAndSaysWhy) {
   EXPECT_FALSE(db.is_open(db_selector::bib));
   EXPECT_EQ(dialogs.browses, 0);
   EXPECT_EQ(dialogs.templates, 2);
-  EXPECT_EQ(ui.message_text(), "The record database " + db_file(ctx.state) + " holds no record.\n");
+  EXPECT_EQ(ui.message_text(), "No record in the record database " + db_file(ctx.state) + ".\n");
 }
 
 TEST_F(Search, MarkModeMarksEachUnmarkedMatchOnceInChainOrder) {

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QGridLayout>
+#include <QSpacerItem>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QWindow>
@@ -90,12 +92,30 @@ QString box_title(std::string_view title) {
   return title.empty() ? QStringLiteral("WinKQ") : from_cp1251(title);
 }
 
-void fit_caption(QWidget& w) {
+namespace {
+
+int caption_width(const QWidget& w) {
   QFont f = QApplication::font();
   f.setBold(true);
   // Room for the window's icon, its three title-bar buttons and margins.
   constexpr int kTitleBarRoom = 130;
-  const int need = QFontMetrics(f).horizontalAdvance(w.windowTitle()) + kTitleBarRoom;
+  return QFontMetrics(f).horizontalAdvance(w.windowTitle()) + kTitleBarRoom;
+}
+
+// A message box sizes itself from its layout when shown: a row as wide as
+// the caption needs keeps the caption whole.
+void fit_caption(QMessageBox& box) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (!grid) return;
+  grid->addItem(new QSpacerItem(caption_width(box), 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+                grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+}  // namespace
+
+void fit_caption(QWidget& w) {
+  if (auto* box = qobject_cast<QMessageBox*>(&w)) return fit_caption(*box);
+  const int need = caption_width(w);
   if (w.minimumWidth() < need) w.setMinimumWidth(need);
 }
 
@@ -208,6 +228,7 @@ int QtUi::ask(std::string_view title, std::string_view text,
   }
   box.setDefaultButton(pushed.front());
   box.setEscapeButton(pushed.back());
+  fit_caption(box);
   box.exec();
   auto it = std::find(pushed.begin(), pushed.end(), box.clickedButton());
   // Closed without a button: the last one.

@@ -62,7 +62,7 @@ class Documents {
 QString box_title(std::string_view title);
 // Makes `w` at least as wide as its caption needs under a window manager's
 // title bar (the text in a bold title font, an icon and three buttons), so
-// that the caption is not cut.
+// that the caption is not cut. Note, error and question boxes are fitted.
 void fit_caption(QWidget& w);
 
 class QtUi final : public Ui {

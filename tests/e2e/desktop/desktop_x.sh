@@ -182,7 +182,7 @@ wait_for   ^Template$
 keys       Return                 OK with an empty template
 wait_for   ^Template$             a new Template dialog
 shot       empty_search
-sees       empty_search fixed holds no record.
+sees       empty_search fixed No record in the record database
 same_as    task                   the task window as it was
 keys       Escape
 gone       ^Template$

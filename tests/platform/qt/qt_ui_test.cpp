@@ -102,12 +102,22 @@ TEST_F(QtUiTest, NoteAndErrorBoxes) {
   ui_.note(" Can't read source file.", "");
   EXPECT_EQ(title, "Note");
   EXPECT_EQ(icon, QMessageBox::Information);
+  // The box of a break is as wide as its caption needs: the window
+  // manager shows "WinKQ", not "...".
+  int width = 0, need = 0;
   on_next_modal([&](QWidget* w) {
     icon = qobject_cast<QMessageBox*>(w)->icon();
+    title = w->windowTitle();
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    width = w->width();
+    need = QFontMetrics(bold).horizontalAdvance(title) + 130;
     QTest::keyClick(w, Qt::Key_Escape);
   });
-  ui_.error(" Break.");
+  ui_.error(" Break.", "WinKQ");
   EXPECT_EQ(icon, QMessageBox::Critical);
+  EXPECT_EQ(title, "WinKQ");
+  EXPECT_GE(width, need);
 }
 
 TEST_F(QtUiTest, ChooseTakesThePreselectedOrPickedItem) {
