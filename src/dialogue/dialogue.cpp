@@ -19,6 +19,7 @@
 #include "platform/termdb/engine.h"
 #include "platform/text/run_error.h"
 #include "platform/ui/ui.h"
+#include "state/loops.h"
 #include "state/state.h"
 
 namespace kq::dialogue {
@@ -208,7 +209,7 @@ class SentenceCells {
 // `run2`: one sentence. False when the loop is to end at once.
 bool handle(Context& ctx, std::string_view sentence, bool open_quote) {
   auto& f = ctx.dialogue.facts;
-  if (ctx.state.screencfg.has<state::interr_flag>()) ctx.ui->process_events();
+  state::let_events_run(*ctx.ui, ctx.state.screencfg);
 
   if (after_leading_blanks(sentence).substr(0, 1) == "%") {
     shift_pos(f, sentence.size());
@@ -468,7 +469,7 @@ void show_error(Context& ctx, int code) {
     peer_error(ctx, code);
     return;
   }
-  ctx.ui->error(get_errmsg(ctx, code));
+  ctx.ui->error(get_errmsg(ctx, code), ui::kProgramName);
 }
 
 void peer_error(Context& ctx, int code) {

@@ -86,7 +86,7 @@ std::optional<parser::sent> goal_sentence(Context& ctx, std::string_view name, t
 
 bool trace_call(Context& ctx, std::string_view name, terml args, bool want, OutFn each) {
   const TailTarget* tail = std::exchange(ctx.prover.tail_next, nullptr);
-  if (ctx.ui && state::chk_interr_flag(ctx.state.screencfg)) ctx.ui->process_events();
+  if (ctx.ui) state::let_events_run(*ctx.ui, ctx.state.screencfg);
   if (!services(ctx).trace_flag()) return call(ctx, name, args, want, each, tail);
   return traced_call(ctx, name, args, want, each);
 }

@@ -169,7 +169,7 @@ bool run_goal(Context& ctx, const sterm& body, el env, BodyFn each);
 // ---- goals ----------------------------------------------------------------
 
 // `trace_call`: the goal entry. Lets pending events run while Interrupts is
-// on, then `call`, or the traced dispatch while `trace_flag` holds. Each
+// on (only Break's while it is off), then `call`, or the traced dispatch while `trace_flag` holds. Each
 // solution gives the goal's arguments in stored form.
 bool trace_call(Context& ctx, std::string_view name, terml args, OutFn each);
 // `call`: commands, built-in functions, logical expressions, and inference

@@ -48,10 +48,10 @@ terms::kbentry fact_entry(const terms::sterm& head);
 std::optional<btree_sel> chapt_w(const Context& ctx, const std::string& tree);
 
 // Before a jump of a program (a call, a return, a cycle sent back or to its
-// end): with the Interrupts setting on, a Break pressed ends the run as it
-// ends an inference, with RunError 0 (" Break."). A program that jumps for
-// ever without asking the prover (a subroutine calling itself, a cycle
-// without a condition) ends so.
+// end): a Break pressed ends the run as it ends an inference, with RunError
+// 0 (" Break."), whatever the Interrupts setting (off, only Break's events
+// are let through here). A program that jumps for ever without asking the
+// prover (a subroutine calling itself, a cycle without a condition) ends so.
 void check_break(Context& ctx);
 
 // The real value of proc_var(Scope, Name, r(R)), the first such.

@@ -57,7 +57,7 @@ void run(Context& ctx, const std::string& chain, bool consc) {
     // memory whatever the chain's length.
     inference::Attempt step_terms(ctx.inference.store());
     try {
-      if (state::chk_interr_flag(ctx.state.screencfg)) ctx.ui->process_events();
+      state::let_events_run(*ctx.ui, ctx.state.screencfg);
       const auto* s = e.get_if<terms::kbentry_s>();
       if (!s) continue;
       bee_beep(ctx);
@@ -141,8 +141,10 @@ void enter_nesting() {
 void leave_nesting() { --nesting; }
 
 void check_break(Context& ctx) {
-  if (ctx.ui && state::chk_interr_flag(ctx.state.screencfg) && ctx.ui->break_requested())
-    throw RunError(0);
+  if (!ctx.ui) return;
+  // With Interrupts on, events ran before the step; off, only Break's run.
+  if (!state::chk_interr_flag(ctx.state.screencfg)) ctx.ui->process_break_events();
+  if (ctx.ui->break_requested()) throw RunError(0);
 }
 
 }  // namespace detail

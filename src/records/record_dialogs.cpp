@@ -4,6 +4,7 @@
 
 #include "context/context.h"
 #include "platform/facts/fact_table.h"
+#include "platform/text/run_error.h"
 #include "records/current.h"
 #include "records/descr.h"
 #include "records/doubles.h"
@@ -282,9 +283,20 @@ void TemplateDialog::handle(Event e) {
         TemplateDialog& d;
         ~Closer() { d.finish(); }
       } closer{*this};
-      dlg_template_update(ctx_, screen_);
-      screen_.destroy_txt();
-      proc_templ(ctx_, parent_, Key::f(3));
+      try {
+        dlg_template_update(ctx_, screen_);
+        screen_.destroy_txt();
+        proc_templ(ctx_, parent_, Key::f(3));
+      } catch (...) {
+        // No record dialog is left: the task window gets its rectangle
+        // back and the database this dialog opened closes.
+        restore_parent(ctx_, parent_);
+        try {
+          close_db(ctx_);
+        } catch (const RunError&) {
+        }
+        throw;
+      }
       return;
     }
     case cancel:

@@ -25,6 +25,8 @@
 // Errors: the engine's and the fact reader's RunError pass to the caller
 // with the dialog as it was at that step; the Break answer of the duplicate
 // check (Abandon) is caught by Add and OK: nothing stored, the dialog stays.
+// An error in the Template dialog's OK closes it all the same, with the
+// database closed and the parent given its normal rectangle back.
 
 #include <optional>
 

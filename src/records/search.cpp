@@ -92,6 +92,22 @@ bool search_start(Context& ctx, tmpl& t) {
 
 bool ended(const Context& ctx) { return ctx.state.main.first<state::end_flag>().has_value(); }
 
+// A Browse search that found nothing, or could not start on an empty
+// database: the task window gets its rectangle back and the Template
+// dialog opens again with the same template, the message saying why.
+void search_again(Context& ctx, ui::winhandle parent, const std::string& why) {
+  close_db(ctx);
+  auto& cur = ctx.state.currec;
+  cur.remove_all<state::obj>();
+  cur.remove_all<state::value>();
+  cur.remove_all<state::type>();
+  cur.remove_all<state::mark>();
+  restore_templ(ctx);
+  if (ctx.ui) state::message_line(*ctx.ui, why);
+  if (ctx.records.host) ctx.records.host->set_maximised(parent, false);
+  if (ctx.records.windows) ctx.records.windows->dlg_template_Create(parent);
+}
+
 // The export loop: every match in chain order into `out`.
 bool export_se(Context& ctx, ui::winhandle parent, const tmpl& t, std::string& out) {
   auto& m = ctx.state.main;
@@ -120,7 +136,7 @@ bool proc_templ(Context& ctx, ui::winhandle parent, Key key) {
       templ_se(ctx, parent, t);
       return true;
     }
-    close_db(ctx);
+    search_again(ctx, parent, "No record in the record database " + db_file(ctx.state) + ".");
     return true;
   }
   if (state::chk_mode(ctx.state, "mark")) {
@@ -181,15 +197,7 @@ bool templ_se(Context& ctx, ui::winhandle parent, const tmpl& t) {
     if (ctx.records.windows) ctx.records.windows->dlg_browse_Create(parent);
     return true;
   }
-  // Nothing matched: the Template dialog again with the same template.
-  close_db(ctx);
-  auto& cur = ctx.state.currec;
-  cur.remove_all<state::obj>();
-  cur.remove_all<state::value>();
-  cur.remove_all<state::type>();
-  cur.remove_all<state::mark>();
-  restore_templ(ctx);
-  if (ctx.records.windows) ctx.records.windows->dlg_template_Create(parent);
+  search_again(ctx, parent, "No record matches the template.");
   return false;
 }
 

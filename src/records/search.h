@@ -49,7 +49,10 @@ struct Key {
 // The Template dialog's OK (fkey 3) or Escape. Modes "search"/"edit_search",
 // "mark" and "export"; every other mode or key fails with nothing changed.
 // Every failure of "mark" and "export" closes the database; "export"
-// also closes the output file and restores the output.
+// also closes the output file and restores the output. A Browse search
+// that matches nothing, or finds the database empty, says so in the
+// message window, gives `parent` its normal rectangle back and opens the
+// Template dialog again with the same template.
 bool proc_templ(Context& ctx, ui::winhandle parent, Key key);
 // The search of the work mode from the current reference; false for "mark"
 // without a "sorting" tree, and for a Browse search that matched nothing

@@ -45,6 +45,16 @@ std::pair<std::string, std::string> split_path(const std::string& path) {
   return {path.substr(0, at + 1), path.substr(at + 1)};
 }
 
+// A record database's name as chosen in its file dialogs: ".dba" added to
+// a name without an extension, and made absolute.
+std::string dba_name(const std::string& chosen) {
+  std::string name = chosen;
+  if (split_path(name).second.find('.') == std::string::npos) name += ".dba";
+  std::error_code ec;
+  const std::filesystem::path full = std::filesystem::absolute(name, ec);
+  return ec ? name : full.lexically_normal().string();
+}
+
 template <class K>
 void remove_key(screencfg_facts& cfg, std::string_view key) {
   while (cfg.remove_first<K>([&](const K& r) { return r.key == key; })) {
@@ -284,9 +294,10 @@ void Shell::run_simplstart(winhandle parent) {
 bool Shell::new_or_open_database(bool create_new) {
   Context& c = ctx();
   records::remember_templates(c);
-  const std::string file = c.ui->file_open(create_new ? "New database" : "Open database",
-                                           "*.dba", {{"*.dba", "*.dba"}}, "");
-  if (file.empty()) return true;
+  const std::string chosen = c.ui->file_open(create_new ? "New database" : "Open database",
+                                             "*.dba", {{"*.dba", "*.dba"}}, "");
+  if (chosen.empty()) return true;
+  const std::string file = dba_name(chosen);
   replace_fact(c.state.main, state::work_dir{split_path(file).first});
   replace_fact(c.state.main, state::db_name{file});
   if (!(create_new ? n_.new_db(c) : n_.open_db(c))) return false;
@@ -294,13 +305,15 @@ bool Shell::new_or_open_database(bool create_new) {
   state::recall_templates(c.state);
   state::load_cfg(c.state);
   frame_.set_title(std::string(kTitle) + " " + file);
+  state::message_line(*c.ui, "The record database " + file + (create_new ? " was made." : " was opened."));
   return true;
 }
 
 bool Shell::save_database_as() {
   Context& c = ctx();
-  const std::string target = c.ui->file_save("Save as", "*.dba", {{"*.dba", "*.dba"}}, "");
-  if (target.empty()) return true;
+  const std::string chosen = c.ui->file_save("Save as", "*.dba", {{"*.dba", "*.dba"}}, "");
+  if (chosen.empty()) return true;
+  const std::string target = dba_name(chosen);
   auto db = c.state.main.first<state::db_name>();
   if (!db) return true;
   const winhandle task = frame_.task_window();

@@ -20,6 +20,11 @@ bool repeat1(const main_facts& m, std::int32_t n, FnRef<bool()> body) {
 
 bool chk_interr_flag(const screencfg_facts& cfg) { return cfg.has<interr_flag>(); }
 
+void let_events_run(ui::Ui& ui, const screencfg_facts& cfg) {
+  if (chk_interr_flag(cfg)) ui.process_events();
+  else ui.process_break_events();
+}
+
 bool trap_error(FnRef<bool()> step) {
   try {
     return step();
@@ -49,6 +54,14 @@ bool upd_counter(main_facts& m, double delta) {
 double get_counter(const main_facts& m) {
   auto c = m.first<counter>();
   return c ? c->value : 0.0;
+}
+
+void message_line(ui::Ui& ui, std::string_view text) {
+  const std::string shown = ui.message_text();
+  std::string line = shown.empty() || shown.back() == '\n' ? "" : "\n";
+  line.append(text);
+  line += '\n';
+  ui.message_append(line);
 }
 
 void out_mess(ui::Ui& ui, std::string_view text) { ui.note(text, "Note"); }

@@ -54,6 +54,10 @@ bool repeat1(const main_facts& m, std::int32_t n, FnRef<bool()> body);
 
 // True when the Interrupts switch (`interr_flag`) is on.
 bool chk_interr_flag(const screencfg_facts& cfg);
+// Between two steps of a running program: every pending event with the
+// Interrupts switch on, only the Break buttons' and key's with it off, so
+// that Break always reaches the program.
+void let_events_run(ui::Ui& ui, const screencfg_facts& cfg);
 
 // The do-nothing error handler; trap_error runs `step` with it: a run-time
 // error inside `step` is dropped and counts as success.
@@ -69,6 +73,10 @@ void init_counter(main_facts& m);
 bool upd_counter(main_facts& m, double delta);
 // The counter's value, 0.0 when there is none.
 double get_counter(const main_facts& m);
+
+// `text` on a line of its own at the end of the message window: after a
+// line break when the window's last line is not ended, and ended itself.
+void message_line(ui::Ui& ui, std::string_view text);
 
 // A note box titled "Note"; kind 1 beeps first.
 void out_mess(ui::Ui& ui, std::string_view text);

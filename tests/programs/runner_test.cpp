@@ -96,7 +96,10 @@ TEST_F(ChainTest, ABreakLeavesTheRunAndTakesItsFacts) {
 // The reactions under the dialogue loop, as the program has them.
 class LoopReactor final : public dialogue::Reactor {
  public:
+  // Called before each reaction (a fuse of the test, say).
+  std::function<void(Context&)> before;
   bool reaction1(Context& c, int blanks, const std::string& text, const parser::sent& s) override {
+    if (before) before(c);
     return reactions::reaction1(c, blanks, text, s);
   }
   const parser::Semantics& semantics(Context& c) override { return c.reactions.relations; }
@@ -104,10 +107,13 @@ class LoopReactor final : public dialogue::Reactor {
   bool add_txt(Context&, std::string_view) override { return false; }
 };
 
-// Programs that jump for ever without asking the prover, typed or run as a
-// chain, with the Interrupts setting on and Break pressed at the 50th event
-// pump: each ends with one " Break." and the loop ends. The test's own fuse
-// (a stop at the 20000th pump) ends a run that goes on after the Break.
+// Programs that jump for ever, typed or run as a chain, with Break pressed
+// at the 50th event pump: each ends with one " Break." and the loop ends,
+// with the Interrupts setting on (every event is let through) and off (only
+// Break's are: other work posted meanwhile waits for the end of the run).
+// The box that says so is titled with the program's name.
+// The test's own fuse (a stop at the 20000th reaction) ends a run that goes
+// on after the Break.
 TEST_F(ChainTest, BreakEndsProgramsThatJumpForEver) {
   store("forever", {"block: \"subroutine\" \"again\".", "call: \"again\"."});
   store("cycling", {"start block: \"cycle\"; \"@I\"; \"1\"; \"1\".",
@@ -124,45 +130,57 @@ TEST_F(ChainTest, BreakEndsProgramsThatJumpForEver) {
        "end block: \"subroutine\" \"again\"."},
       {"a cycle without a condition",
        "start block: \"cycle\"; \"@I\"; \"1\"; \"1\". end block: \"cycle\"; \"@I\"."},
+      {"a long cycle with a condition",
+       "variables: \"real\" \"@I\". @I := 0. "
+       "start block: \"cycle\"; \"@I\"; \"1\"; \"1\"; @I < 100000000. "
+       "end block: \"cycle\"; \"@I\"."},
       {"a chain that calls itself", "run: \"forever\"."},
       {"a chain's cycle", "run: \"cycling\"."},
   };
   LoopReactor reactor;
   ctx.dialogue.reactor = &reactor;
-  ctx.state.screencfg.add(state::interr_flag{});
   auto& f = ctx.dialogue.facts;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    ui.clear_break();
-    f.remove_all<dialogue::sub_pos>();
-    f.remove_all<dialogue::ret_sub_pos>();
-    f.remove_all<dialogue::block_flag>();
-    ctx.state.main.remove_all<state::tmp_str1>();
-    ctx.state.main.add(state::tmp_str1{c.text});
-    dialogue::put_pos(f, 0);
-    const int before = errors();
-    long pumps = 0;
-    bool fuse = false, running = true;
-    std::function<void()> tick = [&] {
-      if (!running) return;
-      ++pumps;
-      if (pumps == 50) ui.request_break();
-      if (pumps == 20000) {
+  for (const bool interrupts : {true, false}) {
+    ctx.state.screencfg.remove_all<state::interr_flag>();
+    if (interrupts) ctx.state.screencfg.add(state::interr_flag{});
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (interrupts ? ", Interrupts on" : ", Interrupts off"));
+      ui.clear_break();
+      f.remove_all<dialogue::sub_pos>();
+      f.remove_all<dialogue::ret_sub_pos>();
+      f.remove_all<dialogue::block_flag>();
+      f.remove_all<dialogue::proc_var>();
+      ctx.state.main.remove_all<state::tmp_str1>();
+      ctx.state.main.add(state::tmp_str1{c.text});
+      dialogue::put_pos(f, 0);
+      const int before = errors();
+      long pumps = 0, reactions = 0;
+      bool fuse = false, running = true, other_ran = false;
+      reactor.before = [&](Context&) {
+        if (++reactions != 20000) return;
         fuse = true;
         f.add(dialogue::stop_flag{});
         f.add(dialogue::edit_flag{});
-      }
-      ui.post(tick);
-    };
-    ui.post(tick);
-    dialogue::dialogue(ctx);
-    running = false;
-    ui.process_events();  // the last tick posted goes
-    EXPECT_FALSE(fuse) << "still running after Break";
-    EXPECT_EQ(errors() - before, 1);
-    EXPECT_EQ(ui.boxes().empty() ? "" : ui.boxes().back().text, " Break.");
-    EXPECT_FALSE(f.has<dialogue::noexit_flag>());
-    expect_clean();
+      };
+      std::function<void()> tick = [&] {
+        if (!running) return;
+        if (++pumps == 50) ui.request_break();
+        ui.post_break(tick);
+      };
+      ui.post_break(tick);
+      ui.post([&] { other_ran = running; });  // a menu command, say
+      dialogue::dialogue(ctx);
+      running = false;
+      ui.process_events();  // the last tick posted goes
+      EXPECT_FALSE(fuse) << "still running after Break";
+      EXPECT_EQ(other_ran, interrupts);
+      EXPECT_EQ(errors() - before, 1);
+      ASSERT_FALSE(ui.boxes().empty());
+      EXPECT_EQ(ui.boxes().back().text, " Break.");
+      EXPECT_EQ(ui.boxes().back().title, "WinKQ");
+      EXPECT_FALSE(f.has<dialogue::noexit_flag>());
+      expect_clean();
+    }
   }
   ctx.dialogue.reactor = nullptr;
   ctx.state.screencfg.remove_all<state::interr_flag>();

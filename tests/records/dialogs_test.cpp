@@ -92,6 +92,7 @@ struct Toolkit : RecordWindows {
   std::vector<std::unique_ptr<Dlg<TemplateDialog>>> templates;
   std::vector<std::unique_ptr<BrowseDlg>> browses;
   std::function<bool()> picker;  // the modal picker's outcome
+  bool browse_fails = false;     // the Browse dialog raises a run-time error
   bool dlg_add_Create(ui::winhandle parent) override {
     adds.push_back(std::make_unique<Dlg<AddDialog>>(ctx, parent, ui::winhandle{7}));
     adds.back()->model.open();
@@ -103,6 +104,7 @@ struct Toolkit : RecordWindows {
     return true;
   }
   bool dlg_browse_Create(ui::winhandle parent) override {
+    if (browse_fails) throw RunError(7002, "browse");
     browses.push_back(std::make_unique<BrowseDlg>(ctx, parent));
     return browses.back()->model.open();
   }
@@ -391,6 +393,55 @@ TEST_F(Dialogs, TemplateWithoutMatchOpensItselfAgainAndCancelSavesTheTemplates) 
   facts::consult_fact_file(back, tmp.file("t.tml"));
   ASSERT_TRUE(back.first<state::template_>());
   EXPECT_EQ(text_of(*back.first<state::template_>()), text_of(*ctx.state.tml.first<state::template_>()));
+}
+
+// Search/Edit record maximises the task window; every way out of the
+// Template dialog that leaves no Browse dialog open gives the window its
+// rectangle back: no match, an empty database, Esc, the close box, an error.
+TEST_F(Dialogs, EveryWayOutOfTheTemplateGivesTheTaskWindowItsRectangleBack) {
+  mode("search");
+  struct Case {
+    const char* what;
+    const char* stored;  // the record stored first, "" for none
+    TemplateDialog::Event event;
+    bool fails;
+  };
+  const std::vector<Case> cases = {
+      {"an empty database", "", TemplateDialog::ok, false},
+      {"Esc", "", TemplateDialog::cancel, false},
+      {"the close box", "", TemplateDialog::close_box, false},
+      {"no match", "no", TemplateDialog::ok, false},
+      {"an error", "", TemplateDialog::ok, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (*c.stored) {
+      open_db(ctx);
+      add("b", {{"x", c.stored}});
+      close_db(ctx);
+    }
+    host.maximised = true;
+    ASSERT_TRUE(templ_match(ctx, ui::winhandle{1}));
+    auto& t = *kit.templates.back();
+    t.view.type = "b";
+    host.titled("Description")->text = "#x: yes\n";
+    kit.browse_fails = c.fails;
+    if (c.fails) {
+      host.titled("Description")->text = "#x: no\n";
+      EXPECT_THROW(t.model.handle(c.event), RunError);
+    } else {
+      t.model.handle(c.event);
+    }
+    kit.browse_fails = false;
+    EXPECT_FALSE(host.maximised);
+    EXPECT_TRUE(kit.browses.empty());
+    EXPECT_FALSE(t.model.is_open());
+    // A search that found nothing shows the Template dialog again.
+    const bool again = c.event == TemplateDialog::ok && !c.fails;
+    EXPECT_EQ(kit.open_templates(), again ? 1 : 0);
+    EXPECT_EQ(db.is_open(db_selector::bib), again);
+    if (again) kit.templates.back()->model.handle(TemplateDialog::close_box);
+  }
 }
 
 TEST_F(Dialogs, BrowseTextDictionaryAndEventsAfterClosing) {

@@ -69,9 +69,13 @@ TEST_F(Search, BrowseSearchShowsTheFirstMatchAndStepsBackToTheLastMatchAtEitherE
   EXPECT_EQ(templ_s(ctx, templ(), "down"), r[0]);
 }
 
-TEST_F(Search, BrowseSearchWithoutMatchReopensTheTemplateAndAnEmptyChainClosesTheDatabase) {
+// Without a match, and on an empty database, the Template dialog opens
+// again with the template, the database closed, and the message window
+// says why on a line of its own.
+TEST_F(Search, BrowseSearchWithoutMatchOrRecordsReopensTheTemplateAndSaysWhy) {
   fill({"a", "b"});
   mode("search");
+  ui.message_append("Accepted.");
   EXPECT_TRUE(ok("zz*"));
   EXPECT_EQ(beeps(), 1u);
   EXPECT_EQ(dialogs.browses, 0);
@@ -79,12 +83,16 @@ TEST_F(Search, BrowseSearchWithoutMatchReopensTheTemplateAndAnEmptyChainClosesTh
   EXPECT_FALSE(db.is_open(db_selector::bib));
   EXPECT_FALSE(flag_end());
   EXPECT_EQ(values(), (Fields{{"x", "zz*"}}));  // the template, back in the record
+  EXPECT_EQ(ui.message_text(), "Accepted.\nNo record matches the template.\n");
 
   close_db(ctx);
   new_db(ctx);
+  ui.message_clear();
   EXPECT_TRUE(ok(""));
   EXPECT_FALSE(db.is_open(db_selector::bib));
-  EXPECT_EQ(dialogs.templates, 1);
+  EXPECT_EQ(dialogs.browses, 0);
+  EXPECT_EQ(dialogs.templates, 2);
+  EXPECT_EQ(ui.message_text(), "No record in the record database " + db_file(ctx.state) + ".\n");
 }
 
 TEST_F(Search, MarkModeMarksEachUnmarkedMatchOnceInChainOrder) {

@@ -245,6 +245,43 @@ TEST_F(ShellTest, OpenDatabaseSetsFolderNameAndTitle) {
   EXPECT_EQ(ctx().state.main.first<state::db_name>()->value, path("data/books.dba"));
 }
 
+// The record database's file dialogs add ".dba" to a name typed without an
+// extension (also under a folder with a dot in its name), and the message
+// window names the database made or opened, in full, on a line of its own.
+TEST_F(ShellTest, DatabaseNamesGetDbaAndTheMessageNamesTheDatabase) {
+  make();
+  start();
+  fsys::create_directories(dir / "my.dir");
+  fsys::create_directories(dir / "data");
+  struct Case {
+    int item;
+    const char* typed;
+    const char* file;
+    const char* said;
+  };
+  const std::vector<Case> cases = {
+      {id::new_database, "books", "books.dba", " was made."},
+      {id::open_database, "books", "books.dba", " was opened."},
+      {id::new_database, "my.dir/lib", "my.dir/lib.dba", " was made."},
+      {id::open_database, "data/old.db", "data/old.db", " was opened."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ui.message_append("Accepted.");
+    ui.answer_file(path(c.typed));
+    menu(c.item);
+    EXPECT_EQ(ctx().state.main.first<state::db_name>()->value, path(c.file));
+    EXPECT_EQ(frame->title, "WinKQ " + path(c.file));
+    const std::string text = ui.message_text();
+    const std::string line = "Accepted.\nThe record database " + path(c.file) + c.said + "\n";
+    EXPECT_EQ(text.substr(text.size() - std::min(text.size(), line.size())), line);
+  }
+  write("data/old.db", "bytes");  // the database in use
+  ui.answer_file(path("copy"));
+  menu(id::save_database_as);
+  EXPECT_EQ(read("copy.dba"), "bytes");
+}
+
 TEST_F(ShellTest, EraseKnowledgeBaseOnlyOnOk) {
   make();
   start();

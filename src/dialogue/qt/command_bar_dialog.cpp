@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTextCursor>
 
 #include "context/context.h"
@@ -181,8 +182,19 @@ CommandBarDialog::CommandBarDialog(Context& ctx, QWidget* task)
     button->setObjectName(b.name);
     button->setAutoDefault(false);
     if (b.press == &CommandBarDialog::press_go) button->setDefault(true);
+    if (b.press == &CommandBarDialog::press_break) {
+      // Its events, and the Break key's, reach a running program whatever
+      // the Interrupts setting.
+      if (auto* q = dynamic_cast<ui::QtUi*>(ctx.ui)) q->add_break_button(button);
+    }
     connect(button, &QPushButton::clicked, this, b.press);
     row->addWidget(button);
+  }
+  // The Break key (Pause, Ctrl+Pause) anywhere in the program.
+  for (QKeySequence k : {QKeySequence(Qt::Key_Pause), QKeySequence(Qt::CTRL | Qt::Key_Pause)}) {
+    auto* s = new QShortcut(k, this);
+    s->setContext(Qt::ApplicationShortcut);
+    connect(s, &QShortcut::activated, this, &CommandBarDialog::press_break);
   }
 }
 

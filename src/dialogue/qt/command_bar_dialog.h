@@ -1,7 +1,8 @@
 #pragma once
 // The command bar on Qt Widgets: the modeless dialog "Command" with GO
 // (default), Exit, Break and Help in one row, in "Times New Roman" 12 pt
-// (the nearest serif), with the program's icon. Enter is GO, Esc is Exit.
+// (the nearest serif), with the program's icon. Enter is GO, Esc is Exit,
+// the Break key (Pause, Ctrl+Pause) anywhere in the program is Break.
 // Its BarHost works over the QtUi and the shell's ShellWindows; it closes
 // itself when Exit is allowed or GO finds its editors gone, and its
 // destruction is the bar's destroy event.

@@ -20,6 +20,9 @@ QFont qt_font(const ui::Font& f) {
   q.setBold(f.styles & ui::kBold);
   q.setItalic(f.styles & ui::kItalic);
   q.setUnderline(f.styles & ui::kUnderline);
+  // Unsmoothed, as the shapes are: text painted again in white (an erase)
+  // covers exactly the pixels its first drawing touched.
+  q.setStyleStrategy(QFont::NoAntialias);
   return q;
 }
 

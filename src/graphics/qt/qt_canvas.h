@@ -1,8 +1,9 @@
 #pragma once
 // QtCanvas: the Canvas (platform/ui/canvas.h) painted with QPainter onto a
 // backing QImage of the client size; the graphics window shows the image.
-// Texts are converted from Windows-1251 here. Painting is not antialiased,
-// so a replayed call log gives the same pixels as the window.
+// Texts are converted from Windows-1251 here. Painting, text included, is
+// not antialiased, so a replayed call log gives the same pixels as the
+// window and an erase in white covers what the drawing touched.
 // REQUIRES: a QGuiApplication exists while text is measured or drawn.
 
 #include <QImage>

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QTextBrowser>
 #include <QTimer>
@@ -24,6 +25,21 @@ QRect available_for(const QWidget* w) {
   const QScreen* s = w ? w->screen() : QGuiApplication::primaryScreen();
   return s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
 }
+
+// Closes its parent window on Esc.
+class EscCloses final : public QObject {
+ public:
+  explicit EscCloses(QWidget* window) : QObject(window), window_(window) {}
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(e)->key() != Qt::Key_Escape)
+      return QObject::eventFilter(o, e);
+    window_->close();
+    return true;
+  }
+
+ private:
+  QWidget* window_;
+};
 
 void place(QWidget* help, QWidget* anchor, const QMargins& frame) {
   const QRect at = anchor ? anchor->frameGeometry() : available_for(help);
@@ -57,6 +73,10 @@ QTextBrowser* show_help_window(const QString& file, QWidget* anchor) {
     help->setObjectName(kHelpWindowName);
     help->setAttribute(Qt::WA_DeleteOnClose);
     help->setWindowTitle("WinKQ Help");
+    // Esc closes it, as it closes the program's other windows.
+    auto* esc = new EscCloses(help);
+    help->installEventFilter(esc);
+    help->viewport()->installEventFilter(esc);
   }
   help->setSource(QUrl::fromLocalFile(file), QTextDocument::HtmlResource);
   // Before it is shown the frame is guessed from the anchor's; once the

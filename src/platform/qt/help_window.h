@@ -3,7 +3,7 @@
 // "help_window", title "WinKQ Help") that shows the program's help file at
 // its start. It opens whole on the screen, centred on the window it is
 // opened for (the task window), and a second request shows the same window
-// again, placed anew and raised. Opened while a modal dialog runs, it
+// again, placed anew and raised. Esc closes it. Opened while a modal dialog runs, it
 // belongs to that dialog, so that it takes input, and closes with it.
 
 #include <QMargins>

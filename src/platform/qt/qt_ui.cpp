@@ -11,7 +11,11 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QGridLayout>
+#include <QSpacerItem>
 #include <QInputDialog>
+#include <QKeyEvent>
+#include <QWindow>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiSubWindow>
@@ -89,12 +93,30 @@ QString box_title(std::string_view title) {
   return title.empty() ? QStringLiteral("WinKQ") : from_cp1251(title);
 }
 
-void fit_caption(QWidget& w) {
+namespace {
+
+int caption_width(const QWidget& w) {
   QFont f = QApplication::font();
   f.setBold(true);
   // Room for the window's icon, its three title-bar buttons and margins.
   constexpr int kTitleBarRoom = 130;
-  const int need = QFontMetrics(f).horizontalAdvance(w.windowTitle()) + kTitleBarRoom;
+  return QFontMetrics(f).horizontalAdvance(w.windowTitle()) + kTitleBarRoom;
+}
+
+// A message box sizes itself from its layout when shown: a row as wide as
+// the caption needs keeps the caption whole.
+void fit_caption(QMessageBox& box) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (!grid) return;
+  grid->addItem(new QSpacerItem(caption_width(box), 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+                grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+}  // namespace
+
+void fit_caption(QWidget& w) {
+  if (auto* box = qobject_cast<QMessageBox*>(&w)) return fit_caption(*box);
+  const int need = caption_width(w);
   if (w.minimumWidth() < need) w.setMinimumWidth(need);
 }
 
@@ -198,12 +220,14 @@ bool QtUi::message_at_line_start() const {
 void QtUi::note(std::string_view text, std::string_view title) {
   QMessageBox box(QMessageBox::Information, from_cp1251(title.empty() ? "Note" : title),
                   from_cp1251(text), QMessageBox::Ok, parent());
+  fit_caption(box);
   box.exec();
 }
 
 void QtUi::error(std::string_view text, std::string_view title) {
   QMessageBox box(QMessageBox::Critical, from_cp1251(title.empty() ? "Error" : title),
                   from_cp1251(text), QMessageBox::Ok, parent());
+  fit_caption(box);
   box.exec();
 }
 
@@ -218,6 +242,7 @@ int QtUi::ask(std::string_view title, std::string_view text,
   }
   box.setDefaultButton(pushed.front());
   box.setEscapeButton(pushed.back());
+  fit_caption(box);
   box.exec();
   auto it = std::find(pushed.begin(), pushed.end(), box.clickedButton());
   // Closed without a button: the last one.
@@ -359,6 +384,87 @@ std::string QtUi::file_save(std::string_view title, std::string_view mask,
 void QtUi::process_events() {
   flush_messages();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+// The filter of process_break_events: true drops an event (or keeps it back:
+// a timer ticks again, a socket stays ready).
+class QtUi::BreakOnly final : public QObject {
+ public:
+  explicit BreakOnly(QtUi& ui) : ui_(ui) {}
+  bool eventFilter(QObject* o, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::KeyPress:
+      case QEvent::ShortcutOverride:
+        if (is_break_key(*static_cast<QKeyEvent*>(e))) {
+          ui_.request_break();
+          return true;
+        }
+        return !ui_.on_break_button(o);
+      case QEvent::Shortcut:
+      case QEvent::Close:
+      case QEvent::DragEnter:
+      case QEvent::DragMove:
+      case QEvent::Drop:
+        return true;
+      case QEvent::Timer:
+        return ui_.is_program_timer(o);
+      case QEvent::SockAct:
+        return ui_.is_watched_fd(o);
+      default:
+        return e->isInputEvent() && !ui_.on_break_button(o);
+    }
+  }
+
+ private:
+  QtUi& ui_;
+};
+
+bool QtUi::is_break_key(const QKeyEvent& e) {
+  constexpr quint32 kXBreak = 0xff6b, kXPause = 0xff13;  // X key symbols
+  return e.key() == Qt::Key_Pause || e.nativeVirtualKey() == kXBreak ||
+         e.nativeVirtualKey() == kXPause;
+}
+
+void QtUi::add_break_button(QWidget* b) {
+  std::erase_if(break_buttons_, [](const QPointer<QWidget>& p) { return p.isNull(); });
+  break_buttons_.emplace_back(b);
+}
+
+bool QtUi::on_break_button(const QObject* o) const {
+  for (const QPointer<QWidget>& b : break_buttons_) {
+    if (!b) continue;
+    // The window system's input reaches the top-level window first, which
+    // hands it to the widget under the mouse or with the focus.
+    if (o == b->window()->windowHandle()) return true;
+    for (const QObject* p = o; p; p = p->parent())
+      if (p == b.data()) return true;
+  }
+  return false;
+}
+
+bool QtUi::is_program_timer(const QObject* o) const {
+  for (const auto& [id, t] : timers_)
+    if (t == o) return true;
+  return false;
+}
+
+bool QtUi::is_watched_fd(const QObject* o) const {
+  for (const auto& [fd, w] : fds_)
+    if (w.read == o || w.write == o) return true;
+  return false;
+}
+
+void QtUi::process_break_events() {
+  const std::int64_t now = monotonic_ms();
+  if (in_break_pump_ || now - last_break_pump_ < kBreakPumpMs) return;
+  last_break_pump_ = now;
+  in_break_pump_ = true;
+  flush_messages();
+  BreakOnly filter(*this);
+  QCoreApplication::instance()->installEventFilter(&filter);
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  QCoreApplication::instance()->removeEventFilter(&filter);
+  in_break_pump_ = false;
 }
 
 void QtUi::watch_fd(int fd, unsigned events, FdHandler on_ready) {

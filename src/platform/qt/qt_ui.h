@@ -25,11 +25,13 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/qt/shell_windows.h"
 #include "platform/ui/ui.h"
 
 #include <QPlainTextEdit>
+class QKeyEvent;
 class QTimer;
 class QSocketNotifier;
 
@@ -60,7 +62,7 @@ class Documents {
 QString box_title(std::string_view title);
 // Makes `w` at least as wide as its caption needs under a window manager's
 // title bar (the text in a bold title font, an icon and three buttons), so
-// that the caption is not cut.
+// that the caption is not cut. Note, error and question boxes are fitted.
 void fit_caption(QWidget& w);
 
 class QtUi final : public Ui {
@@ -114,6 +116,17 @@ class QtUi final : public Ui {
                         const std::vector<FileFilter>& filters, std::string_view start_dir) override;
 
   void process_events() override;
+  // At most once in kBreakPumpMs: the events of the registered Break
+  // buttons (mouse and keys), and the Break key anywhere (Pause, also with
+  // Ctrl), which calls request_break; other input is dropped, program timer
+  // ticks and watched fds wait, and painting goes on.
+  void process_break_events() override;
+  static constexpr std::int64_t kBreakPumpMs = 40;
+  // A Break button whose events process_break_events lets through.
+  void add_break_button(QWidget* b);
+  // The Break key: Pause, with or without modifiers (Ctrl+Pause is the
+  // X key "Break").
+  static bool is_break_key(const QKeyEvent& e);
   // Watched fds: one QSocketNotifier per direction.
   void watch_fd(int fd, unsigned events, FdHandler on_ready) override;
   void unwatch_fd(int fd) override;
@@ -161,6 +174,10 @@ class QtUi final : public Ui {
   QWidget* parent() const;
 
   void flush_messages() const;
+  class BreakOnly;
+  bool on_break_button(const QObject* o) const;
+  bool is_program_timer(const QObject* o) const;
+  bool is_watched_fd(const QObject* o) const;
 
   QPointer<QPlainTextEdit> message_;
   std::string pending_message_;
@@ -176,6 +193,9 @@ class QtUi final : public Ui {
   };
   std::map<int, FdWatch> fds_;
   std::int32_t next_timer_ = 1;
+  std::vector<QPointer<QWidget>> break_buttons_;
+  std::int64_t last_break_pump_ = -kBreakPumpMs;
+  bool in_break_pump_ = false;
   int overrides_ = 0;
   QElapsedTimer clock_;
   ShellWindows* shell_windows_ = nullptr;

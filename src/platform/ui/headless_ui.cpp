@@ -171,9 +171,29 @@ void HeadlessUi::output_stored() {
   echoed_ = message_.size();
 }
 
+namespace {
+
+// Runs the work queued before the call: work that queues again runs at the
+// next pump, so a loop that pumps always gets to test its condition.
+void run_queued(std::deque<std::function<void()>>& q) {
+  for (std::size_t n = q.size(); n > 0 && !q.empty(); --n) {
+    std::function<void()> work = std::move(q.front());
+    q.pop_front();
+    work();
+  }
+}
+
+}  // namespace
+
+void HeadlessUi::process_break_events() {
+  ++break_pumps_;
+  run_queued(posted_break_);
+}
+
 void HeadlessUi::process_events() {
   ++pumps_;
   poll_fds(0);
+  run_queued(posted_break_);
   // Only the work posted before this pump: work that posts again runs at the
   // next pump, so a loop that pumps always gets to test its condition.
   for (std::size_t n = posted_.size(); n > 0 && !posted_.empty(); --n) {

@@ -21,6 +21,9 @@
 //   = local time.
 // - post() queues work that the next process_events() runs before timers:
 //   this is how a test presses a button while a wait loop pumps.
+//   post_break() queues a press of Break: the next process_events() or
+//   process_break_events() runs it; process_break_events() runs nothing
+//   else (no posted work, no timers, no watched fds).
 // - beep() and tone() are recorded (sounds()); beep is 1000 Hz, 50 hundredths.
 // - Windows exist only when added with add_window(outer, client), both in
 //   the parent's coordinates; the first one added is the task window. A move
@@ -92,6 +95,9 @@ class HeadlessUi final : public Ui {
   std::int64_t pumps() const { return pumps_; }
 
   void post(std::function<void()> work) { posted_.push_back(std::move(work)); }
+  void post_break(std::function<void()> work) { posted_break_.push_back(std::move(work)); }
+  // How many times process_break_events ran.
+  std::int64_t break_pumps() const { return break_pumps_; }
   // Moves the clock ms forward (ms <= 0: no move), ticking due timers.
   void advance(std::int64_t ms);
   void set_pump_step(std::int64_t ms) { pump_step_ = ms; }
@@ -161,6 +167,7 @@ class HeadlessUi final : public Ui {
                         const std::vector<FileFilter>& filters, std::string_view start_dir) override;
 
   void process_events() override;
+  void process_break_events() override;
   // ---- Watched file descriptors: process_events() polls them without
   // waiting; wait_fds(ms) waits up to ms (real time) for one to be ready and
   // handles what is. False when nothing was ready.
@@ -244,6 +251,8 @@ class HeadlessUi final : public Ui {
                                     std::string_view start_dir);
   std::vector<Sound> sounds_;
   std::deque<std::function<void()>> posted_;
+  std::deque<std::function<void()>> posted_break_;
+  std::int64_t break_pumps_ = 0;
   std::map<std::int32_t, Timer> timers_;
   std::int32_t next_timer_ = 1;
   std::int64_t now_ = 0;

@@ -49,6 +49,10 @@
 
 namespace kq::ui {
 
+// The program's name: the title of the boxes that report a run-time error
+// or a break of a running program.
+inline constexpr const char* kProgramName = "WinKQ";
+
 // A window rectangle in pixels; right and bottom lie just outside.
 // Term text: rct(Left,Top,Right,Bottom).
 struct rct {
@@ -202,6 +206,12 @@ class Ui {
   // ---- Events, timers, sound.
   // Handles the pending events without waiting for new ones.
   virtual void process_events() = 0;
+  // Handles only the pending events of the Break buttons and the Break key
+  // (which call request_break) and drops or keeps back every other input,
+  // timer tick and socket event: what a running program lets through while
+  // the Interrupts setting is off. May skip a call that comes soon after
+  // the last one. The default handles nothing.
+  virtual void process_break_events() {}
   // Starts a periodic timer; gives its id.
   virtual std::int32_t start_timer(std::int32_t interval_ms, TimerHandler on_tick) = 0;
   virtual bool stop_timer(std::int32_t id) = 0;

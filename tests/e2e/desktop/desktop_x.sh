@@ -25,6 +25,7 @@
 #   wait_for / gone / absent NAME   a window by the pattern of its title
 #   wait_box              a box of the program (titled "WinKQ")
 #   go, bar_exit          GO and Exit of the command bar (Enter, Esc)
+#   bar_break             a click on the command bar's Break button
 #   close_box, ended      the task window's close box; the program has ended
 #   remember / same_as K  the task window's rectangle kept / found again
 #   shot NAME             a screenshot
@@ -141,6 +142,60 @@ go
 shot       two_answers
 sees       two_answers Times:10 \ JOHN likes MARY.
 sees       two_answers Times:10 \ ANN likes MARY.
+bar_exit
+close_box
+ended
+start                             the default settings: Interrupts off
+remember   task
+menu       alt+f d
+wait_for   ^Command$
+click      880 640
+type       variables: "real" "@I". @I := 0.
+keys       Return                 (a long line typed at once loses letters)
+type       start block: "cycle"; "@I"; "1"; "1"; @I < 100000000.
+keys       Return
+type       end block: "cycle"; "@I".
+keys       ctrl+Home
+go                                the long cycle runs
+bar_break
+wait_box   broken                 within about a second
+shot       broken
+sees       broken app \ Break.
+keys       Return
+click      880 640                the window answers again
+keys       ctrl+a
+type       variables: "real" "@J". @J := 0.
+keys       Return                 (a long line typed at once loses letters)
+type       start block: "cycle"; "@J"; "1"; "1"; @J < 100000000.
+keys       Return
+type       end block: "cycle"; "@J".
+keys       ctrl+Home
+go
+keys       Pause                  the Break key
+wait_box   broken_by_key
+keys       Return
+click      880 640
+keys       ctrl+a
+type       Typing reaches the editor.
+shot       answering
+sees       answering Times:10 Typing reaches the editor.
+bar_exit
+same_as    task
+menu       alt+f n                File > New database
+wait_for   ^New database$
+type       empty1
+keys       Return
+gone       ^New database$
+menu       alt+b s                Browse > Search/Edit record
+wait_for   ^Template$
+keys       Return                 OK with an empty template
+wait_for   ^Template$             a new Template dialog
+shot       empty_search
+sees       empty_search fixed No record in the record database
+same_as    task                   the task window as it was
+keys       Escape
+gone       ^Template$
+same_as    task
 '
 
 [ $# -eq 4 ] || { echo "usage: desktop_x.sh WINKQ XLOOK DATA WORK" >&2; exit 2; }
@@ -316,6 +371,15 @@ while IFS= read -r line; do
       [ -n "$bar" ] || fail "no command bar"
       xdotool windowactivate --sync "$bar" key Return
       sleep 1.2 ;;
+    bar_break)
+      # Break: the third of the bar's four buttons in one row.
+      bar=$(xdotool search --onlyvisible --name '^Command$' | head -1)
+      [ -n "$bar" ] || fail "no command bar"
+      x=$(xwininfo -id "$bar" | sed -n 's/.*Absolute upper-left X: *//p')
+      y=$(xwininfo -id "$bar" | sed -n 's/.*Absolute upper-left Y: *//p')
+      w=$(xwininfo -id "$bar" | sed -n 's/.*Width: *//p')
+      h=$(xwininfo -id "$bar" | sed -n 's/.*Height: *//p')
+      xdotool mousemove $((x + w * 5 / 8)) $((y + h / 2)) click 1 ;;
     bar_exit)
       bar=$(xdotool search --onlyvisible --name '^Command$' | head -1)
       [ -n "$bar" ] || fail "no command bar"

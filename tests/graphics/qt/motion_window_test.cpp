@@ -54,5 +54,48 @@ TEST_F(DrawTest, MoveInTheGraphicsWindowLeavesTheOldPlaceWhite) {
   ui.on_wait(nullptr);
 }
 
+// Pixels of the backing image that are not white.
+int marked(const QImage& image) {
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) n += image.pixel(x, y) != qRgb(255, 255, 255);
+  return n;
+}
+
+// Deleted or moved text leaves no trace, not even the smoothed edges of
+// its letters: a deleted string or text leaves the image white, a moved
+// string leaves as many marked pixels as it had.
+TEST_F(DrawTest, DeletedAndMovedTextLeavesNoTrace) {
+  app();
+  QMdiArea area;
+  area.resize(600, 500);
+  area.show();
+  qt::GraphicsWindow* w = qt::create_graphics_window(
+      &area, "Graphics", ui::rct{10, 10, 410, 310}, ui::winhandle{99},
+      [](ui::winhandle, const ui::WinEvent&) { return true; });
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+  ui.attach_canvas(win, &w->canvas());
+  struct Case {
+    const char* what;
+    sterml make, change;
+    bool gone;
+  };
+  const std::vector<Case> cases = {
+      {"a deleted string", {s("string"), s("Gone"), i(10), i(80)}, {s("delete"), s("string"), i(1)}, true},
+      {"a deleted text", {s("text"), s("Gone away"), i(10), i(80), i(90), i(60)},
+       {s("delete"), s("text"), i(1)}, true},
+      {"a moved string", {s("string"), s("Gone"), i(10), i(80)},
+       {s("move"), s("string"), i(2), i(1), i(0), i(40), i(0)}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(draw(c.make));
+    const int drawn = marked(w->canvas().image());
+    ASSERT_GT(drawn, 0);
+    ASSERT_TRUE(draw(c.change));
+    EXPECT_EQ(marked(w->canvas().image()), c.gone ? 0 : drawn);
+  }
+}
+
 }  // namespace
 }  // namespace kq::graphics::testing

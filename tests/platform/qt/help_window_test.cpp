@@ -7,6 +7,8 @@
 #include <QMainWindow>
 #include <QScreen>
 #include <QScrollBar>
+#include <QPointer>
+#include <QTest>
 #include <QTextBrowser>
 #include <fstream>
 #include <memory>
@@ -93,6 +95,17 @@ TEST_F(HelpWindowTest, OneTopLevelWindowShowingTheFileAgainAndAgain) {
   EXPECT_EQ(show_help_window(file_name_, task_.get()), again);
   EXPECT_EQ(again->verticalScrollBar()->value(), 0);
   EXPECT_EQ(open_help_windows(), 1);
+}
+
+// Esc closes the viewer, as it closes the program's other windows, with
+// the focus on its text or anywhere in it.
+TEST_F(HelpWindowTest, EscClosesIt) {
+  QPointer<QTextBrowser> help = show_help_window(file_name_, task_.get());
+  ASSERT_TRUE(help);
+  QTest::keyClick(help, Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_TRUE(!help || !help->isVisible());
+  EXPECT_EQ(open_help_windows(), 0);
 }
 
 TEST_F(HelpWindowTest, UnderAModalDialogTheWindowBelongsToIt) {

@@ -12,7 +12,12 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <thread>
 
 #include "platform/net/layer.h"
 #include "platform/qt/cp1251.h"
@@ -116,12 +121,22 @@ TEST_F(QtUiTest, NoteAndErrorBoxes) {
   ui_.note(" Can't read source file.", "");
   EXPECT_EQ(title, "Note");
   EXPECT_EQ(icon, QMessageBox::Information);
+  // The box of a break is as wide as its caption needs: the window
+  // manager shows "WinKQ", not "...".
+  int width = 0, need = 0;
   on_next_modal([&](QWidget* w) {
     icon = qobject_cast<QMessageBox*>(w)->icon();
+    title = w->windowTitle();
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    width = w->width();
+    need = QFontMetrics(bold).horizontalAdvance(title) + 130;
     QTest::keyClick(w, Qt::Key_Escape);
   });
-  ui_.error(" Break.");
+  ui_.error(" Break.", "WinKQ");
   EXPECT_EQ(icon, QMessageBox::Critical);
+  EXPECT_EQ(title, "WinKQ");
+  EXPECT_GE(width, need);
 }
 
 TEST_F(QtUiTest, ChooseTakesThePreselectedOrPickedItem) {
@@ -234,6 +249,75 @@ TEST_F(QtUiTest, TimersTickInsideWaitsAndStop) {
   EXPECT_EQ(ticks, 3);  // stopped inside its own tick
   EXPECT_FALSE(ui_.stop_timer(id));
   EXPECT_FALSE(ui_.stop_timer(999));
+}
+
+// What a running program lets through while the Interrupts setting is off:
+// a click on a Break button and the Break key anywhere reach it; typing,
+// other buttons and the program's timer ticks do not; the next full pump
+// handles the timers again.
+TEST_F(QtUiTest, TheBreakPumpLetsOnlyBreakThrough) {
+  QWidget bar;
+  auto* brk = new QPushButton("Break", &bar);
+  auto* go = new QPushButton("GO", &bar);
+  auto* edit = new QLineEdit(&bar);
+  brk->setGeometry(0, 0, 80, 30);
+  go->setGeometry(90, 0, 80, 30);
+  edit->setGeometry(0, 40, 170, 30);
+  bar.show();
+  ui_.add_break_button(brk);
+  int breaks = 0, gos = 0, ticks = 0;
+  QObject::connect(brk, &QPushButton::clicked, [&] {
+    ++breaks;
+    ui_.request_break();
+  });
+  QObject::connect(go, &QPushButton::clicked, [&] { ++gos; });
+  ui_.start_timer(0, [&](std::int32_t) { ++ticks; });
+  // A click and keys as the window system delivers them (to the window),
+  // from inside the next pump.
+  auto later = [](std::function<void()> f) {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(f), Qt::QueuedConnection);
+  };
+  auto click = [&](QWidget* w) {
+    later([w] {
+      const QPointF at = w->mapTo(w->window(), QPointF(w->width() / 2.0, w->height() / 2.0));
+      const QPointF global = w->window()->mapToGlobal(at);
+      QWindow* win = w->window()->windowHandle();
+      qt_handleMouseEvent(win, at, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress,
+                          Qt::NoModifier, 0);
+      qt_handleMouseEvent(win, at, global, Qt::NoButton, Qt::LeftButton,
+                          QEvent::MouseButtonRelease, Qt::NoModifier, 0);
+    });
+  };
+  auto type = [&](QWidget* w, Qt::Key k, const QString& text) {
+    later([w, k, text] {
+      QWindow* win = w->window()->windowHandle();
+      qt_handleKeyEvent(win, QEvent::KeyPress, k, Qt::NoModifier, text);
+      qt_handleKeyEvent(win, QEvent::KeyRelease, k, Qt::NoModifier, text);
+    });
+  };
+  auto next_break_pump = [&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(QtUi::kBreakPumpMs + 5));
+    ui_.process_break_events();
+  };
+  bar.activateWindow();
+  edit->setFocus();
+  type(edit, Qt::Key_X, "x");
+  click(go);
+  click(brk);
+  next_break_pump();
+  EXPECT_EQ(breaks, 1);
+  EXPECT_TRUE(ui_.break_requested());
+  EXPECT_EQ(gos, 0);
+  EXPECT_EQ(edit->text(), "");
+  EXPECT_EQ(ticks, 0);
+  ui_.clear_break();
+  type(edit, Qt::Key_Pause, "");
+  next_break_pump();
+  EXPECT_TRUE(ui_.break_requested());
+  EXPECT_EQ(edit->text(), "");
+  ui_.clear_break();
+  ui_.process_events();
+  EXPECT_GT(ticks, 0);
 }
 
 TEST_F(QtUiTest, AZeroWaitStillHandlesPendingEvents) {
