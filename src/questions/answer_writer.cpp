@@ -17,6 +17,12 @@ std::optional<std::string> SentenceText::write_sentterm(Context&, const terms::s
   return writer::write_sentterm(services_, "", part);
 }
 
+// The value of a declared variable is written in its place (a variable
+// that is not declared keeps its name).
+std::optional<terms::sterm> SentenceText::Values::proc_var(std::string_view name) {
+  return ctx_.inference.hooks().proc_var(name);
+}
+
 std::optional<double> SentenceText::Values::eval(const terms::sterm& exp) {
   auto& eng = ctx_.inference;
   inference::Attempt scratch(eng.store());

@@ -1,7 +1,8 @@
 #pragma once
 // SentenceText: the answering's kb::SentenceWriter over the sentence writer of
-// src/writer, with the open dictionary's word forms, the flags of its own
-// and expressions evaluated by the inference engine without bindings. The
+// src/writer, with the open dictionary's word forms, the flags of its own,
+// program variables as the inference engine's hooks find them, and
+// expressions evaluated by the inference engine without bindings. The
 // program installs its own when the dialogue state holds the flags.
 //
 // REQUIRES: the Context outlives the object.
@@ -23,7 +24,7 @@ class SentenceText final : public kb::SentenceWriter {
   class Values final : public writer::WordValues {
    public:
     explicit Values(Context& ctx) : ctx_(ctx) {}
-    std::optional<terms::sterm> proc_var(std::string_view) override { return std::nullopt; }
+    std::optional<terms::sterm> proc_var(std::string_view name) override;
     std::optional<double> eval(const terms::sterm& exp) override;
 
    private:
