@@ -126,15 +126,32 @@ const words1_w* clause_first_word(const subcla1& clause) {
   return d1 ? d1->word->get_if<words1_w>() : nullptr;
 }
 
+// Whether the form of "do" agrees with the noun phrase as its subject:
+// "does" with one name or singular noun, "do" with any other, "did" with all.
+bool do_agrees_with(const words1_w& verb, const nounps& list) {
+  if (verb.form_no != 1 && verb.form_no != 5) return true;
+  const auto* cell = list.chain->get_if<ll<nounp1, llnounps>>();
+  const auto* n = cell && cell->rest->is<nil>() ? cell->item->get_if<nounp1_n>() : nullptr;
+  const auto* noun = n ? n->noun->get_if<words1_w>() : nullptr;
+  const bool singular = n && (n->noun->is<words1_p>() ||
+                              (noun && noun->cls.is<lexicon::part_n>() && noun->form_no == 1));
+  return singular == (verb.form_no == 5);
+}
+
 // A form of "do" whose object has a relative clause (on the noun or on the
 // verb) opened by a word that is also a verb ("does [the boy who runs eat]",
 // "does [the dog that barks bite]"): that word is the clause's verb and the
-// verb after it the question's, which the later cases read.
+// verb after it the question's, which the later cases read, when "do"
+// agrees with the object as their subject ("how many men do [the work that
+// cooks do]" keeps the subject asked).
 bool do_with_clause_before_verb(const Grammar& g, const predp& pred) {
   const verb_phrase* vp = one_verb_phrase(pred);
   if (!vp) return false;
   const auto* v = vp->verb->get_if<words1_w>();
   if (!v || v->base != "do" || !v->cls.is<lexicon::part_v>()) return false;
+  const auto* obj = vp->dobj->get_if<dirobj_d>();
+  const auto* objs = obj ? obj->np->get_if<nounp_n>() : nullptr;
+  if (!objs || !do_agrees_with(*v, *objs->list)) return false;
   auto opened_by_verb = [&](const subcla1& clause) {
     const words1_w* w = clause_first_word(clause);
     return w && is_verb(g, w->form);
