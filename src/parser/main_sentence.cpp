@@ -97,9 +97,105 @@ bool do_with_name_before_verb(const Grammar& g, const predp& pred) {
   return names;
 }
 
+// The first word of a relative clause after its pronoun: its subject's
+// determiner or noun, or its verb when the pronoun is the subject.
+const words1_w* clause_first_word(const subcla1& clause) {
+  const subjp* subj = nullptr;
+  const predp* pred = nullptr;
+  if (const auto* sc = clause.get_if<subcla1_sc>()) {
+    subj = &*sc->subj;
+    pred = &*sc->pred;
+  } else if (const auto* sc1 = clause.get_if<subcla1_sc1>()) {
+    subj = &*sc1->subj;
+    pred = &*sc1->pred;
+  }
+  if (!subj) return nullptr;
+  if (subj->is<nil>()) {
+    const verb_phrase* vp = one_verb_phrase(*pred);
+    return vp ? vp->verb->get_if<words1_w>() : nullptr;
+  }
+  const auto* s = subj->get_if<subjp_s>();
+  const auto* list = s ? s->np->get_if<nounp_n>() : nullptr;
+  const auto* cell = list ? list->list->chain->get_if<ll<nounp1, llnounps>>() : nullptr;
+  const auto* n = cell ? cell->item->get_if<nounp1_n>() : nullptr;
+  if (!n) return nullptr;
+  if (n->det->is<nil>()) return n->noun->get_if<words1_w>();
+  const auto* det = n->det->get_if<determ_d>();
+  const auto* first = det ? det->list->chain->get_if<ll<determ1, lldeterms>>() : nullptr;
+  const auto* d1 = first ? first->item->get_if<determ1_d1>() : nullptr;
+  return d1 ? d1->word->get_if<words1_w>() : nullptr;
+}
+
+// Whether the form of "do" agrees with the noun phrase as its subject:
+// "does" with one name or singular noun, "do" with any other, "did" with all.
+bool do_agrees_with(const words1_w& verb, const nounps& list) {
+  if (verb.form_no != 1 && verb.form_no != 5) return true;
+  const auto* cell = list.chain->get_if<ll<nounp1, llnounps>>();
+  const auto* n = cell && cell->rest->is<nil>() ? cell->item->get_if<nounp1_n>() : nullptr;
+  const auto* noun = n ? n->noun->get_if<words1_w>() : nullptr;
+  const bool singular = n && (n->noun->is<words1_p>() ||
+                              (noun && noun->cls.is<lexicon::part_n>() && noun->form_no == 1));
+  return singular == (verb.form_no == 5);
+}
+
+// A form of "do" whose object has a relative clause (on the noun or on the
+// verb) opened by a word that is also a verb ("does [the boy who runs eat]",
+// "does [the dog that barks bite]"): that word is the clause's verb and the
+// verb after it the question's, which the later cases read, when "do"
+// agrees with the object as their subject ("how many men do [the work that
+// cooks do]" keeps the subject asked).
+bool do_with_clause_before_verb(const Grammar& g, const predp& pred) {
+  const verb_phrase* vp = one_verb_phrase(pred);
+  if (!vp) return false;
+  const auto* v = vp->verb->get_if<words1_w>();
+  if (!v || v->base != "do" || !v->cls.is<lexicon::part_v>()) return false;
+  const auto* obj = vp->dobj->get_if<dirobj_d>();
+  const auto* objs = obj ? obj->np->get_if<nounp_n>() : nullptr;
+  if (!objs || !do_agrees_with(*v, *objs->list)) return false;
+  auto opened_by_verb = [&](const subcla1& clause) {
+    const words1_w* w = clause_first_word(clause);
+    return w && is_verb(g, w->form);
+  };
+  if (const auto* mods = vp->mods->get_if<adv_m_a>()) {
+    for (const lladv_ms* at = &*mods->list->chain;
+         const auto* link = at->get_if<ll<adv_m1, lladv_ms>>(); at = &*link->rest) {
+      const auto* a = link->item->get_if<adv_m1_a>();
+      const auto* ca = a ? a->content->get_if<a_m_ca>() : nullptr;
+      if (ca && opened_by_verb(*ca->clause)) return true;
+    }
+  }
+  const auto* d = vp->dobj->get_if<dirobj_d>();
+  const auto* list = d ? d->np->get_if<nounp_n>() : nullptr;
+  if (!list) return false;
+  for (const llnounps* at = &*list->list->chain;
+       const auto* link = at->get_if<ll<nounp1, llnounps>>(); at = &*link->rest) {
+    const auto* n = link->item->get_if<nounp1_n>();
+    const auto* rel = n ? n->attr->get_if<relcl_cd>() : nullptr;
+    if (!rel) continue;
+    for (const llsubclas* c = &*rel->clauses->list->chain;
+         const auto* cl = c->get_if<ll<subcla1, llsubclas>>(); c = &*cl->rest) {
+      if (opened_by_verb(*cl->item)) return true;
+    }
+  }
+  return false;
+}
+
+// Cases 4 to 6 pass over a reading do_with_clause_before_verb finds while
+// `skip` is set, and note that they did in `skipped`: such a reading is
+// taken only when no other case reads the question.
+struct ClauseVerb {
+  bool skip = true;
+  bool skipped = false;
+  bool passes_over(const Grammar& g, const predp& pred) {
+    if (!skip || !do_with_clause_before_verb(g, pred)) return false;
+    skipped = true;
+    return true;
+  }
+};
+
 // ---- cases 4 to 8: subject and predicate asked ------------------------------
 
-std::optional<bool> subject_asked(Grammar& g, Toks t, Out<sent> k) {
+std::optional<bool> subject_asked(Grammar& g, Toks t, Out<sent> k, ClauseVerb& cv) {
   const std::string* w = word_at(t);
   if (!w || !has_who_what(g, *w)) return std::nullopt;
   const subjp q{named{upper_first(*w)}};
@@ -107,28 +203,28 @@ std::optional<bool> subject_asked(Grammar& g, Toks t, Out<sent> k) {
   if (t.size() > 1) g.verb_after_singular = &t[1];
   return committed(k, [&](auto accept) {
     s_predp(g, t.subspan(1), [&](Toks rest, const predp& pred) {
-      if (!tom(rest) || do_with_name_before_verb(g, pred)) return false;
+      if (!tom(rest) || do_with_name_before_verb(g, pred) || cv.passes_over(g, pred)) return false;
       auto active = chk_pred_form_to_active(0, q, pred);
       return accept(rest, asked(kNoAdv, active->first, active->second, "sp"));
     });
   });
 }
 
-std::optional<bool> subject_determiner_asked(Grammar& g, Toks t, Out<sent> k) {
+std::optional<bool> subject_determiner_asked(Grammar& g, Toks t, Out<sent> k, ClauseVerb& cv) {
   if (!word_is(t, "what") || t.size() < 2) return std::nullopt;
   auto noun = is_noun(g, t[1]);
   if (!noun) return std::nullopt;
   const subjp subj = one_subject(nounp1_n{determ{named{"Determ"}}, *noun, relcl{nil{}}});
   return committed(k, [&](auto accept) {
     s_predp(g, t.subspan(2), [&](Toks rest, const predp& pred) {
-      if (!tom(rest) || do_with_name_before_verb(g, pred)) return false;
+      if (!tom(rest) || do_with_name_before_verb(g, pred) || cv.passes_over(g, pred)) return false;
       auto active = chk_pred_form_to_active(0, subj, pred);
       return accept(rest, asked(kNoAdv, active->first, active->second, "sd"));
     });
   });
 }
 
-std::optional<bool> subject_amount_asked(Grammar& g, Toks t, Out<sent> k) {
+std::optional<bool> subject_amount_asked(Grammar& g, Toks t, Out<sent> k, ClauseVerb& cv) {
   const std::string* w2 = word2(t);
   if (!word_is(t, "how") || !w2 || !is_many_much(g, *w2)) return std::nullopt;
   const std::string q = upper_first(*w2);
@@ -140,7 +236,7 @@ std::optional<bool> subject_amount_asked(Grammar& g, Toks t, Out<sent> k) {
       if (!det) return false;
       const subjp subj = one_subject(nounp1_n{*det, *n->noun, *n->attr});
       return s_predp(g, r1, [&](Toks rest, const predp& pred) {
-        if (!tom(rest) || do_with_name_before_verb(g, pred)) return false;
+        if (!tom(rest) || do_with_name_before_verb(g, pred) || cv.passes_over(g, pred)) return false;
         auto active = chk_pred_form_to_active(0, subj, pred);
         return accept(rest, asked(kNoAdv, active->first, active->second, "sa"));
       });
@@ -399,17 +495,28 @@ bool s_sentence(Grammar& g, Toks t, Out<sent> k) {
         s_gen_q(g, 0, t, [&](Toks rest, const sent& s) { return accept(rest, s); });
       }))
     return *r;
+  using SubjectCase = std::optional<bool> (*)(Grammar&, Toks, Out<sent>, ClauseVerb&);
+  static constexpr SubjectCase kSubjectCases[] = {
+      subject_asked, subject_determiner_asked, subject_amount_asked,
+  };
   using Case = std::optional<bool> (*)(Grammar&, Toks, Out<sent>);
   static constexpr Case kCases[] = {
-      subject_asked,          subject_determiner_asked, subject_amount_asked,
       predicate_asked,        object_asked,             object_determiner_asked,
       object_amount_asked,    indirect_asked,           indirect_asked_last,
       indirect_determiner_asked, indirect_amount_asked, manner_asked,
   };
+  ClauseVerb cv;
+  for (SubjectCase c : kSubjectCases)
+    if (auto r = c(g, t, k, cv)) return *r;
   for (Case c : kCases)
     if (auto r = c(g, t, k)) return *r;
   if (auto r = time_place_asked(g, t, k, "when", "t", "amt")) return *r;
   if (auto r = time_place_asked(g, t, k, "where", "p", "amp")) return *r;
+  if (cv.skipped) {
+    cv.skip = false;
+    for (SubjectCase c : kSubjectCases)
+      if (auto r = c(g, t, k, cv)) return *r;
+  }
   // A clause opened by "there" and a form of "be" reads as "there is" first:
   // taken as an imperative it would make "there" a modifier of "is".
   if (auto r = there_is(g, t, k)) return *r;
