@@ -47,11 +47,7 @@ void BrowseDialog::destroy() {
   close_db(ctx_);
   screen_.destroy_txt();
   screen_.destroy_obj();
-  auto& cur = ctx_.state.currec;
-  cur.remove_all<state::obj>();
-  cur.remove_all<state::value>();
-  cur.remove_all<state::type>();
-  cur.remove_all<state::mark>();
+  clear_current(ctx_);
   restore_templ(ctx_);
   if (win_) win_->close();
   if (ctx_.records.windows) ctx_.records.windows->dlg_template_Create(parent_);

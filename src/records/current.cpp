@@ -172,6 +172,14 @@ std::string get_oldval(const Context& ctx, std::string_view field) {
   return o ? o->value : std::string();
 }
 
+void clear_current(Context& ctx) {
+  auto& cur = ctx.state.currec;
+  cur.remove_all<state::obj>();
+  cur.remove_all<value>();
+  cur.remove_all<state::type>();
+  cur.remove_all<state::mark>();
+}
+
 void restore_value(Context& ctx) {
   ctx.state.currec.remove_all<value>();
   for (const oldval& o : ctx.records.oldvals.all<oldval>())

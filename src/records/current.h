@@ -59,6 +59,8 @@ void read_value(Context& ctx, Ref ref);
 // The same with the record at `ref` in hand (null: no record there) and,
 // when known, its mark.
 void read_value(Context& ctx, Ref ref, const dbrecord* rec, std::optional<bool> marked);
+// Empties the current record: its objects, values, type and mark.
+void clear_current(Context& ctx);
 // For r(Type, Objects, Object): put_objs5(Objects); false for r2.
 bool read_value1(Context& ctx, const dbrecord& rec);
 // The properties of the first object as value facts (replacing them);

@@ -120,12 +120,9 @@ AddDialog::AddDialog(Context& ctx, RecordScreen& screen, DialogWindow& win, ui::
     : ctx_(ctx), screen_(screen), win_(win), parent_(parent), self_(self) {}
 
 void AddDialog::open() {
-  auto& cur = ctx_.state.currec;
-  cur.remove_all<state::value>();
-  cur.remove_all<state::type>();
-  cur.remove_all<state::mark>();
-  cur.remove_all<state::obj>();
+  clear_current(ctx_);
   restore_r_templ(ctx_);
+  auto& cur = ctx_.state.currec;
   cur.add(state::obj{make_obj("")});
   set_curr_field(ctx_, "type");
   screen_.set_type_text(get_type(ctx_.state));

@@ -97,11 +97,7 @@ bool ended(const Context& ctx) { return ctx.state.main.first<state::end_flag>().
 // dialog opens again with the same template, the message saying why.
 void search_again(Context& ctx, ui::winhandle parent, const std::string& why) {
   close_db(ctx);
-  auto& cur = ctx.state.currec;
-  cur.remove_all<state::obj>();
-  cur.remove_all<state::value>();
-  cur.remove_all<state::type>();
-  cur.remove_all<state::mark>();
+  clear_current(ctx);
   restore_templ(ctx);
   if (ctx.ui) state::message_line(*ctx.ui, why);
   if (ctx.records.host) ctx.records.host->set_maximised(parent, false);

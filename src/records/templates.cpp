@@ -70,11 +70,7 @@ bool templ_match(Context& ctx, ui::winhandle parent) {
   ctx.state.main.remove_all<state::edwin_flag>();
   ctx.state.main.add(state::edwin_flag{"rec"});
   ctx.state.main.remove_all<state::keybrowse>();
-  auto& cur = ctx.state.currec;
-  cur.remove_all<state::obj>();
-  cur.remove_all<state::value>();
-  cur.remove_all<state::type>();
-  cur.remove_all<state::mark>();
+  clear_current(ctx);
   restore_templ(ctx);
   return ctx.records.windows && ctx.records.windows->dlg_template_Create(parent);
 }
