@@ -226,8 +226,11 @@ std::string repeat(std::string_view piece, std::size_t n) {
   return s;
 }
 
+std::string sum_of_ones(std::size_t n) { return "1" + repeat(" + 1", n - 1); }
+
 // Deep and long sentences through the whole program, on the main thread's
-// stack and on a 1 MiB one: each ends in its message, and the next start of
+// stack and on 1 MiB and 256 KiB ones: each ends in its message (the parsed
+// sentence is copied and freed whatever its depth), and the next start of
 // the loop still works.
 TEST(Durability, DeepAndLongInputsEndInTheirMessages) {
   const fs::path dir = fresh_folder("deep_inputs");
@@ -254,10 +257,15 @@ TEST(Durability, DeepAndLongInputsEndInTheirMessages) {
       {"a rule that proves itself",
        "John likes Mary if John likes Mary.\ndoes John like Mary?",
        "Stack overflow: the proof is nested too deeply"},
+      {"a sum of 4900 ones", "variables: \"real\" \"@X\".\n@X := " + sum_of_ones(4900) + ".",
+       "Stack overflow: the proof is nested too deeply"},
+      {"a block opened on a deep sum",
+       "start block: \"if\"; " + sum_of_ones(4900) + " > 0.",
+       "Stack overflow: the proof is nested too deeply"},
   };
-  for (std::size_t stack : {std::size_t{0}, std::size_t{1} << 20}) {
+  for (std::size_t stack : {std::size_t{0}, std::size_t{1} << 20, std::size_t{128} << 10}) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(c.name + (stack ? " on a 1 MiB stack" : ""));
+      SCOPED_TRACE(c.name + (stack ? " on a stack of " + std::to_string(stack) : ""));
       ui::HeadlessUi ui;
       auto run = [&] {
         startup::Core core(ui);
