@@ -146,7 +146,7 @@ void read_binary_term(BinaryReader& r, T& v);
 // Deep terms are copied and freed on a bounded stack: past kDeep nested
 // domain copies or destructions on a thread, the work on a subterm is queued,
 // and the outermost copy or destruction does the queue in a loop. A queued
-// copy leaves its target holding the first alternative until it is filled,
+// copy leaves its target holding an empty alternative until it is filled,
 // in place, before the outermost copy returns.
 namespace kq::facts::deep {
 
@@ -186,6 +186,19 @@ void copy_into(T& target, const T& source, std::index_sequence<I...>) {
 template <class T>
 void copy_into(T& target, const T& source) {
   copy_into(target, source, std::make_index_sequence<std::variant_size_v<typename T::Base>>{});
+}
+
+// The alternative a copy starts from before it is filled: the first that is
+// made without allocating (else the first).
+template <class V, std::size_t I = 0>
+constexpr std::size_t start_index() {
+  if constexpr (I == std::variant_size_v<V>) {
+    return 0;
+  } else if constexpr (std::is_nothrow_default_constructible_v<std::variant_alternative_t<I, V>>) {
+    return I;
+  } else {
+    return start_index<V, I + 1>();
+  }
 }
 
 // The queued work, once the outermost copy or destruction is done with its
@@ -283,7 +296,10 @@ void free(T& term) noexcept {
 #define KQ_DOMAIN_DEFINE_MEMBERS(NS, Type)                                       \
   namespace NS {                                                                 \
   Type::Type() = default;                                                        \
-  Type::Type(const Type& o) : Variant() { kq::facts::deep::copy(*this, o); }    \
+  Type::Type(const Type& o)                                                      \
+      : Variant(std::in_place_index<kq::facts::deep::start_index<Base>()>) {     \
+    kq::facts::deep::copy(*this, o);                                             \
+  }                                                                              \
   Type::Type(Type&&) noexcept = default;                                         \
   Type& Type::operator=(const Type& o) {                                         \
     if (this != &o) *this = Type(o);                                             \
