@@ -28,6 +28,7 @@
 #include "kb/kb.h"
 #include "platform/termdb/engine.h"
 #include "platform/ui/headless_ui.h"
+#include "bench_main.h"
 
 namespace {
 
@@ -192,4 +193,4 @@ BENCHMARK(BM_Rotate)->Arg(10)->Arg(10000)->Iterations(2000)->Unit(benchmark::kMi
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return kq::bench::run(argc, argv); }

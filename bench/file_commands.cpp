@@ -30,6 +30,7 @@
 #include "platform/termdb/engine.h"
 #include "platform/ui/headless_ui.h"
 #include "terms/convert.h"
+#include "bench_main.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ sent statement(const std::string& s, const std::string& v, const std::string& o)
 constexpr std::size_t kFacts = 100'000;
 
 std::string temp(const std::string& name) {
-  return (fs::temp_directory_path() / (name + std::to_string(getpid()) + ".kbo")).string();
+  return (kq::bench::scratch() / (name + ".kbo")).string();
 }
 
 // The base file, made once.
@@ -156,4 +157,4 @@ BENCHMARK(BM_Sqlite3Backup)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return kq::bench::run(argc, argv); }

@@ -23,6 +23,7 @@
 #include "platform/ui/headless_ui.h"
 #include "records/records.h"
 #include "state/state.h"
+#include "bench_main.h"
 
 namespace {
 
@@ -137,8 +138,7 @@ double sqlite_select(const std::filesystem::path& dir) {
 }
 
 void record_loops() {
-  const auto dir =
-      std::filesystem::temp_directory_path() / ("kq_bench_functions_" + std::to_string(::getpid()));
+  const auto dir = kq::bench::scratch() / "records";
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   const double kq = record_loop(dir);

@@ -21,6 +21,7 @@
 #include "platform/ui/headless_ui.h"
 #include "state/state.h"
 #include "terms/convert.h"
+#include "bench_main.h"
 
 namespace {
 
@@ -157,4 +158,4 @@ BENCHMARK(BM_NaiveReverse)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return kq::bench::run(argc, argv); }

@@ -33,6 +33,7 @@
 #include "platform/ui/headless_ui.h"
 #include "state/state.h"
 #include "terms/convert.h"
+#include "bench_main.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ struct Base {
     ctx.db = &engine;
     ctx.ui = &ui;
     ctx.state.screencfg.add(state::indexing_flag{});
-    file = (fs::temp_directory_path() / (name + std::to_string(getpid()) + ".kbo")).string();
+    file = (kq::bench::scratch() / (name + ".kbo")).string();
     engine.db_delete(file, db_place::in_file);
     kb::open_kb(ctx, db_selector::kb, file, db_place::in_file);
   }
@@ -180,4 +181,4 @@ BENCHMARK(BM_Search)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return kq::bench::run(argc, argv); }

@@ -27,6 +27,7 @@
 #include "lexicon/analysis.h"
 #include "lexicon/store.h"
 #include "platform/termdb/engine.h"
+#include "bench_main.h"
 
 namespace {
 
@@ -129,4 +130,4 @@ BENCHMARK(BM_begin_dic)->Name("begin_dic")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return kq::bench::run(argc, argv); }

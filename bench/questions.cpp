@@ -49,6 +49,7 @@
 #include "questions/answer_writer.h"
 #include "state/state.h"
 #include "terms/convert.h"
+#include "bench_main.h"
 
 namespace {
 
@@ -246,4 +247,4 @@ BENCHMARK(BM_yes_no)->Name("yes_no")->Arg(10'000)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_who)->Name("who")->Arg(10'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_yes_no)->Name("yes_no")->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_who)->Name("who")->Arg(100'000)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return kq::bench::run(argc, argv); }

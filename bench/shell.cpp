@@ -18,6 +18,7 @@
 #include "shell/shell.h"
 #include "startup/startup.h"
 #include "state/state.h"
+#include "bench_main.h"
 
 namespace {
 
@@ -27,8 +28,7 @@ using namespace kq;
 // A folder with the default data, made once.
 const fsys::path& data_folder() {
   static const fsys::path dir = [] {
-    fsys::path d = fsys::temp_directory_path() / ("kq_bench_shell_" + std::to_string(::getpid()));
-    fsys::remove_all(d);
+    fsys::path d = kq::bench::scratch() / "data";
     fsys::create_directories(d);
     for (const auto& e : fsys::directory_iterator(KQ_DATA_OUT)) fsys::copy_file(e.path(), d / e.path().filename());
     return d;
@@ -119,11 +119,5 @@ BENCHMARK(BM_MessageWindow100kLines)->Unit(benchmark::kMillisecond)->Iterations(
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::error_code ec;
-  fsys::current_path(fsys::temp_directory_path());
-  fsys::remove_all(data_folder(), ec);
-  return 0;
+  return kq::bench::run(argc, argv);
 }

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/termdb/engine.h"
+#include "bench_main.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ const Data& data() {
 }
 
 std::string db_path() {
-  return (fs::temp_directory_path() / ("bench_termdb_" + std::to_string(getpid()) + ".kbo")).string();
+  return (kq::bench::scratch() / "bench_termdb.kbo").string();
 }
 
 // Where a workload runs: a file, a file with the tree kept in memory, memory.
@@ -324,9 +325,6 @@ void register_all() {
 
 int main(int argc, char** argv) {
   register_all();
-  benchmark::Initialize(&argc, argv);
-  Summary summary;
-  benchmark::RunSpecifiedBenchmarks(&summary);
-  benchmark::Shutdown();
-  return 0;
+  kq::bench::Reporter<Summary> summary;
+  return kq::bench::run(argc, argv, &summary);
 }

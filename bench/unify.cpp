@@ -5,6 +5,7 @@
 
 #include "inference/engine.h"
 #include "syntax/sterm.h"
+#include "bench_main.h"
 
 namespace {
 
@@ -143,4 +144,4 @@ BENCHMARK(BM_Eval);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return kq::bench::run(argc, argv); }

@@ -198,7 +198,7 @@ function(kq_bench name)
   add_executable(bench_${name} ${srcs})
   kq_automoc(bench_${name} ${ARG_DEPS})
   kq_unity(bench_${name})
-  target_link_libraries(bench_${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  target_link_libraries(bench_${name} PRIVATE ${ARG_DEPS} kq_bench_main benchmark::benchmark)
   target_compile_definitions(bench_${name} PRIVATE
     KQ_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KQ_BINARY_DIR="${PROJECT_BINARY_DIR}")
   # The programs without Qt share the libraries' flags and header (the two

@@ -3,9 +3,10 @@
 // each further byte picks a word or mark of the grammar's vocabulary, so that
 // most inputs reach deep into the sentence rules. A scanned sentence either
 // parses to a sentence term or is rejected with the message and one
-// edit_flag; a parse never takes more than the guard's work, and a sentence
-// term that has a stored form reads back from it to a form that stays the
-// same from then on.
+// edit_flag ("too complex" when the guard's budget ended the search); a
+// parse never takes more than the guard's work, and a sentence term that has
+// a stored form reads back from it to a form that stays the same from then
+// on.
 
 #include <cstddef>
 #include <cstdint>
@@ -145,10 +146,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   parser::Grammar g(words, w.relations, forms);
   parser::RecordingReport report;
   const auto s = parser::parse(g, *tokens, report);
-  if (g.steps() > g.limits().max_steps || g.depth() != 0) std::abort();
+  // The budget's end is a normal result: the step that passes the budget
+  // may be a list's copy of at most as many links as there are tokens.
+  const long slack = static_cast<long>(tokens->size());
+  if (g.steps() > g.limits().max_steps + slack || g.depth() != 0) std::abort();
   if (!s) {
-    if (report.edit_flags != 1 || report.output != "\nI don't understand this sentence.")
-      std::abort();
+    const std::string_view message = g.limit_hit() ? parser::kTooComplex : parser::kNotUnderstood;
+    if (report.edit_flags != 1 || report.output != "\n" + std::string(message)) std::abort();
     return 0;
   }
   if (report.edit_flags != 0 || !report.output.empty()) std::abort();

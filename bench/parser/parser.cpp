@@ -36,6 +36,7 @@
 #include "parser/relations.h"
 #include "platform/termdb/engine.h"
 #include "platform/ui/headless_ui.h"
+#include "bench_main.h"
 
 namespace {
 
@@ -153,4 +154,4 @@ BENCHMARK(BM_parse)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return kq::bench::run(argc, argv); }

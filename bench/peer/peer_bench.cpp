@@ -23,6 +23,7 @@
 #include "platform/net/framing.h"
 #include "platform/net/layer.h"
 #include "platform/ui/headless_ui.h"
+#include "bench_main.h"
 
 namespace {
 
@@ -159,4 +160,4 @@ BENCHMARK(BM_RoundTripSocat)->Unit(benchmark::kMicrosecond)->Iterations(10000)->
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return kq::bench::run(argc, argv); }

@@ -46,6 +46,7 @@
 #include "platform/ui/headless_ui.h"
 #include "records/records.h"
 #include "state/state.h"
+#include "bench_main.h"
 
 namespace {
 
@@ -75,13 +76,7 @@ struct Gen {
 };
 
 fsys::path folder() {
-  static fsys::path p = [] {
-    auto d = fsys::temp_directory_path() / ("kq_bench_records_" + std::to_string(::getpid()));
-    fsys::remove_all(d);
-    fsys::create_directories(d);
-    return d;
-  }();
-  return p;
+  return kq::bench::scratch();
 }
 
 struct Db {
@@ -490,11 +485,8 @@ void print_table(const TableReporter& t) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  TableReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  print_table(reporter);
-  benchmark::Shutdown();
-  return 0;
+  kq::bench::Reporter<TableReporter> reporter;
+  const int status = kq::bench::run(argc, argv, &reporter);
+  if (status == 0) print_table(reporter);
+  return status;
 }

@@ -18,6 +18,7 @@
 #include "platform/facts/text_codec.h"
 #include "platform/termdb/engine.h"
 #include "platform/text/run_error.h"
+#include "platform/thread_stack.h"
 #include "platform/ui/ui.h"
 #include "state/loops.h"
 #include "state/state.h"
@@ -86,7 +87,7 @@ void shift_pos(engine_facts& f, std::size_t length) {
 }
 
 // `run3`: scan, parse, react.
-bool analyse(Context& ctx, std::string_view sentence) {
+bool analyse_here(Context& ctx, std::string_view sentence) {
   auto& f = ctx.dialogue.facts;
   const lexicon::Skipped sk = lexicon::skipspaces(sentence);
   ctx.words.clear_tw();
@@ -171,6 +172,13 @@ bool analyse(Context& ctx, std::string_view sentence) {
   }
   show_object(ctx, *s);
   return ctx.dialogue.reactor->reaction1(ctx, sk.count, std::string(sk.rest), *s);
+}
+
+// A sentence is read, handled and freed on a stack with the room of a proof
+// (the thread's side stack when it has less): a term as deep as the longest
+// sentence allows is copied, stored, written and freed there.
+bool analyse(Context& ctx, std::string_view sentence) {
+  return with_stack(inference::kProofStackBytes, [&] { return analyse_here(ctx, sentence); });
 }
 
 // `chk_talk_to`: tells the peer about the switch; a failed send is ignored.

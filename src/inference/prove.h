@@ -33,6 +33,7 @@
 // goals that reach the stored clauses; ctx.ui may be null (no events, no
 // trace lines then).
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -60,6 +61,11 @@ using cutmark = std::uint64_t;
 
 // Nested rule bodies a proof may hold open before it ends with RunError 1010.
 inline constexpr int kMaxProofDepth = 20000;
+
+// The stack a proof runs on (the thread's side stack when the thread has
+// less room): kMaxProofDepth levels of 16 KiB and two reserves of 512 KiB.
+inline constexpr std::size_t kProofStackBytes =
+    static_cast<std::size_t>(kMaxProofDepth) * 16 * 1024 + 2 * 512 * 1024;
 
 // What the proof asks of the layers above: the switches of the dialogue
 // state, the built-in function and command tables, the sentence writer and

@@ -31,6 +31,7 @@ inline constexpr std::size_t kStackReserve = 512 * 1024;
 inline constexpr std::size_t kLevelBytes = 16 * 1024;
 // The stack a proof runs on: kMaxProofDepth levels and the reserve.
 inline constexpr std::size_t kProofStackBytes = kMaxProofDepth * kLevelBytes + 2 * kStackReserve;
+static_assert(kProofStackBytes == inference::kProofStackBytes);
 
 // One nested step of the body interpreter: RunError 1010 within
 // kStackReserve of the end of the stack.

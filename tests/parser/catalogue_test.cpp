@@ -7,6 +7,7 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <time.h>
 
 #include <atomic>
 #include <chrono>
@@ -273,10 +274,18 @@ TEST_F(SentenceTest, GuardRejectsPathologicalInput) {
   // sentence is long (a modal's infinitive object inside the next one's).
   std::string modals;
   for (int i = 0; i < 95; ++i) modals += "can ";
-  const auto start = std::chrono::steady_clock::now();
+  // The thread's processor time (not the machine's load), bounded above
+  // what every build takes: a fifth of a second optimised, three seconds
+  // under the sanitizers.
+  auto cpu = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+  };
+  const auto start = cpu();
   EXPECT_FALSE(parse_sent(modals + "is @Y when was run when"));
   EXPECT_EQ(report.edit_flags, 1);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_LT(cpu() - start, std::chrono::seconds(10));
 }
 
 // The guard counts steps, never the clock: a chain of relative clauses reads

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "phrase_fixture.h"
+#include "platform/thread_stack.h"
 
 namespace kq::parser::testing::phrases {
 namespace {
@@ -119,11 +120,15 @@ TEST_F(GuardTest, TheParseRunsWhereItsDepthLimitFits) {
       repeat("dog , ", 20000) + "dog", repeat("that ", 20000) + "dog sleeps",
       repeat("slowly can ", 20000) + "swim", repeat("dog who likes ", 20000) + "dog",
       repeat("dog and ", 2000) + "dog"};
-  auto deep = [&](std::uintptr_t* used, std::size_t* needed) {
+  // `elsewhere`: the deepest rule of every text ran outside the thread's own
+  // stack.
+  auto deep = [&](std::uintptr_t* used, std::size_t* needed, bool* elsewhere) {
     Limits lim;  // the depth limit as the program has it
     Parse q(words, sem, lim);
     q.rules.s_stat3 = stat3_stand_in;
     *needed = q.stack_needed();
+    const StackBounds own = thread_stack();
+    *elsewhere = true;
     for (const std::string& text : texts) {
       onetokl tk = toks(text);
       std::uintptr_t top = 0;
@@ -136,15 +141,18 @@ TEST_F(GuardTest, TheParseRunsWhereItsDepthLimitFits) {
       EXPECT_TRUE(q.limit_hit()) << text.substr(0, 20);
       EXPECT_EQ(q.depth(), 0);
       *used = std::max(*used, top - q.stack_low());
+      if (q.stack_low() >= own.low && q.stack_low() < own.low + own.size) *elsewhere = false;
     }
   };
   std::uintptr_t main_used = 0;
   std::size_t needed = 0;
-  deep(&main_used, &needed);
+  bool main_elsewhere = false;
+  deep(&main_used, &needed, &main_elsewhere);
   std::cout << "stack at the guard on the main thread: " << main_used << " bytes\n";
   EXPECT_LT(main_used, needed);
   for (std::size_t size : {std::size_t{1} << 20, std::size_t{4} << 20}) {
     std::uintptr_t used = 0;
+    bool elsewhere = false;
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     pthread_attr_setstacksize(&attr, size);
@@ -153,12 +161,13 @@ TEST_F(GuardTest, TheParseRunsWhereItsDepthLimitFits) {
       decltype(deep)* f;
       std::uintptr_t* used;
       std::size_t* needed;
-    } arg{&deep, &used, &needed};
+      bool* elsewhere;
+    } arg{&deep, &used, &needed, &elsewhere};
     ASSERT_EQ(pthread_create(
                   &th, &attr,
                   [](void* a) -> void* {
                     auto* x = static_cast<Arg*>(a);
-                    (*x->f)(x->used, x->needed);
+                    (*x->f)(x->used, x->needed, x->elsewhere);
                     return nullptr;
                   },
                   &arg),
@@ -169,9 +178,10 @@ TEST_F(GuardTest, TheParseRunsWhereItsDepthLimitFits) {
     // As deep as on the main thread.
     EXPECT_LT(used, needed) << size;
     EXPECT_EQ(used / 1024, main_used / 1024) << size;
-    // A 1 MiB stack keeps a quarter as its reserve: the rules ran elsewhere.
-    if (size == std::size_t{1} << 20) {
-      EXPECT_GT(used, size * 3 / 4);
+    // A stack smaller than the depth limit needs leaves the rules to the
+    // side stack (whatever the frame sizes of the build).
+    if (size < needed) {
+      EXPECT_TRUE(elsewhere) << size;
     }
   }
 }

@@ -226,9 +226,13 @@ std::string repeat(std::string_view piece, std::size_t n) {
   return s;
 }
 
+std::string sum_of_ones(std::size_t n) { return "1" + repeat(" + 1", n - 1); }
+
 // Deep and long sentences through the whole program, on the main thread's
-// stack and on a 1 MiB one: each ends in its message, and the next start of
-// the loop still works.
+// stack and on a 1 MiB one, and those that give deep terms on a 128 KiB one
+// too: each ends in its message (the parsed sentence is copied, stored, read
+// back and freed whatever its depth), and the next start of the loop still
+// works.
 TEST(Durability, DeepAndLongInputsEndInTheirMessages) {
   const fs::path dir = fresh_folder("deep_inputs");
   const fs::path back = fs::current_path();
@@ -237,6 +241,7 @@ TEST(Durability, DeepAndLongInputsEndInTheirMessages) {
     std::string name;
     std::string text;
     std::string message;
+    bool deep_term = false;  // also on a 128 KiB stack
   };
   const std::string not_understood = "I don't understand this sentence.";
   const std::string too_long = "The sentence is too long";
@@ -254,10 +259,20 @@ TEST(Durability, DeepAndLongInputsEndInTheirMessages) {
       {"a rule that proves itself",
        "John likes Mary if John likes Mary.\ndoes John like Mary?",
        "Stack overflow: the proof is nested too deeply"},
+      {"a sum of 4900 ones", "variables: \"real\" \"@X\".\n@X := " + sum_of_ones(4900) + ".",
+       "Stack overflow: the proof is nested too deeply", true},
+      {"a statement holding a deep sum, read back",
+       "John has " + sum_of_ones(4900) + " dogs.\ndoes John have 5 dogs?", " No.", true},
+      {"a rule on a deep sum", "John likes Mary if " + sum_of_ones(4900) + " > 0.", "Rule accepted.",
+       true},
+      {"a block opened on a deep sum",
+       "start block: \"if\"; " + sum_of_ones(4900) + " > 0.",
+       "Stack overflow: the proof is nested too deeply", true},
   };
-  for (std::size_t stack : {std::size_t{0}, std::size_t{1} << 20}) {
+  for (std::size_t stack : {std::size_t{0}, std::size_t{1} << 20, std::size_t{128} << 10}) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(c.name + (stack ? " on a 1 MiB stack" : ""));
+      if (stack == std::size_t{128} << 10 && !c.deep_term) continue;
+      SCOPED_TRACE(c.name + (stack ? " on a stack of " + std::to_string(stack) : ""));
       ui::HeadlessUi ui;
       auto run = [&] {
         startup::Core core(ui);

@@ -6,6 +6,7 @@
 #include "syntax/tree.h"
 #include "terms/kbentry.h"
 #include "syntax/sterm.h"
+#include "../support/thread_stack.h"
 
 namespace kq {
 namespace {
@@ -49,6 +50,78 @@ TEST(TermTypes, CopiesAreDeepAndCompareByValue) {
                         lexicon::onetok_fun{"add", {st::i(1), st::v("@X")}}};
   EXPECT_EQ(toks.size(), 3u);
   EXPECT_EQ(toks[2], lexicon::onetok(lexicon::onetok_fun{"add", {st::i(1), st::v("@X")}}));
+}
+
+// A left-deep tree of `depth` levels through every kind of link a term has
+// (a list of arguments, two boxes, one box), built without a deep copy.
+sterm deep_term(int depth) {
+  sterm t = st::i(0);
+  for (int k = 1; k <= depth; ++k) {
+    switch (k % 3) {
+      case 0: {
+        terms::sterml args;
+        args.reserve(2);
+        args.push_back(std::move(t));
+        args.push_back(st::i(k));
+        t = st::c("+", std::move(args));
+        break;
+      }
+      case 1:
+        t = st::l(std::move(t), st::i(k));
+        break;
+      default:
+        t = st::e(std::move(t));
+    }
+  }
+  return t;
+}
+
+// The levels and the sum of the integers along the left spine, walked in a loop.
+std::pair<int, long> spine(const sterm& top) {
+  int levels = 0;
+  long sum = 0;
+  for (const sterm* t = &top;; ++levels) {
+    if (auto* c = t->get_if<terms::sterm_c>()) {
+      sum += c->elems[1].as<terms::sterm_i>().value;
+      t = &c->elems[0];
+    } else if (auto* l = t->get_if<terms::sterm_l>()) {
+      sum += l->second->as<terms::sterm_i>().value;
+      t = &*l->first;
+    } else if (auto* e = t->get_if<terms::sterm_e>()) {
+      t = &*e->exp;
+    } else {
+      return {levels, sum};
+    }
+  }
+}
+
+TEST(TermTypes, DeepTermsAreCopiedAndFreedOnASmallStack) {
+  constexpr int kDepth = 100000;
+  test::on_thread_stack(std::size_t{128} << 10, [&] {
+    sterm t = deep_term(kDepth);
+    const auto shape = spine(t);
+    EXPECT_EQ(shape.first, kDepth);
+    {
+      sterm copy = t;  // NOLINT(performance-unnecessary-copy-initialization)
+      EXPECT_EQ(spine(copy), shape);
+      sterm assigned = st::a("x");
+      assigned = copy;
+      EXPECT_EQ(spine(assigned), shape);
+      // A copy's parts are its own.
+      copy.as<terms::sterm_l>().second = st::i(-1);
+      EXPECT_EQ(spine(t), shape);
+    }
+    // A deep list of phrases, a vector of deep terms and a box of one.
+    llnounps list{nil{}};
+    for (int k = 0; k < kDepth; ++k) {
+      nounp1 n = nounp1_n{determ{nil{}}, words1{words1_s{"cat"}}, relcl{nil{}}};
+      list = llnounps{ll<nounp1, llnounps>{"", std::move(n), std::move(list)}};
+    }
+    llnounps list_copy = list;
+    std::vector<sterm> terms_copy(3, t);
+    facts::Box<sterm> boxed(t);
+    EXPECT_EQ(spine(*boxed), shape);
+  });
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/facts/binary_codec.h"
 
 #include "platform/facts/text_codec.h"
+#include "platform/thread_stack.h"
 
 namespace kq::facts {
 
@@ -34,7 +35,7 @@ std::size_t BinaryReader::read_count(std::size_t min_size) {
 }
 
 void BinaryReader::enter() {
-  if (++depth_ > kMaxBinaryDepth) fail();
+  if (++depth_ > kMaxBinaryDepth || ((depth_ & 15) == 0 && stack_left() < kReadReserve)) fail();
 }
 
 }  // namespace kq::facts

@@ -49,7 +49,7 @@
 namespace kq::facts {
 
 inline constexpr int kBinaryTermError = 1400;
-inline constexpr int kMaxBinaryDepth = 5000;
+inline constexpr int kMaxBinaryDepth = 10240;  // and the stack guard of the text reader
 
 // A cursor over a binary block. Primitives raise kq::RunError(kBinaryTermError).
 class BinaryReader {

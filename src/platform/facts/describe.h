@@ -143,6 +143,133 @@ template <class T>
 void read_binary_term(BinaryReader& r, T& v);
 }  // namespace kq::facts
 
+// Deep terms are copied and freed on a bounded stack: past kDeep nested
+// domain copies or destructions on a thread, the work on a subterm is queued,
+// and the outermost copy or destruction does the queue in a loop. A queued
+// copy leaves its target holding an empty alternative until it is filled,
+// in place, before the outermost copy returns.
+namespace kq::facts::deep {
+
+inline constexpr int kDeep = 32;
+
+struct Held {
+  virtual ~Held() = default;
+};
+template <class T>
+struct HeldTerm final : Held {
+  explicit HeldTerm(T&& v) : term(std::move(v)) {}
+  T term;
+};
+
+struct Fill {
+  void* target;
+  const void* source;
+  void (*run)(void* target, const void* source);
+};
+
+struct State {
+  int depth = 0;
+  bool settling = false;
+  std::vector<std::unique_ptr<Held>> frees;
+  std::vector<Fill> fills;
+};
+
+inline thread_local State state;
+
+// Builds `target`'s value from `source` in place: the alternative `source`
+// holds, copied member by member where it lies.
+template <class T, std::size_t... I>
+void copy_into(T& target, const T& source, std::index_sequence<I...>) {
+  const std::size_t at = source.base().index();
+  ((at == I ? (void)target.base().template emplace<I>(std::get<I>(source.base())) : void()), ...);
+}
+template <class T>
+void copy_into(T& target, const T& source) {
+  copy_into(target, source, std::make_index_sequence<std::variant_size_v<typename T::Base>>{});
+}
+
+// The alternative a copy starts from before it is filled: the first that is
+// made without allocating (else the first).
+template <class V, std::size_t I = 0>
+constexpr std::size_t start_index() {
+  if constexpr (I == std::variant_size_v<V>) {
+    return 0;
+  } else if constexpr (std::is_nothrow_default_constructible_v<std::variant_alternative_t<I, V>>) {
+    return I;
+  } else {
+    return start_index<V, I + 1>();
+  }
+}
+
+// The queued work, once the outermost copy or destruction is done with its
+// own levels.
+inline void settle(State& s) {
+  if (s.depth > 0 || s.settling) return;
+  s.settling = true;
+  try {
+    while (!s.fills.empty() || !s.frees.empty()) {
+      if (!s.fills.empty()) {
+        const Fill f = s.fills.back();
+        s.fills.pop_back();
+        f.run(f.target, f.source);
+      } else {
+        std::unique_ptr<Held> h = std::move(s.frees.back());
+        s.frees.pop_back();
+      }
+    }
+  } catch (...) {
+    s.fills.clear();
+    s.settling = false;
+    throw;
+  }
+  s.settling = false;
+}
+
+template <class T>
+void copy(T& target, const T& source) {
+  State& s = state;
+  if (s.depth >= kDeep) {
+    s.fills.push_back({&target, &source, [](void* t, const void* f) {
+                         copy_into(*static_cast<T*>(t), *static_cast<const T*>(f));
+                       }});
+    return;
+  }
+  ++s.depth;
+  try {
+    copy_into(target, source);
+  } catch (...) {
+    // The targets of the queued copies are being unwound.
+    if (--s.depth == 0 && !s.settling) s.fills.clear();
+    throw;
+  }
+  --s.depth;
+  settle(s);
+}
+
+template <class T>
+void free(T& term) noexcept {
+  State& s = state;
+  if (s.depth >= kDeep) {
+    s.frees.push_back(std::make_unique<HeldTerm<T>>(std::move(term)));
+    return;
+  }
+  ++s.depth;
+  {
+    typename T::Base gone(std::move(term.base()));
+  }
+  --s.depth;
+  if (s.depth == 0 && !s.settling) {
+    s.settling = true;
+    while (!s.frees.empty()) {
+      std::unique_ptr<Held> h = std::move(s.frees.back());
+      s.frees.pop_back();
+    }
+    s.settling = false;
+  }
+}
+
+}  // namespace kq::facts::deep
+
 // A domain type whose copy, move, destruction, equality and codecs are
 // compiled once, in the domain's own .cpp, not in every file that uses it:
 //   struct sterm : facts::Variant<...> { KQ_DOMAIN(sterm); };   // in the class
@@ -169,11 +296,17 @@ void read_binary_term(BinaryReader& r, T& v);
 #define KQ_DOMAIN_DEFINE_MEMBERS(NS, Type)                                       \
   namespace NS {                                                                 \
   Type::Type() = default;                                                        \
-  Type::Type(const Type&) = default;                                             \
+  Type::Type(const Type& o)                                                      \
+      : Variant(std::in_place_index<kq::facts::deep::start_index<Base>()>) {     \
+    kq::facts::deep::copy(*this, o);                                             \
+  }                                                                              \
   Type::Type(Type&&) noexcept = default;                                         \
-  Type& Type::operator=(const Type&) = default;                                  \
+  Type& Type::operator=(const Type& o) {                                         \
+    if (this != &o) *this = Type(o);                                             \
+    return *this;                                                                \
+  }                                                                              \
   Type& Type::operator=(Type&&) noexcept = default;                              \
-  Type::~Type() = default;                                                       \
+  Type::~Type() { kq::facts::deep::free(*this); }                                \
   bool operator==(const Type& a, const Type& b) { return a.base() == b.base(); } \
   }
 #define KQ_DOMAIN_DEFINE_TEXT(NS, Type)                                    \

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "platform/text/numbers.h"
+#include "platform/thread_stack.h"
 
 namespace kq::facts {
 namespace {
@@ -145,7 +146,8 @@ Ref Reader::read_ref() {
 }
 
 void Reader::enter(int code) {
-  if (++depth_ > kMaxDepth) throw RunError(code);
+  if (++depth_ > kMaxDepth || ((depth_ & 15) == 0 && stack_left() < kReadReserve))
+    throw RunError(code);
 }
 
 void write_int(std::string& out, std::int64_t v) {

@@ -54,9 +54,12 @@ inline constexpr int kErrRange = 1031;         // integer out of the range of it
 inline constexpr int kErrExponent = 1030;      // real exponent above 308 (or real out of range)
 
 // Deeper nesting of compounds and lists than this is refused (with the code
-// a malformed compound or list would give), so that no input exhausts the
-// stack.
-inline constexpr int kMaxDepth = 5000;
+// a malformed compound or list would give), and so is nesting that would
+// leave less than kReadReserve bytes of the stack, so that no input exhausts
+// the stack. The limit is above the deepest term a sentence gives (a sum of
+// 5,000 terms: a sentence holds at most 10,000 words and signs).
+inline constexpr int kMaxDepth = 10240;
+inline constexpr std::size_t kReadReserve = 64 * 1024;
 
 // A cursor over one line of term text. Primitives raise kq::RunError.
 class Reader {

@@ -381,11 +381,14 @@ std::optional<std::string> unpack(std::string_view packed) {
       std::memcpy(to, kDictBytes + from, k);
       from += k;
     }
-    const char* src = start + (from - kDictSize);
-    if (len - k <= dist) {
-      std::memcpy(to + k, src, len - k);
-    } else {
-      for (; k < len; ++k) to[k] = *src++;
+    if (k < len) {
+      // Here from >= kDictSize: the rest lies in what is unpacked.
+      const char* src = start + (from - kDictSize);
+      if (len - k <= dist) {
+        std::memcpy(to + k, src, len - k);
+      } else {
+        for (; k < len; ++k) to[k] = *src++;
+      }
     }
     to += len;
   }
