@@ -9,7 +9,12 @@
 //       the script's lines in order, pumping the sockets:
 //         framing F                       the framing of new connections
 //         connect client|server HOST PORT as OK in "Connect as" ("-": no host)
-//         send TEXT                       inetmsg_write
+//         send TEXT                       inetmsg_write; in the unpacked
+//                                         framing it first waits (10000
+//                                         ms) until the peer, when on this
+//                                         machine, has read every byte sent
+//                                         so far, so that two texts cannot
+//                                         reach it as one chunk
 //         raw HEX                         bytes straight onto the newest
 //                                         connection
 //         type TEXT                       GO over TEXT
@@ -26,10 +31,16 @@
 //       engine_facts fact in term text.
 // FRAMING: packed, unpacked, nullterminated.
 
+#include <arpa/inet.h>
+#include <linux/sockios.h>
+#include <netinet/in.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -122,11 +133,72 @@ int decode_cmd(const kq::tool::Args& args, std::ostream& out) {
 }
 
 
+// The bytes that the other end of a loopback IPv4 connection has received
+// but not read (its receive queue in /proc/net/tcp); nullopt when it is not
+// found there (another machine, closed).
+std::optional<long> peer_unread(int fd) {
+  sockaddr_in self{}, peer{};
+  socklen_t len = sizeof self;
+  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&self), &len) != 0) return std::nullopt;
+  len = sizeof peer;
+  if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) != 0) return std::nullopt;
+  // The table's addresses: the 32 bits as the host holds them, in hex.
+  auto addr = [](const sockaddr_in& a) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%08X:%04X", static_cast<unsigned>(a.sin_addr.s_addr),
+                  static_cast<unsigned>(ntohs(a.sin_port)));
+    return std::string(b);
+  };
+  const std::string local = addr(peer), remote = addr(self);
+  std::ifstream table("/proc/net/tcp");
+  std::string l;
+  std::getline(table, l);  // the heading
+  while (std::getline(table, l)) {
+    std::istringstream in(l);
+    std::string slot, loc, rem, st, queues;
+    if (!(in >> slot >> loc >> rem >> st >> queues)) continue;
+    if (loc != local || rem != remote) continue;
+    const auto colon = queues.find(':');
+    if (colon == std::string::npos) return std::nullopt;
+    return std::stol(queues.substr(colon + 1), nullptr, 16);
+  }
+  return std::nullopt;
+}
+
 struct Runner {
   HeadlessUi& ui;
   kq::startup::Core& core;
   std::size_t matched = 0;  // where the last `until` matched
   std::vector<std::string> timeouts;
+  bool unpacked = false;  // the framing of new connections
+
+  // Pumps until the peer has read all that was sent on the connection that
+  // `send` writes to.
+  void until_read(long ms) {
+    auto* p = kq::dialogue::peer_sessions(core.ctx());
+    if (!p) return;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+      auto s = p->socks().first<kq::dialogue::sock>(
+          [](const kq::dialogue::sock& k) { return k.name.empty(); });
+      if (!s) return;
+      const int fd = p->layer().socket_of(s->session);
+      if (fd < 0) return;
+      int unacked = 0;
+      // Acknowledged bytes are in the peer's queue: look there after.
+      if (p->layer().queued(s->session) == 0 && ::ioctl(fd, SIOCOUTQ, &unacked) == 0 &&
+          unacked == 0) {
+        const auto unread = peer_unread(fd);
+        if (!unread || *unread == 0) return;
+      }
+      if (std::chrono::steady_clock::now() > end) {
+        static const std::string what = "read by the peer";
+        timeouts.push_back(what);
+        return;
+      }
+      ui.wait_fds(5);
+    }
+  }
 
   void pump_for(long ms) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -171,12 +243,14 @@ struct Runner {
         auto f = framing_named(rest);
         if (!f) return false;
         kq::dialogue::set_framing(ctx, *f);
+        unpacked = *f == Framing::unpacked;
       } else if (cmd == "connect") {
         std::istringstream in(rest);
         std::string side, host, port;
         if (!(in >> side >> host >> port) || (side != "client" && side != "server")) return false;
         kq::dialogue::proc_conn_dlog(ctx, side == "server", host == "-" ? "" : host, port);
       } else if (cmd == "send") {
+        if (unpacked) until_read(10000);
         kq::dialogue::inetmsg_write(ctx, rest);
       } else if (cmd == "raw") {
         auto bytes = unhex(rest);
@@ -250,7 +324,7 @@ int run_cmd(const kq::tool::Args& args, std::ostream& out) {
   if (!kq::tool::load_answers(ui, dialogs, answers, "peer run")) return 1;
   try {
     kq::startup::Core core(ui);
-    Runner r{ui, core, 0, {}};
+    Runner r{ui, core, 0, {}, false};
     std::istringstream in(text);
     std::string l;
     int n = 0;

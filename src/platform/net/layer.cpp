@@ -363,6 +363,16 @@ int MessageLayer::local_port(Session s) const {
   return ntohs(a.sin_port);
 }
 
+int MessageLayer::socket_of(Session s) const {
+  auto it = conns_.find(s);
+  return it == conns_.end() ? -1 : it->second->fd;
+}
+
+std::size_t MessageLayer::queued(Session s) const {
+  auto it = conns_.find(s);
+  return it == conns_.end() ? 0 : it->second->queued();
+}
+
 bool MessageLayer::set_handler(Session s, Handler handler, const msglay_optlist& options) {
   auto it = conns_.find(s);
   if (it == conns_.end()) return false;

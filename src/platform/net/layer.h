@@ -132,6 +132,10 @@ class MessageLayer {
   // The local port of a session (a listener on port 0 gets one); 0 when
   // unknown.
   int local_port(Session s) const;
+  // The socket of a session, -1 when unknown, and the bytes queued here
+  // that the socket has not taken yet (tools and tests).
+  int socket_of(Session s) const;
+  std::size_t queued(Session s) const;
 
  private:
   struct Conn;

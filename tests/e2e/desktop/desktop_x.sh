@@ -31,7 +31,13 @@
 #   shot NAME             a screenshot
 #   sees NAME FONT TEXT   TEXT on it (FONT: fixed, app or FAMILY:POINTS;
 #                         "\ " is a leading blank)
-#   red NAME X Y W H MIN  at least MIN red pixels in that rectangle
+#   red NAME MIN          a filled red rectangle of at least MIN pixels in
+#                         the Text window's quarter of the task window (its
+#                         upper left; the drawing's size follows the Text
+#                         window's)
+# A click goes to the task window: it is made the active window first, and
+# the step waits until it has the focus, so that what is typed next reaches
+# the editor clicked.
 set -uo pipefail
 
 steps='
@@ -56,7 +62,7 @@ type       Mary likes John if #draw("rectangle", "red", 10, 10, 60, 40). does Ma
 keys       ctrl+Home
 go
 shot       drawn
-red        drawn 12 113 585 200 1000   red in the Text window
+red        drawn 1000             a red rectangle in the Text window
 bar_exit
 same_as    task                   the bar gives the rectangle back
 menu       alt+b a                Browse > Add record
@@ -208,6 +214,7 @@ run="$work/run" shots="$work/shots"
 skip() { echo "SKIPPED: $*" >&2; exit 77; }
 # With DESKTOP_X_ALL=1 in the environment every step runs and each failure
 # is reported (to see all that a change breaks); otherwise the first ends it.
+# DESKTOP_X_TRACE=1 writes each step with the time it starts.
 failures=0
 fail() {
   echo "FAILED at step $n ($line): $*" >&2
@@ -292,11 +299,23 @@ text_on() {  # NAME FONT TEXT
     *) "$xlook" find "$shots/$1.png" "$3" "${2%%:*}" "${2##*:}" ;;
   esac >/dev/null 2>&1
 }
-red_on() {  # NAME X Y W H MIN
-  count=$(convert "$shots/$1.png" -crop "${4}x${5}+${2}+${3}" +repage \
-            -fx '(r > 0.8 && g < 0.25 && b < 0.25) ? 1 : 0' -format '%[fx:round(mean*w*h)]' info:)
-  [ "${count:-0}" -ge "$6" ]
+# The client area of a window: X Y W H.
+client_area() {
+  xwininfo -id "$1" | sed -n 's/.*Absolute upper-left [XY]: *//p; s/.*Width: *//p; s/.*Height: *//p' | tr '\n' ' '
 }
+red_on() {  # NAME MIN: the red pixels' box in the upper left of the task window
+  local x y w h box
+  read -r x y w h <<<"$(client_area "$task")"
+  region="$((w / 2))x$((h * 3 / 5))+$x+$y"
+  read -r box count <<<"$(convert "$shots/$1.png" -crop "$region" +repage \
+            -fx '(r > 0.8 && g < 0.25 && b < 0.25) ? 1 : 0' -format '%@ %[fx:round(mean*w*h)]' info:)"
+  # Filled: nine in ten of the box's pixels are red.
+  local bw=${box%%x*} bh=${box#*x}
+  bh=${bh%%+*}
+  [ "${count:-0}" -ge "$2" ] && [ $((count * 10)) -ge $((bw * bh * 9)) ]
+}
+active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+focus_in() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 window_named() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
 no_window_named() { ! window_named "$1"; }
 winkq_pid=
@@ -316,6 +335,7 @@ n=0
 while IFS= read -r line; do
   [ -z "${line// /}" ] && continue
   n=$((n + 1))
+  [ -n "${DESKTOP_X_TRACE:-}" ] && echo "$(date +%T.%N | cut -c1-12) $n: $line" >&2
   read -r action rest <<<"$line"
   # The arguments end where two blanks begin a note (type and sees take
   # the whole rest of the line).
@@ -349,7 +369,10 @@ while IFS= read -r line; do
       settle ;;
     click)
       read -r x y _ <<<"$rest"
+      xdotool windowactivate --sync "$task" 2>/dev/null
+      await active_is "$task" || fail "the task window is not active"
       xdotool mousemove "$x" "$y" click 1
+      await focus_in "$task" || fail "the task window has not the focus"
       settle ;;
     wait_for)
       name=$args
@@ -404,9 +427,9 @@ while IFS= read -r line; do
       text=${text//\\ / }
       look "$name" text_on "$name" "$font" "$text" || fail "\"$text\" is not to be seen on $shots/$name.png" ;;
     red)
-      read -r name x y w h min _ <<<"$rest"
-      look "$name" red_on "$name" "$x" "$y" "$w" "$h" "$min" ||
-        fail "$count red pixels at ${w}x${h}+${x}+${y} of $shots/$name.png, at least $min expected" ;;
+      read -r name min _ <<<"$rest"
+      look "$name" red_on "$name" "$min" ||
+        fail "$count red pixels in a box $box of $region of $shots/$name.png, a filled one of at least $min expected" ;;
     *)
       fail "unknown action $action" ;;
   esac
