@@ -70,31 +70,47 @@ predp rebuilt(const verb_phrase& vp, Change change) {
   return make_predicate(0, std::move(out));
 }
 
-// A form of "do" whose object is a proper name read as the determiner of a
-// word that is also a verb ("does [JOHN need]", "did [JOHN see]"): in a
-// question the name is the subject of that verb, which the object cases read.
-bool do_with_name_before_verb(const Grammar& g, const predp& pred) {
+// A form of "do" whose object is one noun phrase of a word that is also a
+// verb after determiners that are proper names or nouns only ("does [JOHN
+// need]", "does [the dog bite]"): nullopt for another predicate, else
+// whether a noun is among the determiners.
+std::optional<bool> do_with_determiners_before_verb(const Grammar& g, const predp& pred) {
   const verb_phrase* vp = one_verb_phrase(pred);
-  if (!vp) return false;
+  if (!vp) return std::nullopt;
   const auto* v = vp->verb->get_if<words1_w>();
-  if (!v || v->base != "do" || !v->cls.is<lexicon::part_v>()) return false;
+  if (!v || v->base != "do" || !v->cls.is<lexicon::part_v>()) return std::nullopt;
   const auto* d = vp->dobj->get_if<dirobj_d>();
   const auto* list = d ? d->np->get_if<nounp_n>() : nullptr;
   const auto* cell = list ? list->list->chain->get_if<ll<nounp1, llnounps>>() : nullptr;
-  if (!cell || !cell->rest->is<nil>()) return false;
+  if (!cell || !cell->rest->is<nil>()) return std::nullopt;
   const auto* n = cell->item->get_if<nounp1_n>();
   const auto* noun = n ? n->noun->get_if<words1_w>() : nullptr;
   const auto* det = n ? n->det->get_if<determ_d>() : nullptr;
-  if (!noun || !det || !is_verb(g, noun->form)) return false;
-  bool names = false;
+  if (!noun || !det || !is_verb(g, noun->form)) return std::nullopt;
+  std::optional<bool> nouns;
   for (const lldeterms* at = &*det->list->chain;
        const auto* link = at->get_if<ll<determ1, lldeterms>>(); at = &*link->rest) {
     const auto* d1 = link->item->get_if<determ1_d1>();
-    // The name as it is, or read as an expression.
-    if (!d1 || !(d1->word->is<words1_p>() || d1->word->is<words1_e>())) return false;
-    names = true;
+    if (!d1) return std::nullopt;
+    const auto* w = d1->word->get_if<words1_w>();
+    // The name as it is, or read as an expression; or a noun.
+    const bool is_noun = w && w->cls.is<lexicon::part_n>();
+    if (!is_noun && !d1->word->is<words1_p>() && !d1->word->is<words1_e>()) return std::nullopt;
+    nouns = nouns.value_or(false) || is_noun;
   }
-  return names;
+  return nouns;
+}
+
+// A proper name read so ("did [JOHN see]"): in a question the name is the
+// subject of that verb, which the object cases read.
+bool do_with_name_before_verb(const Grammar& g, const predp& pred) {
+  return do_with_determiners_before_verb(g, pred) == false;
+}
+
+// A noun read so ("does [the dog bite]"): the noun is the subject of that
+// verb where a later case reads it so.
+bool do_with_noun_before_verb(const Grammar& g, const predp& pred) {
+  return do_with_determiners_before_verb(g, pred) == true;
 }
 
 // The first word of a relative clause after its pronoun: its subject's
@@ -180,14 +196,16 @@ bool do_with_clause_before_verb(const Grammar& g, const predp& pred) {
   return false;
 }
 
-// Cases 4 to 6 pass over a reading do_with_clause_before_verb finds while
-// `skip` is set, and note that they did in `skipped`: such a reading is
-// taken only when no other case reads the question.
+// Cases 4 to 6 pass over a reading do_with_clause_before_verb or
+// do_with_noun_before_verb finds while `skip` is set, and note that they did
+// in `skipped`: such a reading is taken only when no other case reads the
+// question.
 struct ClauseVerb {
   bool skip = true;
   bool skipped = false;
   bool passes_over(const Grammar& g, const predp& pred) {
-    if (!skip || !do_with_clause_before_verb(g, pred)) return false;
+    if (!skip || !(do_with_clause_before_verb(g, pred) || do_with_noun_before_verb(g, pred)))
+      return false;
     skipped = true;
     return true;
   }

@@ -67,45 +67,173 @@ sent simple(const adv_m1& adv, subjp subj, predp pred, senttype type) {
   return sent_s{adv, std::move(subj), std::move(pred), std::move(type)};
 }
 
-// The first split of `reading` that `accept` turns into a sentence (accept
-// takes the subject only where it gives one).
+// The noun phrases of a subject that has a relative clause, else nullptr.
+const llnounps* with_clause(const subjp& subj) {
+  const auto* s = subj.get_if<subjp_s>();
+  const auto* list = s ? s->np->get_if<nounp_n>() : nullptr;
+  if (!list) return nullptr;
+  for (const llnounps* at = &*list->list->chain;
+       const auto* link = at->get_if<ll<nounp1, llnounps>>(); at = &*link->rest) {
+    const auto* n = link->item->get_if<nounp1_n>();
+    if (n && n->attr->is<relcl_cd>()) return &*list->list->chain;
+  }
+  return nullptr;
+}
+
 // A subject whose relative clause took the words of the predicate ("the man
 // who [sleeps likes Mary]", "sleeps" read as a plural noun), leaving the
 // sentence none.
 bool clause_took_predicate(const subjp& subj, const predp& pred) {
-  if (!pred.is<nil>()) return false;
+  return pred.is<nil>() && with_clause(subj);
+}
+
+// Whether the dictionary reads `word` as the plural of a noun ("men",
+// "sheep"), whatever its first analysis.
+bool plural_noun_word(const Parse& p, std::string_view word) {
+  return lexicon::tw_find(p.words(), word, [](const lexicon::tw& e) {
+    return e.cls.is<lexicon::part_n>() && e.form_no == 2;
+  }) != nullptr;
+}
+
+// One plain noun phrase (a name or a noun), else nullptr.
+const nounp1_n* single_phrase(const subjp& subj) {
   const auto* s = subj.get_if<subjp_s>();
   const auto* list = s ? s->np->get_if<nounp_n>() : nullptr;
-  if (!list) return false;
-  for (const llnounps* at = &*list->list->chain;
-       const auto* link = at->get_if<ll<nounp1, llnounps>>(); at = &*link->rest) {
-    const auto* n = link->item->get_if<nounp1_n>();
-    if (n && n->attr->is<relcl_cd>()) return true;
+  const auto* cell = list ? list->list->chain->get_if<ll<nounp1, llnounps>>() : nullptr;
+  if (!cell || !cell->rest->is<nil>()) return nullptr;
+  return cell->item->get_if<nounp1_n>();
+}
+
+// The verb of a predicate of one verb phrase does not agree with its
+// subject: a form in -s after a noun in its plural form ("[dances likes]"),
+// or, unless `base_form` (the grammar asks for it), a base form of a verb
+// that has a form in -s after a third-person singular subject that the
+// dictionary does not also read as a plural ("the cat [fish]").
+bool disagrees(const Parse& p, const subjp& subj, const predp& pred, bool base_form) {
+  const nounp1_n* n = single_phrase(subj);
+  if (!n) return false;
+  const verb_phrase* vp = one_verb_phrase(pred);
+  const auto* v = vp ? vp->verb->get_if<words1_w>() : nullptr;
+  const auto* cls = v ? v->cls.get_if<lexicon::part_v>() : nullptr;
+  if (!cls || v->base == "be") return false;
+  const auto* noun = n->noun->get_if<words1_w>();
+  if (v->form_no == 5)
+    return noun && noun->cls.is<lexicon::part_n>() && noun->form_no == 2;
+  if (v->form_no != 1 || base_form || !third_singular(subj)) return false;
+  if (noun && plural_noun_word(p, noun->form)) return false;
+  // An(0, 5) in the codes: the verb has no form in -s ("can", "must").
+  for (int code : cls->codes)
+    if (code == 5) return false;
+  return true;
+}
+
+// A relative clause whose subject starts with a word that is also a verb
+// ("the girl who [dances ...]", "the boy who [plays] ..."), the clause's
+// verb after it when it has one.
+bool clause_subject_may_be_verb(const Parse& p, const subcla1& clause, const predp** pred) {
+  const auto* sc = clause.get_if<subcla1_sc>();
+  const auto* sc1 = clause.get_if<subcla1_sc1>();
+  const nounp1_n* n = single_phrase(sc ? *sc->subj : *sc1->subj);
+  if (!n) return false;
+  *pred = sc ? &*sc->pred : &*sc1->pred;
+  const words1* first = &*n->noun;
+  if (const auto* det = n->det->get_if<determ_d>()) {
+    const auto* link = det->list->chain->get_if<ll<determ1, lldeterms>>();
+    const auto* d1 = link ? link->item->get_if<determ1_d1>() : nullptr;
+    if (!d1) return false;
+    first = &*d1->word;
+  } else if (!n->det->is<nil>()) {
+    return false;
   }
-  return false;
+  const auto* w = first->get_if<words1_w>();
+  return w && w->cls.is<lexicon::part_n>() && is_verb(p, w->form);
+}
+
+// How a split's subject reads its relative clause.
+enum class ClauseReading {
+  plain,
+  // The sentence's verb does not agree with the subject ("the cat that John
+  // likes [eats] fish", "eats" read as the clause's object and "fish" as the
+  // verb).
+  main_disagrees,
+  // A clause's subject starts with a word that is also a verb and the
+  // clause's verb does not agree with it ("the girl who [dances likes]
+  // cats"): that word may be the clause's verb.
+  clause_disagrees,
+  // A clause's subject starts with a word that is also a verb, the rest
+  // agreeing ("the man who [sleeps] likes Mary").
+  subject_may_be_verb,
+  // No relative clause.
+  none,
+};
+
+ClauseReading clause_reading(const Parse& p, const subjp& subj, const predp& pred) {
+  const llnounps* list = with_clause(subj);
+  if (!list) return ClauseReading::none;
+  if (disagrees(p, subj, pred, p.base_form_expected)) return ClauseReading::main_disagrees;
+  ClauseReading r = ClauseReading::plain;
+  for (const llnounps* at = list; const auto* link = at->get_if<ll<nounp1, llnounps>>();
+       at = &*link->rest) {
+    const auto* n = link->item->get_if<nounp1_n>();
+    const auto* rel = n ? n->attr->get_if<relcl_cd>() : nullptr;
+    if (!rel) continue;
+    for (const llsubclas* c = &*rel->clauses->list->chain;
+         const auto* cl = c->get_if<ll<subcla1, llsubclas>>(); c = &*cl->rest) {
+      const predp* clause_pred = nullptr;
+      if (!clause_subject_may_be_verb(p, *cl->item, &clause_pred)) continue;
+      const auto* sc = cl->item->get_if<subcla1_sc>();
+      const auto* sc1 = cl->item->get_if<subcla1_sc1>();
+      if (disagrees(p, sc ? *sc->subj : *sc1->subj, *clause_pred, false))
+        return ClauseReading::clause_disagrees;
+      r = ClauseReading::subject_may_be_verb;
+    }
+  }
+  return r;
 }
 
 // The first split of `reading` that `accept` turns into a sentence (accept
-// takes the subject only where it gives one); a split whose relative clause
-// took the predicate only when no other split reads.
+// takes the subject only where it gives one). A split whose relative clause
+// may have misread a verb as a noun gives way to a later split that reads
+// the clause another way: one that agrees, and after a clause whose subject
+// disagreed with its verb, one whose clause takes that word as its verb
+// ("the girl who dances likes cats", "the boy who plays games sleeps"). A
+// split whose clause took the predicate comes after every other.
 template <class Reading, class Accept>
 std::optional<std::pair<Toks, sent>> first_split(Parse& p, Toks t, Reading reading, Accept accept) {
   std::optional<std::pair<Toks, sent>> got;
-  bool passed_over = false;
-  reading(p, t, [&](Toks rest, const adv_m1& adv, subjp& subj, predp&& pred) {
-    if (clause_took_predicate(subj, pred)) {
-      passed_over = true;
-      return false;
+  bool pass_over_misread = true;
+  bool pass_over_took = true;
+  for (;;) {
+    ClauseReading misread = ClauseReading::plain;
+    bool took = false;
+    reading(p, t, [&](Toks rest, const adv_m1& adv, subjp& subj, predp&& pred) {
+      if (pass_over_took && clause_took_predicate(subj, pred)) {
+        took = true;
+        return false;
+      }
+      if (pass_over_misread) {
+        const ClauseReading r = clause_reading(p, subj, pred);
+        if (r == ClauseReading::main_disagrees || r == ClauseReading::clause_disagrees) {
+          if (misread != ClauseReading::clause_disagrees) misread = r;
+          return false;
+        }
+        if (misread != ClauseReading::plain &&
+            (r == ClauseReading::none ||
+             (misread == ClauseReading::clause_disagrees && r != ClauseReading::plain)))
+          return false;
+      }
+      got = accept(rest, adv, subj, std::move(pred));
+      return got.has_value();
+    });
+    if (got || !(misread != ClauseReading::plain || took)) return got;
+    // Once more, taking the splits passed over for a misread verb, then
+    // every split.
+    if (misread != ClauseReading::plain && pass_over_misread) {
+      pass_over_misread = false;
+    } else {
+      pass_over_took = false;
     }
-    got = accept(rest, adv, subj, std::move(pred));
-    return got.has_value();
-  });
-  if (got || !passed_over) return got;
-  reading(p, t, [&](Toks rest, const adv_m1& adv, subjp& subj, predp&& pred) {
-    got = accept(rest, adv, subj, std::move(pred));
-    return got.has_value();
-  });
-  return got;
+  }
 }
 
 }  // namespace
