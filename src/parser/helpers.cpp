@@ -22,6 +22,24 @@ const words1_w* as_word(const words1& s) { return s.get_if<words1_w>(); }
 
 }  // namespace
 
+// ---- looking into built phrases ----------------------------------------------
+
+bool any_phrase(const nounp& np, FnRef<bool(const nounp1_n&)> is) {
+  const auto* list = np.get_if<nounp_n>();
+  if (!list) return false;
+  for (const llnounps* at = &*list->list->chain;
+       const auto* link = at->get_if<ll<nounp1, llnounps>>(); at = &*link->rest) {
+    const auto* n = link->item->get_if<nounp1_n>();
+    if (n && is(*n)) return true;
+  }
+  return false;
+}
+
+bool any_subject_phrase(const subjp& subj, FnRef<bool(const nounp1_n&)> is) {
+  const auto* s = subj.get_if<subjp_s>();
+  return s && any_phrase(*s->np, is);
+}
+
 // ---- verb groups and modifier kinds ----------------------------------------
 
 std::optional<Slot> chk_tense(const Parse& p, int inf, std::string_view base, const words1_w& word,

@@ -180,20 +180,15 @@ bool do_with_clause_before_verb(const Grammar& g, const predp& pred) {
       if (ca && opened_by_verb(*ca->clause)) return true;
     }
   }
-  const auto* d = vp->dobj->get_if<dirobj_d>();
-  const auto* list = d ? d->np->get_if<nounp_n>() : nullptr;
-  if (!list) return false;
-  for (const llnounps* at = &*list->list->chain;
-       const auto* link = at->get_if<ll<nounp1, llnounps>>(); at = &*link->rest) {
-    const auto* n = link->item->get_if<nounp1_n>();
-    const auto* rel = n ? n->attr->get_if<relcl_cd>() : nullptr;
-    if (!rel) continue;
+  return any_phrase(*obj->np, [&](const nounp1_n& n) {
+    const auto* rel = n.attr->get_if<relcl_cd>();
+    if (!rel) return false;
     for (const llsubclas* c = &*rel->clauses->list->chain;
          const auto* cl = c->get_if<ll<subcla1, llsubclas>>(); c = &*cl->rest) {
       if (opened_by_verb(*cl->item)) return true;
     }
-  }
-  return false;
+    return false;
+  });
 }
 
 // Cases 4 to 6 pass over a reading do_with_clause_before_verb or

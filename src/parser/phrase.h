@@ -253,4 +253,12 @@ bool s_subcla_d(Parse& p, Toks t, Out<subcla> k);
 bool s_subcla_d1(Parse& p, Toks t, Out<subclas> k);
 bool s_subcla_d2(Parse& p, Toks t, Out<int, std::string, llsubclas> k);
 
+// ---- looking into built phrases ------------------------------------------------
+
+// Whether `is` holds for one phrase of a listed noun phrase (nounp_n); false
+// for a noun phrase of another kind.
+bool any_phrase(const nounp& np, FnRef<bool(const nounp1_n&)> is);
+// The same for the noun phrase of a plain subject (subjp_s).
+bool any_subject_phrase(const subjp& subj, FnRef<bool(const nounp1_n&)> is);
+
 }  // namespace kq::parser

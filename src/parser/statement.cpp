@@ -69,15 +69,9 @@ sent simple(const adv_m1& adv, subjp subj, predp pred, senttype type) {
 
 // The noun phrases of a subject that has a relative clause, else nullptr.
 const llnounps* with_clause(const subjp& subj) {
-  const auto* s = subj.get_if<subjp_s>();
-  const auto* list = s ? s->np->get_if<nounp_n>() : nullptr;
-  if (!list) return nullptr;
-  for (const llnounps* at = &*list->list->chain;
-       const auto* link = at->get_if<ll<nounp1, llnounps>>(); at = &*link->rest) {
-    const auto* n = link->item->get_if<nounp1_n>();
-    if (n && n->attr->is<relcl_cd>()) return &*list->list->chain;
-  }
-  return nullptr;
+  if (!any_subject_phrase(subj, [](const nounp1_n& n) { return n.attr->is<relcl_cd>(); }))
+    return nullptr;
+  return &*subj.get_if<subjp_s>()->np->get_if<nounp_n>()->list->chain;
 }
 
 // A subject whose relative clause took the words of the predicate ("the man

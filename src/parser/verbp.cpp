@@ -105,15 +105,7 @@ namespace {
 
 // A noun phrase of the subject ends in a prepositional phrase.
 bool subject_with_prep_phrase(const subjp& subj) {
-  const auto* s = subj.get_if<subjp_s>();
-  const auto* list = s ? s->np->get_if<nounp_n>() : nullptr;
-  if (!list) return false;
-  for (const llnounps* at = &*list->list->chain;
-       const auto* link = at->get_if<ll<nounp1, llnounps>>(); at = &*link->rest) {
-    const auto* n = link->item->get_if<nounp1_n>();
-    if (n && n->attr->is<relcl_p>()) return true;
-  }
-  return false;
+  return any_subject_phrase(subj, [](const nounp1_n& n) { return n.attr->is<relcl_p>(); });
 }
 
 }  // namespace
