@@ -46,11 +46,15 @@ QtBarHost::QtBarHost(ui::QtUi& ui, ui::ShellWindows* shell) : ui_(ui), shell_(sh
 
 QWidget* QtBarHost::task() const { return ui_.window(ui_.task_window()); }
 
+// Through the shell when it can: a window manager maximises only later, and
+// the windows placed next must find the maximised area.
 void QtBarHost::maximise_task() {
+  if (shell_ && shell_->set_task_maximised(true)) return;
   if (QWidget* t = task()) t->showMaximized();
 }
 
 void QtBarHost::restore_task() {
+  if (shell_ && shell_->set_task_maximised(false)) return;
   if (QWidget* t = task()) t->showNormal();
 }
 

@@ -36,6 +36,12 @@ class ShellWindows {
   // `rect` otherwise, replacing the record of that key.
   virtual void put_rect(winhandle parent, const std::string& key, winhandle win,
                         const rct& rect) = 0;
+  // Maximises the task window (on) or gives it back its rectangle, the new
+  // size taken at once; false when the caller is left to do it.
+  virtual bool set_task_maximised(bool on) {
+    (void)on;
+    return false;
+  }
   // The canvas of an object editor window (drawing goes onto a layer over
   // its text); nullptr for any other window.
   virtual Canvas* canvas(winhandle) { return nullptr; }

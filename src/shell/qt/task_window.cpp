@@ -173,7 +173,13 @@ void TaskWindow::maximise() {
   maximised_ = true;
   // The window manager maximises later: the size is taken at once so that
   // the windows placed next find the maximised client area.
-  if (QScreen* s = screen()) setGeometry(s->availableGeometry());
+  // The frame the window manager draws stays around it.
+  if (QScreen* s = screen()) {
+    const QRect outer = frameGeometry(), inner = geometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    setGeometry(s->availableGeometry().marginsRemoved(frame));
+  }
   setWindowState(windowState() | Qt::WindowMaximized);
   if (QWidget::layout()) QWidget::layout()->activate();
 }
@@ -304,6 +310,10 @@ winhandle TaskWindow::create_toolbar() {
     w->setProperty("kq_help", from_cp1251(help_text(b)));
     w->installEventFilter(this);
   }
+  // Shown now, not at the next turn of the event loop: the start measures it
+  // and the document area beneath it at once.
+  toolbar_->show();
+  if (QWidget::layout()) QWidget::layout()->activate();
   toolbar_handle_ = ui_.register_window(toolbar_);
   return toolbar_handle_;
 }
@@ -321,6 +331,8 @@ winhandle TaskWindow::create_help_line() {
   help_field_->setFont(f);
   help_field_->setStyleSheet("color: #000000;");
   bar->addWidget(help_field_);
+  bar->show();
+  if (QWidget::layout()) QWidget::layout()->activate();
   help_handle_ = ui_.register_window(bar);
   return help_handle_;
 }
@@ -422,6 +434,12 @@ bool TaskWindow::win_command_Create(winhandle parent) {
 void TaskWindow::put_rect(winhandle parent, const std::string& key, winhandle win,
                           const rct& rect) {
   if (shell_) shell_->put_rect(parent, key, win, rect);
+}
+
+bool TaskWindow::set_task_maximised(bool on) {
+  if (on) maximise();
+  else restore();
+  return true;
 }
 
 ui::Canvas* TaskWindow::canvas(winhandle w) {

@@ -89,6 +89,7 @@ class TaskWindow final : public QMainWindow, public Frame, public ui::ShellWindo
   bool win_command_Create(winhandle parent) override;
   void put_rect(winhandle parent, const std::string& key, winhandle win,
                 const rct& rect) override;
+  bool set_task_maximised(bool on) override;
   ui::Canvas* canvas(winhandle w) override;
 
  protected:

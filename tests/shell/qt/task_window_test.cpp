@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include "shell/ids.h"
 #include "shell/menus.h"
 #include "shell/qt/editor_window.h"
+#include "dialogue/qt/command_bar_dialog.h"
 #include "dialogue/qt/dialogs_qt.h"
 #include "dialogue/dialogue_state.h"
 #include "shell/qt/task_window.h"
@@ -392,6 +394,62 @@ TEST_F(TaskWindowTest, MaximisedAndRestoredTheWindowHasItsRectangleBack) {
   QApplication::processEvents();
   EXPECT_EQ(task->geometry(), before);
   EXPECT_FALSE(task->maximised(task->task_window()));
+}
+
+QRect as_qrect(const rct& r) { return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)); }
+
+// The start records the windows as they are shown: the bars in place (Qt
+// shows a bar only at the next turn of the event loop unless told to) and
+// the document area between them. SetUp runs no event loop after start().
+TEST_F(TaskWindowTest, StartRecordsTheRectanglesOfTheWindowAsShown) {
+  const auto& cfg = shell->ctx().state.screencfg;
+  auto recorded = [&](const char* key) {
+    return cfg.first<state::rect>([&](const state::rect& r) { return r.key == key; });
+  };
+  const auto toolbar = recorded("toolbar"), help = recorded("help"), client = recorded("task");
+  ASSERT_TRUE(toolbar && help && client);
+  QApplication::processEvents();
+  EXPECT_TRUE(task->tool_bar()->isVisible() && task->statusBar()->isVisible());
+  for (const auto& r : {*toolbar, *help})
+    EXPECT_EQ(as_qrect(r.area), as_qrect(*task->outer_rect(r.win))) << r.key;
+  EXPECT_GT(toolbar->area.bottom - toolbar->area.top, 0);
+  EXPECT_GT(help->area.bottom - help->area.top, 0);
+  EXPECT_EQ(as_qrect(client->area), task->mdi_area()->viewport()->rect());
+}
+
+// The command bar's maximise and restore take effect at once, so that the
+// windows placed next (before any event loop runs) find the final area.
+TEST_F(TaskWindowTest, CommandBarMaximisesAndRestoresAtOnce) {
+  QApplication::processEvents();
+  const QRect normal = task->geometry();
+  dialogue::qt::QtBarHost host(*qt_ui, task.get());
+  host.maximise_task();
+  const QSize at_once = task->mdi_area()->viewport()->size();
+  EXPECT_TRUE(host.task_maximised());
+  QApplication::processEvents();
+  EXPECT_EQ(at_once, task->mdi_area()->viewport()->size());
+  EXPECT_NE(task->geometry(), normal);
+  host.restore_task();
+  EXPECT_EQ(task->geometry(), normal);
+  QApplication::processEvents();
+  EXPECT_EQ(task->geometry(), normal);
+  EXPECT_FALSE(host.task_maximised());
+}
+
+// The Text and Description windows of the command bar are the two halves
+// of the maximised area: the same top and bottom, whatever the timing.
+TEST_F(TaskWindowTest, CommandBarWindowsAreHalvesOfTheMaximisedArea) {
+  task->action(id::dialogue)->trigger();
+  auto obj = shell->ctx().state.main.first<state::obj_flag>();
+  auto txt = shell->ctx().state.main.first<state::txt_flag>();
+  ASSERT_TRUE(obj && txt);
+  const QRect text = task->editor_window(obj->win)->geometry();
+  const QRect descr = task->editor_window(txt->win)->geometry();
+  EXPECT_EQ(text.top(), descr.top());
+  EXPECT_EQ(text.bottom(), descr.bottom());
+  QApplication::processEvents();
+  const int h = task->mdi_area()->viewport()->height();
+  EXPECT_NEAR(text.bottom() + 1 - task->metrics().frame_y, h - h / 2.3, 1.0);
 }
 
 bool has_red(const QImage& img) {
