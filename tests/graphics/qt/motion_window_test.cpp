@@ -18,6 +18,15 @@ QApplication& app() {
   return *a;
 }
 
+// A graphics window in a shown document area.
+qt::GraphicsWindow* graphics_in(QMdiArea& area) {
+  area.resize(600, 500);
+  area.show();
+  return qt::create_graphics_window(&area, "Graphics", ui::rct{10, 10, 410, 310},
+                                    ui::winhandle{99},
+                                    [](ui::winhandle, const ui::WinEvent&) { return true; });
+}
+
 QImage shown(qt::GraphicsWindow& w) {
   return w.client()->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
@@ -25,11 +34,7 @@ QImage shown(qt::GraphicsWindow& w) {
 TEST_F(DrawTest, MoveInTheGraphicsWindowLeavesTheOldPlaceWhite) {
   app();
   QMdiArea area;
-  area.resize(600, 500);
-  area.show();
-  qt::GraphicsWindow* w = qt::create_graphics_window(
-      &area, "Graphics", ui::rct{10, 10, 410, 310}, ui::winhandle{99},
-      [](ui::winhandle, const ui::WinEvent&) { return true; });
+  qt::GraphicsWindow* w = graphics_in(area);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
   ui.attach_canvas(win, &w->canvas());
   std::vector<QImage> at_pause;
@@ -68,11 +73,7 @@ int marked(const QImage& image) {
 TEST_F(DrawTest, DeletedAndMovedTextLeavesNoTrace) {
   app();
   QMdiArea area;
-  area.resize(600, 500);
-  area.show();
-  qt::GraphicsWindow* w = qt::create_graphics_window(
-      &area, "Graphics", ui::rct{10, 10, 410, 310}, ui::winhandle{99},
-      [](ui::winhandle, const ui::WinEvent&) { return true; });
+  qt::GraphicsWindow* w = graphics_in(area);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
   ui.attach_canvas(win, &w->canvas());
   struct Case {
