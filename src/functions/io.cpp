@@ -286,6 +286,12 @@ Result fn_note(Context& ctx, const Args& a) {
   for (int k = 0; k < 2; ++k) {
     auto st = ctx.inference.unify_term1(a.v[k], ctx.inference.new_env());
     if (!st) return Result::fail_committed();
+    // A text value as the sentence writer writes one: a blank, then the
+    // text in double quotation marks; the empty text is no title.
+    if (const auto* text = st->get_if<terms::sterm_s>()) {
+      texts[k] = text->text.empty() ? std::string() : " \"" + text->text + "\"";
+      continue;
+    }
     auto part = terms::term_list(*st);
     if (!part || !ctx.answers.writer) return Result::fail_committed();
     auto t = ctx.answers.writer->write_sentterm(ctx, *part);

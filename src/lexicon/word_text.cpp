@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/text/case_map.h"
+#include "platform/text/format.h"
 #include "platform/text/numbers.h"
 #include "platform/text/run_error.h"
 
@@ -15,12 +16,13 @@ namespace {
 
 constexpr int kUnboundError = 1040;
 
-// A real in a sentence: a whole number as an integer, others with the
-// fact files' 10 significant digits.
+// A real in a sentence: a whole number as an integer, others in "%lg"
+// (six significant digits: 0.333333, 1.23457e+06); INF and NAN as typed.
 std::string format_lg(double x) {
-  if (std::isfinite(x) && x == std::trunc(x) && std::fabs(x) < 1e18)
+  if (!std::isfinite(x)) return text::real_to_text(x);
+  if (x == std::trunc(x) && std::fabs(x) < 1e18)
     return text::int_to_text(static_cast<std::int64_t>(x));
-  return text::real_to_text(x);
+  return text::format("%lg", x);
 }
 
 // Walks an engine list, calling each(element) until it returns false;

@@ -124,6 +124,9 @@ bool start_cycle(Context& ctx, const std::vector<cla>& it, bool chain) {
     f.add(cycle_pos{n, get_pos(f)});
   }
   remove_where<end_cycle_flag>(f, [&](const end_cycle_flag& e) { return e.name == n; });
+  // Sent back by its own end sentence (put_cycle_var takes the flag): only
+  // then is the recorded end this cycle's.
+  const bool again = f.has<next_cycle_flag>();
   std::string scope = "cyc " + n;
   std::string step = step_name(n);
   if (!put_cycle_var(ctx, scope, n, *keyword(it[2]))) return false;
@@ -132,6 +135,13 @@ bool start_cycle(Context& ctx, const std::vector<cla>& it, bool chain) {
   f.add_front(block_flag{scope});
   std::vector<cla> cond(it.begin() + 4, it.end());
   if (condition_holds(ctx, cond)) return true;
+  // False at the first test: the sentences are skipped up to the first end
+  // of this name after the start, never sent to an end that an earlier
+  // cycle of the name recorded.
+  if (!again) {
+    finish_cycle(f, n);
+    return true;
+  }
   if (f.has<run_chain_flag>()) {
     if (auto e = f.first<end_cycle_cpos>([&](const end_cycle_cpos& x) { return x.name == n; })) {
       jump_chain(ctx, e->ref);
@@ -199,7 +209,8 @@ bool exe_block(Context& ctx, const sent& arg) {
     if (ctx.dialogue.facts.has<run_chain_flag>() && start_cycle(ctx, it, true)) return true;
     return start_cycle(ctx, it, false);
   }
-  if (!it.empty() && is_kw(it, 0, "if")) return start_if(ctx, it);
+  // The condition is a rule body: "if" and a semicolon at least.
+  if (arg.is<parser::sent_b>() && !it.empty() && is_kw(it, 0, "if")) return start_if(ctx, it);
   return false;
 }
 

@@ -384,6 +384,7 @@ TEST(WordText, ProgramVariables) {
   EXPECT_EQ(lexicon::wform_str(h, n), "3");
   h.values = {terms::st::r(2.5)};
   EXPECT_EQ(lexicon::wform_str(h, n), "2.5");
+  EXPECT_EQ(proc_var_str(terms::st::r(1.0 / 3)), "0.333333");
   EXPECT_EQ(proc_var_str(terms::st::s("t")), "t");
   EXPECT_FALSE(proc_var_str(terms::st::n()));
 }

@@ -187,6 +187,84 @@ TEST_F(ChainTest, BreakEndsProgramsThatJumpForEver) {
   ui.clear_break();
 }
 
+// Cycles of one name met again, typed and in chains, under the dialogue
+// loop: a cycle whose condition fails at its first test goes on after its
+// own end sentence, wherever an earlier run of that name ended. A Break
+// at the 2000th event pump stops a run that jumps for ever; none may come.
+TEST_F(ChainTest, CyclesOfOneNameMetAgain) {
+  const std::string first = "start block: \"cycle\"; \"@I\"; \"1\"; \"1\"; @I < 4. @X := @X + @I. "
+                            "end block: \"cycle\"; \"@I\". ";
+  store("two cycles", {"start block: \"cycle\"; \"@I\"; \"1\"; \"1\"; @I < 4.", "@X := @X + @I.",
+                       "end block: \"cycle\"; \"@I\".",
+                       "start block: \"cycle\"; \"@I\"; \"9\"; \"1\"; @I < 4.", "@X := @X + 100.",
+                       "end block: \"cycle\"; \"@I\".", "@X := @X * 10."});
+  store("up to three", {"start block: \"cycle\"; \"@I\"; \"1\"; \"1\"; @X < 3.", "@X := @X + 1.",
+                        "end block: \"cycle\"; \"@I\"."});
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* x;  // @X at the end
+  };
+  const std::vector<Case> cases = {
+      {"typed, the second false at once",
+       first + "start block: \"cycle\"; \"@I\"; \"9\"; \"1\"; @I < 4. @X := @X + 100. "
+               "end block: \"cycle\"; \"@I\". @X := @X * 10.",
+       "r(60)"},
+      {"typed, the second runs twice",
+       first + "start block: \"cycle\"; \"@I\"; \"1\"; \"1\"; @I < 3. @X := @X + 100. "
+               "end block: \"cycle\"; \"@I\". @X := @X * 10.",
+       "r(2060)"},
+      {"typed, the second false at once with an inner cycle of another name",
+       first + "start block: \"cycle\"; \"@I\"; \"9\"; \"1\"; @I < 4. "
+               "start block: \"cycle\"; \"@J\"; \"1\"; \"1\"; @J < 3. @X := @X + 100. "
+               "end block: \"cycle\"; \"@J\". end block: \"cycle\"; \"@I\". @X := @X * 10.",
+       "r(60)"},
+      {"in a chain", "run: \"two cycles\".", "r(60)"},
+      {"a chain run twice, false at once the second time",
+       "run: \"up to three\". run: \"up to three\". @X := @X * 10.", "r(30)"},
+      {"a subroutine called twice",
+       "call: \"sum\". call: \"sum\". @X := @X * 10. stop. block: \"subroutine\" \"sum\". " + first +
+           "end block: \"subroutine\" \"sum\".",
+       "r(120)"},
+  };
+  LoopReactor reactor;
+  ctx.dialogue.reactor = &reactor;
+  auto& f = ctx.dialogue.facts;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui.clear_break();
+    f.remove_all<dialogue::sub_pos>();
+    f.remove_all<dialogue::ret_sub_pos>();
+    f.remove_all<dialogue::block_flag>();
+    f.remove_all<dialogue::proc_var>();
+    f.remove_all<dialogue::stop_flag>();
+    f.remove_all<dialogue::edit_flag>();
+    say("variables: \"real\" \"@X\".");
+    ctx.state.main.remove_all<state::tmp_str1>();
+    ctx.state.main.add(state::tmp_str1{c.text});
+    dialogue::put_pos(f, 0);
+    const int before = errors();
+    long pumps = 0;
+    bool running = true;
+    std::function<void()> tick = [&] {
+      if (!running) return;
+      if (++pumps == 2000) ui.request_break();
+      ui.post_break(tick);
+    };
+    ui.post_break(tick);
+    dialogue::dialogue(ctx);
+    running = false;
+    ui.process_events();
+    EXPECT_EQ(errors() - before, 0) << (ui.boxes().empty() ? "" : ui.boxes().back().text);
+    EXPECT_EQ(var("@X"), c.x);
+    EXPECT_FALSE(f.has<dialogue::end_cycle_flag>());
+    EXPECT_FALSE(f.has<dialogue::next_cycle_flag>());
+    expect_clean();
+  }
+  ctx.dialogue.reactor = nullptr;
+  ui.clear_break();
+}
+
 TEST_F(ChainTest, ADeletedEntryIsARunTimeErrorOutsideTheRun) {
   store("del", {"variables: \"real\" \"@X\".", "@X := 1.", "@X := 2."});
   // The entry at the run's position is deleted before the next step.
@@ -359,9 +437,28 @@ TEST_F(ChainTest, ACycleWithAnEmptyName) {
   expect_clean();
 }
 
-TEST_F(ChainTest, ACycleWhoseStartIsNotANumberHasNoReaction) {
-  EXPECT_EQ(say("start block: \"cycle\"; \"@I\"; \"one\"; \"1\"."),
-            "\n No reaction for this sentence.");
+// Block starts of no case: the reactions go on to their later cases, and no
+// block is opened.
+TEST_F(ChainTest, BlockStartsOfNoCaseHaveNoReaction) {
+  for (const char* text : {
+           "start block: \"cycle\"; \"@I\"; \"one\"; \"1\".",
+           "start block: \"cycle\"; \"@I\"; \"1\".",
+           "start block: \"if\".",  // the condition left out
+       }) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(say(text), "\n No reaction for this sentence.");
+    EXPECT_FALSE(ctx.dialogue.facts.has<dialogue::if_flag>());
+    EXPECT_FALSE(ctx.dialogue.facts.has<dialogue::end_if_flag>());
+    ctx.dialogue.facts.remove_all<dialogue::block_flag>();
+    ctx.dialogue.facts.remove_all<dialogue::proc_var>();
+  }
+  // The sentences after an "if" without its condition are answered as any.
+  say("variables: \"real\" \"@X\".");
+  say("start block: \"if\".");
+  say("@X := 5.");
+  say("end block: \"if\".");
+  EXPECT_EQ(var("@X"), "r(5)");
+  EXPECT_FALSE(ctx.dialogue.facts.has<dialogue::if_flag>());
 }
 
 }  // namespace

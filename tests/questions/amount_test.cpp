@@ -55,7 +55,7 @@ TEST_F(CalculateTest, KindsFoldTheValuesOfEveryProof) {
       {"amount", " boy has 16 apples.\n", {16}},
       {"min", " boy has 2 apples.\n", {2}},
       {"max", " boy has 9 apples.\n", {9}},
-      {"mean", " boy has 5.333333333 apples.\n", {16.0 / 3}},
+      {"mean", " boy has 5.33333 apples.\n", {16.0 / 3}},
       // any other name keeps every value and answers with the first
       {"sum", " boy has 5 apples.\n", {5, 2, 9}},
   };

@@ -1,5 +1,7 @@
 // Word slots: their texts and the word writer's marks.
 
+#include <limits>
+
 #include "fixture.h"
 
 namespace kq::writer::testing {
@@ -63,12 +65,20 @@ TEST_F(WriterTest, WordTexts) {
   values.vars["W"] = terms::st::a("word");
   values.exps["half"] = 0.5;
   values.exps["big"] = 1e6;
+  values.exps["third"] = 1.0 / 3;
+  values.vars["E"] = terms::st::r(2.718281828459045);
   const std::pair<words1, std::optional<std::string>> cases[] = {
       {words1_r{2.5}, "2.5"},
       {words1_r{3.0}, "3"},
       {words1_r{1e6}, "1000000"},
       {words1_r{1234567.0}, "1234567"},
-      {words1_r{1.0 / 3}, "0.3333333333"},
+      // Reals that are not whole: "%lg", six significant digits.
+      {words1_r{1.0 / 3}, "0.333333"},
+      {words1_r{-0.125}, "-0.125"},
+      {words1_r{2.0000001}, "2"},
+      {words1_r{1234567.5}, "1.23457e+06"},
+      {words1_r{0.00001}, "1e-05"},
+      {words1_r{-std::numeric_limits<double>::infinity()}, "-INF"},
       {words1_s{"hi there"}, "\"hi there\""},
       {words1_p{{"SMITH", "JOHN"}}, "JOHN SMITH"},
       {words1_p{{"york", "new"}}, "New York"},
@@ -76,11 +86,13 @@ TEST_F(WriterTest, WordTexts) {
       {words1_p{{"SMITH", ""}}, std::nullopt},
       {words1_v{"N"}, "7"},
       {words1_v{"X"}, "2.5"},
+      {words1_v{"E"}, "2.71828"},
       {words1_v{"T"}, "abc"},
       {words1_v{"W"}, "W"},
       {words1_v{"Nobody"}, "Nobody"},
       {words1_e{a("half")}, "0.5"},
       {words1_e{a("big")}, "1000000"},
+      {words1_e{a("third")}, "0.333333"},
       {words1_e{a("fails")}, "_Expression"},
       {words1{nil{}}, std::nullopt},
       {words1_no{"", N("x")}, std::nullopt},
