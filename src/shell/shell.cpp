@@ -547,6 +547,7 @@ bool Shell::list_separator() {
     c.ui->error("The list separator cannot be empty.");
     return true;
   }
+  state::refresh_cfg(c.state);
   c.state.dbcfg.remove_all<state::listsep>();
   c.state.dbcfg.add(state::listsep{*answer});
   state::save_cfg(c.state);

@@ -396,6 +396,20 @@ TEST_F(ShellTest, ThesaurusAndListSeparator) {
   EXPECT_EQ(ctx().state.dbcfg.first<state::listsep>()->sep, ",");
 }
 
+// Lines added by hand to the ".cfg" of the database in use stay when the
+// list separator is written.
+TEST_F(ShellTest, ListSeparatorKeepsTheLinesAddedByHand) {
+  make();
+  start();
+  ui.answer_file(path("books.dba"));
+  menu(id::open_database);
+  write("books.cfg", "repfield(\"authors\")\r\nrepfield(\"title\")\r\n");
+  ui.answer_input(",");
+  menu(id::list_separator);
+  EXPECT_EQ(read("books.cfg"), "repfield(\"authors\")\r\nrepfield(\"title\")\r\nlistsep(\",\")\r\n");
+  EXPECT_EQ(ctx().state.dbcfg.count<state::repfield>(), 2u);
+}
+
 TEST_F(ShellTest, HelpContentsShowsTheFileOrSaysItIsMissing) {
   fsys::remove(path("vormak.hlp"));
   make();
