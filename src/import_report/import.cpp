@@ -401,7 +401,7 @@ class Importer {
     tmptxt_.clear();
     cut_ = false;
     lost_.clear();
-    raw_field_.clear();
+    raw_field_.reset();
     set_obj("");
   }
   void set_obj(std::string_view text) {
@@ -546,7 +546,7 @@ class Importer {
     }
     const std::string f = syn(field);
     flags_.push_back(f);
-    raw_field_.clear();
+    raw_field_.reset();
     if (f == "text" && addtxtsep_) add_txt(line);
     return true;
   }
@@ -628,7 +628,7 @@ class Importer {
       if (vsl_) {
         // A further line of the field: joined to its value with one blank;
         // the field stays current.
-        const bool join = raw_field_ == f && !raw_.empty();
+        const bool join = raw_field_ && *raw_field_ == f && !raw_.empty();
         raw_ = join ? raw_ + " " + v : v;
         raw_field_ = f;
         take(f, v, join);
@@ -850,9 +850,10 @@ class Importer {
   std::deque<std::string> footer1_;
   std::string tmptxt_;
   bool recend_ = false, first_ = true, cut_ = false;
-  // The field being continued under "Value on the same line" and its text
-  // before conversion.
-  std::string raw_field_, raw_;
+  // The field being continued under "Value on the same line" (its name may
+  // be empty) and its text before conversion.
+  std::optional<std::string> raw_field_;
+  std::string raw_;
 
   std::vector<LossyLine> cur_;
   std::vector<std::pair<std::string, Restored>> lost_;  // of the record in hand

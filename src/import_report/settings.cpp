@@ -55,6 +55,7 @@ SettImp get_settimp(const state::dbcfg_facts& cfg) {
 }
 
 void settimp_update(state::State& s, const SettImp& v) {
+  state::refresh_cfg(s);  // the lines the dialog does not set stay as the file has them
   auto& cfg = s.dbcfg;
   put_switch<state::imp_chk_double_flag>(cfg, v.chk_double);
   put_switch<state::imp_out_log_flag>(cfg, v.out_log);
@@ -79,6 +80,7 @@ SettRep get_settrep(const state::dbcfg_facts& cfg) {
 }
 
 void settrep_update(state::State& s, const SettRep& v) {
+  state::refresh_cfg(s);  // the lines the dialog does not set stay as the file has them
   auto& cfg = s.dbcfg;
   put_rep_fldnamsep_val(cfg, v.fldnamsep);
   put_rep_recsep_val(cfg, v.recsep);

@@ -192,8 +192,7 @@ std::string values_txt(Context& ctx, std::string acc) {
   auto& cur = ctx.state.currec;
   while (auto v = cur.first<value>()) {
     cur.remove_first<value>([](const value&) { return true; });
-    acc += '#';
-    acc += v->field;
+    acc += escape_name(v->field);
     acc += ": ";
     acc += escape_value(v->text);
     acc += '\n';

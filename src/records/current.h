@@ -3,8 +3,9 @@
 // mark, value, tmptxt, obj): its getters, reading a stored record into it,
 // the undo copy `oldval` (Records::oldvals) and the description text.
 //
-// Description text: one entry per value fact, "#%s: %s\n" (field, value,
-// its "#" before a name and ":" doubled, descr.h).
+// Description text: one entry per value fact, "#%s: %s\n" (field, value;
+// the name's leading "#" and a value's "#" before a name and ":" doubled,
+// descr.h).
 // It is read back by parse_descr (descr.h).
 //
 // Nothing here fails except where a result is optional; read_value raises

@@ -15,9 +15,26 @@ bool letter(char c) {
   return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u >= 0xC0;
 }
 
-// Whether the "#" at q (0-based) starts an entry: a name beginning with a
-// letter, holding no line feed and no "#", then ":".
-bool starts_entry(std::string_view text, std::size_t q) {
+bool line_start(std::string_view text, std::size_t q) { return q == 0 || text[q - 1] == '\n'; }
+
+std::size_t hash_run(std::string_view text, std::size_t q) {
+  std::size_t e = q;
+  while (e < text.size() && text[e] == '#') ++e;
+  return e - q;
+}
+
+// The ":" on the line from `i`, npos when the line ends first.
+std::size_t colon_on_line(std::string_view text, std::size_t i) {
+  for (; i < text.size(); ++i) {
+    if (text[i] == ':') return i;
+    if (text[i] == '\n') break;
+  }
+  return std::string_view::npos;
+}
+
+// Within a line: whether the "#" at q (0-based) starts an entry, a name
+// beginning with a letter, holding no line feed and no "#", then ":".
+bool starts_entry_within(std::string_view text, std::size_t q) {
   std::size_t i = q + 1;
   if (i >= text.size() || !letter(text[i])) return false;
   for (; i < text.size(); ++i) {
@@ -28,12 +45,44 @@ bool starts_entry(std::string_view text, std::size_t q) {
   return false;
 }
 
-// The value text from `b` to `e` with each doubled "#" before a field
-// name and ":" written single again.
+// At a line's start: whether the run of "#" at q with a ":" after it on
+// the line starts an entry (an odd run: the first "#" and pairs).
+bool starts_entry_at_line(std::string_view text, std::size_t q) {
+  const std::size_t k = hash_run(text, q);
+  return k % 2 == 1 && colon_on_line(text, q + k) != std::string_view::npos;
+}
+
+bool starts_entry(std::string_view text, std::size_t q) {
+  return line_start(text, q) ? starts_entry_at_line(text, q) : starts_entry_within(text, q);
+}
+
+// The next "#" from `from` that starts an entry, npos when none. A run of
+// "#" at a line's start that starts none is passed over whole; a "#"
+// doubled before an entry within a line is a "#" of the value.
+std::size_t next_entry(std::string_view text, std::size_t from) {
+  std::size_t q = text.find('#', from);
+  while (q != std::string_view::npos) {
+    if (starts_entry(text, q)) return q;
+    if (line_start(text, q)) q += hash_run(text, q);
+    else if (q + 1 < text.size() && text[q + 1] == '#' && starts_entry_within(text, q + 1)) q += 2;
+    else ++q;
+    q = text.find('#', q);
+  }
+  return q;
+}
+
+// The value text from `b` to `e` with the doubled "#" written single again.
 std::string unescape(std::string_view text, std::size_t b, std::size_t e) {
   std::string out;
   for (std::size_t i = b; i < e; ++i) {
-    if (text[i] == '#' && i + 1 < e && text[i + 1] == '#' && starts_entry(text, i + 1)) ++i;
+    if (text[i] == '#' && line_start(text, i)) {
+      const std::size_t k = hash_run(text, i);
+      const bool pairs = colon_on_line(text, i + k) != std::string_view::npos;
+      out.append(pairs ? k / 2 : k, '#');
+      i += k - 1;
+      continue;
+    }
+    if (text[i] == '#' && i + 1 < e && text[i + 1] == '#' && starts_entry_within(text, i + 1)) ++i;
     out += text[i];
   }
   return out;
@@ -61,11 +110,26 @@ bool needs_quotes(std::string_view v) {
 
 }  // namespace
 
+std::string escape_name(std::string_view name) {
+  const std::size_t m = hash_run(name, 0);
+  std::string out(1 + 2 * m, '#');
+  out += name.substr(m);
+  return out;
+}
+
 std::string escape_value(std::string_view value) {
   const bool q = needs_quotes(value);
   std::string out = q ? "\"" : "";
   for (std::size_t i = 0; i < value.size(); ++i) {
-    if (value[i] == '#' && starts_entry(value, i)) out += '#';
+    // The value's first character follows "#name: " within the line.
+    if (value[i] == '#' && i > 0 && value[i - 1] == '\n') {
+      const std::size_t k = hash_run(value, i);
+      const bool entry = colon_on_line(value, i + k) != std::string_view::npos;
+      out.append(entry ? 2 * k : k, '#');
+      i += k - 1;
+      continue;
+    }
+    if (value[i] == '#' && starts_entry_within(value, i)) out += '#';
     out += value[i];
   }
   if (q) out += '"';
@@ -78,17 +142,20 @@ std::optional<int> parse_prop(state::State& s, std::string_view text, int pos) {
   if (from >= text.size()) return std::nullopt;
   const std::size_t h = text.find('#', from);
   if (h == std::string_view::npos) return std::nullopt;
-  const std::size_t c = text.find(':', h);
-  if (c == std::string_view::npos) return std::nullopt;
-  std::string name(text.substr(h + 1, c - h - 1));
-
-  // The next entry's "#"; a doubled "#" before a name stands for one "#"
-  // of the value.
-  std::size_t q = text.find('#', c + 1);
-  while (q != std::string_view::npos && !starts_entry(text, q)) {
-    if (q + 1 < text.size() && text[q + 1] == '#' && starts_entry(text, q + 1)) ++q;
-    q = text.find('#', q + 1);
+  std::string name;
+  std::size_t c;
+  if (line_start(text, h) && starts_entry_at_line(text, h)) {
+    const std::size_t k = hash_run(text, h);
+    c = colon_on_line(text, h + k);
+    name.assign((k - 1) / 2, '#');
+    name += text.substr(h + k, c - h - k);
+  } else {
+    c = text.find(':', h);
+    if (c == std::string_view::npos) return std::nullopt;
+    name = std::string(text.substr(h + 1, c - h - 1));
   }
+
+  const std::size_t q = next_entry(text, c + 1);
   std::size_t end = q == std::string_view::npos ? text.size() : q;
   if (q != std::string_view::npos && end > c + 1 && text[end - 1] == '\n') --end;
   std::string value = end > c + 1 ? trim(unescape(text, c + 1, end)) : std::string();

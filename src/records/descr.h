@@ -7,16 +7,23 @@
 // - Its value runs from that ":" to the "#" that starts the next entry (a
 //   line feed just before it excluded), or to the end; blanks, tabs and line
 //   feeds are cut at both ends.
-// - A "#" starts the next entry only when a field name and a ":" follow it:
-//   a name beginning with a letter (Latin or Cyrillic), with no line feed
-//   and no "#" in it, then ":". Any other "#" stays in the value, so "C#
-//   primer" and "No. #3: the sequel" go through get_descr and back unchanged.
-// - "##" before such a name and ":" stands for one "#" of the value: the
-//   description writes a value's "#name:" so (escape_value).
+// - At a line's start, a run of "#" with a ":" after it on the line goes in
+//   pairs, each pair one "#" of the text: an odd run starts an entry whose
+//   name is the pairs' "#" and what follows up to the ":" (any name, also
+//   an empty one or one beginning with a digit, a blank or "#"); an even
+//   run is the value's. The description writes every entry so
+//   (escape_name) and a value's line that would start one with its run
+//   doubled.
+// - Within a line, a "#" starts the next entry only when a name beginning
+//   with a letter (Latin or Cyrillic), with no line feed and no "#" in it,
+//   then ":" follow. Any other "#" stays in the value, so "C# primer" and
+//   "No. #3: the sequel" go through get_descr and back unchanged; "##"
+//   before such a name and ":" stands for one "#" of the value.
 // - A value in double quotes whose inside has white space at an end (also
 //   within further quotes it begins and ends with) loses those quotes: the
 //   description writes such values so. "Hamlet" in quotes stays as typed.
-//   So every value reads back as it was written.
+//   So every value reads back as it was written, and every field name
+//   without a ":" or a line feed.
 // - A "#" without a ":" anywhere after it ends the reading.
 // Positions are 1-based. Never fails.
 
@@ -30,8 +37,12 @@ struct State;
 namespace kq::records {
 
 void parse_descr(state::State& s, std::string_view text);
+// An entry's start as the description writes it: "#" and the name, its
+// leading "#" doubled.
+std::string escape_name(std::string_view name);
 // A value as the description writes it: each "#" that would start an entry
-// doubled, in quotes when white space at an end would be cut.
+// doubled (a line's starting run of them), in quotes when white space at an
+// end would be cut.
 std::string escape_value(std::string_view value);
 void parse_props(state::State& s, std::string_view text, int pos);
 // Adds the first entry at or after `pos`; gives the position from which the

@@ -15,6 +15,7 @@
 #include "records/records_state.h"
 #include "state/record_services.h"
 #include "state/registry.h"
+#include "state/settings.h"
 #include "state/store_notes.h"
 
 namespace kq::records {
@@ -119,6 +120,8 @@ btree_sel open_or_create_tree(Context& ctx, std::string_view name, std::uint32_t
 }
 
 void open_db(Context& ctx) {
+  // The settings in force are the ".cfg" file's, also after an edit by hand.
+  state::refresh_cfg(ctx.state);
   const std::string name = db_file(ctx.state);
   termdb::Engine& db = file_engine(ctx);
   bool fresh = !db_exists(ctx, name);

@@ -68,7 +68,9 @@ std::string db_file(const state::State& s);
 
 // Opens the database named by db_file under `bib`, creating it with the
 // trees "type", "selection", "sorting" and "objects" when it does not exist,
-// registers every tree of it, and creates the scratch database.
+// registers every tree of it, and creates the scratch database. First the
+// settings are read again when their ".cfg" changed on disk
+// (state::refresh_cfg; a line that does not read is its error).
 void open_db(Context& ctx);
 // Deletes the database file when it exists, then open_db.
 void new_db(Context& ctx);

@@ -8,6 +8,7 @@
 #include "import_report/report.h"
 #include "records/records_state.h"
 #include "state/record_services.h"
+#include "state/settings.h"
 #include "state/state.h"
 
 namespace kq::shell {
@@ -25,6 +26,7 @@ void CoreNeighbours::read_imp_cfg(Context& ctx) {
 void CoreNeighbours::read_field_syn(Context& ctx) { import_report::read_field_syn(ctx.state); }
 
 std::string CoreNeighbours::make_imp_mask(Context& ctx) {
+  state::refresh_cfg(ctx.state);
   return import_report::make_imp_mask(ctx.state.dbcfg);
 }
 

@@ -2,6 +2,7 @@
 
 #include "shell/ids.h"
 #include "shell/shell.h"
+#include "state/settings.h"
 #include "state/windows.h"
 #include "state/state.h"
 
@@ -87,8 +88,15 @@ bool gen_dics(Shell& s) {
 }
 bool simpl_off(Shell& s) { return s.simplified_start_off(); }
 bool simpl_on(Shell& s) { return s.simplified_start_on(); }
-bool settimp(Shell& s) { return s.neighbours().dlg_settimp_Create(cx(s), task(s)); }
-bool settrep(Shell& s) { return s.neighbours().dlg_settrep_Create(cx(s), task(s)); }
+// The settings dialogs show the ".cfg" as it stands, also after an edit by hand.
+bool settimp(Shell& s) {
+  state::refresh_cfg(cx(s).state);
+  return s.neighbours().dlg_settimp_Create(cx(s), task(s));
+}
+bool settrep(Shell& s) {
+  state::refresh_cfg(cx(s).state);
+  return s.neighbours().dlg_settrep_Create(cx(s), task(s));
+}
 bool listsep(Shell& s) { return s.list_separator(); }
 bool contents(Shell& s) { return s.help_contents(); }
 bool about(Shell& s) { s.frame().about(); return true; }

@@ -45,11 +45,20 @@ std::pair<std::string, std::string> split_path(const std::string& path) {
   return {path.substr(0, at + 1), path.substr(at + 1)};
 }
 
-// A record database's name as chosen in its file dialogs: ".dba" added to
-// a name without an extension, and made absolute.
-std::string dba_name(const std::string& chosen) {
+// Whether `name` is a file (a folder is none).
+bool is_file(const std::string& name) {
+  std::error_code ec;
+  const auto st = std::filesystem::status(name, ec);
+  return !ec && std::filesystem::exists(st) && !std::filesystem::is_directory(st);
+}
+
+// A record database's name as chosen in its file dialogs, made absolute:
+// ".dba" added to a name without an extension; for Open database
+// (`as_typed_when_there`) only when no file of the name as typed exists.
+std::string dba_name(const std::string& chosen, bool as_typed_when_there = false) {
   std::string name = chosen;
-  if (split_path(name).second.find('.') == std::string::npos) name += ".dba";
+  if (split_path(name).second.find('.') == std::string::npos && !(as_typed_when_there && is_file(name)))
+    name += ".dba";
   std::error_code ec;
   const std::filesystem::path full = std::filesystem::absolute(name, ec);
   return ec ? name : full.lexically_normal().string();
@@ -297,7 +306,9 @@ bool Shell::new_or_open_database(bool create_new) {
   const std::string chosen = c.ui->file_open(create_new ? "New database" : "Open database",
                                              "*.dba", {{"*.dba", "*.dba"}}, "");
   if (chosen.empty()) return true;
-  const std::string file = dba_name(chosen);
+  const std::string file = dba_name(chosen, !create_new);
+  // Open database makes a database of a name not there, or of an empty file.
+  const bool made = create_new || !is_file(file) || fs::file_size(file).value_or(0) == 0;
   replace_fact(c.state.main, state::work_dir{split_path(file).first});
   replace_fact(c.state.main, state::db_name{file});
   if (!(create_new ? n_.new_db(c) : n_.open_db(c))) return false;
@@ -305,7 +316,7 @@ bool Shell::new_or_open_database(bool create_new) {
   state::recall_templates(c.state);
   state::load_cfg(c.state);
   frame_.set_title(std::string(kTitle) + " " + file);
-  state::message_line(*c.ui, "The record database " + file + (create_new ? " was made." : " was opened."));
+  state::message_line(*c.ui, "The record database " + file + (made ? " was made." : " was opened."));
   return true;
 }
 
@@ -536,6 +547,7 @@ bool Shell::list_separator() {
     c.ui->error("The list separator cannot be empty.");
     return true;
   }
+  state::refresh_cfg(c.state);
   c.state.dbcfg.remove_all<state::listsep>();
   c.state.dbcfg.add(state::listsep{*answer});
   state::save_cfg(c.state);

@@ -66,13 +66,42 @@ class FontDb {
 std::string cfg_file_name(const State& s) { return get_db_name0(s) + ".cfg"; }
 std::string tml_file_name(const State& s) { return get_db_name0(s) + ".tml"; }
 
-void load_cfg(State& s) {
-  s.dbcfg.clear();
-  const std::string name = cfg_file_name(s);
-  if (file_exists(name)) facts::consult_fact_file(s.dbcfg, name);
+namespace {
+
+std::optional<std::string> cfg_bytes(const std::string& name) {
+  if (!file_exists(name)) return std::nullopt;
+  return facts::read_file(name);
 }
 
-void save_cfg(const State& s) { facts::save_fact_file(s.dbcfg, cfg_file_name(s)); }
+void read_cfg(State& s, const std::string& name, std::optional<std::string> bytes) {
+  s.dbcfg.clear();
+  s.cfg_seen = CfgSeen{name, std::move(bytes), true, true};
+  if (s.cfg_seen.bytes) facts::consult_fact_text(s.dbcfg, *s.cfg_seen.bytes, name);
+  s.cfg_seen.stale = false;
+}
+
+}  // namespace
+
+void load_cfg(State& s) {
+  const std::string name = cfg_file_name(s);
+  read_cfg(s, name, cfg_bytes(name));
+}
+
+void save_cfg(State& s) {
+  const std::string name = cfg_file_name(s);
+  std::string text = facts::fact_text(s.dbcfg);
+  facts::replace_file(name, text);
+  s.cfg_seen = CfgSeen{name, std::move(text), true, false};
+}
+
+void refresh_cfg(State& s) {
+  if (!s.cfg_seen.known) return;
+  const std::string name = cfg_file_name(s);
+  if (name != s.cfg_seen.file) return;
+  std::optional<std::string> now = cfg_bytes(name);
+  if (!s.cfg_seen.stale && now == s.cfg_seen.bytes) return;
+  read_cfg(s, name, std::move(now));
+}
 
 void recall_templates(State& s) {
   const std::string name = tml_file_name(s);

@@ -32,7 +32,13 @@ std::string tml_file_name(const State& s);  // get_db_name0() + ".tml"
 // Removes every setting, then reads the settings file when it exists.
 void load_cfg(State& s);
 // Writes every setting to the settings file.
-void save_cfg(const State& s);
+void save_cfg(State& s);
+// The settings in force are the file's: when the settings file that
+// load_cfg read (or save_cfg wrote) changed on disk since, or its last read
+// failed, load_cfg again. Nothing before the first load_cfg, nor when the
+// database's name now gives another file. Call before the settings are used
+// or written; a settings dialog then keeps the lines it does not set.
+void refresh_cfg(State& s);
 // When the templates file exists, replaces both template kinds by its
 // contents; otherwise changes nothing.
 void recall_templates(State& s);

@@ -6,6 +6,9 @@
 // the least form the shared utilities need; their owners (the record
 // database, the application shell, the import) extend them.
 
+#include <optional>
+#include <string>
+
 #include "state/convdic_facts.h"
 #include "state/currec_facts.h"
 #include "state/dbcfg_facts.h"
@@ -16,6 +19,16 @@
 
 namespace kq::state {
 
+// The settings file as last read or written (state/settings.h): its name
+// and bytes (none: no file there); `known` once read, `stale` after a read
+// that failed.
+struct CfgSeen {
+  std::string file;
+  std::optional<std::string> bytes;
+  bool known = false;
+  bool stale = false;
+};
+
 struct State {
   main_facts main;
   dbcfg_facts dbcfg;
@@ -24,6 +37,7 @@ struct State {
   screencfg_facts screencfg;
   convdic_facts convdic;
   fieldsyn_facts fieldsyn;
+  CfgSeen cfg_seen;
 };
 
 }  // namespace kq::state

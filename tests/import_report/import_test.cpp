@@ -17,6 +17,7 @@
 #include "platform/text/run_error.h"
 #include "platform/ui/headless_ui.h"
 #include "records/records.h"
+#include "state/settings.h"
 #include "state/state.h"
 
 namespace {
@@ -269,6 +270,9 @@ TEST_F(ImportTest, ValueOnTheSameLineKeepsValuesOverBlankAndWrappedLines) {
        {"text:source1=|source2=|"}},
       {"the empty line before a record mark is no text", vsl, "", "#record\n#text\na\n\n#record\n#text:\n\n",
        {"text:#a\n", "text:"}},
+      {"the empty-named field of an empty line starts a value of its own",
+       "imp_fldnst_val(\"#\")\nimp_vsl_flag\nimp_emplin_flag\n", "", "#title: A\n\nempty named\n",
+       {"text:title=A|=empty named|"}},
       {"setting off: the line after the name is the value", plain, "", "#title: x\nA\nlost\n#year\n\n2000\n",
        {"text:title=A|year=|"}},
       {"setting off: multiline field", plain, "", "#keywords\nalpha\n\n", {"text:keywords=alpha; |"}},
@@ -423,6 +427,20 @@ TEST_F(ImportTest, ItsMessagesStartLinesOfTheirOwn) {
   import_report::import_files(ctx, {tmp.file("a.txt")}, entities,
                               [](const std::string&, const ImportResult&) {});
   EXPECT_EQ(ui.message_text().rfind(note + "\nImport: 1 record stored.", 0), 0u) << ui.message_text();
+}
+
+// Rules added to the ".cfg" by hand while the database is in use are the
+// rules of the next import; a file unchanged since it was read leaves the
+// rules in force as they are.
+TEST_F(ImportTest, RulesEditedByHandAreReadBeforeTheImport) {
+  put("t.cfg", "imp_fldnst_val(\"#\")\r\n");
+  state::load_cfg(ctx.state);
+  const std::string input = "#record\n#source\nJ. Logic 12|pp. 1-10\n";
+  EXPECT_EQ(run(input), Recs{"text:source=J. Logic 12|pp. 1-10|"});
+  put("t.cfg", "imp_fldnst_val(\"#\")\r\nprop_type(\"source\",\"bib source\")\r\n");
+  EXPECT_EQ(run(input), Recs{"text:source1=J. Logic 12|source2=pp. 1-10|"});
+  ctx.state.dbcfg.add(state::addfield{"lang", "en"});  // in force, the file unchanged
+  EXPECT_EQ(run(input), Recs{"text:lang=en|source1=J. Logic 12|source2=pp. 1-10|"});
 }
 
 TEST(DateFormat, ThreeTextFieldsOnly) {

@@ -7,6 +7,7 @@
 #include "../support/temp_dir.h"
 #include "import_report/report.h"
 #include "import_report/settings.h"
+#include "state/settings.h"
 #include "state/state.h"
 
 namespace {
@@ -44,6 +45,37 @@ TEST(Settings, DefaultsShownStoredOnceConfirmed) {
   EXPECT_NE(file.find("imp_fldnst_val(\"%\")"), std::string::npos);
   EXPECT_NE(file.find("rep_rechead_val(\"*** Record \",\" ***\")"), std::string::npos);
   EXPECT_EQ(file.find("imp_chk_double_flag"), std::string::npos);
+}
+
+// A settings dialog's OK writes what it sets over the ".cfg" as it stands
+// on disk: lines added by hand since the file was read stay.
+TEST(Settings, OkKeepsTheLinesAddedByHand) {
+  test::TempDir tmp;
+  state::State s;
+  s.main.add(state::db_name{tmp.file("books.dba")});
+  auto put = [&](const std::string& text) { std::ofstream(tmp.file("books.cfg"), std::ios::binary) << text; };
+  auto file = [&] {
+    std::ifstream in(tmp.file("books.cfg"), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  put("imp_chk_double_flag\r\n");
+  state::load_cfg(s);
+  const std::string added =
+      "repfield(\"authors\")\r\nrepfield(\"title\")\r\nrepfield(\"source1\")\r\nrepfield(\"year\")\r\n";
+  put("imp_chk_double_flag\r\n" + added);
+  SettRep r = get_settrep(s.dbcfg);
+  r.fldnamsep = " = ";
+  settrep_update(s, r);
+  EXPECT_NE(file().find(added), std::string::npos) << file();
+  EXPECT_NE(file().find("imp_chk_double_flag\r\n"), std::string::npos) << file();
+  EXPECT_NE(file().find("rep_fldnamsep_val(\" = \")\r\n"), std::string::npos) << file();
+  EXPECT_EQ(s.dbcfg.count<state::repfield>(), 4u);
+  // The same for Settings > Import, after a further edit.
+  put(file() + "prop_type(\"source\",\"bib source\")\r\n");
+  settimp_update(s, get_settimp(s.dbcfg));
+  EXPECT_NE(file().find(added), std::string::npos) << file();
+  EXPECT_NE(file().find("prop_type(\"source\",\"bib source\")\r\n"), std::string::npos) << file();
+  EXPECT_NE(file().find("rep_fldnamsep_val(\" = \")"), std::string::npos) << file();
 }
 
 }  // namespace

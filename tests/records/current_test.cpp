@@ -227,6 +227,30 @@ TEST_F(CurrentRecord, DescriptionReadsBackToTheSameValues) {
   EXPECT_EQ(values(), (Fields{{"t", "C# primer ## x"}, {"u", "\"Hamlet\""}, {"v", "  padded "}}));
 }
 
+// Every field name an import can make goes through the description and
+// back, whatever its first character, first in the text or after another,
+// with values that would look like such entries.
+TEST_F(CurrentRecord, EveryFieldNameReadsBackFromTheDescription) {
+  const char* names[] = {"title", "1st", "2nd edition", "_id", "", "#h", "##", "#", " sp",
+                         "a#b", "a #b", "-", "\xE9\xF2\xEE", "\t", "name ", "\"q\"", "(1)"};
+  const std::string texts[] = {"x", "#1st: y", "a\n#1st: b", "a\n##c: d", "a\n#: e", "a\n#x", "#", ""};
+  for (const std::string name : names) {
+    for (const std::string& v : texts) {
+      const Fields record = {{name, v}, {"title", "Intro"}, {name, v}};
+      set_record("b", record);
+      const std::string text = get_descr(ctx);
+      ctx.state.currec.clear();
+      parse_descr(ctx.state, text);
+      EXPECT_EQ(values(), record) << text;
+    }
+  }
+  // Typed by hand: a line that starts with "#", any name and ":" starts a
+  // field; "##" at a line's start is one "#" of the value.
+  ctx.state.currec.clear();
+  parse_descr(ctx.state, "#title: Intro\n#1st: x\n#2nd edition: y\n#_id: 42\n#: z\n##v: w\n");
+  EXPECT_EQ(values(), (Fields{{"title", "Intro"}, {"1st", "x"}, {"2nd edition", "y"}, {"_id", "42"}, {"", "z\n#v: w"}}));
+}
+
 struct FakeWindows : RecordWindows {
   std::optional<std::string> text;
   int templates = 0;

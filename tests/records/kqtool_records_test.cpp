@@ -140,6 +140,29 @@ TEST(KqtoolRecords, SearchAndBrowseForms) {
   EXPECT_EQ(kqtool(dir, "check t.dba").out, "ok\n");
 }
 
+// Browse > Update with nothing edited stores each imported record as it was,
+// whatever the names of its fields: a digit, "_", "#" or a blank first, the
+// empty name of an empty field-name line.
+TEST(KqtoolRecords, BrowseUpdateKeepsImportedRecordsByteForByte) {
+  kq::test::TempDir dir;
+  put(dir, "t.cfg", "imp_fldnst_val(\"#\")\r\nimp_vsl_flag\r\nimp_emplin_flag\r\n");
+  put(dir, "in.txt",
+      "#record\n#title: Intro\n#1st: x\n#2nd edition: y\n#_id: 42\n"
+      "#record\n#title: Two\n##h: z\n# sp: w\n#note: a ##b: c\n\nempty named\n");
+  put(dir, "empty.txt", "");
+  ASSERT_EQ(kqtool(dir, "create t.dba").rc, 0);
+  ASSERT_EQ(kqtool(dir, "import t.dba in.txt").rc, 0);
+  const std::string before = kqtool(dir, "terms t.dba general").out;
+  EXPECT_EQ(before,
+            "~1 r(\"text\",[[pr(\"title\",s(\"Intro\"),\"string\"),pr(\"1st\",s(\"x\"),\"string\"),"
+            "pr(\"2nd edition\",s(\"y\"),\"string\"),pr(\"_id\",s(\"42\"),\"string\")]],$[00])\n"
+            "~2 r(\"text\",[[pr(\"title\",s(\"Two\"),\"string\"),pr(\"#h\",s(\"z\"),\"string\"),"
+            "pr(\" sp\",s(\"w\"),\"string\"),pr(\"note\",s(\"a ##b: c\"),\"string\"),"
+            "pr(\"\",s(\"empty named\"),\"string\")]],$[00])\n");
+  EXPECT_EQ(kqtool(dir, "browse t.dba text empty.txt update down update").rc, 0);
+  EXPECT_EQ(kqtool(dir, "terms t.dba general").out, before);
+}
+
 TEST(KqtoolRecords, PickerForm) {
   kq::test::TempDir dir;
   put(dir, "t.cfg", "has_dic(\"authors\")\r\n");

@@ -59,5 +59,28 @@ TEST_P(RandomRun, CheckFindsNoFault) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, RandomRun, ::testing::Values(0, 2, 3));
 
+// Records of random names (no ":" and no line feed) and random values, made
+// of the characters the description gives a meaning, read back from their
+// description as they were.
+TEST_F(RecordsTest, RandomRecordsReadBackFromTheirDescription) {
+  std::mt19937 rng(57);
+  auto text = [&](const char* alphabet, int most) {
+    std::string out;
+    const std::string_view a(alphabet);
+    for (int n = static_cast<int>(rng() % static_cast<unsigned>(most + 1)); n > 0; --n) out += a[rng() % a.size()];
+    return out;
+  };
+  for (int step = 0; step < 3000; ++step) {
+    Fields record;
+    for (int n = static_cast<int>(rng() % 4u); n >= 0; --n)
+      record.emplace_back(text("#a1 _\t\"\r", 4), text("#a:1 \n\t\"\r", 10));
+    set_record("b", record);
+    const std::string descr = get_descr(ctx);
+    ctx.state.currec.clear();
+    parse_descr(ctx.state, descr);
+    ASSERT_EQ(values(), record) << descr;
+  }
+}
+
 }  // namespace
 }  // namespace kq::test

@@ -246,13 +246,20 @@ TEST_F(ShellTest, OpenDatabaseSetsFolderNameAndTitle) {
 }
 
 // The record database's file dialogs add ".dba" to a name typed without an
-// extension (also under a folder with a dot in its name), and the message
-// window names the database made or opened, in full, on a line of its own.
+// extension (also under a folder with a dot in its name); Open database
+// only when no file of the name as typed exists. The message window names
+// the database in full, on a line of its own: "made" for a file made,
+// "opened" for one that was there.
 TEST_F(ShellTest, DatabaseNamesGetDbaAndTheMessageNamesTheDatabase) {
   make();
   start();
   fsys::create_directories(dir / "my.dir");
   fsys::create_directories(dir / "data");
+  fsys::create_directories(dir / "folder");
+  write("books", "a database made by hand");
+  write("lib.dba", "a database");
+  write("data/old.db", "a database");
+  write("empty", "");
   struct Case {
     int item;
     const char* typed;
@@ -260,10 +267,14 @@ TEST_F(ShellTest, DatabaseNamesGetDbaAndTheMessageNamesTheDatabase) {
     const char* said;
   };
   const std::vector<Case> cases = {
-      {id::new_database, "books", "books.dba", " was made."},
-      {id::open_database, "books", "books.dba", " was opened."},
-      {id::new_database, "my.dir/lib", "my.dir/lib.dba", " was made."},
+      {id::open_database, "books", "books", " was opened."},
+      {id::open_database, "lib", "lib.dba", " was opened."},
+      {id::open_database, "fresh", "fresh.dba", " was made."},
+      {id::open_database, "folder", "folder.dba", " was made."},
+      {id::open_database, "empty", "empty", " was made."},  // an empty file is made a database
       {id::open_database, "data/old.db", "data/old.db", " was opened."},
+      {id::new_database, "books", "books.dba", " was made."},
+      {id::new_database, "my.dir/lib", "my.dir/lib.dba", " was made."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -276,7 +287,7 @@ TEST_F(ShellTest, DatabaseNamesGetDbaAndTheMessageNamesTheDatabase) {
     const std::string line = "Accepted.\nThe record database " + path(c.file) + c.said + "\n";
     EXPECT_EQ(text.substr(text.size() - std::min(text.size(), line.size())), line);
   }
-  write("data/old.db", "bytes");  // the database in use
+  write("my.dir/lib.dba", "bytes");  // the database in use
   ui.answer_file(path("copy"));
   menu(id::save_database_as);
   EXPECT_EQ(read("copy.dba"), "bytes");
@@ -383,6 +394,20 @@ TEST_F(ShellTest, ThesaurusAndListSeparator) {
   menu(id::list_separator);
   EXPECT_EQ(errors().size(), 1u);
   EXPECT_EQ(ctx().state.dbcfg.first<state::listsep>()->sep, ",");
+}
+
+// Lines added by hand to the ".cfg" of the database in use stay when the
+// list separator is written.
+TEST_F(ShellTest, ListSeparatorKeepsTheLinesAddedByHand) {
+  make();
+  start();
+  ui.answer_file(path("books.dba"));
+  menu(id::open_database);
+  write("books.cfg", "repfield(\"authors\")\r\nrepfield(\"title\")\r\n");
+  ui.answer_input(",");
+  menu(id::list_separator);
+  EXPECT_EQ(read("books.cfg"), "repfield(\"authors\")\r\nrepfield(\"title\")\r\nlistsep(\",\")\r\n");
+  EXPECT_EQ(ctx().state.dbcfg.count<state::repfield>(), 2u);
 }
 
 TEST_F(ShellTest, HelpContentsShowsTheFileOrSaysItIsMissing) {

@@ -119,6 +119,48 @@ TEST(SettingsFile, BadLineStopsTheLoadWithItsError) {
   EXPECT_FALSE(s.dbcfg.has<imp_nonstop_flag>());
 }
 
+// refresh_cfg reads the file again only when it changed on disk since it
+// was read or written, and only the file that was read.
+TEST(SettingsFile, ReadAgainOnlyWhenTheFileChanged) {
+  TempDir tmp;
+  State s;
+  s.main.add(db_name{tmp.file("a.dba")});
+  spill(tmp.file("a.cfg"), "repfield(\"title\")\r\n");
+  s.dbcfg.add(listsep{"//"});
+  refresh_cfg(s);  // nothing read yet: the settings in hand stay
+  EXPECT_EQ(s.dbcfg.size(), 1u);
+  load_cfg(s);
+  s.dbcfg.add(listsep{"//"});  // in force, not written
+  refresh_cfg(s);
+  EXPECT_EQ(s.dbcfg.size(), 2u);
+  spill(tmp.file("a.cfg"), "repfield(\"title\")\r\nrepfield(\"year\")\r\n");
+  refresh_cfg(s);
+  EXPECT_EQ(s.dbcfg.count<repfield>(), 2u);
+  EXPECT_FALSE(s.dbcfg.has<listsep>());
+  save_cfg(s);  // what was written is what was read
+  s.dbcfg.add(listsep{"//"});
+  refresh_cfg(s);
+  EXPECT_TRUE(s.dbcfg.has<listsep>());
+  // A line that does not read is its error at every use until mended.
+  spill(tmp.file("a.cfg"), "repfield(\"title\")\r\nrepfield(\r\n");
+  EXPECT_THROW(refresh_cfg(s), kq::RunError);
+  EXPECT_THROW(refresh_cfg(s), kq::RunError);
+  spill(tmp.file("a.cfg"), "repfield(\"title\")\r\n");
+  refresh_cfg(s);
+  EXPECT_EQ(s.dbcfg.count<repfield>(), 1u);
+  // A file taken away leaves no settings.
+  std::filesystem::remove(tmp.file("a.cfg"));
+  refresh_cfg(s);
+  EXPECT_EQ(s.dbcfg.size(), 0u);
+  // Another database's name: its settings are read by load_cfg only.
+  spill(tmp.file("a.cfg"), "repfield(\"title\")\r\n");
+  s.main.remove_all<db_name>();
+  s.main.add(db_name{tmp.file("b.dba")});
+  spill(tmp.file("b.cfg"), "repfield(\"b\")\r\n");
+  refresh_cfg(s);
+  EXPECT_EQ(s.dbcfg.size(), 0u);
+}
+
 tmpl sample(std::string type, std::string author, std::vector<std::string> keys) {
   return tmpl{std::move(type),
               {{prop_pr{"author", propval_s{std::move(author)}, "string"},
