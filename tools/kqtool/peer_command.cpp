@@ -168,7 +168,7 @@ std::optional<long> peer_unread(int fd) {
 struct Runner {
   HeadlessUi& ui;
   kq::startup::Core& core;
-  std::size_t matched = 0;  // where the last `until` matched
+  std::uint64_t matched = 0;  // where the last `until` matched, of all written
   std::vector<std::string> timeouts;
   bool unpacked = false;  // the framing of new connections
 
@@ -219,10 +219,14 @@ struct Runner {
   void until(const std::string& text, long ms) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
+      // `matched` counts from the first byte ever written: the window's
+      // front may have gone past its history's bounds.
       const std::string m = ui.message_text();
-      const auto at = m.find(text, std::min(matched, m.size()));
+      const std::uint64_t gone = ui.message_dropped();
+      const std::size_t from = matched > gone ? static_cast<std::size_t>(matched - gone) : 0;
+      const auto at = m.find(text, std::min(from, m.size()));
       if (at != std::string::npos) {
-        matched = at + text.size();
+        matched = gone + at + text.size();
         return;
       }
       if (std::chrono::steady_clock::now() > end) {
