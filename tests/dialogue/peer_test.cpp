@@ -386,8 +386,7 @@ TEST_F(PeerTest, AFloodOfLongTextsLeavesTheMemoryAsItWas) {
   put(ctx.dialogue.facts, inet_protocol{"natural"});
   std::string text = "Zed likes " + std::string(net::kMaxFrame - 12, 'q') + ".";
   ASSERT_EQ(text.size(), net::kMaxFrame - 1);
-  const std::string line = "... (" + std::to_string(text.size()) + " characters)\n" +
-                           std::string(kSentenceTooLong);
+  const std::string line = "\n" + std::string(kSentenceTooLong);
   auto shown_lines = [&] {
     const std::string m = ui.message_text();
     std::size_t n = 0;
@@ -405,6 +404,7 @@ TEST_F(PeerTest, AFloodOfLongTextsLeavesTheMemoryAsItWas) {
   }
   EXPECT_LT(most - start, 50 * 1024) << "from " << start << " kB";
   EXPECT_LT(ui.message_text().size(), std::size_t{100} << 10);
+  EXPECT_NE(ui.message_text().find("Zed likes qqq"), std::string::npos);
   inetmsg_close(ctx);
 }
 

@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QTextBlock>
 #include <QTest>
 #include <QToolBar>
 #include <filesystem>
@@ -334,12 +335,20 @@ TEST_F(TaskWindowTest, AFloodOfLongTextsLeavesTheWindowAnswering) {
     std::string text = "Zed likes " + std::to_string(i) + " ";
     text.resize(net::kMaxFrame - 1, 'q');
     remote.write_str(c, text);
-    const std::string shown = text.substr(0, dialogue::kShownReceived) + "... (" +
-                              std::to_string(text.size()) + " characters)\n" +
-                              std::string(dialogue::kSentenceTooLong);
-    ASSERT_TRUE(pump_until([&] { return shows(shown); })) << "text " << i;
+    // Its line and the answer after it are the window's last lines.
+    const QString head = QString::fromStdString(text.substr(0, 20));
+    ASSERT_TRUE(pump_until([&] {
+      const QTextBlock last = task->messages()->document()->lastBlock();
+      return last.text() == dialogue::kSentenceTooLong.data() &&
+             last.previous().text().contains(head);
+    })) << "text " << i;
     most = std::max(most, resident_kb());
   }
+  const std::string shown = "Zed likes 159 qqq" +
+                            std::string(dialogue::kShownReceived - 17, 'q') + "... (" +
+                            std::to_string(net::kMaxFrame - 1) + " characters)\n" +
+                            std::string(dialogue::kSentenceTooLong);
+  EXPECT_TRUE(shows(shown));
   EXPECT_LT(most - start, 50 * 1024) << "from " << start << " kB";
   EXPECT_LE(task->messages()->document()->blockCount(), 100);
   EXPECT_LT(task->messages()->document()->characterCount(), 100 * 1024);
