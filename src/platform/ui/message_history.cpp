@@ -1,7 +1,6 @@
 #include "platform/ui/message_history.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace kq::ui {
 
