@@ -40,6 +40,13 @@ void write_line(Context& ctx, std::string_view text) {
 
 }  // namespace
 
+std::string shown_received(std::string_view text) {
+  if (text.size() <= kShownReceived) return std::string(text);
+  std::string shown(text.substr(0, kShownReceived));
+  shown += "... (" + std::to_string(text.size()) + " characters)";
+  return shown;
+}
+
 std::string time_stamp(const ui::TimeOfDay& t) {
   return std::to_string(t.hours) + "." + std::to_string(t.minutes) + "." +
          std::to_string(t.seconds) + " ";
@@ -116,13 +123,17 @@ void PeerSessions::received(const char* who, net::Session s, const msglay_event&
     if (auto* r = ev.get_if<net::e_readstr>()) {
       ctx.ui->write("\n");
       ctx.ui->write(time_stamp(ctx.ui->local_time()));
-      ctx.ui->write(r->text);
+      ctx.ui->write(shown_received(r->text));
       if (proc_inet_str(ctx, r->text)) return;
     }
     if (ev.is<net::e_close>() || ev.is<net::e_error>()) forget(s);
     ctx.ui->write("\n");
     ctx.ui->write(who);
-    ctx.ui->write(facts::to_text(ev));
+    if (auto* r = ev.get_if<net::e_readstr>()) {
+      ctx.ui->write(facts::to_text(msglay_event{net::e_readstr{shown_received(r->text)}}));
+    } else {
+      ctx.ui->write(facts::to_text(ev));
+    }
   } catch (const RunError& e) {
     // No error leaves an event handler, and none raised by what the peer
     // sent waits in a box for the local user.
@@ -266,7 +277,7 @@ bool proc_inet_str2(Context& ctx, std::string_view name, std::string_view rest) 
   }
   if (name == "msg") {
     if (rest.substr(0, 2) != "(\"" || rest.size() < 4) return false;
-    write_line(ctx, rest.substr(2, rest.size() - 4));
+    write_line(ctx, shown_received(rest.substr(2, rest.size() - 4)));
     return true;
   }
   return false;

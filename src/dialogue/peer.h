@@ -37,6 +37,11 @@ namespace kq::dialogue {
 
 inline constexpr std::string_view kPeerTitle = "Peer";
 inline constexpr std::string_view kProtocolNotChanged = "Protocol not changed.";
+// A received text is shown in the message window cut to its first
+// kShownReceived characters, with its length: "Zed likes qq... (1048575
+// characters)". It runs whole.
+inline constexpr std::size_t kShownReceived = 200;
+std::string shown_received(std::string_view text);
 // A connection that text may be sent on; the name is always "".
 struct sock {
   std::string name;

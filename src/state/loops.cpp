@@ -57,8 +57,7 @@ double get_counter(const main_facts& m) {
 }
 
 void message_line(ui::Ui& ui, std::string_view text) {
-  const std::string shown = ui.message_text();
-  std::string line = shown.empty() || shown.back() == '\n' ? "" : "\n";
+  std::string line = ui.message_at_line_start() ? "" : "\n";
   line.append(text);
   line += '\n';
   ui.message_append(line);

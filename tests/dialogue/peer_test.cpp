@@ -6,15 +6,27 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <string>
 
 #include "fixture.h"
 #include "kb/kb.h"
 #include "platform/facts/text_codec.h"
+#include "state/main_facts.h"
 #include "state/screencfg_facts.h"
 
 namespace kq::dialogue::testing {
 namespace {
+
+// The resident memory of this process, in kB (VmRSS of /proc/self/status).
+long resident_kb() {
+  std::ifstream in("/proc/self/status");
+  std::string l;
+  while (std::getline(in, l))
+    if (l.rfind("VmRSS:", 0) == 0) return std::stol(l.substr(6));
+  return -1;
+}
 
 class PeerTest : public DialogueTest {
  protected:
@@ -316,6 +328,84 @@ TEST_F(PeerTest, ClientSessionAndRefusal) {
   ASSERT_TRUE(shown("\nClient: e_error(msglay_erreventconnect(111))"));
   EXPECT_EQ(peer.socks().count<sock>(), 0u);
   EXPECT_FALSE(inetmsg_write(ctx, "x"));
+}
+
+// A received text is shown in the message window cut to its first 200
+// characters, with its length; the text itself goes on whole. So is the
+// text of a #msg and of an event that nothing took.
+TEST_F(PeerTest, AReceivedTextIsShownCutWithItsLength) {
+  ASSERT_TRUE(inetmsg_open(ctx, "server", "", 0));
+  set_framing(ctx, net::Framing::nullterminated);
+  net::MessageLayer remote(ui);
+  const auto c = remote.connect("127.0.0.1", peer.listening_port(), nullptr,
+                                {net::msglay_sndstr{net::SendStr::nullterminated}});
+  ASSERT_TRUE(shown("e_connect("));
+  put(ctx.dialogue.facts, inet_protocol{"natural"});
+  const std::string at_bound = "the dog likes " + std::string(kShownReceived - 14, 'a');
+  const std::string long_text = "the dog likes " + std::string(5000, 'b') + ".";
+  const std::string long_msg(300, 'm');
+  struct Case {
+    std::string sent;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {at_bound, "\n0.0.0 " + at_bound + "\n"},
+      {at_bound + "!", "\n0.0.0 " + at_bound + "... (201 characters)\n"},
+      {long_text, "\n0.0.0 " + long_text.substr(0, 200) + "... (5015 characters)\n"},
+      {"#msg(\"" + long_msg + "\")",
+       "\n0.0.0 #msg(\"" + long_msg.substr(0, 194) + "... (308 characters)\n" +
+           long_msg.substr(0, 200) + "... (300 characters)"},
+  };
+  for (const Case& k : cases) {
+    ui.message_clear();
+    remote.write_str(c, k.sent);
+    ASSERT_TRUE(shown(k.shown)) << ui.message_text();
+    // The dialogue had the text whole.
+    auto ran = ctx.state.main.first<state::tmp_str2>();
+    if (k.sent[0] != '#') EXPECT_TRUE(ran && ran->value == k.sent);
+  }
+  // Chat without a text window to take it: the event is written, cut too.
+  put(ctx.dialogue.facts, talk_to{"remote_user"});
+  reactor.window.reset();
+  ui.message_clear();
+  remote.write_str(c, long_text);
+  const std::string cut = long_text.substr(0, 200) + "... (5015 characters)";
+  ASSERT_TRUE(shown("\nServer: e_readstr(\"" + cut + "\")")) << ui.message_text();
+  inetmsg_close(ctx);
+}
+
+// A peer that sends 160 texts of 1 MiB, each too long to be read: the
+// listening copy's memory stays within 50 MB of what it was before them.
+TEST_F(PeerTest, AFloodOfLongTextsLeavesTheMemoryAsItWas) {
+  ASSERT_TRUE(inetmsg_open(ctx, "server", "", 0));
+  set_framing(ctx, net::Framing::nullterminated);
+  net::MessageLayer remote(ui);
+  const auto c = remote.connect("127.0.0.1", peer.listening_port(), nullptr,
+                                {net::msglay_sndstr{net::SendStr::nullterminated}});
+  ASSERT_TRUE(shown("e_connect("));
+  put(ctx.dialogue.facts, inet_protocol{"natural"});
+  std::string text = "Zed likes " + std::string(net::kMaxFrame - 12, 'q') + ".";
+  ASSERT_EQ(text.size(), net::kMaxFrame - 1);
+  const std::string line = "\n" + std::string(kSentenceTooLong);
+  auto shown_lines = [&] {
+    const std::string m = ui.message_text();
+    std::size_t n = 0;
+    for (auto at = m.find(line); at != std::string::npos; at = m.find(line, at + 1)) ++n;
+    return n;
+  };
+  const long start = resident_kb();
+  ASSERT_GT(start, 0);
+  long most = start;
+  for (int i = 0; i < 160; ++i) {
+    remote.write_str(c, text);
+    ASSERT_TRUE(pump_until([&] { return shown_lines() == static_cast<std::size_t>(i + 1); }))
+        << "text " << i;
+    most = std::max(most, resident_kb());
+  }
+  EXPECT_LT(most - start, 50 * 1024) << "from " << start << " kB";
+  EXPECT_LT(ui.message_text().size(), std::size_t{100} << 10);
+  EXPECT_NE(ui.message_text().find("Zed likes qqq"), std::string::npos);
+  inetmsg_close(ctx);
 }
 
 TEST_F(PeerTest, TextsArrivingDuringAReceivedDialogueWait) {

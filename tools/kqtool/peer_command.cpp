@@ -17,6 +17,15 @@
 //                                         reach it as one chunk
 //         raw HEX                         bytes straight onto the newest
 //                                         connection
+//         flood N TEXT                    N texts straight onto the newest
+//                                         connection, each TEXT filled up
+//                                         with "q" to the longest frame
+//                                         (kMaxFrame - 1 bytes), the next
+//                                         once the socket took the last
+//         memory start|MB                 notes the resident memory; then
+//                                         "--- memory: within MB MB" at the
+//                                         end when its peak since stayed
+//                                         so, else how far it went over
 //         type TEXT                       GO over TEXT
 //         protocol P                      the built-in "inet_protocol"
 //         until TEXT [MS]                 pump until the message window holds
@@ -41,6 +50,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -168,9 +178,20 @@ std::optional<long> peer_unread(int fd) {
 struct Runner {
   HeadlessUi& ui;
   kq::startup::Core& core;
-  std::size_t matched = 0;  // where the last `until` matched
+  std::uint64_t matched = 0;  // where the last `until` matched, of all written
   std::vector<std::string> timeouts;
   bool unpacked = false;  // the framing of new connections
+  long memory_start = -1;  // kB resident at `memory start`
+  std::vector<std::string> memory;
+
+  // VmRSS (now) or VmHWM (the peak) of /proc/self/status, in kB.
+  static long resident_kb(const char* field) {
+    std::ifstream in("/proc/self/status");
+    std::string l;
+    while (std::getline(in, l))
+      if (l.rfind(field, 0) == 0) return std::stol(l.substr(std::strlen(field)));
+    return -1;
+  }
 
   // Pumps until the peer has read all that was sent on the connection that
   // `send` writes to.
@@ -219,10 +240,14 @@ struct Runner {
   void until(const std::string& text, long ms) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
+      // `matched` counts from the first byte ever written: the window's
+      // front may have gone past its history's bounds.
       const std::string m = ui.message_text();
-      const auto at = m.find(text, std::min(matched, m.size()));
+      const std::uint64_t gone = ui.message_dropped();
+      const std::size_t from = matched > gone ? static_cast<std::size_t>(matched - gone) : 0;
+      const auto at = m.find(text, std::min(from, m.size()));
       if (at != std::string::npos) {
-        matched = at + text.size();
+        matched = gone + at + text.size();
         return;
       }
       if (std::chrono::steady_clock::now() > end) {
@@ -257,6 +282,32 @@ struct Runner {
         auto* p = kq::dialogue::peer_sessions(ctx);
         if (!bytes || !p) return false;
         if (auto s = p->socks().first<kq::dialogue::sock>()) p->layer().write_raw(s->session, *bytes);
+      } else if (cmd == "flood") {
+        std::istringstream in(rest);
+        long n = 0;
+        if (!(in >> n) || n < 0) return false;
+        std::string text;
+        std::getline(in >> std::ws, text);
+        text.resize(kq::net::kMaxFrame - 1, 'q');
+        auto* p = kq::dialogue::peer_sessions(ctx);
+        auto s = p ? p->socks().first<kq::dialogue::sock>() : std::nullopt;
+        if (!s) return false;
+        for (long i = 0; i < n && p->layer().is_open(s->session); ++i) {
+          p->layer().write_str(s->session, text);
+          while (p->layer().queued(s->session) > 0) ui.wait_fds(5);
+        }
+      } else if (cmd == "memory") {
+        if (rest == "start") {
+          // The peak from now on (where the system lets it be reset).
+          std::ofstream("/proc/self/clear_refs") << "5";
+          memory_start = resident_kb("VmRSS:");
+        } else {
+          const long mb = std::stol(rest);
+          const long over = (resident_kb("VmHWM:") - memory_start) / 1024;
+          memory.push_back(memory_start < 0 ? "no start"
+                           : over < mb      ? "within " + rest + " MB"
+                                            : std::to_string(over) + " MB over the start");
+        }
       } else if (cmd == "type") {
         core.go(rest);
       } else if (cmd == "protocol") {
@@ -296,6 +347,7 @@ void print_end(const HeadlessUi& ui, kq::startup::Core& core, const Runner& r, b
   out << ui.message_text() << "\n";
   kq::tool::print_boxes(ui, out);
   for (const std::string& t : r.timeouts) out << "--- timeout: " << t << "\n";
+  for (const std::string& m : r.memory) out << "--- memory: " << m << "\n";
   if (facts) {
     out << "--- facts\n";
     core.ctx().dialogue.facts.for_each(
@@ -324,7 +376,7 @@ int run_cmd(const kq::tool::Args& args, std::ostream& out) {
   if (!kq::tool::load_answers(ui, dialogs, answers, "peer run")) return 1;
   try {
     kq::startup::Core core(ui);
-    Runner r{ui, core, 0, {}, false};
+    Runner r{ui, core};
     std::istringstream in(text);
     std::string l;
     int n = 0;

@@ -5,6 +5,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -510,6 +511,7 @@ void MessageLayer::on_accept(Session s) {
       deliver(s, h, msglay_event{e_error{msglay_errevaccept{}}});
       return;
     }
+    if (connections() >= limits_.connections || held_bytes() >= limits_.held) reap_closed();
     if (connections() >= limits_.connections || held_bytes() >= limits_.held) {
       ::close(fd);
       Handler h = l.handler;
@@ -612,6 +614,26 @@ void MessageLayer::on_read(Session s) {
   it->second->in_read = false;
   watch(s);
   resume_paused();
+}
+
+void MessageLayer::reap_closed() {
+  // The pump may run the listener before the reads that would find these
+  // closed: they are read now, their last bytes and then their close.
+  std::vector<pollfd> p;
+  std::vector<Session> sessions;
+  for (const auto& [s, c] : conns_) {
+    if (c->listener || c->fd < 0 || !c->reading || c->in_read || c->paused || c->connecting)
+      continue;
+    p.push_back(pollfd{c->fd, static_cast<short>(POLLIN | POLLRDHUP), 0});
+    sessions.push_back(s);
+  }
+  if (p.empty() || ::poll(p.data(), p.size(), 0) <= 0) return;
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    if ((p[i].revents & (POLLRDHUP | POLLHUP | POLLERR)) == 0) continue;
+    auto it = conns_.find(sessions[i]);
+    if (it == conns_.end() || it->second->in_read || it->second->paused) continue;
+    on_read(sessions[i]);
+  }
 }
 
 Handler MessageLayer::drop(Session s) {

@@ -21,7 +21,9 @@
 //   handler and unpacked framing. A failed accept gives
 //   e_error(msglay_errevaccept). A connection accepted while the limits are
 //   reached (below) is closed at once and the listener's handler gets
-//   e_error(msglay_errevlimit) instead of e_connect.
+//   e_error(msglay_errevlimit) instead of e_connect; before that, the
+//   connections whose peer has closed are read to their close (their
+//   texts, then e_close), so a slot a peer gave up is free for the next.
 // - Limits: at most Limits::connections connections open (accepted and
 //   dialled), and Limits::held bytes held in all (frames being put together
 //   and output queued). A connection whose queued output is over
@@ -155,6 +157,9 @@ class MessageLayer {
   bool throttled(const Conn& c) const;
   // Watches again the connections that throttling took off the pump.
   void resume_paused();
+  // Reads the connections whose peer has closed (their last texts, then
+  // their close), so that their slots are free before an accept.
+  void reap_closed();
   // Closes the socket and forgets the session; the handler, taken first.
   Handler drop(Session s);
   void deliver(Session s, const Handler& h, const msglay_event& ev);

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSocketNotifier>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
@@ -148,10 +149,15 @@ winhandle QtUi::set_task_window(QWidget* w) {
 
 void QtUi::set_message_window(QPlainTextEdit* w) {
   message_ = w;
-  if (w != nullptr && !pending_message_.empty()) {
-    std::string kept;
-    kept.swap(pending_message_);
-    message_append(kept);
+  if (w != nullptr) {
+    if (w->maximumBlockCount() <= 0 ||
+        w->maximumBlockCount() > static_cast<int>(kMessageWindowLines))
+      w->setMaximumBlockCount(static_cast<int>(kMessageWindowLines));
+    if (!pending_message_.empty()) {
+      const std::string kept(pending_message_.text());
+      pending_message_.clear();
+      message_append(kept);
+    }
   }
 }
 
@@ -184,22 +190,40 @@ void QtUi::message_append(std::string_view text) {
 
 void QtUi::flush_messages() const {
   if (unshown_.empty() || message_ == nullptr) return;
-  std::string text;
-  text.swap(unshown_);
-  QTextCursor c(message_->document());
+  const std::string text(unshown_.text());
+  // Lines of it went past the history's bounds: so did every line shown.
+  if (unshown_.dropped() > unshown_dropped_) message_->clear();
+  unshown_.clear();
+  unshown_dropped_ = unshown_.dropped();
+  QTextDocument* doc = message_->document();
+  QTextCursor c(doc);
   c.movePosition(QTextCursor::End);
   c.insertText(from_cp1251(text));
+  // At most kMessageWindowBytes characters: whole lines go from the front,
+  // the start of a last line longer than that.
+  const int max = static_cast<int>(kMessageWindowBytes);
+  if (doc->characterCount() - 1 > max) {
+    const int from = doc->characterCount() - 1 - max;
+    QTextBlock b = doc->findBlock(from);
+    int to = b.position() == from ? from : b.position() + b.length();
+    if (!b.next().isValid() && to > from) to = from;
+    QTextCursor cut(doc);
+    cut.setPosition(0);
+    cut.setPosition(to, QTextCursor::KeepAnchor);
+    cut.removeSelectedText();
+  }
   message_->verticalScrollBar()->setValue(message_->verticalScrollBar()->maximum());
 }
 
 void QtUi::message_clear() {
   pending_message_.clear();
   unshown_.clear();
+  unshown_dropped_ = unshown_.dropped();
   if (message_ != nullptr) message_->clear();
 }
 
 std::string QtUi::message_text() const {
-  if (message_ == nullptr) return pending_message_;
+  if (message_ == nullptr) return std::string(pending_message_.text());
   flush_messages();
   return to_cp1251(message_->toPlainText());
 }
@@ -207,8 +231,8 @@ std::string QtUi::message_text() const {
 bool QtUi::message_at_line_start() const {
   // The text not yet shown ends the window's text; else the document's
   // last character (its paragraphs are the lines).
-  const std::string& held = message_ == nullptr ? pending_message_ : unshown_;
-  if (!held.empty()) return held.back() == '\n';
+  const MessageHistory& held = message_ == nullptr ? pending_message_ : unshown_;
+  if (!held.empty()) return held.at_line_start();
   if (message_ == nullptr) return true;
   const QTextDocument* doc = message_->document();
   const int n = doc->characterCount();  // with the closing paragraph separator

@@ -14,7 +14,9 @@
 // Before a message window is set, message text is kept and shown when one
 // is set. Text written to the message window shows at the next turn of the
 // event loop (process_events, a box, the main loop) or when message_text()
-// is read.
+// is read. The text kept or not yet shown, and the window's own, keep the
+// bounds of the message window's history (message_history.h): its last
+// kMessageWindowLines lines, at most kMessageWindowBytes characters.
 //
 // Object names of the list dialog, for tests: the dialog "kq_choose", its
 // QListWidget "kq_choose_list".
@@ -28,6 +30,7 @@
 #include <vector>
 
 #include "platform/qt/shell_windows.h"
+#include "platform/ui/message_history.h"
 #include "platform/ui/ui.h"
 
 #include <QPlainTextEdit>
@@ -180,8 +183,11 @@ class QtUi final : public Ui {
   bool is_watched_fd(const QObject* o) const;
 
   QPointer<QPlainTextEdit> message_;
-  std::string pending_message_;
-  mutable std::string unshown_;  // appended, not yet in the window
+  MessageHistory pending_message_{kMessageWindowLines, kMessageWindowBytes};
+  // Appended, not yet in the window; what went from its front had pushed
+  // everything the window holds out of its history.
+  mutable MessageHistory unshown_{kMessageWindowLines, kMessageWindowBytes};
+  mutable std::uint64_t unshown_dropped_ = 0;
   QTimer* flush_timer_ = nullptr;
   std::map<std::uint32_t, QPointer<QWidget>> windows_;
   std::uint32_t next_window_ = 1;

@@ -165,10 +165,15 @@ std::optional<std::string> HeadlessUi::input(std::string_view title, std::string
 }
 
 void HeadlessUi::output_stored() {
-  if (!echo_ || echoed_ >= message_.size()) return;
-  echo_->write(message_.data() + echoed_, static_cast<std::streamsize>(message_.size() - echoed_));
+  // What went from the front unechoed (cleared, past the bounds) is not
+  // shown any more.
+  const std::uint64_t end = message_.dropped() + message_.size();
+  if (!echo_ || echoed_ >= end) return;
+  const std::uint64_t from = std::max(echoed_, message_.dropped());
+  const std::string_view text = message_.text().substr(static_cast<std::size_t>(from - message_.dropped()));
+  echo_->write(text.data(), static_cast<std::streamsize>(text.size()));
   echo_->flush();
-  echoed_ = message_.size();
+  echoed_ = end;
 }
 
 namespace {

@@ -2,8 +2,11 @@
 // HeadlessUi: a scripted Ui for tests and tools. Nothing is shown; everything
 // is recorded.
 //
-// - The message window is a string (message_text()). With echo_to, what
-//   output_stored() finds new in it is also written to a stream at once.
+// - The message window is a string (message_text()) that keeps its last
+//   kMessageLines lines and at most kMessageBytes bytes, as a window keeps
+//   a bounded history (message_history.h); message_dropped() counts the
+//   bytes gone from its front. With echo_to, what output_stored() finds
+//   new in it is also written to a stream at once.
 // - Every box shown is recorded in order (boxes()), with its title, text and
 //   buttons or items.
 // - Answers are queued per kind of box and taken in order. A box with no
@@ -47,6 +50,7 @@
 #include <vector>
 
 #include "platform/ui/canvas.h"
+#include "platform/ui/message_history.h"
 #include "platform/ui/ui.h"
 
 namespace kq::ui {
@@ -69,6 +73,11 @@ class HeadlessUi final : public Ui {
     int duration_hundredths = 0;
     friend bool operator==(const Sound&, const Sound&) = default;
   };
+
+  // The message window's bounds: far above what a test or a tool's run
+  // writes, a bound on what a peer or a long run can make it hold.
+  static constexpr std::size_t kMessageLines = 100000;
+  static constexpr std::size_t kMessageBytes = std::size_t{4} << 20;
 
   HeadlessUi();
 
@@ -135,12 +144,12 @@ class HeadlessUi final : public Ui {
 
   // ---- Ui.
   void message_append(std::string_view text) override { message_.append(text); }
-  void message_clear() override {
-    message_.clear();
-    echoed_ = 0;
-  }
-  std::string message_text() const override { return message_; }
-  bool message_at_line_start() const override { return message_.empty() || message_.back() == '\n'; }
+  void message_clear() override { message_.clear(); }
+  std::string message_text() const override { return std::string(message_.text()); }
+  bool message_at_line_start() const override { return message_.at_line_start(); }
+  // The bytes gone from the front of message_text() (by its bounds or a
+  // clear): its byte i is byte message_dropped() + i of all written to it.
+  std::uint64_t message_dropped() const { return message_.dropped(); }
   void output_stored() override;
 
   void note(std::string_view text, std::string_view title = "Note") override;
@@ -237,9 +246,9 @@ class HeadlessUi final : public Ui {
   // Ticks every timer due at or before `until`, then sets the clock there.
   void run_timers_until(std::int64_t until);
 
-  std::string message_;
+  MessageHistory message_{kMessageLines, kMessageBytes};
   std::ostream* echo_ = nullptr;
-  std::size_t echoed_ = 0;  // bytes of message_ echoed
+  std::uint64_t echoed_ = 0;  // of all written to message_, the bytes echoed
   std::vector<Box> boxes_;
   std::deque<int> asks_;
   std::deque<std::optional<int>> chooses_;

@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -304,6 +305,50 @@ TEST_F(Hostile, AConnectionWrittenToKeepsItsSlot) {
   ASSERT_TRUE(step_until([&] { return server.connections() == 1; }));
   EXPECT_TRUE(server.is_open(newest));
   EXPECT_FALSE(server.is_open(listener + 1));
+}
+
+// True once `fd` is ready for `events` (a wait on the socket's own state,
+// ten seconds at most).
+bool ready(int fd, short events) {
+  pollfd p{fd, events, 0};
+  return ::poll(&p, 1, 10000) == 1 && (p.revents & events) != 0;
+}
+
+// Peers that connect and close faster than the pump turns: the pump runs
+// the listener before the reads that would find them closed. Their slots
+// are free for the next connection all the same, and what one sent before
+// it went is still read. The closes are in the server's sockets and the
+// newcomer in the backlog (the test waits for both) before the one pump
+// that handles them all.
+TEST_F(Hostile, APeerThatClosedFreesItsSlotBeforeTheNextAccept) {
+  listen(nullterminated_options());
+  Limits l = server.limits();
+  l.connections = 3;
+  server.set_limits(l);
+  std::vector<std::string> got;
+  on_text = [&](Session, const std::string& t) { got.push_back(t); };
+  for (int i = 0; i < 3; ++i) clients.push_back(std::make_unique<RawClient>(port()));
+  ASSERT_TRUE(step_until([&] { return accepted == 3; }));
+  clients[0]->out = encode(Framing::nullterminated, "last words");
+  clients[0]->step();
+  ASSERT_EQ(clients[0]->at, clients[0]->out.size());
+  std::vector<int> served;
+  for (Session s = listener + 1; s <= listener + 3; ++s) served.push_back(server.socket_of(s));
+  clients.clear();
+  for (int fd : served) ASSERT_TRUE(ready(fd, POLLRDHUP)) << fd;
+  RawClient newcomer(port());
+  ASSERT_TRUE(ready(newcomer.fd, POLLOUT));
+  newcomer.out = encode(Framing::nullterminated, "hello");
+  newcomer.step();
+  ASSERT_TRUE(ready(server.socket_of(listener), POLLIN));
+
+  ui.wait_fds(0);
+  EXPECT_EQ(refused, 0u);
+  EXPECT_EQ(accepted, 4u);
+  ASSERT_TRUE(step_until([&] { return !got.empty() && got.back() == "hello"; }));
+  EXPECT_EQ(got, (std::vector<std::string>{"last words", "hello"}));
+  EXPECT_EQ(std::count(events.begin(), events.end(), "e_close(msglay_incoming)"), 3);
+  EXPECT_EQ(server.connections(), 1u);
 }
 
 // A peer that sends requests faster than it reads the answers: the server

@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <chrono>
@@ -67,6 +68,43 @@ TEST_F(QtUiTest, MessageWindowTakesBytesAndGivesThemBack) {
   EXPECT_TRUE(window.isReadOnly());
   ui_.message_clear();
   EXPECT_EQ(ui_.message_text(), "");
+}
+
+// The message window keeps its last lines and at most a MiB of text, in
+// every state: before it exists, while its text waits to be shown, and
+// once shown, whatever window is given.
+TEST_F(QtUiTest, TheMessageWindowKeepsABoundedHistoryInEveryState) {
+  std::string lines, last;
+  for (int i = 0; i < 150; ++i) lines += "line " + std::to_string(i) + "\n";
+  for (int i = 150 - static_cast<int>(kMessageWindowLines) + 1; i < 150; ++i)
+    last += "line " + std::to_string(i) + "\n";
+  ui_.write("before\n");
+  ui_.write(lines);
+  EXPECT_EQ(ui_.message_text(), last);  // kept before the window
+  QPlainTextEdit window;
+  ui_.set_message_window(&window);
+  EXPECT_EQ(ui_.message_text(), last);
+  EXPECT_EQ(window.document()->blockCount(), static_cast<int>(kMessageWindowLines));
+  ui_.write("shown\n");
+  QApplication::processEvents();
+  ui_.write(lines);  // waits to be shown
+  EXPECT_EQ(ui_.message_text(), last);
+  for (int i = 0; i < 150; ++i) {
+    ui_.write("one " + std::to_string(i) + "\n");
+    QApplication::processEvents();
+  }
+  EXPECT_EQ(window.document()->blockCount(), static_cast<int>(kMessageWindowLines));
+  EXPECT_EQ(window.document()->firstBlock().text(), "one 51");
+
+  const std::string longest(kMessageWindowBytes + 10, 'q');
+  ui_.write("a line\n" + longest);
+  QApplication::processEvents();
+  EXPECT_EQ(ui_.message_text(), std::string(kMessageWindowBytes, 'q'));
+  ui_.write("x\n");
+  QApplication::processEvents();
+  ui_.write(longest.substr(0, kMessageWindowBytes - 1) + "\nend");
+  QApplication::processEvents();
+  EXPECT_EQ(ui_.message_text(), "end");
 }
 
 // A message starts a line of its own: before the window exists, while its

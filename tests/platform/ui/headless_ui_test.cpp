@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/text/run_error.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/message_history.h"
 
 namespace kq::ui {
 namespace {
@@ -47,6 +49,67 @@ TEST(HeadlessUiOutput, AMessageStartsALineOfItsOwn) {
     EXPECT_EQ(ui.message_text(), after) << before;
     EXPECT_EQ(file.text, "");
   }
+}
+
+// A history of 3 lines and 10 bytes: what passes either bound goes from
+// the front, whole lines first; a last line past the bytes keeps its end.
+TEST(MessageHistory, KeepsItsLastLinesAndBytes) {
+  struct Case {
+    std::vector<const char*> appended;
+    const char* kept;
+    std::uint64_t dropped;
+  };
+  const Case cases[] = {
+      {{"a\nb\n"}, "a\nb\n", 0},
+      {{"a\nb\nc"}, "a\nb\nc", 0},
+      {{"a\nb\nc\n"}, "b\nc\n", 2},
+      {{"a\n", "b\n", "c\n", "d"}, "b\nc\nd", 2},
+      {{"1234\n", "5678\n", "9"}, "5678\n9", 5},
+      {{"12345678\n", "ab"}, "ab", 9},
+      {{"x\n", "0123456789abcdef"}, "6789abcdef", 8},
+      {{"x\n", "0123456789\nabc\n"}, "abc\n", 13},
+      {{"x\n", "012345\n0123456789\n"}, "", 20},
+      {{"a\nb", "\n"}, "a\nb\n", 0},
+  };
+  for (const Case& c : cases) {
+    MessageHistory h(3, 10);
+    std::string all;
+    for (const char* t : c.appended) {
+      h.append(t);
+      all += t;
+      EXPECT_LE(h.size(), 10u);
+    }
+    EXPECT_EQ(h.text(), c.kept) << all;
+    EXPECT_EQ(h.dropped(), c.dropped) << all;
+    EXPECT_EQ(all.substr(h.dropped()), h.text()) << all;
+    EXPECT_EQ(h.at_line_start(), h.empty() || all.back() == '\n');
+  }
+}
+
+// The headless window keeps its last lines too, far more than a test
+// writes; what it echoes is what it still holds.
+TEST(HeadlessUiOutput, TheMessageWindowKeepsABoundedHistory) {
+  HeadlessUi ui;
+  std::ostringstream echoed;
+  ui.echo_to(&echoed);
+  const std::size_t over = HeadlessUi::kMessageLines + 10;
+  for (std::size_t i = 0; i < over; ++i) ui.write("line " + std::to_string(i) + "\n");
+  const std::string m = ui.message_text();
+  EXPECT_EQ(static_cast<std::size_t>(std::count(m.begin(), m.end(), '\n')),
+            HeadlessUi::kMessageLines - 1);
+  EXPECT_EQ(m.substr(0, 9), "line 11\nl");
+  EXPECT_EQ(m.substr(m.size() - 12), "line 100009\n");
+  ui.output_stored();
+  EXPECT_EQ(echoed.str(), m);
+
+  // A line past the bytes: its end stays.
+  ui.write("a\n" + std::string(HeadlessUi::kMessageBytes + 5, 'q'));
+  EXPECT_EQ(ui.message_text(), std::string(HeadlessUi::kMessageBytes, 'q'));
+  ui.message_clear();
+  ui.write("new");
+  ui.output_stored();
+  EXPECT_EQ(echoed.str().substr(m.size()), "new");
+  EXPECT_EQ(ui.message_text(), "new");
 }
 
 TEST(HeadlessUiBoxes, UnansweredBoxesTakeTheirDefaults) {

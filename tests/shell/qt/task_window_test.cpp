@@ -14,10 +14,12 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QTextBlock>
 #include <QTest>
 #include <QToolBar>
 #include <filesystem>
 #include <fstream>
+#include <chrono>
 #include <functional>
 #include <iterator>
 
@@ -27,7 +29,10 @@
 #include "shell/qt/editor_window.h"
 #include "dialogue/qt/command_bar_dialog.h"
 #include "dialogue/qt/dialogs_qt.h"
+#include "dialogue/dialogue.h"
 #include "dialogue/dialogue_state.h"
+#include "dialogue/peer.h"
+#include "platform/net/layer.h"
 #include "shell/qt/task_window.h"
 #include "shell/shell.h"
 #include "startup/startup.h"
@@ -287,6 +292,73 @@ TEST_F(TaskWindowTest, CharactersNotKeptAreToldOnALineOfTheirOwn) {
   QApplication::processEvents();
   const std::string m = task->messages()->toPlainText().toStdString();
   EXPECT_NE(m.find("sentence.\n1 character here cannot be kept"), std::string::npos) << m;
+}
+
+// The resident memory of this process, in kB (VmRSS of /proc/self/status).
+long resident_kb() {
+  std::ifstream in("/proc/self/status");
+  std::string l;
+  while (std::getline(in, l))
+    if (l.rfind("VmRSS:", 0) == 0) return std::stol(l.substr(6));
+  return -1;
+}
+
+// A peer sends 160 texts of 1 MiB, each too long to be read: the program's
+// memory stays within 50 MB of what it was before them, the message window
+// shows each cut, and a GO right after is answered.
+TEST_F(TaskWindowTest, AFloodOfLongTextsLeavesTheWindowAnswering) {
+  kq::Context& ctx = shell->ctx();
+  dialogue::set_framing(ctx, net::Framing::nullterminated);
+  ASSERT_TRUE(dialogue::inetmsg_open(ctx, "server", "", 0));
+  auto* peer = dialogue::peer_sessions(ctx);
+  ASSERT_NE(peer, nullptr);
+  net::MessageLayer remote(*qt_ui);
+  const auto c = remote.connect("127.0.0.1", peer->listening_port(), nullptr,
+                                {net::msglay_sndstr{net::SendStr::nullterminated}});
+  auto pump_until = [&](const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+  };
+  auto shows = [&](const std::string& text) {
+    return qt_ui->message_text().find(text) != std::string::npos;
+  };
+  ASSERT_TRUE(pump_until([&] { return shows("Server: e_connect("); }));
+  put(ctx.dialogue.facts, dialogue::inet_protocol{"natural"});
+  const long start = resident_kb();
+  ASSERT_GT(start, 0);
+  long most = start;
+  for (int i = 0; i < 160; ++i) {
+    std::string text = "Zed likes " + std::to_string(i) + " ";
+    text.resize(net::kMaxFrame - 1, 'q');
+    remote.write_str(c, text);
+    // Its line and the answer after it are the window's last lines.
+    const QString head = QString::fromStdString(text.substr(0, 20));
+    ASSERT_TRUE(pump_until([&] {
+      const QTextBlock last = task->messages()->document()->lastBlock();
+      return last.text() == dialogue::kSentenceTooLong.data() &&
+             last.previous().text().contains(head);
+    })) << "text " << i;
+    most = std::max(most, resident_kb());
+  }
+  const std::string shown = "Zed likes 159 qqq" +
+                            std::string(dialogue::kShownReceived - 17, 'q') + "... (" +
+                            std::to_string(net::kMaxFrame - 1) + " characters)\n" +
+                            std::string(dialogue::kSentenceTooLong);
+  EXPECT_TRUE(shows(shown));
+  EXPECT_LT(most - start, 50 * 1024) << "from " << start << " kB";
+  EXPECT_LE(task->messages()->document()->blockCount(), 100);
+  EXPECT_LT(task->messages()->document()->characterCount(), 100 * 1024);
+
+  EditorWindow* command = run_in_bar(*task, *shell, "John likes Mary. does John like Mary?");
+  ASSERT_NE(command, nullptr);
+  EXPECT_TRUE(task->messages()->toPlainText().contains(
+      dialogue::kSentenceTooLong.data() + QString("\nAccepted.\n Yes.")))
+      << task->messages()->toPlainText().right(300).toStdString();
+  dialogue::inetmsg_close(ctx);
 }
 
 // Where a line of the message window shows, in the document area.
