@@ -148,6 +148,15 @@ go
 shot       two_answers
 sees       two_answers Times:10 \ JOHN likes MARY.
 sees       two_answers Times:10 \ ANN likes MARY.
+click      880 640
+keys       ctrl+a
+type       does Ann like Mary?
+keys       ctrl+Home
+go                                a yes/no question
+shot       yes_no_kept
+sees       yes_no_kept fixed \ Yes.
+sees       yes_no_kept Times:10 \ JOHN likes MARY.
+sees       yes_no_kept Times:10 \ ANN likes MARY.
 bar_exit
 close_box
 ended

@@ -277,6 +277,39 @@ TEST_F(TaskWindowTest, DescriptionShowsEveryAnswerOfTheQuestion) {
   EXPECT_EQ(description->edit()->toPlainText(), " BOB likes ANN.\n");
 }
 
+// A question that writes no answer lines (a yes/no question) leaves
+// Description as it was, and so does the next GO of one; the next who
+// question's answers take its place.
+TEST_F(TaskWindowTest, DescriptionKeptByAYesNoQuestion) {
+  EditorWindow* command =
+      run_in_bar(*task, *shell, "Tom likes Rita. Lisa likes Rita. who likes Rita? does Tom like Rita?");
+  ASSERT_NE(command, nullptr);
+  auto txt = shell->ctx().state.main.first<state::txt_flag>();
+  ASSERT_TRUE(txt);
+  EditorWindow* description = task->editor_window(txt->win);
+  ASSERT_NE(description, nullptr);
+  EXPECT_TRUE(task->messages()->toPlainText().endsWith(" Yes.\nSet cursor in front of the sentence."))
+      << task->messages()->toPlainText().toStdString();
+  const QString both = " TOM likes RITA.\n LISA likes RITA.\n";
+  EXPECT_EQ(description->edit()->toPlainText(), both);
+  auto go_with = [&](const char* text) {
+    command->edit()->selectAll();
+    QTest::keyClicks(command->edit(), text);
+    command->edit()->moveCursor(QTextCursor::Start);
+    task->findChild<QPushButton*>("kq_bar_go")->click();
+    QApplication::processEvents();
+  };
+  go_with("does Rita like Tom? is Tom any man?");
+  EXPECT_EQ(description->edit()->toPlainText(), both);
+  go_with("who likes Rita? does Lisa like Rita?");
+  EXPECT_EQ(description->edit()->toPlainText(), both);
+  go_with("Tom likes Ann. who likes Ann? does Tom like Rita?");
+  EXPECT_EQ(description->edit()->toPlainText(), " TOM likes ANN.\n");
+  // A calculation's answer takes their place too.
+  go_with("Tom has 3 dollars. calculate #amount(@Y); Tom has @Y dollars. does Tom like Ann?");
+  EXPECT_EQ(description->edit()->toPlainText(), " TOM has 3 dollars.\n");
+}
+
 // A message starts a line of its own: the note on characters Windows-1251
 // lacks after the dialogue's last line.
 TEST_F(TaskWindowTest, CharactersNotKeptAreToldOnALineOfTheirOwn) {
