@@ -485,6 +485,37 @@ TEST_F(TaskWindowTest, CommandBarWindowsAreHalvesOfTheMaximisedArea) {
   EXPECT_NEAR(text.bottom() + 1 - task->metrics().frame_y, h - h / 2.3, 1.0);
 }
 
+// The command bar's bottom edge lies a hundredth of the height above the
+// toolbar's bottom edge (the task window's client area starts below its
+// menu bar, the message window at the top of the document area): no
+// editor's title or menu lies under it, the Command editor maximised too.
+TEST_F(TaskWindowTest, CommandBarLiesOverTheToolbarNotOverTheEditors) {
+  task->action(id::dialogue)->trigger();
+  QApplication::processEvents();
+  QWidget* bar = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == "kq_command_bar" && w->isVisible()) bar = w;
+  ASSERT_NE(bar, nullptr);
+  const QRect frame = bar->frameGeometry();
+  QWidget* area = task->mdi_area()->viewport();
+  const int area_top = area->mapToGlobal(QPoint(0, 0)).y();
+  const int client_top = task->geometry().top() + task->menuWidget()->height();
+  const double h = task->geometry().height() - task->menuWidget()->height();
+  const int th = task->tool_bar()->height();
+  EXPECT_NEAR(frame.top() + frame.height(), client_top + th - h / 100, 1.0);
+  EXPECT_LE(frame.top() + frame.height(), area_top);
+  auto obj = shell->ctx().state.main.first<state::obj_flag>();
+  auto comm = shell->ctx().state.main.first<state::comm_flag>();
+  ASSERT_TRUE(obj && comm);
+  EditorWindow* text = task->editor_window(obj->win);
+  EXPECT_GE(text->mapToGlobal(QPoint(0, 0)).y(), frame.top() + frame.height());
+  EditorWindow* command = task->editor_window(comm->win);
+  command->showMaximized();
+  QApplication::processEvents();
+  EXPECT_GE(command->mapToGlobal(QPoint(0, 0)).y(), frame.top() + frame.height());
+  EXPECT_EQ(bar->frameGeometry(), frame);
+}
+
 bool has_red(const QImage& img) {
   for (int y = 0; y < img.height(); ++y)
     for (int x = 0; x < img.width(); ++x) {
