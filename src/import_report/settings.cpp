@@ -44,7 +44,8 @@ SettImp get_settimp(const state::dbcfg_facts& cfg) {
   v.chk_double = get_switch<state::imp_chk_double_flag>(cfg);
   v.out_log = get_switch<state::imp_out_log_flag>(cfg);
   v.nonstop = get_switch<state::imp_nonstop_flag>(cfg);
-  v.fldnst = get_imp_fldnst_val(cfg);
+  v.fldnst_unset = !cfg.has<state::imp_fldnst_val>();
+  v.fldnst = v.fldnst_unset ? "" : get_imp_fldnst_val(cfg);
   v.fldnstn = get_imp_fldnstn_val(cfg);
   v.sepflds = get_switch<state::imp_sepflds_flag>(cfg);
   v.vsl = get_switch<state::imp_vsl_flag>(cfg);
@@ -60,7 +61,7 @@ void settimp_update(state::State& s, const SettImp& v) {
   put_switch<state::imp_chk_double_flag>(cfg, v.chk_double);
   put_switch<state::imp_out_log_flag>(cfg, v.out_log);
   put_switch<state::imp_nonstop_flag>(cfg, v.nonstop);
-  put_imp_fldnst_val(cfg, v.fldnst);
+  if (!v.fldnst_unset || !v.fldnst.empty()) put_imp_fldnst_val(cfg, v.fldnst);
   put_imp_fldnstn_val(cfg, v.fldnstn);
   put_switch<state::imp_sepflds_flag>(cfg, v.sepflds);
   put_switch<state::imp_vsl_flag>(cfg, v.vsl);
@@ -74,7 +75,11 @@ SettRep get_settrep(const state::dbcfg_facts& cfg) {
   SettRep v;
   v.fldnamsep = get_rep_fldnamsep_val(cfg);
   v.recsep = get_rep_recsep_val(cfg);
-  std::tie(v.head_prefix, v.head_suffix) = get_rep_rechead_val(cfg);
+  v.head_unset = !cfg.has<state::rep_rechead_val>();
+  if (v.head_unset)
+    v.head_prefix = v.head_suffix = "";
+  else
+    std::tie(v.head_prefix, v.head_suffix) = get_rep_rechead_val(cfg);
   v.show_in_editor = get_switch<state::rep_showined_flag>(cfg);
   return v;
 }
@@ -84,7 +89,8 @@ void settrep_update(state::State& s, const SettRep& v) {
   auto& cfg = s.dbcfg;
   put_rep_fldnamsep_val(cfg, v.fldnamsep);
   put_rep_recsep_val(cfg, v.recsep);
-  put_rep_rechead_val(cfg, v.head_prefix, v.head_suffix);
+  if (!v.head_unset || !v.head_prefix.empty() || !v.head_suffix.empty())
+    put_rep_rechead_val(cfg, v.head_prefix, v.head_suffix);
   put_switch<state::rep_showined_flag>(cfg, v.show_in_editor);
   state::save_cfg(s);
 }

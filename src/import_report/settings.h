@@ -40,19 +40,26 @@ void put_rep_fldnamsep_val(state::dbcfg_facts& cfg, const std::string& sep);
 void put_rep_recsep_val(state::dbcfg_facts& cfg, const std::string& sep);
 void put_rep_rechead_val(state::dbcfg_facts& cfg, const std::string& prefix, const std::string& suffix);
 
-// The values of "SettImp", in the order of its rows.
+// The values of "SettImp", in the order of its rows. The dialog shows the
+// settings in force: with no start mark stored (no line starts a field
+// name by its first character) the box is empty and `fldnst_unset` holds;
+// left empty, it stays unset.
 struct SettImp {
   bool chk_double = false, out_log = false, nonstop = false;
   std::string fldnst = "#", fldnstn;
   bool sepflds = false, vsl = false, emplin = false, sepfilrec = false, addtxtsep = false;
+  bool fldnst_unset = false;
 };
 SettImp get_settimp(const state::dbcfg_facts& cfg);
 void settimp_update(state::State& s, const SettImp& v);
 
-// The values of "SettRep".
+// The values of "SettRep". With no record head stored the reports write
+// none: both boxes are empty and `head_unset` holds; left empty, no head is
+// stored.
 struct SettRep {
   std::string fldnamsep = ": ", recsep, head_prefix = "*** Record ", head_suffix = " ***";
   bool show_in_editor = false;
+  bool head_unset = false;
 };
 SettRep get_settrep(const state::dbcfg_facts& cfg);
 void settrep_update(state::State& s, const SettRep& v);

@@ -153,6 +153,9 @@ std::optional<std::string> calculate(Context& ctx, const sent& s) {
   if (!fun) return std::nullopt;
   el env = ctx.inference.new_env();
   sent question = sent_b{clal(b->clauses.begin() + 1, b->clauses.end())};
+  // Its answer line takes the place of the answers shown, as a how-many
+  // question's does (the answer stream only adds lines).
+  clear_txt(ctx);
   questions::calc_amount(ctx, "o", fun->name, fun->var, question, env);
   return std::string(kOK);
 }

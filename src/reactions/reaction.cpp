@@ -140,9 +140,9 @@ std::optional<std::string> question_code(const sent& s) {
 }
 
 // Cases 32 and 33. The answer is written once: a failed send to the peer is
-// said on its own line instead of letting the other answer follow.
+// said on its own line instead of letting the other answer follow. The
+// answer window keeps the answers of the last question that wrote some.
 void yes_no(Context& ctx, bool yes) {
-  clear_txt(ctx);  // no answer window: nothing to empty
   ctx.ui->write("\n");
   ctx.ui->write(yes ? kYes : kNo);
   if (!neighbours(ctx).chk_write_inet(ctx, yes ? "#msg(\"Yes\")" : "#msg(\"No\")")) {

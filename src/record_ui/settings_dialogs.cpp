@@ -77,6 +77,8 @@ SettImpDialog::SettImpDialog(const import_report::SettImp& v, QWidget* parent, c
   place_control(group, 10033, 14, 65, 70, 27);
   group->lower();
   fldnst_ = edit(this, 10034, v.fldnst, 20, 77, 11);
+  if (v.fldnst_unset) fldnst_->setPlaceholderText("none");
+  fldnst_unset_ = v.fldnst_unset;
   auto* not_label = new QLabel("not:", this);
   place_control(not_label, 10036, 48, 79, 17, 10);
   fldnstn_ = edit(this, 10035, v.fldnstn, 68, 77, 11);
@@ -103,6 +105,7 @@ import_report::SettImp SettImpDialog::values() const {
   v.emplin = emplin_->isChecked();
   v.sepfilrec = sepfilrec_->isChecked();
   v.addtxtsep = addtxtsep_->isChecked();
+  v.fldnst_unset = fldnst_unset_;
   return v;
 }
 
@@ -121,6 +124,8 @@ SettRepDialog::SettRepDialog(const import_report::SettRep& v, QWidget* parent, c
   head_ = edit(this, 10013, v.head_prefix, 61, 54, 127);
   label(10014, "N", 190, 55, 5);
   tail_ = edit(this, 10015, v.head_suffix, 197, 54, 48);
+  if (v.head_unset) head_->setPlaceholderText("none");
+  head_unset_ = v.head_unset;
   label(10016, "Record separator: ", 6, 69, 60);
   recsep_ = edit(this, 10017, v.recsep, 69, 68, 48);
   show_ = new QCheckBox("Show in editor", this);
@@ -135,6 +140,7 @@ import_report::SettRep SettRepDialog::values() const {
   v.head_suffix = text_of(tail_);
   v.recsep = text_of(recsep_);
   v.show_in_editor = show_->isChecked();
+  v.head_unset = head_unset_;
   return v;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
-// The modal dialogs "SettImp" and "SettRep": they show the settings through
-// the getters (defaults included), and OK stores every shown value and saves
-// the settings file; Cancel and the close box store nothing. In "SettImp",
+// The modal dialogs "SettImp" and "SettRep": they show the settings in
+// force (the getters' defaults where those hold; an empty box, "none", for
+// a start mark or record head that is not stored), and OK stores what they
+// show and saves the settings file, so OK on what they opened with changes
+// no setting; Cancel and the close box store nothing. In "SettImp",
 // toggling "Check doubles" enables or disables "Output LOG" and "Non stop"
 // (their check marks stay). Help shows the help file given (none: Help
 // does nothing) in the help window and leaves the dialog open. Controls
@@ -30,6 +32,7 @@ class SettImpDialog : public QDialog {
   QCheckBox* box(int id, const char* caption, int x, int y, int w, bool on);
   QCheckBox *chk_double_, *out_log_, *nonstop_, *sepflds_, *vsl_, *emplin_, *sepfilrec_, *addtxtsep_;
   QLineEdit *fldnst_, *fldnstn_;
+  bool fldnst_unset_ = false;
 };
 
 class SettRepDialog : public QDialog {
@@ -40,6 +43,7 @@ class SettRepDialog : public QDialog {
  private:
   QLineEdit *fldnamsep_, *head_, *tail_, *recsep_;
   QCheckBox* show_;
+  bool head_unset_ = false;
 };
 
 // Opens the dialog over `parent`; on OK stores and saves. True on OK.

@@ -7,8 +7,11 @@
 #   <pre class="kq-messages">     what the Messages window shows
 #   <pre class="kq-description">  what the Description window shows
 #   <pre class="kq-boxes">        the boxes shown, one a line ("Ask: TEXT")
-# An example with no Description block must leave that window empty, one
-# with no boxes block must show no box. Attributes of kq-type: data-caret
+# A Description block is what the Description window shows after the
+# example, and what the answers it wrote hold when it wrote some (a
+# calculation shows its result there and writes none). An example with no
+# Description block must write no answers and, in its own folder, leave
+# that window empty; one with no boxes block must show no box. Attributes of kq-type: data-caret
 # (the caret's place before GO, "end" after the text; in front of the text
 # by default) and data-answers (the buttons pressed in its boxes, "ask 1"
 # and the like, separated by "|"). Each example runs in a fresh work
@@ -26,8 +29,8 @@
 # guide does (`kqtool dialogue --next`): one work folder, each example's
 # text in the command editor in turn and GO, the boxes' answers in order.
 # Each example must show the same there: its Messages, its Description
-# (what the answers it wrote hold; none written when it shows no
-# Description block) and its boxes.
+# (where it shows none, the window may hold what an example before it
+# left) and its boxes.
 #
 # -DKQTOOL -DDATA -DGUIDE -DWORK
 cmake_policy(VERSION 3.25)
@@ -75,8 +78,8 @@ function(caret_of text caret out)
 endfunction()
 
 # One example's part of what kqtool printed, against what the guide shows;
-# a difference is added to `failures`.
-function(compare n text out want_messages want_description want_boxes)
+# a difference is added to `failures`. `fresh`: run in a folder of its own.
+function(compare n text out want_messages want_description want_boxes fresh)
   # The caret and the bar lines of --caret are not part of what is shown.
   string(REGEX REPLACE "--- (caret|bar): [^\n]*\n" "" out "${out}")
   set(description "")
@@ -86,6 +89,22 @@ function(compare n text out want_messages want_description want_boxes)
     string(SUBSTRING "${out}" ${from} -1 description)
     string(SUBSTRING "${out}" 0 ${at} out)
     string(REGEX REPLACE "\n$" "" description "${description}")
+  endif()
+  # What the Description window shows after the example.
+  set(description_window "")
+  string(FIND "${out}" "--- description\n" at)
+  if(NOT at EQUAL -1)
+    math(EXPR from "${at} + 16")
+    string(SUBSTRING "${out}" ${from} -1 description_window)
+    string(SUBSTRING "${out}" 0 ${at} out)
+    string(REGEX REPLACE "\n$" "" description_window "${description_window}")
+  endif()
+  set(want_description_window "${want_description}")
+  if(NOT fresh AND want_description STREQUAL "")
+    set(want_description_window "${description_window}")
+  endif()
+  if(description STREQUAL "")
+    set(want_description "")
   endif()
   set(boxes "")
   string(FIND "${out}" "\n--- " at)
@@ -99,7 +118,7 @@ function(compare n text out want_messages want_description want_boxes)
   string(REGEX REPLACE "^\n" "" messages "${out}")
   string(REGEX REPLACE "\n$" "" messages "${messages}")
   set(bad "")
-  foreach(part messages description boxes)
+  foreach(part messages description description_window boxes)
     if(NOT "${${part}}" STREQUAL "${want_${part}}")
       string(APPEND bad "\n  ${part}: the guide shows\n[${want_${part}}]\n  the program gives\n[${${part}}]")
     endif()
@@ -151,7 +170,7 @@ function(run_example n text caret answers want_messages want_description want_bo
   file(WRITE ${dir}/text.dlg "${text}\n")
   caret_of("${text}" "${caret}" caret)
   # GO in the command bar, as the user runs it.
-  set(args dialogue ${dir}/text.dlg --caret ${caret})
+  set(args dialogue ${dir}/text.dlg --caret ${caret} --description)
   if(NOT answers STREQUAL "")
     string(REPLACE "|" "\n" lines "${answers}")
     file(WRITE ${dir}/text.answers "${lines}\n")
@@ -163,7 +182,7 @@ function(run_example n text caret answers want_messages want_description want_bo
     set(failures "${failures}\nexample ${n} (${text}): kqtool exited with ${rc}: ${errors}" PARENT_SCOPE)
     return()
   endif()
-  compare(${n} "${text}" "${out}" "${want_messages}" "${want_description}" "${want_boxes}")
+  compare(${n} "${text}" "${out}" "${want_messages}" "${want_description}" "${want_boxes}" TRUE)
   set(failures "${failures}" PARENT_SCOPE)
 endfunction()
 
@@ -226,7 +245,7 @@ endif()
 # Every example in order in one session.
 set(dir ${WORK}/session)
 fresh_folder(${dir})
-set(args dialogue)
+set(args dialogue --description)
 set(all_answers "")
 foreach(n RANGE 1 ${examples})
   file(WRITE ${dir}/example${n}.txt "${ex${n}_text}\n")
@@ -265,7 +284,7 @@ else()
       break()
     endif()
     set(before_failures "${failures}")
-    compare(${n} "${ex${n}_text}" "${part}" "${ex${n}_messages}" "${ex${n}_description}" "${ex${n}_boxes}")
+    compare(${n} "${ex${n}_text}" "${part}" "${ex${n}_messages}" "${ex${n}_description}" "${ex${n}_boxes}" FALSE)
     if(NOT failures STREQUAL before_failures)
       string(LENGTH "${before_failures}" len)
       string(SUBSTRING "${failures}" ${len} -1 added)

@@ -35,10 +35,12 @@ TEST(Settings, DefaultsShownStoredOnceConfirmed) {
   EXPECT_TRUE(put_switch<state::imp_chk_double_flag>(s.dbcfg, 0));
   EXPECT_FALSE(s.dbcfg.has<state::imp_chk_double_flag>());
 
-  const SettRep r = get_settrep(s.dbcfg);
+  SettRep r = get_settrep(s.dbcfg);
   EXPECT_EQ(r.fldnamsep, ": ");
-  EXPECT_EQ(r.head_prefix, "*** Record ");
-  EXPECT_EQ(r.head_suffix, " ***");
+  EXPECT_TRUE(r.head_unset);  // no head stored: the reports write none
+  EXPECT_EQ(r.head_prefix, "");
+  r.head_prefix = "*** Record ";
+  r.head_suffix = " ***";
   settrep_update(s, r);
   std::ifstream in(tmp.file("t.cfg"), std::ios::binary);
   const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

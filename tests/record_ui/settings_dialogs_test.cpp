@@ -11,6 +11,8 @@
 #include <QTextBrowser>
 #include <QTest>
 #include <fstream>
+#include <functional>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -42,7 +44,8 @@ TEST(SettImp, CheckDoublesSwitchesItsBoxesAndOkStores) {
   s.main.add(state::db_name{tmp.file("t.dba")});
   record_ui::SettImpDialog d(import_report::get_settimp(s.dbcfg), nullptr);
   EXPECT_EQ(d.windowTitle(), "SettImp");
-  EXPECT_EQ(control<QLineEdit>(d, 10034)->text(), "#");
+  EXPECT_EQ(control<QLineEdit>(d, 10034)->text(), "");  // no start mark in force
+  control<QLineEdit>(d, 10034)->setText("#");
   EXPECT_EQ(control<QLineEdit>(d, 10035)->text(), "");
   auto* chk = control<QCheckBox>(d, 10030);
   EXPECT_TRUE(control<QCheckBox>(d, 10031)->isEnabled());
@@ -73,8 +76,8 @@ TEST(SettRep, OkAndCancel) {
   {
     record_ui::SettRepDialog d(import_report::get_settrep(s.dbcfg), nullptr);
     EXPECT_EQ(control<QLineEdit>(d, 10011)->text(), ": ");
-    EXPECT_EQ(control<QLineEdit>(d, 10013)->text(), "*** Record ");
-    EXPECT_EQ(control<QLineEdit>(d, 10015)->text(), " ***");
+    EXPECT_EQ(control<QLineEdit>(d, 10013)->text(), "");  // the reports write no head
+    EXPECT_EQ(control<QLineEdit>(d, 10015)->text(), "");
     control<QLineEdit>(d, 10017)->setText("----");
     QTest::mouseClick(control<QPushButton>(d, 2), Qt::LeftButton);
     EXPECT_EQ(d.result(), QDialog::Rejected);
@@ -82,6 +85,7 @@ TEST(SettRep, OkAndCancel) {
   EXPECT_EQ(s.dbcfg.size(), 0u);
   record_ui::SettRepDialog d(import_report::get_settrep(s.dbcfg), nullptr);
   control<QLineEdit>(d, 10017)->setText("----");
+  control<QLineEdit>(d, 10013)->setText("*** Record ");
   control<QCheckBox>(d, 10018)->setChecked(true);
   QTest::mouseClick(control<QPushButton>(d, 1), Qt::LeftButton);
   ASSERT_EQ(d.result(), QDialog::Accepted);
@@ -89,6 +93,49 @@ TEST(SettRep, OkAndCancel) {
   EXPECT_EQ(s.dbcfg.first<state::rep_recsep_val>()->value, "----");
   EXPECT_EQ(s.dbcfg.first<state::rep_rechead_val>()->a1, "*** Record ");
   EXPECT_TRUE(s.dbcfg.has<state::rep_showined_flag>());
+}
+
+// Each dialog opens with the settings in force, so OK on what it shows
+// leaves what the import and the reports read as it was: a record head or
+// a start mark not stored stays unset, a stored empty one stays stored.
+TEST(SettingsDialogs, OkOnWhatTheyShowChangesNoSetting) {
+  settings_app();
+  test::TempDir tmp;
+  // What the import and the reports read of the settings.
+  auto in_force = [](const state::dbcfg_facts& cfg) {
+    std::string out;
+    for (const auto& h : cfg.all<state::rep_rechead_val>()) out += "head[" + h.a1 + "|" + h.a2 + "]";
+    for (const auto& m : cfg.all<state::imp_fldnst_val>()) out += "start[" + m.value + "]";
+    for (const auto& m : cfg.all<state::imp_fldnstn_val>()) out += m.value.empty() ? "" : "not[" + m.value + "]";
+    out += "sep[" + import_report::get_rep_fldnamsep_val(cfg) + "|" + import_report::get_rep_recsep_val(cfg) + "]";
+    for (int on : {import_report::get_switch<state::imp_vsl_flag>(cfg),
+                   import_report::get_switch<state::rep_showined_flag>(cfg)})
+      out += std::to_string(on);
+    return out;
+  };
+  const std::vector<std::function<void(state::dbcfg_facts&)>> files = {
+      [](state::dbcfg_facts&) {},
+      [](state::dbcfg_facts& c) { c.add(state::rep_rechead_val{"", ""}); c.add(state::imp_fldnst_val{""}); },
+      [](state::dbcfg_facts& c) {
+        c.add(state::rep_rechead_val{"<", ">"});
+        c.add(state::imp_fldnst_val{"#"});
+        c.add(state::imp_vsl_flag{});
+        c.add(state::rep_fldnamsep_val{" = "});
+      },
+  };
+  for (std::size_t n = 0; n < files.size(); ++n) {
+    state::State s;
+    s.main.add(state::db_name{tmp.file("t" + std::to_string(n) + ".dba")});
+    files[n](s.dbcfg);
+    const std::string before = in_force(s.dbcfg);
+    {
+      record_ui::SettImpDialog d(import_report::get_settimp(s.dbcfg), nullptr);
+      import_report::settimp_update(s, d.values());
+    }
+    record_ui::SettRepDialog d(import_report::get_settrep(s.dbcfg), nullptr);
+    import_report::settrep_update(s, d.values());
+    EXPECT_EQ(in_force(s.dbcfg), before) << "file " << n;
+  }
 }
 
 // Help opens the help file in the help window and leaves the dialog open;

@@ -1,6 +1,6 @@
 // kqtool dialogue FILE|- [--answers FILE] [--menu process:N|misc:N]...
 //   [--caret N] [--press K:go|exit|break|help]... [--facts] [--go N FILE]
-//   [--next N FILE]... [--commit-at-end]:
+//   [--next N FILE]... [--description] [--commit-at-end]:
 //   starts the core in the current
 // folder as the program starts it (its dictionary, "conv.dic", "quadel.err",
 // "inf.kbo", created when missing, and "sem.kbo"), runs the text of FILE
@@ -17,6 +17,8 @@
 //   after the run) and "--- bar: open" or "--- bar: closed";
 //   with --facts: "--- facts" and every fact of engine_facts, then of
 //   vm_facts, one a line in term text, in table order;
+//   with --description (and the bar): "--- description" and the text the
+//   Description window holds after the run, ended by a line feed;
 //   when the run wrote "answer.txt": "--- answer.txt" and its content.
 // --go N FILE (without the bar): at the N-th event pump of the run, FILE's
 // text runs through the typed-text dialogue loop nested, with its own text
@@ -42,7 +44,8 @@
 // text takes the place of the command editor's text, the caret before byte
 // N, and GO is pressed again, in the same session (the bar opened again
 // when it was closed). Each step's part of the output (its messages, its
-// boxes, "--- answer.txt" when the step wrote the answer file) ends with a
+// boxes, the Description window with --description, "--- answer.txt" when
+// the step wrote the answer file) ends with a
 // line "--- next" before the next step's; the last step's part ends as a
 // run without --next does.
 // --commit-at-end commits when the text ends instead of after each sentence
@@ -286,6 +289,12 @@ class ToolHost final : public kq::dialogue::BarHost {
     it->second.text = text;
     it->second.set_caret(caret);
   }
+  // The Description window's text; nullopt when none is open.
+  std::optional<std::string> description(kq::Context& ctx) {
+    auto txt = ctx.state.main.first<kq::state::txt_flag>();
+    if (!txt) return std::nullopt;
+    return editor_text(txt->win);
+  }
   kq::ui::rct message_rect() override { return kMessages; }
   kq::ui::rct client_on_screen(kq::ui::winhandle w) override {
     return ui_.outer_rect(w).value_or(kq::ui::rct{});
@@ -374,7 +383,7 @@ int run_dialogue(const kq::tool::Args& args, std::ostream& out) {
     std::string file, text;
   };
   std::vector<Next> nexts;
-  bool show_facts = false, commit_at_end = false;
+  bool show_facts = false, commit_at_end = false, show_description = false;
   long go_at = 0;
   std::vector<std::pair<bool, int>> menus;
   std::vector<Press> presses;
@@ -409,6 +418,8 @@ int run_dialogue(const kq::tool::Args& args, std::ostream& out) {
       commit_at_end = true;
     } else if (args[i] == "--facts") {
       show_facts = true;
+    } else if (args[i] == "--description") {
+      show_description = true;
     } else if (args[i] == "--go" && i + 2 < args.size()) {
       try {
         go_at = std::stol(args[++i]);
@@ -456,6 +467,12 @@ int run_dialogue(const kq::tool::Args& args, std::ostream& out) {
   bool bar_open = false;
   std::vector<std::string> helps;
   bool damaged = false;
+  std::optional<std::string> description;
+  auto print_description = [&](const std::optional<std::string>& text) {
+    if (!show_description || !with_bar) return;
+    out << "--- description\n";
+    if (text && !text->empty()) out << *text << (text->back() == '\n' ? "" : "\n");
+  };
   ui.echo_to(&out);
   try {
     kq::startup::Core core(ui);
@@ -501,6 +518,7 @@ int run_dialogue(const kq::tool::Args& args, std::ostream& out) {
         out << "\n";
         print_boxes(ui, out, boxes_before);
         boxes_before = ui.boxes().size();
+        print_description(host.description(ctx));
         const auto now = stamp(answer);
         if (now && now != before) out << "--- answer.txt\n" << kq::fs::read_text(answer.string());
         out << "--- next\n";
@@ -514,6 +532,7 @@ int run_dialogue(const kq::tool::Args& args, std::ostream& out) {
       final_caret = host.last_caret;
       bar_open = bar.is_open();
       helps = host.helps;
+      description = host.description(ctx);
       ctx.dialogue.dialogs = nullptr;
       if (bar.is_open()) bar.destroyed();
       kq::dialogue::save_new_words(ctx);
@@ -558,6 +577,7 @@ int run_dialogue(const kq::tool::Args& args, std::ostream& out) {
     out << "--- bar: " << (bar_open ? "open" : "closed") << "\n";
   }
   out << facts.str();
+  print_description(description);
   const auto after = stamp(answer);
   if (after && after != before) out << "--- answer.txt\n" << kq::fs::read_text(answer.string());
   return damaged ? 1 : 0;
@@ -566,7 +586,7 @@ int run_dialogue(const kq::tool::Args& args, std::ostream& out) {
 KQTOOL_COMMAND(dialogue,
                "dialogue FILE|- [--answers FILE] [--menu process:N|misc:N]... [--caret N] "
                "[--press K:go|exit|break|help]... [--facts] [--go N FILE] [--next N FILE]... "
-               "[--commit-at-end]",
+               "[--description] [--commit-at-end]",
                run_dialogue);
 
 }  // namespace

@@ -124,18 +124,31 @@ void QtBarHost::focus(ui::winhandle w) {
   if (QWidget* widget = ui_.window(w)) widget->setFocus();
 }
 
+// The message window's outer rectangle in the coordinates of the area that
+// holds the task window's child windows (where it and the editors are
+// placed), as the task window's client area below its bars is theirs.
 ui::rct QtBarHost::message_rect() {
   QWidget* m = ui_.message_window();
-  QWidget* t = task();
-  if (!m || !t) return {};
-  const QRect g = m->frameGeometry();
-  const QPoint at = m->parentWidget() ? m->parentWidget()->mapTo(t, g.topLeft()) : g.topLeft();
-  return {at.x(), at.y(), at.x() + g.width(), at.y() + g.height()};
+  if (!m) return {};
+  QWidget* outer = m;
+  for (QWidget* p = m; p; p = p->parentWidget())
+    if (qobject_cast<QMdiSubWindow*>(p)) {
+      outer = p;
+      break;
+    }
+  return to_rct(outer->geometry());
 }
 
+// A window's client area on the screen; the task window's lies below its
+// menu bar (the toolbar is in it).
 ui::rct QtBarHost::client_on_screen(ui::winhandle w) {
   QWidget* widget = ui_.window(w);
   if (!widget) return {};
+  if (auto* main = qobject_cast<QMainWindow*>(widget)) {
+    QRect g = main->geometry();
+    if (QWidget* menu = main->menuWidget(); menu && menu->isVisible()) g.setTop(g.top() + menu->height());
+    return to_rct(g);
+  }
   if (widget->isWindow()) return to_rct(widget->geometry());
   const QPoint at = widget->mapToGlobal(QPoint(0, 0));
   return {at.x(), at.y(), at.x() + widget->width(), at.y() + widget->height()};

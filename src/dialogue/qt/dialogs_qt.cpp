@@ -16,6 +16,7 @@
 
 #include "context/context.h"
 #include "dialogue/placement.h"
+#include "dialogue/qt/command_bar_dialog.h"
 #include "platform/qt/cp1251.h"
 #include "platform/qt/qt_ui.h"
 #include "state/windows.h"
@@ -187,13 +188,10 @@ void place_trace(Context& ctx, QWidget* dialog) {
   if (!task) return;
   dialog->adjustSize();
   BarPlace p;
-  const QRect c = task->geometry();
-  p.task_client = {c.left(), c.top(), c.left() + c.width(), c.top() + c.height()};
-  if (QWidget* m = q->message_window()) {
-    const QRect g = m->frameGeometry();
-    const QPoint at = m->parentWidget() ? m->parentWidget()->mapTo(task, g.topLeft()) : g.topLeft();
-    p.message = {at.x(), at.y(), at.x() + g.width(), at.y() + g.height()};
-  }
+  // Measured as for the command bar, whose lines it shares.
+  QtBarHost host(*q, q->shell_windows());
+  p.task_client = host.client_on_screen(q->task_window());
+  p.message = host.message_rect();
   if (auto t = state::get_rect(ctx.state.screencfg, "toolbar", "normal"))
     p.toolbar_height = t->area.bottom - t->area.top;
   const QRect d = dialog->frameGeometry();

@@ -35,6 +35,10 @@
 #                         the Text window's quarter of the task window (its
 #                         upper left; the drawing's size follows the Text
 #                         window's)
+#   icon_below NAME MIN   at least MIN pixels of the program's icon (its
+#                         blue) in the band of 60 rows right below the
+#                         command bar, as wide as the bar: the title of the
+#                         window beneath (Text) shows there, not under it
 # A click goes to the task window: it is made the active window first, and
 # the step waits until it has the focus, so that what is typed next reaches
 # the editor clicked.
@@ -45,6 +49,8 @@ start
 remember   task
 menu       alt+f d                File > Dialogue
 wait_for   ^Command$              the command bar
+shot       bar_placed
+icon_below bar_placed 60          over the toolbar, the title of Text below it
 click      880 640                into the Command editor
 type       John likes Mary. does John like Mary?
 keys       ctrl+Home              the caret before the first sentence
@@ -148,6 +154,21 @@ go
 shot       two_answers
 sees       two_answers Times:10 \ JOHN likes MARY.
 sees       two_answers Times:10 \ ANN likes MARY.
+click      880 640
+keys       ctrl+a
+type       does Ann like Mary?
+keys       ctrl+Home
+go                                a yes/no question
+shot       yes_no_kept
+sees       yes_no_kept fixed \ Yes.
+sees       yes_no_kept Times:10 \ JOHN likes MARY.
+sees       yes_no_kept Times:10 \ ANN likes MARY.
+click      1244 491               the maximise button of the Command editor
+click      640 400                into the maximised editor
+keys       ctrl+a
+type       The first line starts here.
+shot       editor_maximised
+sees       editor_maximised Times:10 The first line starts here.
 bar_exit
 close_box
 ended
@@ -314,6 +335,16 @@ red_on() {  # NAME MIN: the red pixels' box in the upper left of the task window
   bh=${bh%%+*}
   [ "${count:-0}" -ge "$2" ] && [ $((count * 10)) -ge $((bw * bh * 9)) ]
 }
+icon_below() {  # NAME MIN
+  local bar x y w h
+  bar=$(xdotool search --onlyvisible --name '^Command$' | head -1)
+  [ -n "$bar" ] || return 1
+  read -r x y w h <<<"$(client_area "$bar")"
+  count=$(convert "$shots/$1.png" -crop "${w}x60+$x+$((y + h + 4))" +repage \
+            -fx '(abs(r - 0.118) < 0.08 && abs(g - 0.314) < 0.08 && abs(b - 0.627) < 0.08) ? 1 : 0' \
+            -format '%[fx:round(mean*w*h)]' info:)
+  [ "${count:-0}" -ge "$2" ]
+}
 active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 focus_in() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 window_named() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
@@ -426,6 +457,10 @@ while IFS= read -r line; do
       read -r name font text <<<"$rest"
       text=${text//\\ / }
       look "$name" text_on "$name" "$font" "$text" || fail "\"$text\" is not to be seen on $shots/$name.png" ;;
+    icon_below)
+      read -r name min _ <<<"$rest"
+      look "$name" icon_below "$name" "$min" ||
+        fail "$count pixels of the icon below the command bar on $shots/$name.png, at least $min expected" ;;
     red)
       read -r name min _ <<<"$rest"
       look "$name" red_on "$name" "$min" ||

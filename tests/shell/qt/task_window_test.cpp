@@ -282,6 +282,39 @@ TEST_F(TaskWindowTest, DescriptionShowsEveryAnswerOfTheQuestion) {
   EXPECT_EQ(description->edit()->toPlainText(), " BOB likes ANN.\n");
 }
 
+// A question that writes no answer lines (a yes/no question) leaves
+// Description as it was, and so does the next GO of one; the next who
+// question's answers take its place.
+TEST_F(TaskWindowTest, DescriptionKeptByAYesNoQuestion) {
+  EditorWindow* command =
+      run_in_bar(*task, *shell, "Tom likes Rita. Lisa likes Rita. who likes Rita? does Tom like Rita?");
+  ASSERT_NE(command, nullptr);
+  auto txt = shell->ctx().state.main.first<state::txt_flag>();
+  ASSERT_TRUE(txt);
+  EditorWindow* description = task->editor_window(txt->win);
+  ASSERT_NE(description, nullptr);
+  EXPECT_TRUE(task->messages()->toPlainText().endsWith(" Yes.\nSet cursor in front of the sentence."))
+      << task->messages()->toPlainText().toStdString();
+  const QString both = " TOM likes RITA.\n LISA likes RITA.\n";
+  EXPECT_EQ(description->edit()->toPlainText(), both);
+  auto go_with = [&](const char* text) {
+    command->edit()->selectAll();
+    QTest::keyClicks(command->edit(), text);
+    command->edit()->moveCursor(QTextCursor::Start);
+    task->findChild<QPushButton*>("kq_bar_go")->click();
+    QApplication::processEvents();
+  };
+  go_with("does Rita like Tom? is Tom any man?");
+  EXPECT_EQ(description->edit()->toPlainText(), both);
+  go_with("who likes Rita? does Lisa like Rita?");
+  EXPECT_EQ(description->edit()->toPlainText(), both);
+  go_with("Tom likes Ann. who likes Ann? does Tom like Rita?");
+  EXPECT_EQ(description->edit()->toPlainText(), " TOM likes ANN.\n");
+  // A calculation's answer takes their place too.
+  go_with("Tom has 3 dollars. calculate #amount(@Y); Tom has @Y dollars. does Tom like Ann?");
+  EXPECT_EQ(description->edit()->toPlainText(), " TOM has 3 dollars.\n");
+}
+
 // A message starts a line of its own: the note on characters Windows-1251
 // lacks after the dialogue's last line.
 TEST_F(TaskWindowTest, CharactersNotKeptAreToldOnALineOfTheirOwn) {
@@ -522,6 +555,37 @@ TEST_F(TaskWindowTest, CommandBarWindowsAreHalvesOfTheMaximisedArea) {
   QApplication::processEvents();
   const int h = task->mdi_area()->viewport()->height();
   EXPECT_NEAR(text.bottom() + 1 - task->metrics().frame_y, h - h / 2.3, 1.0);
+}
+
+// The command bar's bottom edge lies a hundredth of the height above the
+// toolbar's bottom edge (the task window's client area starts below its
+// menu bar, the message window at the top of the document area): no
+// editor's title or menu lies under it, the Command editor maximised too.
+TEST_F(TaskWindowTest, CommandBarLiesOverTheToolbarNotOverTheEditors) {
+  task->action(id::dialogue)->trigger();
+  QApplication::processEvents();
+  QWidget* bar = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == "kq_command_bar" && w->isVisible()) bar = w;
+  ASSERT_NE(bar, nullptr);
+  const QRect frame = bar->frameGeometry();
+  QWidget* area = task->mdi_area()->viewport();
+  const int area_top = area->mapToGlobal(QPoint(0, 0)).y();
+  const int client_top = task->geometry().top() + task->menuWidget()->height();
+  const double h = task->geometry().height() - task->menuWidget()->height();
+  const int th = task->tool_bar()->height();
+  EXPECT_NEAR(frame.top() + frame.height(), client_top + th - h / 100, 1.0);
+  EXPECT_LE(frame.top() + frame.height(), area_top);
+  auto obj = shell->ctx().state.main.first<state::obj_flag>();
+  auto comm = shell->ctx().state.main.first<state::comm_flag>();
+  ASSERT_TRUE(obj && comm);
+  EditorWindow* text = task->editor_window(obj->win);
+  EXPECT_GE(text->mapToGlobal(QPoint(0, 0)).y(), frame.top() + frame.height());
+  EditorWindow* command = task->editor_window(comm->win);
+  command->showMaximized();
+  QApplication::processEvents();
+  EXPECT_GE(command->mapToGlobal(QPoint(0, 0)).y(), frame.top() + frame.height());
+  EXPECT_EQ(bar->frameGeometry(), frame);
 }
 
 bool has_red(const QImage& img) {
