@@ -87,8 +87,10 @@ void shift_pos(engine_facts& f, std::size_t length) {
   shift_pos1(f, static_cast<std::int32_t>(length));
 }
 
-// The first subject phrase's first determiner is a proper name ("[THREE
-// boys]", "[YESTERDAY JOHN]").
+// The sentence's first word, a proper name, goes with what follows it in
+// the subject: the first determiner of the first subject phrase ("[THREE
+// boys]", "[YESTERDAY JOHN]"), or the first of a list of subject phrases
+// ("SOMETIMES, ANN sings").
 bool name_leads_subject(const parser::sent& s) {
   using namespace parser;
   const auto* ss = s.get_if<sent_s>();
@@ -96,7 +98,9 @@ bool name_leads_subject(const parser::sent& s) {
   const auto* list = subj ? subj->np->get_if<nounp_n>() : nullptr;
   const auto* cell = list ? list->list->chain->get_if<ll<nounp1, llnounps>>() : nullptr;
   const auto* n = cell ? cell->item->get_if<nounp1_n>() : nullptr;
-  const auto* det = n ? n->det->get_if<determ_d>() : nullptr;
+  if (!n) return false;
+  if (n->det->is<nil>()) return n->noun->is<words1_p>() && !cell->rest->is<nil>();
+  const auto* det = n->det->get_if<determ_d>();
   const auto* first = det ? det->list->chain->get_if<ll<determ1, lldeterms>>() : nullptr;
   const auto* d1 = first ? first->item->get_if<determ1_d1>() : nullptr;
   return d1 && d1->word->is<words1_p>();
