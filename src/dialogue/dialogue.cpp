@@ -148,8 +148,11 @@ bool analyse_here(Context& ctx, std::string_view sentence) {
     if (!beeped) bee_beep(ctx);
     beeped = true;
     // Such a word alone before "." or "!" ("What.", "Three.") is neither
-    // stored as a name nor asked.
-    if (start_word && tokens->size() == 2 && !parser::ends_in_question_mark(*tokens)) return std::nullopt;
+    // stored as a name nor asked; its lower-case statement or command
+    // ("Stop.") stays.
+    if (start_word && tokens->size() == 2 && !parser::ends_in_question_mark(*tokens) &&
+        (name_form || wanted == parser::Wanted::question))
+      return std::nullopt;
     // What ends in "?" is only asked: no statement is looked for.
     if (wanted == parser::Wanted::told && parser::ends_in_question_mark(*tokens)) {
       asked = true;
