@@ -174,10 +174,10 @@ bool analyse_here(Context& ctx, std::string_view sentence) {
   // neither has one. The first word of a command's sentence ("Forget: The
   // cat sleeps.") is lowered the same way, tried before the rest.
   // A first word whose lower-case form is a number word or has a time or
-  // place meaning ("Three", "Yesterday") is read both ways too, and as a
-  // name it is a name of its own, never the first of a longer one; before
-  // "." or "!" only statements are read of it, so a sentence that gives none
-  // is refused.
+  // place meaning ("Three", "Yesterday"; the semantics say which) is read
+  // both ways too, and as a name it is a name of its own, never joined to
+  // the names after it; before "." or "!" only statements are read of it,
+  // so a sentence that gives none is refused.
   struct Form {
     std::string_view text;
     bool after_colon;
@@ -186,10 +186,13 @@ bool analyse_here(Context& ctx, std::string_view sentence) {
   std::vector<Form> forms_read;
   auto lower = lexicon::lower_case_start(ctx, sk.rest);
   const bool closed_class = lower.has_value();
-  if (const auto first = lexicon::capitalised_dictionary_start(ctx, sk.rest)) {
+  // A closed-class word keeps its own rule ("May Brown cooks." is about MAY
+  // BROWN, whatever "may" means besides).
+  const auto first = closed_class ? std::nullopt : lexicon::capitalised_dictionary_start(ctx, sk.rest);
+  if (first) {
     name_alone = parser::number_word(*first) || sem.means(*first, "time") ||
                  sem.means(*first, "place") || sem.is0(*first, "time") || sem.is0(*first, "place");
-    if (name_alone && !lower) lower = lexicon::with_first_lowered(sk.rest);
+    if (name_alone) lower = lexicon::with_first_lowered(sk.rest);
   }
   const std::string_view start = lower ? std::string_view(*lower) : sk.rest;
   const auto after = lexicon::lower_case_after_command(ctx, start);
@@ -202,7 +205,7 @@ bool analyse_here(Context& ctx, std::string_view sentence) {
   std::optional<parser::sent> s;
   for (parser::Wanted wanted : passes) {
     // A question of a number, time or place word only where "?" asks one.
-    if (wanted == parser::Wanted::question && name_alone && !closed_class && !asked) break;
+    if (wanted == parser::Wanted::question && name_alone && !asked) break;
     for (const Form& form : forms_read) {
       s = read(form.text, wanted, form.after_colon, form.name_form);
       if (scan_failed) return false;
