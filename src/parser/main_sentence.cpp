@@ -316,6 +316,27 @@ std::optional<bool> object_asked(Grammar& g, Toks t, Out<sent> k) {
   });
 }
 
+// The verb phrase with `obj` as its direct object: in the phrase itself when
+// it has none, else, after a question modal, in its one infinitive phrase
+// when that has none ("what book can John read?", "how many apples can John
+// buy?"); nullopt otherwise.
+std::optional<verb_phrase> with_object(const verb_phrase& vp, const dirobj& obj) {
+  verb_phrase out = vp;
+  if (vp.dobj->is<nil>()) {
+    out.dobj = obj;
+    return out;
+  }
+  const auto base = word_str(*vp.verb);
+  if (!base || !is_modal_q(*base)) return std::nullopt;
+  auto* d = out.dobj->get_if<dirobj_d>();
+  auto* list = d ? d->np->get_if<nounp_n>() : nullptr;
+  auto* link = list ? list->list->chain->get_if<ll<nounp1, llnounps>>() : nullptr;
+  auto* inf = link && link->rest->is<nil>() ? link->item->get_if<verb_phrase>() : nullptr;
+  if (!inf || !inf->dobj->is<nil>()) return std::nullopt;
+  inf->dobj = obj;
+  return out;
+}
+
 std::optional<bool> object_determiner_asked(Grammar& g, Toks t, Out<sent> k) {
   if (!word_is(t, "what") || t.size() < 2) return std::nullopt;
   auto noun = is_noun(g, t[1]);
@@ -323,11 +344,11 @@ std::optional<bool> object_determiner_asked(Grammar& g, Toks t, Out<sent> k) {
   const dirobj obj{dirobj_d{one_np(nounp1_n{determ{named{"Determ"}}, *noun, relcl{nil{}}})}};
   return committed(k, [&](auto accept) {
     yes_no_readings(g, t.subspan(2), [&](Toks rest, const YesNo& yn) {
-      if (!yn.vp->dobj->is<nil>()) return false;
+      auto vp = with_object(*yn.vp, obj);
+      if (!vp) return false;
       auto end = s_q_do(g, rest, *yn.vp->verb);
       if (!end) return false;
-      return accept(*end, asked(*yn.s->adv, *yn.s->subj,
-                                rebuilt(*yn.vp, [&](verb_phrase& v) { v.dobj = obj; }), "dod"));
+      return accept(*end, asked(*yn.s->adv, *yn.s->subj, make_predicate(0, std::move(*vp)), "dod"));
     });
   });
 }
@@ -345,9 +366,10 @@ std::optional<bool> object_amount_asked(Grammar& g, Toks t, Out<sent> k) {
       const dirobj obj{dirobj_d{one_np(nounp1_n{*det, *n->noun, *n->attr})}};
       bool stop = false;
       yes_no_readings(g, r1, [&](Toks rest, const YesNo& yn) {
-        if (!yn.vp->dobj->is<nil>() || !tom(rest)) return false;
-        stop = accept(rest, asked(*yn.s->adv, *yn.s->subj,
-                                  rebuilt(*yn.vp, [&](verb_phrase& v) { v.dobj = obj; }), "doa"));
+        if (!tom(rest)) return false;
+        auto vp = with_object(*yn.vp, obj);
+        if (!vp) return false;
+        stop = accept(rest, asked(*yn.s->adv, *yn.s->subj, make_predicate(0, std::move(*vp)), "doa"));
         return stop;
       });
       return stop;
