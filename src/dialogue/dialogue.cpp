@@ -188,20 +188,22 @@ bool analyse_here(Context& ctx, std::string_view sentence) {
   const bool closed_class = lower.has_value();
   // A closed-class word keeps its own rule ("May Brown cooks." is about MAY
   // BROWN, whatever "may" means besides).
-  const auto first = closed_class ? std::nullopt : lexicon::capitalised_dictionary_start(ctx, sk.rest);
+  // The lower-case form is read only when the dictionary has the word; the
+  // name stands alone whatever it has.
+  const auto first = closed_class ? std::nullopt : lexicon::capitalised_start(sk.rest);
   if (first) {
     name_alone = parser::number_word(*first) || sem.means(*first, "time") ||
                  sem.means(*first, "place") || sem.is0(*first, "time") || sem.is0(*first, "place");
-    if (name_alone) lower = lexicon::with_first_lowered(sk.rest);
+    if (name_alone && lexicon::in_dictionary(ctx, *first)) lower = lexicon::with_first_lowered(sk.rest);
   }
   const std::string_view start = lower ? std::string_view(*lower) : sk.rest;
   const auto after = lexicon::lower_case_after_command(ctx, start);
   if (after) forms_read.push_back({*after, true});
   if (lower) forms_read.push_back({*lower, false});
   forms_read.push_back({sk.rest, false, true});
-  start_word = lower.has_value();
+  start_word = lower.has_value() || name_alone;
   std::vector<parser::Wanted> passes{parser::Wanted::any};
-  if (forms_read.size() > 1) passes = {parser::Wanted::told, parser::Wanted::question};
+  if (forms_read.size() > 1 || name_alone) passes = {parser::Wanted::told, parser::Wanted::question};
   std::optional<parser::sent> s;
   for (parser::Wanted wanted : passes) {
     // A question of a number, time or place word only where "?" asks one.

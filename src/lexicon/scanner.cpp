@@ -473,16 +473,15 @@ std::optional<std::string> lower_case_start(Context& ctx, std::string_view text)
   return lower_case_word(ctx, text, ft->token);
 }
 
-std::optional<std::string> capitalised_dictionary_start(Context& ctx, std::string_view text) {
+std::optional<std::string> capitalised_start(std::string_view text) {
   const auto ft = fronttoken(text);
   if (!ft || !capitalised_only(ft->token)) return std::nullopt;
-  std::string lower = text::to_lower(ft->token);
-  // The lower-case reading never asks for a new word.
-  const bool known = ddic(ctx, lower, [](const std::string&, const part& cls, int) {
-    return !cls.is<part_unknown>();
-  });
-  if (!known) return std::nullopt;
-  return lower;
+  return text::to_lower(ft->token);
+}
+
+bool in_dictionary(Context& ctx, std::string_view lower) {
+  return ddic(ctx, lower,
+              [](const std::string&, const part& cls, int) { return !cls.is<part_unknown>(); });
 }
 
 std::string with_first_lowered(std::string_view text) {

@@ -165,11 +165,13 @@ std::optional<std::string> lower_case_after_command(Context& ctx, std::string_vi
 // lower case.
 bool is_sentence_start_word(Context& ctx, std::string_view lower);
 // The first word of `text` in lower case when it has a capital first letter
-// and no capital after it ("Three", "Yesterday"; not "I", not "THREE") and
-// the open dictionary holds that lower-case form; nullopt otherwise. The
-// caller's own tests (a number word, a time or place meaning) decide whether
-// it is read both ways.
-std::optional<std::string> capitalised_dictionary_start(Context& ctx, std::string_view text);
+// and no capital after it ("Three", "Yesterday"; not "I", not "THREE");
+// nullopt otherwise. The caller's own tests (a number word, a time or place
+// meaning) decide whether it is read both ways.
+std::optional<std::string> capitalised_start(std::string_view text);
+// The open dictionary holds `lower` (so reading it never asks for a new
+// word).
+bool in_dictionary(Context& ctx, std::string_view lower);
 // `text` with the first letter of its first word in lower case.
 std::string with_first_lowered(std::string_view text);
 
