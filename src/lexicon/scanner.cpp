@@ -283,12 +283,20 @@ std::optional<double> token_real(std::string_view token) {
 // ---- the scanner ---------------------------------------------------------------
 
 std::optional<onetokl> tokl(Context& ctx, ScanHooks& hooks, std::int32_t pos,
-                            std::string_view text, std::vector<std::int32_t>* positions) {
+                            std::string_view text, std::vector<std::int32_t>* positions,
+                            bool first_name_alone) {
   onetokl out;
   std::string_view cur = text;
   for (;;) {
     const auto ft = fronttoken(cur);
     if (!ft) break;
+    if (out.empty() && first_name_alone && is_capital_name(ft->token)) {
+      out.push_back(onetok_p{stringlist{text::to_upper(ft->token)}});
+      pos += static_cast<std::int32_t>(ft->token.size());
+      if (positions) positions->push_back(pos);
+      cur = ft->rest;
+      continue;
+    }
     auto c = check(ctx, hooks, pos, ft->token, ft->rest);
     // Every failing classification has been reported: the sentence is not
     // cut short at it.
@@ -427,14 +435,20 @@ bool is_sentence_start_word(Context& ctx, std::string_view lower) {
 
 namespace {
 
+// A capitalised word with no capital after its first letter.
+bool capitalised_only(std::string_view word) {
+  if (!is_capital_name(word)) return false;
+  for (char c : word.substr(1)) {
+    if (is_letter(c) && text::to_lower(c) != c) return false;  // capitals throughout
+  }
+  return true;
+}
+
 // `text` with the word `word` (a view into it) in lower case, when it is a
 // capitalised word that may be meant so.
 std::optional<std::string> lower_case_word(Context& ctx, std::string_view text,
                                            std::string_view word) {
-  if (!is_capital_name(word)) return std::nullopt;
-  for (char c : word.substr(1)) {
-    if (is_letter(c) && text::to_lower(c) != c) return std::nullopt;  // capitals throughout
-  }
+  if (!capitalised_only(word)) return std::nullopt;
   const std::string lower = text::to_lower(word);
   if (!is_sentence_start_word(ctx, lower)) return std::nullopt;
   std::string out(text);
@@ -457,6 +471,26 @@ std::optional<std::string> lower_case_start(Context& ctx, std::string_view text)
   const auto ft = fronttoken(text);
   if (!ft) return std::nullopt;
   return lower_case_word(ctx, text, ft->token);
+}
+
+std::optional<std::string> capitalised_start(std::string_view text) {
+  const auto ft = fronttoken(text);
+  if (!ft || !capitalised_only(ft->token)) return std::nullopt;
+  return text::to_lower(ft->token);
+}
+
+bool in_dictionary(Context& ctx, std::string_view lower) {
+  return ddic(ctx, lower,
+              [](const std::string&, const part& cls, int) { return !cls.is<part_unknown>(); });
+}
+
+std::string with_first_lowered(std::string_view text) {
+  std::string out(text);
+  if (const auto ft = fronttoken(text)) {
+    const auto at = static_cast<std::size_t>(ft->token.data() - text.data());
+    out[at] = text::to_lower(out[at]);
+  }
+  return out;
 }
 
 std::optional<std::string> lower_case_after_command(Context& ctx, std::string_view text) {

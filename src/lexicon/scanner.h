@@ -164,13 +164,26 @@ std::optional<std::string> lower_case_after_command(Context& ctx, std::string_vi
 // The closed-class and command-word test of lower_case_start on a word in
 // lower case.
 bool is_sentence_start_word(Context& ctx, std::string_view lower);
+// The first word of `text` in lower case when it has a capital first letter
+// and no capital after it ("Three", "Yesterday"; not "I", not "THREE");
+// nullopt otherwise. The caller's own tests (a number word, a time or place
+// meaning) decide whether it is read both ways.
+std::optional<std::string> capitalised_start(std::string_view text);
+// The open dictionary holds `lower` (so reading it never asks for a new
+// word).
+bool in_dictionary(Context& ctx, std::string_view lower);
+// `text` with the first letter of its first word in lower case.
+std::string with_first_lowered(std::string_view text);
 
 
 // The tokens of `text` (see above); nullopt when the scan fails. Each token's
-// end position goes to `positions` when given.
+// end position goes to `positions` when given. With `first_name_alone` a
+// capitalised first word is a proper name of its own: the capitalised words
+// after it begin the next token.
 std::optional<onetokl> tokl(Context& ctx, ScanHooks& hooks, std::int32_t pos,
                             std::string_view text,
-                            std::vector<std::int32_t>* positions = nullptr);
+                            std::vector<std::int32_t>* positions = nullptr,
+                            bool first_name_alone = false);
 
 // One token: the token, the text after everything it took, and its extra
 // position count beyond the front token's length.

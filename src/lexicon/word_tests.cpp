@@ -266,7 +266,9 @@ bool is_have_be1(std::string_view base, std::int32_t flag) {
   return flag == 0 || (flag == 1 && is_have_be1(base) == 1);
 }
 
-std::int32_t is_modal(std::string_view w) { return w == "can" || w == "may" || w == "must"; }
+std::int32_t is_modal(std::string_view w) {
+  return w == "can" || w == "may" || w == "must" || w == "shall";
+}
 bool is_modal(std::string_view w, std::int32_t flag) {
   return flag == 0 || (flag == 1 && is_modal(w) == 1);
 }

@@ -82,7 +82,8 @@ bool has_what_whom(const words_facts& t, std::string_view word);
 // (any, 0).
 std::int32_t is_have_be1(std::string_view base);
 bool is_have_be1(std::string_view base, std::int32_t flag);
-// 1 for "can", "may", "must", else 0; the checking form likewise.
+// 1 for "can", "may", "must", "shall" (the bases of "could", "might",
+// "should"), else 0; the checking form likewise.
 std::int32_t is_modal(std::string_view word);
 bool is_modal(std::string_view word, std::int32_t flag);
 // is_modal with "ought" added, checking form.

@@ -70,15 +70,21 @@ predp rebuilt(const verb_phrase& vp, Change change) {
   return make_predicate(0, std::move(out));
 }
 
-// A form of "do" whose object is one noun phrase of a word that is also a
-// verb after determiners that are proper names or nouns only ("does [JOHN
-// need]", "does [the dog bite]"): nullopt for another predicate, else
-// whether a noun is among the determiners.
+// "do", a modal or "will": the verbs a question puts before its subject.
+bool stands_before_subject(std::string_view base) {
+  return base == "do" || base == "will" || is_modal(base);
+}
+
+// A form of "do", of a modal or of "will" whose object is one noun phrase of
+// a word that is also a verb after determiners that are proper names or
+// nouns only ("does [JOHN need]", "does [the dog bite]", "can [JOHN buy]"):
+// nullopt for another predicate, else whether a noun is among the
+// determiners.
 std::optional<bool> do_with_determiners_before_verb(const Grammar& g, const predp& pred) {
   const verb_phrase* vp = one_verb_phrase(pred);
   if (!vp) return std::nullopt;
   const auto* v = vp->verb->get_if<words1_w>();
-  if (!v || v->base != "do" || !v->cls.is<lexicon::part_v>()) return std::nullopt;
+  if (!v || !stands_before_subject(v->base) || !v->cls.is<lexicon::part_v>()) return std::nullopt;
   const auto* d = vp->dobj->get_if<dirobj_d>();
   const auto* list = d ? d->np->get_if<nounp_n>() : nullptr;
   const auto* cell = list ? list->list->chain->get_if<ll<nounp1, llnounps>>() : nullptr;
@@ -310,6 +316,27 @@ std::optional<bool> object_asked(Grammar& g, Toks t, Out<sent> k) {
   });
 }
 
+// The verb phrase with `obj` as its direct object: in the phrase itself when
+// it has none, else, after a question modal, in its one infinitive phrase
+// when that has none ("what book can John read?", "how many apples can John
+// buy?"); nullopt otherwise.
+std::optional<verb_phrase> with_object(const verb_phrase& vp, const dirobj& obj) {
+  verb_phrase out = vp;
+  if (vp.dobj->is<nil>()) {
+    out.dobj = obj;
+    return out;
+  }
+  const auto base = word_str(*vp.verb);
+  if (!base || !is_modal_q(*base)) return std::nullopt;
+  auto* d = out.dobj->get_if<dirobj_d>();
+  auto* list = d ? d->np->get_if<nounp_n>() : nullptr;
+  auto* link = list ? list->list->chain->get_if<ll<nounp1, llnounps>>() : nullptr;
+  auto* inf = link && link->rest->is<nil>() ? link->item->get_if<verb_phrase>() : nullptr;
+  if (!inf || !inf->dobj->is<nil>()) return std::nullopt;
+  inf->dobj = obj;
+  return out;
+}
+
 std::optional<bool> object_determiner_asked(Grammar& g, Toks t, Out<sent> k) {
   if (!word_is(t, "what") || t.size() < 2) return std::nullopt;
   auto noun = is_noun(g, t[1]);
@@ -317,11 +344,11 @@ std::optional<bool> object_determiner_asked(Grammar& g, Toks t, Out<sent> k) {
   const dirobj obj{dirobj_d{one_np(nounp1_n{determ{named{"Determ"}}, *noun, relcl{nil{}}})}};
   return committed(k, [&](auto accept) {
     yes_no_readings(g, t.subspan(2), [&](Toks rest, const YesNo& yn) {
-      if (!yn.vp->dobj->is<nil>()) return false;
+      auto vp = with_object(*yn.vp, obj);
+      if (!vp) return false;
       auto end = s_q_do(g, rest, *yn.vp->verb);
       if (!end) return false;
-      return accept(*end, asked(*yn.s->adv, *yn.s->subj,
-                                rebuilt(*yn.vp, [&](verb_phrase& v) { v.dobj = obj; }), "dod"));
+      return accept(*end, asked(*yn.s->adv, *yn.s->subj, make_predicate(0, std::move(*vp)), "dod"));
     });
   });
 }
@@ -339,14 +366,49 @@ std::optional<bool> object_amount_asked(Grammar& g, Toks t, Out<sent> k) {
       const dirobj obj{dirobj_d{one_np(nounp1_n{*det, *n->noun, *n->attr})}};
       bool stop = false;
       yes_no_readings(g, r1, [&](Toks rest, const YesNo& yn) {
-        if (!yn.vp->dobj->is<nil>() || !tom(rest)) return false;
-        stop = accept(rest, asked(*yn.s->adv, *yn.s->subj,
-                                  rebuilt(*yn.vp, [&](verb_phrase& v) { v.dobj = obj; }), "doa"));
+        if (!tom(rest)) return false;
+        auto vp = with_object(*yn.vp, obj);
+        if (!vp) return false;
+        stop = accept(rest, asked(*yn.s->adv, *yn.s->subj, make_predicate(0, std::move(*vp)), "doa"));
         return stop;
       });
       return stop;
     });
   });
+}
+
+// The last word before the end mark is a preposition.
+bool ends_in_preposition(const Grammar& g, Toks t) {
+  std::size_t n = t.size();
+  if (n == 0 || !t[n - 1].is<lexicon::onetok_questionmark>()) return false;
+  const std::string* w = n >= 2 ? word_at(t.subspan(n - 2)) : nullptr;
+  return w && has_prep(g, *w);
+}
+
+// The asked phrase Prep + the placeholder "Nounp1", in the slot a statement
+// gives that phrase: a preposition of place, direction or time makes a
+// modifier of its kind, put in front of the question's own modifiers; any
+// other the named indirect object. So only phrases with that preposition
+// answer.
+std::optional<verb_phrase> with_asked_phrase(const Parse& p, const std::string& q, const std::string& prep,
+                                         const verb_phrase& vp) {
+  const nounp placeholder = one_np(nounp1{named{"Nounp1"}});
+  verb_phrase out = vp;
+  if (auto kind = select_am_type(p, prep, "")) {
+    adv_m1 item{adv_m1_a{a_m{prep_phrase{prep, placeholder}}, *kind}};
+    if (vp.mods->is<nil>()) {
+      out.mods = adv_m{adv_m_a{adv_ms(0, lladv_ms{ll<adv_m1, lladv_ms>("", std::move(item), lladv_ms{nil{}})})}};
+      return out;
+    }
+    const auto* a = vp.mods->get_if<adv_m_a>();
+    if (!a) return std::nullopt;
+    out.mods = adv_m{adv_m_a{adv_ms(a->list->or_flag, lladv_ms{ll<adv_m1, lladv_ms>(
+                                                           "", std::move(item), *a->list->chain)})}};
+    return out;
+  }
+  prepp1 asked_pp{prepp1_fp{"Prepp1", prepp1{prepp1_p{prep, placeholder}}}};
+  out.iobj = indirobj{indirobj_fi{q, prepp(0, llprepp{ll<prepp1, llprepp>("", asked_pp, llprepp{nil{}})})}};
+  return out;
 }
 
 std::optional<bool> indirect_asked(Grammar& g, Toks t, Out<sent> k) {
@@ -360,27 +422,45 @@ std::optional<bool> indirect_asked(Grammar& g, Toks t, Out<sent> k) {
       const auto* type = ss ? ss->type->get_if<senttype_q>() : nullptr;
       if (!type || type->code != "g" || !tom(rest)) return false;
       auto [subj, pred] = chk_pred_form2(*w, q, *ss->subj, *ss->pred);
-      return accept(rest, asked(*ss->adv, subj, pred, "io"));
+      // The agent asked, or a predicate that has an indirect object already:
+      // the yes/no question's predicate as it is.
+      int or_flag = 0;
+      const verb_phrase* vp = one_verb_phrase(pred, &or_flag);
+      if (subj.is<named>() || !vp || !vp->iobj->is<nil>())
+        return accept(rest, asked(*ss->adv, subj, pred, "io"));
+      auto with = with_asked_phrase(g, q, *w, *vp);
+      if (!with) return false;
+      return accept(rest, asked(*ss->adv, subj, make_predicate(or_flag, std::move(*with)), "io"));
     });
   });
 }
 
-// A stranded preposition ("whom does John give a book to?") reads as the
-// fronted one ("to whom does John give a book?").
+// A stranded preposition ("whom does John give a book to?"): the asked
+// phrase keeps its preposition, so that only phrases with it answer. After a
+// passive verb, "by" asks for the agent, the subject of the stored active
+// form ("whom was the book written by?").
 std::optional<bool> indirect_asked_last(Grammar& g, Toks t, Out<sent> k) {
   const std::string* w = word_at(t);
   if (!w || !has_what_whom(g, *w)) return std::nullopt;
   const std::string q = upper_first(*w);
+  // Before a final preposition the question is read up to it, so that the
+  // word is not taken as an adverb of the verb.
+  Toks q_tokens = t.subspan(1);
+  if (ends_in_preposition(g, t)) q_tokens = t.subspan(1, t.size() - 3);
   return committed(k, [&](auto accept) {
-    s_gen_q1(g, t.subspan(1), [&](Toks r1, const sent& s) {
+    s_gen_q1(g, q_tokens, [&](Toks r1, const sent& s) {
       auto yn = yes_no(s);
       if (!yn || !yn.value().vp->iobj->is<nil>()) return false;
+      r1 = t.subspan(static_cast<std::size_t>(r1.data() - t.data()));
       const std::string* prep = word_at(r1);
       if (!prep || !has_prep(g, *prep)) return false;
       Toks rest = r1.subspan(1);
       if (!tom(rest)) return false;
       auto [subj, pred] = chk_pred_form2(*prep, q, *yn->s->subj, *yn->s->pred);
-      return accept(rest, asked(*yn->s->adv, subj, pred, "io"));
+      if (subj.is<named>()) return accept(rest, asked(*yn->s->adv, subj, pred, "io"));
+      auto vp = with_asked_phrase(g, q, *prep, *yn->vp);
+      if (!vp) return false;
+      return accept(rest, asked(*yn->s->adv, *yn->s->subj, make_predicate(0, std::move(*vp)), "io"));
     });
   });
 }
@@ -518,6 +598,11 @@ bool s_sentence(Grammar& g, Toks t, Out<sent> k) {
       object_amount_asked,    indirect_asked,           indirect_asked_last,
       indirect_determiner_asked, indirect_amount_asked, manner_asked,
   };
+  // A question that ends in a preposition ("whom did John sit near?", "what
+  // does John live in?") asks for that preposition's phrase before the
+  // subject and object cases can take the words as adverbs.
+  if (ends_in_preposition(g, t))
+    if (auto r = indirect_asked_last(g, t, k)) return *r;
   ClauseVerb cv;
   for (SubjectCase c : kSubjectCases)
     if (auto r = c(g, t, k, cv)) return *r;

@@ -151,6 +151,26 @@ bool one_noun_phrase(Parse& p, const NounRules& r, int inf, Toks t, Out<nounp1> 
   if (!name) name = named_at(t, "np1");
   if (name) return r.named_item(p, *name, t.subspan(1), k);
 
+  // 6 (below): an infinitive. Only a verb in its base form can give one, so
+  // no other verb's objects are read (they may hold the rest of the
+  // sentence).
+  auto base_form = [](const words1& verb) {
+    const auto* w = verb.get_if<words1_w>();
+    return w && w->form_no == 0;
+  };
+  auto infinitive = [&] {
+    return s_oneverbp_if(p, 0, inf, t, base_form, [&](Toks rest, verbp1&& vp) {
+      auto np = infin_noun(vp);
+      return np && k(rest, std::move(*np));
+    });
+  };
+  // After a modal a word that is also a verb is its infinitive first ("can
+  // buy apples", "can swim"), before cases 3 to 5; the noun readings come
+  // only after it.
+  const std::string* first = word_at(t);
+  const bool verb_first = inf == 1 && first && is_verb(p, *first);
+  if (verb_first && infinitive()) return true;
+
   // 3: "not", an article, then the parts of the noun phrase.
   if (at<onetok_no>(t)) {
     Toks after_not = t.subspan(1);
@@ -191,18 +211,8 @@ bool one_noun_phrase(Parse& p, const NounRules& r, int inf, Toks t, Out<nounp1> 
     }
   }
 
-  // 6: an infinitive. Only a verb in its base form can give one, so no
-  // other verb's objects are read (they may hold the rest of the sentence).
-  auto base_form = [](const words1& verb) {
-    const auto* w = verb.get_if<words1_w>();
-    return w && w->form_no == 0;
-  };
-  if (s_oneverbp_if(p, 0, inf, t, base_form, [&](Toks rest, verbp1&& vp) {
-        auto np = infin_noun(vp);
-        return np && k(rest, std::move(*np));
-      })) {
-    return true;
-  }
+  // 6.
+  if (!verb_first && infinitive()) return true;
 
   // 7: a noun clause.
   return s_onesubcla(p, t, [&](Toks rest, subcla1&& c) { return k(rest, nounp1{nounp1_cn{std::move(c)}}); });

@@ -55,7 +55,15 @@ std::optional<std::string> take_det_var(const determ& det) {
 
 std::optional<std::string> take_det_var1(std::string_view kind, const sent& s) {
   auto subject = [&](auto fn) { terms::get_subjnounp(s, fn); };
-  auto objects = [&](auto fn) { terms::get_dirobjnounp(s, fn); };
+  // The objects, and those of a modal's infinitive ("how many apples can
+  // John buy?").
+  auto objects = [&](auto fn) {
+    terms::get_dirobjnounp(s, [&](const nounp1& np) {
+      if (fn(np)) return true;
+      const auto* vp = np.get_if<verb_phrase>();
+      return vp && terms::get_dirobjnounp_(*vp->dobj, fn);
+    });
+  };
   if (kind == "sa") return chk_p_v(s) ? first_det_var(objects) : first_det_var(subject);
   if (kind == "doa") return chk_p_v(s) ? first_det_var(subject) : first_det_var(objects);
   if (kind == "ioa")

@@ -73,7 +73,7 @@ class RecordingReactor final : public Reactor {
     return out;
   }
 
- private:
+  // The semantic relations the parser reads (none unless a test adds them).
   parser::RelationFacts relations;
 };
 

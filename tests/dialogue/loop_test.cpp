@@ -113,6 +113,18 @@ TEST_F(DialogueTest, AnUnknownSentenceStopsTheLoopThere) {
   EXPECT_EQ(get_err_pos(ctx.dialogue.facts), 18);
 }
 
+// What counts as a time or place word comes from the semantic relations:
+// such a capitalised first word outside the dictionary is a name of its own,
+// never the first of "ZOGDAY JOHN", so the sentence has no reading.
+TEST_F(DialogueTest, AFirstWordWithATimeOrPlaceMeaningIsNeverJoinedToTheNameAfterIt) {
+  EXPECT_EQ(go("Zogday John comes."), "\nAccepted.\nSet cursor in front of the sentence.");
+  reactor.relations.means_facts = {{"zogday", "time"}, {"blorp", "place"}};
+  for (const char* text : {"Zogday John comes.", "Blorp John comes."})
+    EXPECT_EQ(go(text), "\nI don't understand this sentence.") << text;
+  EXPECT_EQ(go("Zogday comes."), "\nAccepted.\nSet cursor in front of the sentence.");
+  EXPECT_EQ(reactor.texts(), (std::vector<std::string>{"Zogday John comes.", "Zogday comes."}));
+}
+
 TEST_F(DialogueTest, AnUnknownWordWithoutNewWordEntryStopsTheLoop) {
   EXPECT_EQ(go("John likes zebras. Mary likes John."), "\n>> Unknown word: zebras");
   EXPECT_TRUE(reactor.calls.empty());

@@ -221,6 +221,10 @@ TEST(WordTests, FallbackEntryOfAnEnteredWord) {
 
 TEST(WordTests, FixedLists) {
   EXPECT_EQ(is_modal("must"), 1);
+  // The base forms: "should" is a form of "shall", a modal as "can" is.
+  EXPECT_EQ(is_modal("shall"), 1);
+  EXPECT_TRUE(is_modal_q("shall", 1));
+  EXPECT_EQ(is_modal("will"), 0);
   EXPECT_EQ(is_modal("should"), 0);
   EXPECT_EQ(is_modal("ought"), 0);
   EXPECT_TRUE(is_modal("should", 0));

@@ -134,6 +134,8 @@ TEST_F(SentenceTest, SubjectAndPredicateQuestions) {
 }
 
 TEST_F(SentenceTest, ObjectAndModifierQuestions) {
+  const std::string to_whom =
+      "fi(\"Whom\",ml(0,ll(\"\",fp(\"Prepp1\",p(\"to\"," + np("f(\"Nounp1\")") + ")),n)))";
   check(*this, {
       {"what does John like?", stmt("s(" + kJohn + ")", pred("likes=like:5", "f(\"What\")"), "q(\"do\")")},
       {"what is it like?", stmt("s(" + np(noun("it:1")) + ")", pred("is=be:5", "f(\"What\")"), "q(\"do\")")},
@@ -143,11 +145,15 @@ TEST_F(SentenceTest, ObjectAndModifierQuestions) {
       {"how many books did John read?",
        stmt("s(" + kJohn + ")", pred("read:2", "d(" + np(noun("books=book:2", "f(\"Many\")")) + ")"),
             "q(\"doa\")")},
-      {"to whom did John give the book?", stmt("s(" + kJohn + ")", pred("gave=give:2", kBook), "q(\"io\")")},
+      // the asked phrase keeps its preposition, fronted or stranded: the
+      // named indirect object, or a modifier for a preposition of place
+      {"to whom did John give the book?", stmt("s(" + kJohn + ")", pred("gave=give:2", kBook, "n", to_whom), "q(\"io\")")},
+      {"whom did John give the book to?", stmt("s(" + kJohn + ")", pred("gave=give:2", kBook, "n", to_whom), "q(\"io\")")},
+      {"what does John live in?",
+       stmt("s(" + kJohn + ")",
+            pred("lives=live:5", "n", "n", "n", "a(ml(0,ll(\"\",a(p(\"in\"," + np("f(\"Nounp1\")") + "),\"p\"),n)))"),
+            "q(\"io\")")},
       {"by whom was the book written?", stmt("f(\"Whom\")", pred("written=write:p2", kBook), "q(\"io\")")},
-      // a stranded preposition reads as the fronted one
-      {"whom did John give the book to?",
-       stmt("s(" + kJohn + ")", pred("gave=give:2", kBook), "q(\"io\")")},
       {"to what city did John go?",
        stmt("s(" + kJohn + ")",
             pred("went=go:2", "n", "n",
