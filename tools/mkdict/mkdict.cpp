@@ -8,7 +8,8 @@
 // adv.exc. DATA_DIR holds our own lists: closed.txt (closed classes and the
 // words with fixed code lists), irregular_verbs.txt (BASE PAST PARTICIPLE)
 // nouns.txt (BASE PLURAL, overriding the exception lists), third_person.txt
-// (BASE FORM: a verb's third-person singular where the rule's differs) and
+// (BASE FORM: a verb's third-person singular where the rule's differs),
+// prepositions.txt (prepositions that keep their WordNet classes) and
 // short_words.txt.
 //
 // Only lemmas of lower-case letters a-z are taken (the scanner's words), and
@@ -238,6 +239,13 @@ int run(const fs::path& wn, const fs::path& data, const fs::path& out) {
     owned.insert(e.word);
     for (const auto& [n, f] : e.irregular) owned.insert(f);
   }
+  // Prepositions beside the classes WordNet gives the word.
+  std::vector<Entry> prepositions;
+  for (const auto& l : read_lines(data / "prepositions.txt")) {
+    const std::string w = fields(l).at(0);
+    if (owned.count(w)) throw std::runtime_error("prepositions.txt: in closed.txt: " + w);
+    prepositions.push_back(Entry{w, part_pre{}, {}});
+  }
   std::set<std::string> short_words;
   for (const auto& l : read_lines(data / "short_words.txt")) short_words.insert(fields(l).at(0));
   std::map<std::string, std::vector<std::string>> own_verbs, own_nouns;
@@ -270,6 +278,7 @@ int run(const fs::path& wn, const fs::path& data, const fs::path& out) {
                             {FormClass::adv, "index.adv", "adv.exc", nullptr}};
 
   std::vector<Entry> entries = closed;
+  entries.insert(entries.end(), prepositions.begin(), prepositions.end());
   for (const Source& s : sources) {
     auto exc = read_exc(wn / s.exc);
     std::set<std::string> seen;
