@@ -186,7 +186,7 @@ TEST(Meanings, TimeNounsByTheirFirstSense) {
   for (const char* w : {"morning", "evening", "night", "afternoon", "day", "week", "weekend",
                         "noon", "midnight", "spring", "summer", "autumn", "fall", "winter",
                         "monday", "MONDAY", "sunday", "SUNDAY", "january", "JANUARY", "may",
-                        "MAY", "CHRISTMAS", "hour", "year", "century", "midmorning"})
+                        "MAY", "CHRISTMAS", "SUNDAYS", "hour", "year", "century", "midmorning"})
     EXPECT_TRUE(time.contains(w)) << w;
   for (const char* w : {"age", "lunch", "breakfast", "teatime", "war", "time", "speed", "tempo",
                         "frequency", "morning time", "Monday", "car", "kitchen"})
