@@ -110,7 +110,7 @@ std::vector<Entry> read_closed(const fs::path& p) {
   for (const auto& l : read_lines(p)) {
     auto f = fields(l);
     if (f.size() < 2) throw std::runtime_error("closed.txt: " + l);
-    Entry e{f[0], part_unknown{}, {}};
+    Entry e{f[0], part_unknown{}, {}, {}};
     if (!kq::facts::from_text(f[1], e.cls)) throw std::runtime_error("closed.txt: " + l);
     for (std::size_t i = 2; i < f.size(); ++i) {
       auto eq = f[i].find('=');
@@ -183,7 +183,7 @@ bool doubled(const Alphabet& a, const std::string& base, const std::string& form
 Entry classify(const Alphabet& a, FormClass cls, const std::string& base,
                const std::vector<std::string>& exc, const std::vector<std::string>* own,
                const std::string* third, IrregularForms* hidden = nullptr) {
-  Entry e{base, part_unknown{}, {}};
+  Entry e{base, part_unknown{}, {}, {}};
   bool dbl = false;
   if (cls == FormClass::v)
     for (const auto& f : exc) dbl = dbl || doubled(a, base, f, {"ed", "ing"});
@@ -283,7 +283,7 @@ int run(const fs::path& wn, const fs::path& data, const fs::path& out) {
   for (const auto& l : read_lines(data / "prepositions.txt")) {
     const std::string w = fields(l).at(0);
     if (owned.count(w)) throw std::runtime_error("prepositions.txt: in closed.txt: " + w);
-    prepositions.push_back(Entry{w, part_pre{}, {}});
+    prepositions.push_back(Entry{w, part_pre{}, {}, {}});
   }
   std::set<std::string> short_words;
   for (const auto& l : read_lines(data / "short_words.txt")) short_words.insert(fields(l).at(0));
