@@ -42,6 +42,43 @@ SList slist(const sterm& st) {
   return SList{};
 }
 
+// "no", "none" and "neither" among a phrase's determiners say the opposite
+// of the phrase without them.
+bool negating_word(std::string_view base) {
+  return base == "no" || base == "none" || base == "neither";
+}
+
+// A stored determiner phrase c("d", [ml(_, Chain)]) with an item
+// d1(_, w(_, Base, _, _)) whose base is a negating word.
+bool stored_negates(const sterm_c& c) {
+  if (c.tag != "d" || c.elems.size() != 1) return false;
+  const auto* m = c.elems[0].get_if<sterm_ml>();
+  if (!m) return false;
+  for (const sterm* ch = &*m->chain; const auto* l = ch->get_if<sterm_ll>(); ch = &*l->rest) {
+    const auto* d1 = l->item->get_if<sterm_c>();
+    if (!d1 || d1->tag != "d1" || d1->elems.size() != 2) continue;
+    if (const auto* w = d1->elems[1].get_if<sterm_w>(); w && negating_word(w->base)) return true;
+  }
+  return false;
+}
+
+// The same for an engine determiner phrase: its items that are bound so far.
+bool engine_negates(const Store& s, cell t) {
+  if (!s.is(t, talt::c) || !s.text_is(s.arg(t, 0), "d")) return false;
+  cell elems = s.arg(t, 1);
+  if (s.kind_of(elems) != kind::cons || !s.is(s.head(elems), talt::ml)) return false;
+  for (cell ch = s.arg(s.head(elems), 1); s.is(ch, talt::ll); ch = s.arg(ch, 2)) {
+    cell item = s.arg(ch, 1);
+    if (!s.is(item, talt::c) || !s.text_is(s.arg(item, 0), "d1")) continue;
+    cell l = s.arg(item, 1);
+    if (s.kind_of(l) != kind::cons || s.kind_of(s.tail(l)) != kind::cons) continue;
+    cell w = s.head(s.tail(l));
+    if (s.is(w, talt::w) && s.kind_of(s.arg(w, 1)) == kind::str && negating_word(s.text(s.arg(w, 1))))
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 struct Unifier {
@@ -294,6 +331,15 @@ R Unifier::run(term t0, const sterm& st) {
 
   // 3: the anonymous variable matches anything.
   if (sv && sv->name == "_") return R::yes;
+
+  // Stored determiners with "no", "none" or "neither" say the opposite of
+  // the phrase without them: no determiners, or determiners without such a
+  // word, do not match them ("does John have a car?" and "John has no car").
+  if (sc && bound && stored_negates(*sc)) {
+    const bool none = is_e(talt::a) && (s.text_is(s.arg(t, 0), "n") || s.text_is(s.arg(t, 0), "n1"));
+    if (none || (is_e(talt::c) && s.text_is(s.arg(t, 0), "d") && !engine_negates(s, t)))
+      return R::no;
+  }
 
   if (sc) {
     // 4: phrases whose only argument is a coordinated list.

@@ -22,7 +22,6 @@
 
 #include "kb/internal.h"
 #include "kb/kb_facts.h"
-#include "parser/tense_voice.h"
 #include "platform/ui/ui.h"
 
 namespace kq::kb {
@@ -279,10 +278,8 @@ std::vector<std::string> kinds_of(const Context& ctx, const std::string& word) {
   std::vector<std::string> out;
   if (word == kAt) return out;
   const parser::Relations& rel = *ctx.kb.relations;
-  rel.each_word([&](const std::string& s) {
-    if (s != word && std::find(out.begin(), out.end(), s) == out.end() &&
-        parser::is_a1(rel, s, word))
-      out.push_back(s);
+  rel.each_word_reaching(word, [&](const std::string& s) {
+    out.push_back(s);
     return false;
   });
   return out;

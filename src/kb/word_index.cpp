@@ -17,7 +17,6 @@
 
 #include "kb/internal.h"
 #include "lexicon/word_text.h"
-#include "parser/tense_voice.h"
 
 namespace kq::kb {
 
@@ -779,8 +778,8 @@ std::vector<const std::vector<std::uint32_t>*> WordIndex::name_lists(
     if (!n.words.empty()) add(by_word_, n.words.front());
     if (n.text) {
       add(by_text_, *n.text);
-      names.relations->each_word([&](const std::string& k) {
-        if (k != *n.text && parser::is_a1(*names.relations, k, *n.text)) add(by_text_, k);
+      names.relations->each_word_reaching(*n.text, [&](const std::string& k) {
+        add(by_text_, k);
         return false;
       });
     }

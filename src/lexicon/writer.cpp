@@ -1,5 +1,7 @@
 #include "lexicon/writer.h"
 
+#include <algorithm>
+
 #include "lexicon/store.h"
 #include "platform/facts/binary_codec.h"
 #include "platform/termdb/engine.h"
@@ -61,6 +63,18 @@ bool DicWriter::add_word(const std::string& word, const part& cls,
     db_.key_insert(andic1_, word, a);
     db_.key_insert(andic2_, text, a);
   }
+  return true;
+}
+
+bool DicWriter::add_second_form(const std::string& word, const part& cls, int form_no,
+                                const std::string& text) {
+  const intlist* codes = class_codes(cls);
+  if (!codes || std::find(codes->begin(), codes->end(), 256 + form_no) == codes->end()) return false;
+  if (!parts_.count(facts::to_binary(cls))) return false;
+  Ref a = db_.chain_insertz(db_selector::tdba, kAnomsChain,
+                            facts::to_binary(anom{word, cls, form_no, text}));
+  db_.key_insert(andic1_, word, a);
+  db_.key_insert(andic2_, text, a);
   return true;
 }
 

@@ -50,6 +50,13 @@ class DicWriter {
   // empty or longer than the key length of "ndic", or when a kind-1 code of
   // the class has no text in `irregular` (texts for other forms are ignored).
   bool add_word(const std::string& word, const part& cls, const IrregularForms& irregular = {});
+  // Stores one more text of the kind-1 form `form_no` of `word`, which this
+  // writer stored as `cls`: its record comes after the first, so the
+  // analysis finds both texts and the forms are written with the first.
+  // False, storing nothing, when this writer never stored the class or the
+  // class has no such code.
+  bool add_second_form(const std::string& word, const part& cls, int form_no,
+                       const std::string& text);
 
   // Commits both databases.
   void flush();

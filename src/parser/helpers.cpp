@@ -79,9 +79,9 @@ std::string select_adv_type(const Parse& p, std::string_view word) {
 
 bool is_modifier_word(const Parse& p, const onetok& tok) {
   const auto* w = tok.get_if<lexicon::onetok_t>();
-  // A preposition ("on", "up", "before") may open a phrase: it keeps the
-  // readings it has.
-  if (!w || has_prep(p, w->word)) return false;
+  // A preposition too ("sat down", "walked past"): with no object its
+  // phrase is read among the modifiers.
+  if (!w) return false;
   auto adv = is_adv(p, w->word);
   return adv && select_adv_type(p, adv->base) != "unknown";
 }

@@ -37,7 +37,14 @@ class Relations : public Semantics {
   // The Word of each is0 fact, then Word1 and Word2 of each eq0 fact, in
   // table order.
   virtual bool each_word(WordFn each) const = 0;
+  // The words of each_word other than `word`, each once and in that order,
+  // from which is_a1 reaches `word`, until `each` returns true.
+  virtual bool each_word_reaching(std::string_view word, WordFn each) const = 0;
 };
+
+// each_word_reaching by an is_a1 walk from every word of each_word.
+bool each_word_reaching_by_walk(const Relations& rel, std::string_view word,
+                                Relations::WordFn each);
 
 class RelationFacts final : public Relations {
  public:
@@ -73,6 +80,9 @@ class RelationFacts final : public Relations {
     for (const auto& [a, b] : eq0_facts)
       if (each(a) || each(b)) return true;
     return false;
+  }
+  bool each_word_reaching(std::string_view word, WordFn each) const override {
+    return each_word_reaching_by_walk(*this, word, each);
   }
   bool means(std::string_view word, std::string_view kind) const override {
     return holds(means_facts, word, kind);

@@ -1,7 +1,9 @@
 #include "parser/tense_voice.h"
 
+#include <algorithm>
 #include <array>
 #include <unordered_set>
+#include <vector>
 
 namespace kq::parser {
 
@@ -186,6 +188,16 @@ bool is_a1(const Relations& rel, std::string_view word0, std::string_view cls,
     previous = std::move(word);
     word = std::move(*next);
   }
+}
+
+bool each_word_reaching_by_walk(const Relations& rel, std::string_view word,
+                                Relations::WordFn each) {
+  std::vector<std::string> met;
+  return rel.each_word([&](const std::string& s) {
+    if (s == word || std::find(met.begin(), met.end(), s) != met.end()) return false;
+    met.push_back(s);
+    return is_a1(rel, s, word) && each(s);
+  });
 }
 
 }  // namespace kq::parser

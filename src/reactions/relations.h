@@ -18,8 +18,15 @@
 // kq::RunError(7000 + errno); a bad line of a semantics file raises the
 // term reader's error, the facts of the lines before it kept.
 
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "parser/relations.h"
 #include "syntax/tree.h"
@@ -67,11 +74,13 @@ class relations_facts : public facts::FactTable<reactions::is0, reactions::is, r
   KQ_FACT_TABLE_MEMBERS(relations_facts);
 
   // The parser's view (table order; texts compared byte for byte). Defined
-  // here so that a Context can be made without this library.
+  // here so that a Context can be made without this library. The is0 and
+  // eq0 facts are looked up by word (index()); a walk holds the index it
+  // started with, so a callback may change the table.
   bool is0(std::string_view word, std::string_view cls) const override {
-    for (const auto& f : all<reactions::is0>())
-      if (f.word == word && f.cls == cls) return true;
-    return false;
+    if (all<reactions::is0>().empty()) return false;
+    const auto* l = Index::find(index()->classes, word);
+    return l && std::find(l->begin(), l->end(), cls) != l->end();
   }
   bool means(std::string_view word, std::string_view kind) const override {
     for (const auto& f : all<reactions::means>())
@@ -79,43 +88,35 @@ class relations_facts : public facts::FactTable<reactions::is0, reactions::is, r
     return false;
   }
   bool eq0(std::string_view word1, std::string_view word2) const override {
-    for (const auto& f : all<reactions::eq0>())
-      if (f.word1 == word1 && f.word2 == word2) return true;
-    return false;
+    if (all<reactions::eq0>().empty()) return false;
+    const auto* l = Index::find(index()->after, word1);
+    return l && std::find(l->begin(), l->end(), word2) != l->end();
   }
-  // The walks go over a copy: the callback may change the table. An empty
-  // table is not copied (a deque allocates even when empty).
   bool is0_classes(std::string_view word, WordFn each) const override {
     if (all<reactions::is0>().empty()) return false;
-    auto facts = all<reactions::is0>();
-    for (const auto& f : facts)
-      if (f.word == word && each(f.cls)) return true;
-    return false;
+    return each_of(&Index::classes, word, each);
   }
   bool eq0_after(std::string_view word, WordFn each) const override {
     if (all<reactions::eq0>().empty()) return false;
-    auto facts = all<reactions::eq0>();
-    for (const auto& f : facts)
-      if (f.word1 == word && each(f.word2)) return true;
-    return false;
+    return each_of(&Index::after, word, each);
   }
   bool eq0_before(std::string_view word, WordFn each) const override {
     if (all<reactions::eq0>().empty()) return false;
-    auto facts = all<reactions::eq0>();
-    for (const auto& f : facts)
-      if (f.word2 == word && each(f.word1)) return true;
-    return false;
+    return each_of(&Index::before, word, each);
   }
 
   bool each_word(WordFn each) const override {
     if (all<reactions::is0>().empty() && all<reactions::eq0>().empty()) return false;
-    auto is0s = all<reactions::is0>();
-    auto eq0s = all<reactions::eq0>();
-    for (const auto& f : is0s)
-      if (each(f.word)) return true;
-    for (const auto& f : eq0s)
-      if (each(f.word1) || each(f.word2)) return true;
+    const auto idx = index();
+    for (const auto& w : idx->words)
+      if (each(w)) return true;
     return false;
+  }
+  bool each_word_reaching(std::string_view word, WordFn each) const override {
+    if (all<reactions::is0>().empty() && all<reactions::eq0>().empty()) return false;
+    const auto idx = index();
+    if (!idx->reaching_made) idx->make_reaching();
+    return each_of(idx, &Index::reaching, word, each);
   }
 
   // `is_a`: equal texts, or word2 reached from word1 along eq0 (either
@@ -126,6 +127,99 @@ class relations_facts : public facts::FactTable<reactions::is0, reactions::is, r
   using TermFn = FnRef<bool(const terms::sterm&, const terms::sterm&)>;
   bool eq_facts(TermFn each) const;
   bool is_facts(TermFn each) const;
+
+ private:
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  using WordLists =
+      std::unordered_map<std::string, std::vector<std::string>, TextHash, std::equal_to<>>;
+
+  // The is0 and eq0 facts by word, for the versions of the facts it was
+  // made from.
+  struct Index {
+    std::uint64_t is0_version = 0, eq0_version = 0;
+    WordLists classes;               // is0(W, C): W -> each C, table order
+    WordLists after, before;         // eq0(A, B): A -> each B, B -> each A
+    std::vector<std::string> words;  // each_word's words, in its order
+    // W -> the words from which is_a1 reaches W, in the order of `words`;
+    // made on first use.
+    WordLists reaching;
+    bool reaching_made = false;
+
+    static const std::vector<std::string>* find(const WordLists& m, std::string_view w) {
+      auto it = m.find(w);
+      return it == m.end() ? nullptr : &it->second;
+    }
+    static const std::string* first(const std::vector<std::string>* l) {
+      return l && !l->empty() ? &l->front() : nullptr;
+    }
+
+    // is_a1's walk from each word: the words it passes are those of
+    // is_a1's loop, and a class or synonym of any of them is reached.
+    void make_reaching() {
+      std::unordered_set<std::string_view> done;
+      for (const std::string& w0 : words) {
+        if (!done.insert(w0).second) continue;
+        std::unordered_set<std::string_view> reached, passed;
+        std::string_view word = w0, previous;
+        for (;;) {
+          for (const WordLists* m : {&after, &before, &classes})
+            if (const auto* l = find(*m, word))
+              for (const std::string& t : *l)
+                if (t != w0 && reached.insert(t).second) reaching[t].push_back(w0);
+          const std::string* next = first(find(after, word));
+          if (!next) next = first(find(before, word));
+          if (!next || *next == previous) {
+            next = nullptr;
+            if (const auto* l = find(classes, word))
+              for (const std::string& c : *l)
+                if (c != previous) {
+                  next = &c;
+                  break;
+                }
+          }
+          if (!next || *next == w0 || !passed.insert(*next).second) break;
+          previous = word;
+          word = *next;
+        }
+      }
+      reaching_made = true;
+    }
+  };
+
+  std::shared_ptr<Index> index() const {
+    const std::uint64_t v_is0 = version<reactions::is0>(), v_eq0 = version<reactions::eq0>();
+    if (index_ && index_->is0_version == v_is0 && index_->eq0_version == v_eq0) return index_;
+    auto idx = std::make_shared<Index>();
+    idx->is0_version = v_is0;
+    idx->eq0_version = v_eq0;
+    for (const auto& f : all<reactions::is0>()) {
+      idx->classes[f.word].push_back(f.cls);
+      idx->words.push_back(f.word);
+    }
+    for (const auto& f : all<reactions::eq0>()) {
+      idx->after[f.word1].push_back(f.word2);
+      idx->before[f.word2].push_back(f.word1);
+      idx->words.push_back(f.word1);
+      idx->words.push_back(f.word2);
+    }
+    index_ = idx;
+    return idx;
+  }
+  bool each_of(WordLists Index::*lists, std::string_view word, WordFn each) const {
+    return each_of(index(), lists, word, each);
+  }
+  static bool each_of(const std::shared_ptr<Index>& idx, WordLists Index::*lists,
+                      std::string_view word, WordFn each) {
+    if (const auto* l = Index::find((*idx).*lists, word))
+      for (const std::string& w : *l)
+        if (each(w)) return true;
+    return false;
+  }
+
+  mutable std::shared_ptr<Index> index_;
 };
 
 // ---- definitions -------------------------------------------------------------

@@ -13,7 +13,9 @@
 #include <sstream>
 #include <string>
 
+#include "platform/facts/describe.h"
 #include "platform/facts/fact_table.h"
+#include "platform/facts/text_codec.h"
 #include "state/state.h"
 #include "state/strings.h"
 
@@ -137,7 +139,7 @@ TEST(Meanings, MannerAdverbsAndTheOthersApart) {
   for (std::string line; std::getline(in, line);) {
     std::istringstream f(line);
     std::string word, k;
-    if (!(f >> word) || word[0] == '#') continue;
+    if (!(f >> word) || word[0] == '#' || word == "is0") continue;
     f >> k;
     if (!kind.emplace(word, k).second) bad += word + " ";
   }
@@ -155,6 +157,43 @@ TEST(Meanings, MannerAdverbsAndTheOthersApart) {
       EXPECT_TRUE(it == kind.end()) << word << " is " << it->second;
     }
   }
+}
+
+// The time nouns: WordNet's nouns whose first sense is a time, the proper
+// names among them in capitals too, as the built "sem.kbo" holds them; not
+// the nouns whose first sense is something else, nor speeds and tempos.
+struct is0 {
+  std::string word;
+  std::string cls;
+  KQ_TERM(is0, "is0", word, cls);
+};
+struct means {
+  std::string text;
+  std::string meaning;
+  KQ_TERM(means, "means", text, meaning);
+};
+
+TEST(Meanings, TimeNounsByTheirFirstSense) {
+  kq::facts::FactTable<is0, means> sem;
+  kq::facts::consult_fact_file(sem, (fsys::path(KQ_BINARY_DIR) / "data" / "out" / "sem.kbo").string());
+  std::set<std::string> time;
+  std::string bad;
+  for (const is0& f : sem.all<is0>()) {
+    EXPECT_EQ(f.cls, "time") << f.word;
+    if (!time.insert(f.word).second) bad += f.word + " ";
+  }
+  EXPECT_EQ(bad, "") << "listed twice";
+  for (const char* w : {"morning", "evening", "night", "afternoon", "day", "week", "weekend",
+                        "noon", "midnight", "spring", "summer", "autumn", "fall", "winter",
+                        "monday", "MONDAY", "sunday", "SUNDAY", "january", "JANUARY", "may",
+                        "MAY", "CHRISTMAS", "SUNDAYS", "hour", "year", "century", "midmorning"})
+    EXPECT_TRUE(time.contains(w)) << w;
+  for (const char* w : {"age", "lunch", "breakfast", "teatime", "war", "time", "speed", "tempo",
+                        "frequency", "morning time", "Monday", "car", "kitchen"})
+    EXPECT_FALSE(time.contains(w)) << w;
+  EXPECT_GT(time.size(), 700u);
+  // The meanings of the prepositions and adverbs come after them, kept.
+  EXPECT_TRUE(sem.first<means>([](const means& m) { return m.text == "in" && m.meaning == "place"; }));
 }
 
 TEST(DefaultData, BuildGathersEveryFileOfTheRunFolder) {

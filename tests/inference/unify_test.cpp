@@ -316,6 +316,31 @@ TEST_F(UnifyTest, DeterminerNumbers) {
   EXPECT_FALSE(eng.var_for_calc(s.fresh(), "K", env));
 }
 
+// Stored determiners with "no", "none" or "neither" are matched only by
+// determiners that hold such a word too, or by a free term.
+TEST_F(UnifyTest, NegatingDeterminersAreMatchedOnlyByNegatingOnes) {
+  auto det = [](std::initializer_list<const char*> bases) {
+    std::string chain = "n";
+    for (auto b = std::rbegin(bases); b != std::rend(bases); ++b)
+      chain = std::string(R"(ll("",c("d1",[ml(0,n),w(")") + *b + R"(",")" + *b +
+              R"(",pro("indef"),1)]),)" + chain + ")";
+    return R"(c("d",[ml(0,)" + chain + ")])";
+  };
+  const std::string no = det({"no"}), none = det({"none"}), neither = det({"neither"});
+  const std::string red = det({"red"}), no_red = det({"no", "red"});
+  run_table(*this, {
+                       {R"(a("n"))", no.c_str(), false},
+                       {R"(a("n1"))", neither.c_str(), false},
+                       {red.c_str(), no_red.c_str(), false},
+                       {no.c_str(), no.c_str(), true},
+                       {no.c_str(), no_red.c_str(), true},
+                       {none.c_str(), none.c_str(), true},
+                       {R"(a("n"))", red.c_str(), true},
+                       {red.c_str(), no.c_str(), false},
+                   });
+  EXPECT_TRUE(U(E(R"(v("D"))"), no.c_str())) << "a free term takes the determiners";
+}
+
 TEST_F(UnifyTest, NegationKeepsNoBinding) {
   term t = E(R"(no("not",c("x",[v("A")])))");
   EXPECT_TRUE(U(t, R"(c("y",[]))"));

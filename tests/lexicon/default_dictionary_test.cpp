@@ -78,6 +78,56 @@ TEST_F(DefaultDictionary, OrdinaryWordsAnswerAsEnglishExpects) {
   EXPECT_EQ(analyses("xqzzv"), (std::vector<std::string>{"xqzzv unknown 0"}));
 }
 
+// The English one-word prepositions, with the other classes of the word:
+// the rare verbs of "near", "up", "down" and "till" are left out, and the
+// common verbs "save", "pace", "round" and "time" are no prepositions.
+TEST_F(DefaultDictionary, EveryOneWordPrepositionWithItsOtherClasses) {
+  for (const char* w :
+       {"about", "above", "across", "after", "against", "along", "amid", "among", "around", "at",
+        "before", "behind", "below", "beneath", "beside", "besides", "between", "beyond", "by",
+        "despite", "down", "during", "except", "for", "from", "in", "inside", "into", "near",
+        "of", "off", "on", "onto", "out", "outside", "over", "past", "per", "since", "through",
+        "throughout", "till", "to", "toward", "towards", "under", "underneath", "until", "unto",
+        "up", "upon", "via", "with", "within", "without", "aboard", "alongside", "amidst",
+        "astride", "atop", "circa", "concerning", "considering", "excluding", "following",
+        "given", "including", "minus", "next", "notwithstanding", "opposite", "plus",
+        "regarding", "unlike", "versus", "worth"})
+    EXPECT_TRUE(has(w, std::string(w) + " pre 1")) << w;
+  EXPECT_TRUE(has("past", "past n([]) 1"));
+  EXPECT_TRUE(has("near", "near adj([]) 1"));
+  EXPECT_TRUE(has("down", "down adv([]) 1"));
+  EXPECT_TRUE(has("following", "follow v([]) 3"));
+  EXPECT_TRUE(has("given", "give v([258,260]) 4"));
+  for (const char* w : {"near", "up", "down", "till"})
+    EXPECT_FALSE(has(w, std::string(w) + " v([]) 1") || has(w, std::string(w) + " v([512]) 1")) << w;
+  for (const char* w : {"save", "pace", "round", "times", "like", "than", "but", "as", "a"})
+    EXPECT_FALSE(has(w, std::string(w) + " pre 1")) << w;
+  EXPECT_TRUE(has("saves", "save v([]) 5"));
+}
+
+// A regular form that an old or second form of WordNet's exception list
+// took the place of is a form of the same entry beside it, when the glosses
+// hold it; the forms are written with the exception form as before. An
+// exception form in "s" is a third person, no past.
+TEST_F(DefaultDictionary, RegularFormsBesideOldExceptionForms) {
+  const part work = part_v{{258, 260}};
+  EXPECT_EQ(analyses("worked"), (std::vector<std::string>{"work v([258,260]) 2", "work v([258,260]) 4"}));
+  EXPECT_TRUE(has("wrought", "work v([258,260]) 2"));
+  EXPECT_EQ(check_forms(*ctx_, "work", work, 2), "wrought");
+  for (const auto& [form, analysis] :
+       std::vector<std::pair<const char*, const char*>>{
+           {"learned", "learn v([258,260]) 2"},   {"learnt", "learn v([258,260]) 2"},
+           {"dreamed", "dream v([258,260]) 4"},   {"dreamt", "dream v([258,260]) 4"},
+           {"burned", "burn v([258,260]) 2"},     {"spelled", "spell v([258,260]) 2"},
+           {"proved", "prove v([260]) 4"},        {"proven", "prove v([260]) 4"},
+           {"lied", "lie v([258,259,260]) 2"},    {"lay", "lie v([258,259,260]) 2"},
+           {"gassed", "gas v([261,512]) 2"},      {"gasses", "gas v([261,512]) 5"},
+           {"programs", "program v([261,512]) 5"}, {"quizzed", "quiz v([261,512]) 4"}})
+    EXPECT_TRUE(has(form, analysis)) << form;
+  EXPECT_FALSE(has("seed", "see v([258,260]) 2"));
+  EXPECT_EQ(analyses("goed"), (std::vector<std::string>{"goed unknown 0"})) << "no word";
+}
+
 // A verb ending in a vowel and "o" takes "s" in the third person where the
 // rule would add "es": its form is held as irregular, and the noun's plural
 // stays beside it.

@@ -95,6 +95,46 @@ TEST(DicWriter, RefusesWhatWouldBreakTheDictionary) {
   EXPECT_TRUE(f.db.chain_first(db_selector::tdba, kAnomsChain) == std::nullopt);
 }
 
+// A second text of an irregular form: both texts analyse to the form, the
+// forms are written with the first; a class never stored or without the
+// form's code takes none.
+TEST(DicWriter, ASecondTextOfAFormIsFoundAndTheFirstIsWritten) {
+  termdb::Engine db;
+  Context ctx;
+  ctx.db = &db;
+  create_dic(db, kPartsFile, kFormsFile, db_place::in_memory);
+  const part work = part_v{{258, 260}};
+  {
+    DicWriter w(db, db.bt_open(db_selector::tdba, kNdic), db.bt_open(db_selector::tdba, kAndic1),
+                db.bt_open(db_selector::tdba, kAndic2));
+    ASSERT_TRUE(w.add_word("work", work, {{2, "wrought"}, {4, "wrought"}}));
+    EXPECT_TRUE(w.add_second_form("work", work, 2, "worked"));
+    EXPECT_TRUE(w.add_second_form("work", work, 4, "worked"));
+    EXPECT_FALSE(w.add_second_form("work", work, 5, "worketh")) << "no code 261";
+    EXPECT_FALSE(w.add_second_form("work", part_v{{258}}, 2, "worked")) << "no such class stored";
+    w.flush();
+  }
+  db.db_close(db_selector::cdba);
+  db.db_close(db_selector::tdba);
+  ctx.lexicon.alphabet = Alphabet::english();
+  set_dic_dir(ctx, {"", db_place::in_memory});
+  open_dic(ctx);
+  auto forms_of = [&](const std::string& word) {
+    std::vector<int> out;
+    ddic(ctx, word, [&](const std::string& b, const part& p, int n) {
+      if (b == "work" && p == work) out.push_back(n);
+      return false;
+    });
+    return out;
+  };
+  EXPECT_EQ(forms_of("worked"), (std::vector<int>{2, 4}));
+  EXPECT_EQ(forms_of("wrought"), (std::vector<int>{2, 4}));
+  EXPECT_EQ(check_forms(ctx, "work", work, 2), "wrought");
+  EXPECT_EQ(check_forms(ctx, "work", work, 4), "wrought");
+  EXPECT_EQ(andic1_refs(ctx, "work").size(), 4u);
+  EXPECT_TRUE(andic2_refs(ctx, "worketh").empty());
+}
+
 TEST(DicWriter, AWordAddedToTheOpenDictionaryIsFoundAtOnce) {
   Fixture f;
   std::string before;

@@ -7,6 +7,8 @@
 #include "dialogue/dialogue_state.h"
 #include "platform/text/run_error.h"
 #include "reactions/reactions_state.h"
+#include "parser/relations.h"
+#include "parser/tense_voice.h"
 #include "reactions/relations.h"
 
 namespace kq::reactions::testing {
@@ -67,6 +69,91 @@ TEST_F(SemanticsTest, TheRelationsServeParserAndEngine) {
   EXPECT_TRUE(rel.is_a("automobile", "car")) << "eq0 in either order";
   EXPECT_FALSE(rel.is_a("animal", "dog"));
   EXPECT_TRUE(hooks.is_a("dog", "animal")) << "the engine's hook reads the same table";
+}
+
+// The table looks its is0 and eq0 facts up by word: every look-up and walk
+// answers as the plain walk over the facts does, also after the table changed
+// and while a callback changes it.
+TEST(RelationsIndex, LookUpsAndWalksAnswerAsTheFactsInOrder) {
+  const Pairs is0_facts = {{"dog", "animal"}, {"animal", "being"}, {"dog", "pet"},
+                           {"hound", "hunter"}, {"a", "b"},       {"b", "c"},
+                           {"c", "a"},        {"c", "z"},         {"dog", "animal"},
+                           {"morning", "time"}};
+  const Pairs eq0_facts = {{"hound", "dog"}, {"car", "automobile"}, {"automobile", "car"},
+                           {"x", "y"},       {"y", "x"}};
+  relations_facts rel;
+  parser::RelationFacts plain;
+  auto add_is0 = [&](const std::string& w, const std::string& c) {
+    rel.add(is0{w, c});
+    plain.is0_facts.emplace_back(w, c);
+  };
+  auto add_eq0 = [&](const std::string& a, const std::string& b) {
+    rel.add(eq0{a, b});
+    plain.eq0_facts.emplace_back(a, b);
+  };
+  auto words_of = [](const parser::Relations& r, auto walk) {
+    std::vector<std::string> out;
+    walk(r, [&](const std::string& w) {
+      out.push_back(w);
+      return false;
+    });
+    return out;
+  };
+  auto same = [&](const char* when) {
+    std::vector<std::string> vocab = {"", "none", "time"};
+    for (const auto& [a, b] : plain.is0_facts) vocab.insert(vocab.end(), {a, b});
+    for (const auto& [a, b] : plain.eq0_facts) vocab.insert(vocab.end(), {a, b});
+    EXPECT_EQ(words_of(rel, [](auto& r, auto f) { return r.each_word(f); }),
+              words_of(plain, [](auto& r, auto f) { return r.each_word(f); }))
+        << when;
+    for (const std::string& w : vocab) {
+      EXPECT_EQ(words_of(rel, [&](auto& r, auto f) { return r.is0_classes(w, f); }),
+                words_of(plain, [&](auto& r, auto f) { return r.is0_classes(w, f); }))
+          << when << " " << w;
+      EXPECT_EQ(words_of(rel, [&](auto& r, auto f) { return r.eq0_after(w, f); }),
+                words_of(plain, [&](auto& r, auto f) { return r.eq0_after(w, f); }))
+          << when << " " << w;
+      EXPECT_EQ(words_of(rel, [&](auto& r, auto f) { return r.eq0_before(w, f); }),
+                words_of(plain, [&](auto& r, auto f) { return r.eq0_before(w, f); }))
+          << when << " " << w;
+      EXPECT_EQ(words_of(rel, [&](auto& r, auto f) { return r.each_word_reaching(w, f); }),
+                words_of(plain, [&](auto& r, auto f) { return r.each_word_reaching(w, f); }))
+          << when << " " << w;
+      for (const std::string& c : vocab) {
+        EXPECT_EQ(rel.is0(w, c), plain.is0(w, c)) << when << " " << w << " " << c;
+        EXPECT_EQ(rel.eq0(w, c), plain.eq0(w, c)) << when << " " << w << " " << c;
+        EXPECT_EQ(parser::is_a1(rel, w, c), parser::is_a1(plain, w, c))
+            << when << " " << w << " " << c;
+      }
+    }
+  };
+  same("empty");
+  for (const auto& [w, c] : is0_facts) add_is0(w, c);
+  same("is0 facts only");
+  for (const auto& [a, b] : eq0_facts) add_eq0(a, b);
+  same("both");
+  EXPECT_EQ(words_of(rel, [](auto& r, auto f) { return r.each_word_reaching("being", f); }),
+            (std::vector<std::string>{"animal", "hound"}))
+      << "dog walks to its synonym only";
+  add_eq0("pet", "dog");
+  add_is0("cat", "pet");
+  same("after adding");
+  rel.remove_first(is0{"animal", "being"});
+  plain.is0_facts.erase(plain.is0_facts.begin() + 1);
+  same("after removing");
+
+  // A callback that changes the table: the walk goes on over the facts it
+  // started with, and the next look-up sees the change.
+  std::vector<std::string> classes;
+  rel.is0_classes("dog", [&](const std::string& c) {
+    classes.push_back(c);
+    rel.remove_all<is0>();
+    rel.add(is0{"dog", "wolf"});
+    return false;
+  });
+  EXPECT_EQ(classes, (std::vector<std::string>{"animal", "pet", "animal"}));
+  EXPECT_TRUE(rel.is0("dog", "wolf"));
+  EXPECT_FALSE(rel.is0("dog", "pet"));
 }
 
 TEST_F(SemanticsTest, SaveAndLoad) {

@@ -4,11 +4,13 @@
 //   mkdict WORDNET_DIR DATA_DIR OUT_DIR
 //
 // WORDNET_DIR holds the WordNet 3.0 lemma lists index.noun, index.verb,
-// index.adj, index.adv and the exception lists noun.exc, verb.exc, adj.exc,
-// adv.exc. DATA_DIR holds our own lists: closed.txt (closed classes and the
+// index.adj, index.adv, the exception lists noun.exc, verb.exc, adj.exc,
+// adv.exc, and the data files data.noun, data.verb, data.adj, data.adv
+// (their glosses tell which regular pasts are words). DATA_DIR holds our own lists: closed.txt (closed classes and the
 // words with fixed code lists), irregular_verbs.txt (BASE PAST PARTICIPLE)
 // nouns.txt (BASE PLURAL, overriding the exception lists), third_person.txt
-// (BASE FORM: a verb's third-person singular where the rule's differs) and
+// (BASE FORM: a verb's third-person singular where the rule's differs),
+// prepositions.txt (prepositions that keep their WordNet classes) and
 // short_words.txt.
 //
 // Only lemmas of lower-case letters a-z are taken (the scanner's words), and
@@ -17,7 +19,9 @@
 // the classes listed there. The codes of a WordNet word:
 //   512       the exception lists double its final consonant ("stopped")
 //   256 + F   form F is irregular: the exception form (or our list) differs
-//             from the regular one
+//             from the regular one; a regular past or participle that an
+//             exception form replaced is a second text of the form when it
+//             is a word of the glosses
 // The files are written under temporary names and renamed over the old ones.
 
 #include <algorithm>
@@ -50,6 +54,7 @@ struct Entry {
   std::string word;
   part cls;
   IrregularForms irregular;
+  IrregularForms second;  // further texts of irregular forms
 };
 
 bool plain_word(const std::string& w) {
@@ -105,7 +110,7 @@ std::vector<Entry> read_closed(const fs::path& p) {
   for (const auto& l : read_lines(p)) {
     auto f = fields(l);
     if (f.size() < 2) throw std::runtime_error("closed.txt: " + l);
-    Entry e{f[0], part_unknown{}, {}};
+    Entry e{f[0], part_unknown{}, {}, {}};
     if (!kq::facts::from_text(f[1], e.cls)) throw std::runtime_error("closed.txt: " + l);
     for (std::size_t i = 2; i < f.size(); ++i) {
       auto eq = f[i].find('=');
@@ -115,6 +120,32 @@ std::vector<Entry> read_closed(const fs::path& p) {
     out.push_back(std::move(e));
   }
   return out;
+}
+
+// Those of `words` that occur in the glosses of WordNet's data files (the
+// text after "|" of a synset line), as words of the letters a-z.
+std::set<std::string> words_of_glosses(const fs::path& wn, const std::set<std::string>& words) {
+  std::set<std::string> found;
+  if (words.empty()) return found;
+  for (const char* f : {"data.noun", "data.verb", "data.adj", "data.adv"}) {
+    std::ifstream in(wn / f);
+    if (!in) throw std::runtime_error("cannot read " + (wn / f).string());
+    for (std::string l; std::getline(in, l);) {
+      const auto bar = l.find(" | ");
+      if (l.empty() || l[0] == ' ' || bar == std::string::npos) continue;
+      std::string w;
+      for (std::size_t i = bar + 3; i <= l.size(); ++i) {
+        const char c = i < l.size() ? l[i] : ' ';
+        if (c >= 'a' && c <= 'z') {
+          w += c;
+          continue;
+        }
+        if (!w.empty() && words.count(w)) found.insert(w);
+        w.clear();
+      }
+    }
+  }
+  return found;
 }
 
 // Forms of `base` under `codes` by the regular rules and the given
@@ -146,11 +177,13 @@ bool doubled(const Alphabet& a, const std::string& base, const std::string& form
   return false;
 }
 
-// The code list and irregular texts of a WordNet word of class `cls`.
+// The code list and irregular texts of a WordNet word of class `cls`. For a
+// verb whose exception forms took the place of a regular past, participle
+// or third person, `hidden` gets those regular texts by form number.
 Entry classify(const Alphabet& a, FormClass cls, const std::string& base,
                const std::vector<std::string>& exc, const std::vector<std::string>* own,
-               const std::string* third) {
-  Entry e{base, part_unknown{}, {}};
+               const std::string* third, IrregularForms* hidden = nullptr) {
+  Entry e{base, part_unknown{}, {}, {}};
   bool dbl = false;
   if (cls == FormClass::v)
     for (const auto& f : exc) dbl = dbl || doubled(a, base, f, {"ed", "ing"});
@@ -187,6 +220,8 @@ Entry classify(const Alphabet& a, FormClass cls, const std::string& base,
       case FormClass::v:
         if (f.size() > 3 && f.ends_with("ing"))
           put(3, f);
+        else if (f.ends_with("s") && !f.ends_with("ss"))
+          put(5, f);  // a third person ("whizzes"), no past
         else
           past_like.push_back(f);
         break;
@@ -212,6 +247,11 @@ Entry classify(const Alphabet& a, FormClass cls, const std::string& base,
       }
     put(4, participle);
   }
+  if (cls == FormClass::v && hidden)
+    for (int n : {2, 4, 5})
+      if (auto f = irr.find(n);
+          f != irr.end() && std::find(odd.begin(), odd.end(), f->second) != odd.end())
+        (*hidden)[n] = regular(n);
   intlist codes;
   for (const auto& [n, f] : irr) {
     codes.push_back(256 + n);
@@ -237,6 +277,13 @@ int run(const fs::path& wn, const fs::path& data, const fs::path& out) {
   for (const auto& e : closed) {
     owned.insert(e.word);
     for (const auto& [n, f] : e.irregular) owned.insert(f);
+  }
+  // Prepositions beside the classes WordNet gives the word.
+  std::vector<Entry> prepositions;
+  for (const auto& l : read_lines(data / "prepositions.txt")) {
+    const std::string w = fields(l).at(0);
+    if (owned.count(w)) throw std::runtime_error("prepositions.txt: in closed.txt: " + w);
+    prepositions.push_back(Entry{w, part_pre{}, {}, {}});
   }
   std::set<std::string> short_words;
   for (const auto& l : read_lines(data / "short_words.txt")) short_words.insert(fields(l).at(0));
@@ -269,7 +316,13 @@ int run(const fs::path& wn, const fs::path& data, const fs::path& out) {
                             {FormClass::adj, "index.adj", "adj.exc", nullptr},
                             {FormClass::adv, "index.adv", "adv.exc", nullptr}};
 
+  struct HiddenForms {
+    std::size_t at;        // the verb's entry in `entries`
+    IrregularForms texts;  // its regular forms that exception forms replaced
+  };
+  std::vector<HiddenForms> hidden_forms;
   std::vector<Entry> entries = closed;
+  entries.insert(entries.end(), prepositions.begin(), prepositions.end());
   for (const Source& s : sources) {
     auto exc = read_exc(wn / s.exc);
     std::set<std::string> seen;
@@ -284,10 +337,32 @@ int run(const fs::path& wn, const fs::path& data, const fs::path& out) {
       static const std::vector<std::string> none;
       auto it = exc.find(w);
       auto third = s.cls == FormClass::v ? third_person.find(w) : third_person.end();
+      IrregularForms hidden;
       entries.push_back(classify(alpha, s.cls, w, it == exc.end() ? none : it->second, own,
-                                 third == third_person.end() ? nullptr : &third->second));
+                                 third == third_person.end() ? nullptr : &third->second, &hidden));
+      if (!hidden.empty()) hidden_forms.push_back({entries.size() - 1, hidden});
     }
   }
+  // A regular form that an old or second exception form took the place of
+  // ("worked" beside "wrought", "dreamed" beside "dreamt") stays a form of
+  // the verb when it is a word of WordNet's glosses: a second text of the
+  // form, after the exception form, which the writer keeps writing.
+  std::set<std::string> gloss_words;
+  for (const auto& h : hidden_forms)
+    for (const auto& [n, f] : h.texts) gloss_words.insert(f);
+  gloss_words = words_of_glosses(wn, gloss_words);
+  std::string gained;
+  for (const auto& h : hidden_forms) {
+    Entry& e = entries[h.at];
+    std::set<std::string> kept;
+    for (const auto& [n, f] : h.texts)
+      if (gloss_words.count(f)) {
+        e.second[n] = f;
+        kept.insert(f);
+      }
+    for (const auto& f : kept) gained += " " + e.word + "/" + f;
+  }
+  std::cout << "mkdict: regular forms kept beside exception forms:" << gained << "\n";
 
   const fs::path prt = out / "fdic.prt.new", dic = out / "fdic.dic.new";
   {
@@ -301,7 +376,9 @@ int run(const fs::path& wn, const fs::path& data, const fs::path& out) {
                      db.bt_open(kq::db_selector::tdba, kAndic2));
     std::size_t stored = 0;
     for (const Entry& e : entries) {
-      if (!seeded.add_word(e.word, e.cls, e.irregular)) {
+      bool ok = seeded.add_word(e.word, e.cls, e.irregular);
+      for (const auto& [n, f] : e.second) ok = ok && seeded.add_second_form(e.word, e.cls, n, f);
+      if (!ok) {
         std::cerr << "mkdict: not stored: " << e.word << " " << kq::facts::to_text(e.cls) << "\n";
         return 1;
       }
