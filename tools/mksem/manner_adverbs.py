@@ -13,6 +13,8 @@ run this again when WordNet or the exclusions change.
 import re
 import sys
 
+from wordnet import synset_lines
+
 NOT_MANNER = set("""
 absolutely accordingly actually additionally admittedly allegedly alternatively
 annually apparently approximately arguably basically barely certainly chiefly
@@ -41,24 +43,13 @@ usually utterly vastly virtually weekly wholly widely yearly
 
 def main(wordnet):
     words = set()
-    with open(f"{wordnet}/data.adv", encoding="latin-1") as data:
-        for line in data:
-            if line.startswith(" "):
-                continue  # the licence header
-            f = line.split()
-            count = int(f[3], 16)
-            lemmas = [f[4 + 2 * i] for i in range(count)]
-            i = 4 + 2 * count
-            pointers = []
-            for _ in range(int(f[i])):
-                pointers.append((f[i + 1], f[i + 4]))
-                i += 4
-            for n, w in enumerate(lemmas, 1):
-                if not re.fullmatch(r"[a-z]+ly", w) or len(w) > 40 or w in NOT_MANNER:
-                    continue
-                # A pointer of the whole synset (source 00) or of this lemma.
-                if any(sym == "\\" and int(st[:2], 16) in (0, n) for sym, st in pointers):
-                    words.add(w)
+    for _, _, lemmas, pointers in synset_lines(f"{wordnet}/data.adv"):
+        for n, w in enumerate(lemmas, 1):
+            if not re.fullmatch(r"[a-z]+ly", w) or len(w) > 40 or w in NOT_MANNER:
+                continue
+            # A pointer of the whole synset (source 00) or of this lemma.
+            if any(sym == "\\" and int(st[:2], 16) in (0, n) for sym, _, st in pointers):
+                words.add(w)
     for w in sorted(words):
         print(w)
 

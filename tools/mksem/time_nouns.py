@@ -20,25 +20,16 @@ meanings.txt; run this again when WordNet or the exclusions change.
 import re
 import sys
 
+from wordnet import synset_lines
+
 NOT_TIME = {"rate", "musical_time"}  # heads of first senses that are no times
 
 
 def synsets(wordnet):
     data = {}
-    with open(f"{wordnet}/data.noun", encoding="latin-1") as f:
-        for line in f:
-            if line.startswith(" "):
-                continue  # the licence header
-            fields = line.split()
-            count = int(fields[3], 16)
-            lemmas = [fields[4 + 2 * i] for i in range(count)]
-            i = 4 + 2 * count
-            hypernyms = []
-            for _ in range(int(fields[i])):
-                if fields[i + 1] in ("@", "@i"):
-                    hypernyms.append(fields[i + 2])
-                i += 4
-            data[fields[0]] = (fields[1], lemmas, hypernyms)
+    for offset, lexfile, lemmas, pointers in synset_lines(f"{wordnet}/data.noun"):
+        hypernyms = [o for sym, o, _ in pointers if sym in ("@", "@i")]
+        data[offset] = (lexfile, lemmas, hypernyms)
     return data
 
 
