@@ -13,20 +13,12 @@
 #include "fixture.h"
 #include "kb/kb.h"
 #include "platform/facts/text_codec.h"
+#include "../support/resident.h"
 #include "state/main_facts.h"
 #include "state/screencfg_facts.h"
 
 namespace kq::dialogue::testing {
 namespace {
-
-// The resident memory of this process, in kB (VmRSS of /proc/self/status).
-long resident_kb() {
-  std::ifstream in("/proc/self/status");
-  std::string l;
-  while (std::getline(in, l))
-    if (l.rfind("VmRSS:", 0) == 0) return std::stol(l.substr(6));
-  return -1;
-}
 
 class PeerTest : public DialogueTest {
  protected:
@@ -393,14 +385,14 @@ TEST_F(PeerTest, AFloodOfLongTextsLeavesTheMemoryAsItWas) {
     for (auto at = m.find(line); at != std::string::npos; at = m.find(line, at + 1)) ++n;
     return n;
   };
-  const long start = resident_kb();
+  const long start = test::resident_kb();
   ASSERT_GT(start, 0);
   long most = start;
   for (int i = 0; i < 160; ++i) {
     remote.write_str(c, text);
     ASSERT_TRUE(pump_until([&] { return shown_lines() == static_cast<std::size_t>(i + 1); }))
         << "text " << i;
-    most = std::max(most, resident_kb());
+    most = std::max(most, test::resident_kb());
   }
   EXPECT_LT(most - start, 50 * 1024) << "from " << start << " kB";
   EXPECT_LT(ui.message_text().size(), std::size_t{100} << 10);

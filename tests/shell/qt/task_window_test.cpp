@@ -24,6 +24,7 @@
 #include <iterator>
 
 #include "qt_test_app.h"
+#include "../../support/resident.h"
 #include "shell/ids.h"
 #include "shell/menus.h"
 #include "shell/qt/editor_window.h"
@@ -327,15 +328,6 @@ TEST_F(TaskWindowTest, CharactersNotKeptAreToldOnALineOfTheirOwn) {
   EXPECT_NE(m.find("sentence.\n1 character here cannot be kept"), std::string::npos) << m;
 }
 
-// The resident memory of this process, in kB (VmRSS of /proc/self/status).
-long resident_kb() {
-  std::ifstream in("/proc/self/status");
-  std::string l;
-  while (std::getline(in, l))
-    if (l.rfind("VmRSS:", 0) == 0) return std::stol(l.substr(6));
-  return -1;
-}
-
 // A peer sends 160 texts of 1 MiB, each too long to be read: the program's
 // memory stays within 50 MB of what it was before them, the message window
 // shows each cut, and a GO right after is answered.
@@ -361,7 +353,7 @@ TEST_F(TaskWindowTest, AFloodOfLongTextsLeavesTheWindowAnswering) {
   };
   ASSERT_TRUE(pump_until([&] { return shows("Server: e_connect("); }));
   put(ctx.dialogue.facts, dialogue::inet_protocol{"natural"});
-  const long start = resident_kb();
+  const long start = test::resident_kb();
   ASSERT_GT(start, 0);
   long most = start;
   for (int i = 0; i < 160; ++i) {
@@ -375,7 +367,7 @@ TEST_F(TaskWindowTest, AFloodOfLongTextsLeavesTheWindowAnswering) {
       return last.text() == dialogue::kSentenceTooLong.data() &&
              last.previous().text().contains(head);
     })) << "text " << i;
-    most = std::max(most, resident_kb());
+    most = std::max(most, test::resident_kb());
   }
   const std::string shown = "Zed likes 159 qqq" +
                             std::string(dialogue::kShownReceived - 17, 'q') + "... (" +
