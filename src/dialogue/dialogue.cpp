@@ -7,6 +7,7 @@
 #include "dialogue/channels.h"
 #include "dialogue/dialogs.h"
 #include "dialogue/dialogue_state.h"
+#include "dialogue/peer.h"
 #include "inference/engine.h"
 #include "inference/prove.h"
 #include "kb/answer_facts.h"
@@ -44,6 +45,15 @@ class LoopScanHooks final : public lexicon::ScanHooks {
   }
   bool add_w(Context& ctx, const std::string& word) override {
     if (ctx.dialogue.new_words) return ctx.dialogue.new_words->add_w(ctx, word);
+    add_edit_flag();
+    return false;
+  }
+  // A word of the peer's text asks nothing of the local user: it is
+  // reported as the peer's errors are, cut as a received text is shown,
+  // and the scan fails.
+  bool unknown_word(Context& ctx, const std::string& word) override {
+    if (!ctx.dialogue.from_peer) return ScanHooks::unknown_word(ctx, word);
+    peer_report(ctx, std::string(lexicon::kUnknownWord) + shown_received(word));
     add_edit_flag();
     return false;
   }
@@ -531,8 +541,9 @@ void show_error(Context& ctx, int code) {
   ctx.ui->error(get_errmsg(ctx, code), ui::kProgramName);
 }
 
-void peer_error(Context& ctx, int code) {
-  const std::string text = get_errmsg(ctx, code);
+void peer_error(Context& ctx, int code) { peer_report(ctx, get_errmsg(ctx, code)); }
+
+void peer_report(Context& ctx, const std::string& text) {
   ctx.ui->message_append("\n");
   ctx.ui->message_append(text);
   if (!ctx.dialogue.peer) return;

@@ -71,7 +71,10 @@ void dialogue(Context& ctx);
 // loop it ran inside goes on from its own position). The text runs with the
 // rights of the peer: ctx.dialogue.from_peer holds while it runs, and a
 // `#talk_to` sentence in it changes no partner (kPeerTalkToRefused is
-// written and the loop goes on).
+// written and the loop goes on). An unknown word in it opens no new-word
+// entry: ">> Unknown word: " and the word, cut as a received text is shown
+// (shown_received), go to the message window and to the peer (peer_report),
+// and the loop ends at that sentence.
 //
 // Both loops put back their facts, their stream kind and from_peer on every
 // way out; an exception other than kq::RunError goes on to the caller
@@ -96,8 +99,9 @@ void proc_err(Context& ctx, int code);
 void show_error(Context& ctx, int code);
 // A line break and the message in the message window, and the message
 // answered to the peer as `#msg("...")` (nothing sent without a
-// connection; a failed send is dropped).
+// connection; a failed send is dropped): peer_report.
 void peer_error(Context& ctx, int code);
+void peer_report(Context& ctx, const std::string& text);
 // The message of an error number: " Break." for 0, else the text of the
 // error-message file, else "Error " and the number.
 std::string get_errmsg(const Context& ctx, int code);

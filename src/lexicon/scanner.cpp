@@ -387,10 +387,7 @@ std::optional<Checked> check(Context& ctx, ScanHooks& hooks, std::int32_t pos,
     const std::string w = text::to_lower(front);
     look_up(ctx, w);
     if (ctx.lexicon.formflag) return Checked{onetok_t{w}, rest, 0};
-    std::string line(kUnknownWord);
-    line += front;
-    write(ctx, line);
-    if (!hooks.add_w(ctx, std::string(front))) return std::nullopt;
+    if (!hooks.unknown_word(ctx, std::string(front))) return std::nullopt;
   }
 }
 
@@ -566,6 +563,13 @@ std::optional<Checked> scan_pred(Context& ctx, ScanHooks& hooks, std::int32_t po
 std::optional<Checked> scan_fun(Context& ctx, ScanHooks& hooks, std::int32_t pos,
                                 std::string_view rest) {
   return scan_call(ctx, hooks, pos, rest, true);
+}
+
+bool ScanHooks::unknown_word(Context& ctx, const std::string& word) {
+  std::string line(kUnknownWord);
+  line += word;
+  write(ctx, line);
+  return add_w(ctx, word);
 }
 
 void scan_error(Context& ctx, ScanHooks& hooks, std::string_view message, std::int32_t pos) {

@@ -25,7 +25,8 @@
 // Failure and messages (to ctx.ui's current output, each after a line
 // break):
 //   ">> Unknown word: " + the word as typed, then the new-word entry
-//     (ScanHooks::add_w); when it gives up the scan fails;
+//     (ScanHooks::unknown_word, ScanHooks::add_w); when it gives up the
+//     scan fails;
 //   "   Quotation marks not closed.", "Syntax error in predicate: _pred(...)",
 //   "Syntax error in function: #fun(...)", "Syntax error in variable: @name"
 //     (an "@" not followed by a name): reported by scan_error, which moves
@@ -77,6 +78,10 @@ class ScanHooks {
   // the open dictionary, false (after adding edit_flag) when the user gives
   // up. Called again for as long as the look-up still does not find it.
   virtual bool add_w(Context& ctx, const std::string& word) = 0;
+  // A word the dictionary does not know, as typed: ">> Unknown word: " and
+  // the word after a line break, then add_w's answer. Asked again for as
+  // long as the look-up still does not find it.
+  virtual bool unknown_word(Context& ctx, const std::string& word);
 
  protected:
   ~ScanHooks() = default;

@@ -226,6 +226,44 @@ TEST_F(NewWordsTest, WaysOutWithoutStoring) {
   EXPECT_TRUE(ctx.dialogue.facts.has<edit_flag>());
 }
 
+// An unknown word in the peer's text waits in no box for the local user:
+// it is a line in the message window and an answer to the peer, the word
+// cut as a received text is shown, and the text stops at its sentence. The
+// local user's own unknown word still opens the entry.
+TEST_F(NewWordsTest, AnUnknownWordOfThePeerIsALineAndAnAnswerNotABox) {
+  RecordingPeer peer;
+  ctx.dialogue.peer = &peer;
+  const std::string longest(300, 'z');
+  struct Case {
+    std::string text;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"the dog likes the zork. the cat likes the dog.", ">> Unknown word: zork"},
+      {"the dog likes the " + longest + ".",
+       ">> Unknown word: " + longest.substr(0, 200) + "... (300 characters)"},
+  };
+  for (const Case& c : cases) {
+    ui.message_clear();
+    peer.sent.clear();
+    inet_dialogue(ctx, c.text);
+    EXPECT_TRUE(ui.boxes().empty()) << c.text;
+    EXPECT_EQ(ui.message_text(), "\n" + c.line) << c.text;
+    EXPECT_EQ(peer.sent, std::vector<std::string>{"#msg(\"" + c.line + "\")"}) << c.text;
+    EXPECT_TRUE(reactor.texts().empty()) << c.text;
+    EXPECT_FALSE(stored("zork", part{part_n{}}));
+  }
+  EXPECT_FALSE(ctx.dialogue.from_peer);
+
+  ui.answer_ask(1);  // continue without the word
+  const std::string typed = go("the dog likes the " + longest + ".");
+  EXPECT_EQ(typed, "\n>> Unknown word: " + longest);
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  EXPECT_EQ(ui.boxes()[0].text, longest);
+  EXPECT_EQ(peer.sent.size(), 1u);
+  ctx.dialogue.peer = nullptr;
+}
+
 TEST_F(NewWordsTest, EmptyWordEndsTheEntryAndTheDialogComesBack) {
   ui.answer_ask(0);
   ui.answer_input(std::nullopt);  // the word line cancelled

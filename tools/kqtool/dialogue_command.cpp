@@ -191,6 +191,13 @@ void print_boxes(const HeadlessUi& ui, std::ostream& out, std::size_t from) {
   }
 }
 
+void remember_task(Context& ctx, ui::winhandle task) {
+  auto& cfg = ctx.state.screencfg;
+  cfg.add(state::rect{"screen", task, kTask});
+  cfg.add(state::rect{"task", task, kTask});
+  cfg.add(state::rect{"toolbar", task, kToolbar});
+}
+
 }  // namespace kq::tool
 
 namespace {
@@ -216,18 +223,9 @@ std::optional<fsys::file_time_type> backdate(const fsys::path& p) {
   return stamp(p);
 }
 
-// The task window as the shell has it at start: maximised to 1024x720 at
-// (0,0) with frame metrics 0, its rectangles remembered.
-constexpr kq::ui::rct kTask{0, 0, 1024, 720};
-constexpr kq::ui::rct kToolbar{0, 0, 1024, 28};
+using kq::tool::kTask;
+using kq::tool::remember_task;
 constexpr kq::ui::rct kMessages{0, 540, 1024, 692};
-
-void remember_task(kq::Context& ctx, kq::ui::winhandle task) {
-  auto& cfg = ctx.state.screencfg;
-  cfg.add(kq::state::rect{"screen", task, kTask});
-  cfg.add(kq::state::rect{"task", task, kTask});
-  cfg.add(kq::state::rect{"toolbar", task, kToolbar});
-}
 
 // A headless command bar's windows: editors in memory, the answer window
 // registered as the reactions' editor.

@@ -9,7 +9,19 @@
 #include "dialogue/dialogs.h"
 #include "platform/ui/headless_ui.h"
 
+namespace kq {
+struct Context;
+}
+
 namespace kq::tool {
+
+// The task window as the shell has it at start: maximised to 1024x720 at
+// (0,0) with frame metrics 0. remember_task remembers its "screen", "task"
+// and "toolbar" rectangles as the shell does, so that the dialogs placed
+// over it are shown.
+inline constexpr ui::rct kTask{0, 0, 1024, 720};
+inline constexpr ui::rct kToolbar{0, 0, 1024, 28};
+void remember_task(Context& ctx, ui::winhandle task);
 
 // The whole file (standard input for "-"); false when it cannot be read.
 bool read_all(const std::string& name, std::string& out);

@@ -5,8 +5,9 @@
 //   peer decode FRAMING HEX... each argument one received chunk; one line of
 //                              term text per event
 //   peer run SCRIPT [--answers FILE] [--facts]
-//       starts the core in the current folder as `dialogue` does and runs
-//       the script's lines in order, pumping the sockets:
+//       starts the core in the current folder over a task window as
+//       `dialogue` does (so the dialogs it places are shown) and runs the
+//       script's lines in order, pumping the sockets:
 //         framing F                       the framing of new connections
 //         connect client|server HOST PORT as OK in "Connect as" ("-": no host)
 //         send TEXT                       inetmsg_write; in the unpacked
@@ -374,8 +375,11 @@ int run_cmd(const kq::tool::Args& args, std::ostream& out) {
   HeadlessUi ui;
   kq::dialogue::UiDialogs dialogs;
   if (!kq::tool::load_answers(ui, dialogs, answers, "peer run")) return 1;
+  const auto task = ui.add_window(kq::tool::kTask, kq::tool::kTask);
   try {
     kq::startup::Core core(ui);
+    kq::tool::remember_task(core.ctx(), task);
+    core.ctx().dialogue.dialogs = &dialogs;
     Runner r{ui, core};
     std::istringstream in(text);
     std::string l;

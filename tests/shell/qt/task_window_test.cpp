@@ -16,12 +16,14 @@
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <filesystem>
 #include <fstream>
 #include <chrono>
 #include <functional>
 #include <iterator>
+#include <vector>
 
 #include "qt_test_app.h"
 #include "../../support/resident.h"
@@ -383,6 +385,55 @@ TEST_F(TaskWindowTest, AFloodOfLongTextsLeavesTheWindowAnswering) {
   EXPECT_TRUE(task->messages()->toPlainText().contains(
       dialogue::kSentenceTooLong.data() + QString("\nAccepted.\n Yes.")))
       << task->messages()->toPlainText().right(300).toStdString();
+  dialogue::inetmsg_close(ctx);
+}
+
+// An unknown word in the peer's text opens no dialog in the window: its
+// line goes to Messages and to the peer.
+TEST_F(TaskWindowTest, AnUnknownWordOfThePeerOpensNoDialog) {
+  kq::Context& ctx = shell->ctx();
+  dialogue::set_framing(ctx, net::Framing::nullterminated);
+  ASSERT_TRUE(dialogue::inetmsg_open(ctx, "server", "", 0));
+  auto* peer = dialogue::peer_sessions(ctx);
+  ASSERT_NE(peer, nullptr);
+  net::MessageLayer remote(*qt_ui);
+  std::vector<std::string> answers;
+  const auto c = remote.connect(
+      "127.0.0.1", peer->listening_port(),
+      [&](net::Session, const net::msglay_event& ev) {
+        if (auto* r = ev.get_if<net::e_readstr>()) answers.push_back(r->text);
+      },
+      {net::msglay_sndstr{net::SendStr::nullterminated},
+       net::msglay_rcv{net::Receive::untilnull_str}});
+  auto pump_until = [&](const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+  };
+  ASSERT_TRUE(pump_until(
+      [&] { return qt_ui->message_text().find("Server: e_connect(") != std::string::npos; }));
+  put(ctx.dialogue.facts, dialogue::inet_protocol{"natural"});
+  // Every modal box that opens is noted and closed.
+  QStringList boxes;
+  QTimer watch;
+  watch.setInterval(5);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    QWidget* w = QApplication::activeModalWidget();
+    if (w == nullptr || !w->isVisible()) return;
+    boxes << w->windowTitle();
+    if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+    else w->close();
+  });
+  watch.start();
+  remote.write_str(c, "Zed likes blorf.");
+  ASSERT_TRUE(pump_until([&] { return !answers.empty() || !boxes.isEmpty(); }));
+  EXPECT_TRUE(boxes.isEmpty()) << boxes.join(", ").toStdString();
+  EXPECT_EQ(answers, std::vector<std::string>{"#msg(\">> Unknown word: blorf\")"});
+  EXPECT_TRUE(task->messages()->toPlainText().contains(">> Unknown word: blorf"));
+  watch.stop();
   dialogue::inetmsg_close(ctx);
 }
 
