@@ -17,6 +17,9 @@
 //                                         reach it as one chunk
 //         raw HEX                         bytes straight onto the newest
 //                                         connection
+//         read [MS]                       pump until the peer, when on this
+//                                         machine, has read every byte sent
+//                                         so far (10000 ms)
 //         type TEXT                       GO over TEXT
 //         protocol P                      the built-in "inet_protocol"
 //         until TEXT [MS]                 pump until the message window holds
@@ -257,6 +260,9 @@ struct Runner {
         auto* p = kq::dialogue::peer_sessions(ctx);
         if (!bytes || !p) return false;
         if (auto s = p->socks().first<kq::dialogue::sock>()) p->layer().write_raw(s->session, *bytes);
+      } else if (cmd == "read") {
+        if (!rest.empty() && rest.find_first_not_of("0123456789") != std::string::npos) return false;
+        until_read(rest.empty() ? 10000 : std::stol(rest));
       } else if (cmd == "type") {
         core.go(rest);
       } else if (cmd == "protocol") {

@@ -46,8 +46,8 @@ for try in 1 2 3 4 5; do
   done
   (cd "$work/server" && exec timeout 60 "$kqtool" peer run script "${server_args[@]}" >out 2>err) &
   spid=$!
-  for _ in $(seq 1 200); do
-    listening "$port" && break
+  # Until the server listens, or has ended (its own timeout bounds it).
+  until listening "$port"; do
     kill -0 "$spid" 2>/dev/null || break
     sleep 0.05
   done
