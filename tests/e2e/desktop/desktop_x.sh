@@ -314,6 +314,14 @@ red_on() {  # NAME MIN: the red pixels' box in the upper left of the task window
   bh=${bh%%+*}
   [ "${count:-0}" -ge "$2" ] && [ $((count * 10)) -ge $((bw * bh * 9)) ]
 }
+# The window has the same rectangle in two looks half a second apart.
+steady_geometry() {
+  local before
+  before=$(geometry "$1")
+  sleep 0.5
+  [ -n "$before" ] && [ "$(geometry "$1")" = "$before" ]
+}
+geometry_is() { [ "$(geometry "$1")" = "$2" ]; }
 active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 focus_in() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 window_named() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
@@ -349,12 +357,12 @@ while IFS= read -r line; do
       task=$(task_window)
       settle ;;
     remember)
+      await steady_geometry "$task" || fail "the task window does not come to rest"
       remembered[$args]=$(geometry "$task") ;;
     same_as)
       key=$args
-      settle
-      now=$(geometry "$task")
-      [ "$now" = "${remembered[$key]}" ] || fail "the task window is at $now, it was at ${remembered[$key]}" ;;
+      await geometry_is "$task" "${remembered[$key]}" ||
+        fail "the task window is at $(geometry "$task"), it was at ${remembered[$key]}" ;;
     menu)
       keys=$args
       xdotool windowactivate --sync "$task" 2>/dev/null
