@@ -35,9 +35,9 @@
 #                         the Text window's quarter of the task window (its
 #                         upper left; the drawing's size follows the Text
 #                         window's)
-# A click goes to the task window: it is made the active window first, and
-# the step waits until it has the focus, so that what is typed next reaches
-# the editor clicked.
+# A click goes to the task window once its rectangle is at rest: it is made
+# the active window first, and the step waits until it has the focus, so
+# that what is typed next reaches the editor clicked.
 set -uo pipefail
 
 steps='
@@ -251,7 +251,7 @@ exec {fd}>"$work/display"
 Xvfb -displayfd "$fd" -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 pids+=($!)
 exec {fd}>&-
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   [ -s "$work/display" ] && break
   kill -0 "${pids[0]}" 2>/dev/null || skip "no X server can start here: $(tail -1 "$work/xvfb.log")"
   sleep 0.1
@@ -263,7 +263,7 @@ export QT_QPA_PLATFORM=xcb
 
 openbox >"$work/openbox.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
   sleep 0.1
 done
@@ -272,20 +272,21 @@ done
 
 task_window() { xdotool search --name '^WinKQ$' 2>/dev/null | head -1; }
 geometry() { xdotool getwindowgeometry "$1" 2>/dev/null | sed -n 's/ *\(Position\|Geometry\): \([0-9x,]*\).*/\2/p' | tr '\n' ' '; }
-# Waits for the command to succeed, up to ten seconds.
+# Waits for the command to succeed, up to thirty seconds (a bound against a
+# hang: what is waited for takes under three on an idle machine).
 await() {
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     "$@" && return 0
     sleep 0.1
   done
   return 1
 }
 # Runs a check on the screenshot NAME; while it fails (the program may
-# still be at work), takes the screenshot again, for up to ten seconds.
+# still be at work), takes the screenshot again, for up to thirty seconds.
 look() {
   local name=$1
   shift
-  for _ in $(seq 20); do
+  for _ in $(seq 60); do
     "$@" && return 0
     sleep 0.5
     import -window root "$shots/$name.png"
@@ -377,6 +378,8 @@ while IFS= read -r line; do
       settle ;;
     click)
       read -r x y _ <<<"$rest"
+      # The places are those of the window at rest (maximised or given back).
+      await steady_geometry "$task" || fail "the task window does not come to rest"
       xdotool windowactivate --sync "$task" 2>/dev/null
       await active_is "$task" || fail "the task window is not active"
       xdotool mousemove "$x" "$y" click 1
