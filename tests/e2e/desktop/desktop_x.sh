@@ -236,8 +236,11 @@ cleanup() {
   done
 }
 trap cleanup EXIT
-# Stopped from outside (a test's timeout): the servers and the program go too.
-trap 'exit 1' TERM INT HUP
+# Stopped from outside (a test's timeout): the servers and the program go
+# too, and the step it stopped at is named.
+for sig in TERM INT HUP; do
+  trap "echo \"desktop_x: stopped by SIG$sig at step \${n:-0} (\${line:-})\" >&2; exit 1" "$sig"
+done
 
 rm -rf "$work"
 mkdir -p "$run" "$shots"
