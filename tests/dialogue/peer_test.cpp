@@ -4,6 +4,8 @@
 #include "dialogue/peer.h"
 
 #include <gtest/gtest.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 
 #include <chrono>
 #include <fstream>
@@ -409,20 +411,29 @@ TEST_F(PeerTest, TextsArrivingDuringAReceivedDialogueWait) {
   ASSERT_TRUE(shown("e_connect("));
   put(ctx.dialogue.facts, inet_protocol{"natural"});
 
-  // The first reaction lets the second text in; it must not run inside.
+  // The first reaction pumps until the second text has arrived (sent and
+  // acknowledged by this side's socket), then a few passes more; the
+  // second must not run inside.
   int depth = 0, deepest = 0;
-  reactor.react = [&](Context& cx, const parser::sent&) {
+  bool arrived_inside = false;
+  reactor.react = [&](Context&, const parser::sent&) {
     ++depth;
     deepest = std::max(deepest, depth);
     if (reactor.calls.size() == 1) {
       remote.write_str(c, "the cat likes the dog.");
-      for (int i = 0; i < 20; ++i) static_cast<ui::HeadlessUi*>(cx.ui)->wait_fds(10);
+      arrived_inside = pump_until([&] {
+        int unacked = -1;
+        return remote.queued(c) == 0 &&
+               ::ioctl(remote.socket_of(c), SIOCOUTQ, &unacked) == 0 && unacked == 0;
+      });
+      for (int i = 0; i < 5; ++i) ui.wait_fds(10);
     }
     --depth;
     return true;
   };
   remote.write_str(c, "the dog likes the cat.");
   ASSERT_TRUE(pump_until([&] { return reactor.calls.size() >= 2; }));
+  EXPECT_TRUE(arrived_inside);
   EXPECT_EQ(reactor.texts(),
             (std::vector<std::string>{"the dog likes the cat.", "the cat likes the dog."}));
   EXPECT_EQ(deepest, 1);

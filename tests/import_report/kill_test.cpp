@@ -1,13 +1,15 @@
 // kill -9 in the middle of an import loses at most the batch being written.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <iterator>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -40,6 +42,24 @@ TEST(ImportKill, DatabaseStaysSoundAfterSigkillAndTheImportRunsAgainWithoutDupli
     std::ofstream in(dir.file("big.txt"));
     for (int i = 0; i < kRecords; ++i) in << "#record\n#title\nTitle number " << i << "\n#text\nbody\n";
   }
+  // The log is a pipe held open here, with room for one progress line and
+  // not two: once the first line is in, the import is killed, and it cannot
+  // end first (its second line waits for room).
+  const std::string log_path = dir.file("kq.log");
+  ASSERT_EQ(::mkfifo(log_path.c_str(), 0600), 0);
+  const int log_fd = ::open(log_path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(log_fd, 0);
+  const long page = ::sysconf(_SC_PAGESIZE);
+  ASSERT_EQ(::fcntl(log_fd, F_SETPIPE_SZ, static_cast<int>(page)), page);
+  // A progress line is under 60 bytes ("big.txt: 50000 records stored, line
+  // 250001 read." and its line end), and over 40.
+  const std::string filler(static_cast<std::size_t>(page) - 64, '.');
+  ASSERT_EQ(::write(log_fd, filler.data(), filler.size()), static_cast<ssize_t>(filler.size()));
+  auto in_log = [&] {
+    int n = 0;
+    return ::ioctl(log_fd, FIONREAD, &n) == 0 ? static_cast<std::size_t>(n) : 0;
+  };
+
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -48,21 +68,29 @@ TEST(ImportKill, DatabaseStaysSoundAfterSigkillAndTheImportRunsAgainWithoutDupli
     ::execl(kqtool().c_str(), "kqtool", "records", "import", "lib.dba", "big.txt", static_cast<char*>(nullptr));
     ::_exit(3);
   }
-  // Wait until the log says some batches are in, then kill.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  auto log = [&] {
-    std::ifstream f(dir.file("kq.log"));
-    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  };
-  while (std::chrono::steady_clock::now() < deadline &&
-         log().find(" records stored, line ") == std::string::npos)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  ::kill(child, SIGKILL);
+  // Wait until the log says a batch is in, then kill; a bound against a hang.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   int status = 0;
-  ::waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFSIGNALED(status)) << "the import ended before it was killed";
+  bool ended = false;
+  while (in_log() <= filler.size() && std::chrono::steady_clock::now() < deadline) {
+    if (::waitpid(child, &status, WNOHANG) == child) {
+      ended = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (!ended) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+  }
+  std::string progress;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(log_fd, buf, sizeof buf)) > 0;) progress.append(buf, static_cast<std::size_t>(n));
+  ::close(log_fd);
+  std::filesystem::remove(log_path);
+  progress.erase(0, filler.size());
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the import ended before it was killed: " << progress;
   // The log tells how far the import came: "big.txt: N records stored, line L read."
-  const std::string progress = log();
   const std::size_t at = progress.rfind("big.txt: ");
   ASSERT_NE(at, std::string::npos) << progress;
   const int told = std::atoi(progress.c_str() + at + 9);

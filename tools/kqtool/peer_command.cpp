@@ -27,6 +27,9 @@
 //                                         "--- memory: within MB MB" at the
 //                                         end when its peak since stayed
 //                                         so, else how far it went over
+//         read [MS]                       pump until the peer, when on this
+//                                         machine, has read every byte sent
+//                                         so far (10000 ms)
 //         type TEXT                       GO over TEXT
 //         protocol P                      the built-in "inet_protocol"
 //         until TEXT [MS]                 pump until the message window holds
@@ -309,6 +312,9 @@ struct Runner {
                            : over < mb      ? "within " + rest + " MB"
                                             : std::to_string(over) + " MB over the start");
         }
+      } else if (cmd == "read") {
+        if (!rest.empty() && rest.find_first_not_of("0123456789") != std::string::npos) return false;
+        until_read(rest.empty() ? 10000 : std::stol(rest));
       } else if (cmd == "type") {
         core.go(rest);
       } else if (cmd == "protocol") {

@@ -39,9 +39,9 @@
 #                         blue) in the band of 60 rows right below the
 #                         command bar, as wide as the bar: the title of the
 #                         window beneath (Text) shows there, not under it
-# A click goes to the task window: it is made the active window first, and
-# the step waits until it has the focus, so that what is typed next reaches
-# the editor clicked.
+# A click goes to the task window once its rectangle is at rest: it is made
+# the active window first, and the step waits until it has the focus, so
+# that what is typed next reaches the editor clicked.
 set -uo pipefail
 
 steps='
@@ -257,8 +257,11 @@ cleanup() {
   done
 }
 trap cleanup EXIT
-# Stopped from outside (a test's timeout): the servers and the program go too.
-trap 'exit 1' TERM INT HUP
+# Stopped from outside (a test's timeout): the servers and the program go
+# too, and the step it stopped at is named.
+for sig in TERM INT HUP; do
+  trap "echo \"desktop_x: stopped by SIG$sig at step \${n:-0} (\${line:-})\" >&2; exit 1" "$sig"
+done
 
 rm -rf "$work"
 mkdir -p "$run" "$shots"
@@ -272,7 +275,7 @@ exec {fd}>"$work/display"
 Xvfb -displayfd "$fd" -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 pids+=($!)
 exec {fd}>&-
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   [ -s "$work/display" ] && break
   kill -0 "${pids[0]}" 2>/dev/null || skip "no X server can start here: $(tail -1 "$work/xvfb.log")"
   sleep 0.1
@@ -284,7 +287,7 @@ export QT_QPA_PLATFORM=xcb
 
 openbox >"$work/openbox.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
   sleep 0.1
 done
@@ -293,20 +296,21 @@ done
 
 task_window() { xdotool search --name '^WinKQ$' 2>/dev/null | head -1; }
 geometry() { xdotool getwindowgeometry "$1" 2>/dev/null | sed -n 's/ *\(Position\|Geometry\): \([0-9x,]*\).*/\2/p' | tr '\n' ' '; }
-# Waits for the command to succeed, up to ten seconds.
+# Waits for the command to succeed, up to thirty seconds (a bound against a
+# hang: what is waited for takes under three on an idle machine).
 await() {
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     "$@" && return 0
     sleep 0.1
   done
   return 1
 }
 # Runs a check on the screenshot NAME; while it fails (the program may
-# still be at work), takes the screenshot again, for up to ten seconds.
+# still be at work), takes the screenshot again, for up to thirty seconds.
 look() {
   local name=$1
   shift
-  for _ in $(seq 20); do
+  for _ in $(seq 60); do
     "$@" && return 0
     sleep 0.5
     import -window root "$shots/$name.png"
@@ -345,6 +349,14 @@ icon_below() {  # NAME MIN
             -format '%[fx:round(mean*w*h)]' info:)
   [ "${count:-0}" -ge "$2" ]
 }
+# The window has the same rectangle in two looks half a second apart.
+steady_geometry() {
+  local before
+  before=$(geometry "$1")
+  sleep 0.5
+  [ -n "$before" ] && [ "$(geometry "$1")" = "$before" ]
+}
+geometry_is() { [ "$(geometry "$1")" = "$2" ]; }
 active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 focus_in() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 window_named() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
@@ -380,12 +392,12 @@ while IFS= read -r line; do
       task=$(task_window)
       settle ;;
     remember)
+      await steady_geometry "$task" || fail "the task window does not come to rest"
       remembered[$args]=$(geometry "$task") ;;
     same_as)
       key=$args
-      settle
-      now=$(geometry "$task")
-      [ "$now" = "${remembered[$key]}" ] || fail "the task window is at $now, it was at ${remembered[$key]}" ;;
+      await geometry_is "$task" "${remembered[$key]}" ||
+        fail "the task window is at $(geometry "$task"), it was at ${remembered[$key]}" ;;
     menu)
       keys=$args
       xdotool windowactivate --sync "$task" 2>/dev/null
@@ -400,6 +412,8 @@ while IFS= read -r line; do
       settle ;;
     click)
       read -r x y _ <<<"$rest"
+      # The places are those of the window at rest (maximised or given back).
+      await steady_geometry "$task" || fail "the task window does not come to rest"
       xdotool windowactivate --sync "$task" 2>/dev/null
       await active_is "$task" || fail "the task window is not active"
       xdotool mousemove "$x" "$y" click 1

@@ -32,10 +32,19 @@ listening() {  # the port in LISTEN state (0A) in /proc/net/tcp
   hex=$(printf '%04X' "$1")
   awk -v p=":$hex" '$2 ~ p"$" && $4 == "0A" { f = 1 } END { exit !f }' /proc/net/tcp
 }
+in_use() {  # the port held by a socket in any state
+  local hex
+  hex=$(printf '%04X' "$1")
+  cat /proc/net/tcp /proc/net/tcp6 2>/dev/null | awk -v p=":$hex" '$2 ~ p"$" { f = 1 } END { exit !f }'
+}
 
+# Ports below the range the system gives out to connections, so that no
+# connection of another program can hold the one picked.
+read -r ephemeral _ </proc/sys/net/ipv4/ip_local_port_range 2>/dev/null || ephemeral=60000
+span=$((ephemeral > 21000 ? ephemeral - 20000 : 40000))
 for try in 1 2 3 4 5; do
-  port=$((20000 + (RANDOM * 7 + $$) % 40000))
-  listening "$port" && continue
+  port=$((20000 + (RANDOM * 7 + $$) % span))
+  in_use "$port" && continue
   for side in server client; do
     sed -e "s/PORT/$port/g" -e "s/FRAMING/$framing/g" -e "s|WORKDIR|$work|g" \
       "$src/$name.$side" >"$work/$side/script"
@@ -46,8 +55,8 @@ for try in 1 2 3 4 5; do
   done
   (cd "$work/server" && exec timeout 60 "$kqtool" peer run script "${server_args[@]}" >out 2>err) &
   spid=$!
-  for _ in $(seq 1 200); do
-    listening "$port" && break
+  # Until the server listens, or has ended (its own timeout bounds it).
+  until listening "$port"; do
     kill -0 "$spid" 2>/dev/null || break
     sleep 0.05
   done

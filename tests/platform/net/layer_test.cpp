@@ -3,6 +3,8 @@
 #include "platform/net/layer.h"
 
 #include <gtest/gtest.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 
 #include <chrono>
 #include <functional>
@@ -176,16 +178,26 @@ namespace {
 // gets the next frames only after the chunk in hand is decoded.
 TEST_F(Loopback, AHandlerThatPumpsDoesNotReorderFrames) {
   std::string rest;
-  listener = server.listen(0, [this, &rest](Session s, const msglay_event& ev) {
+  bool arrived = false;
+  listener = server.listen(0, [this, &rest, &arrived](Session s, const msglay_event& ev) {
     auto* c = ev.get_if<e_connect>();
     if (!c || s != listener) return;
     accepted = c->session;
-    server.set_handler(accepted, [this, &rest](Session, const msglay_event& e) {
+    server.set_handler(accepted, [this, &rest, &arrived](Session, const msglay_event& e) {
       auto* r = e.get_if<e_readstr>();
       if (!r) return;
       server_events.push_back(r->text);
-      // The rest arrives while the first frame is handled.
-      if (server_events.size() == 1) client.write_raw(conn, rest);
+      // The rest arrives while the first frame is handled: pumped until
+      // this side's socket has it (sent and acknowledged), then a few
+      // passes more.
+      if (server_events.size() == 1) {
+        client.write_raw(conn, rest);
+        arrived = pump_until([&] {
+          int unacked = -1;
+          return client.queued(conn) == 0 &&
+                 ::ioctl(client.socket_of(conn), SIOCOUTQ, &unacked) == 0 && unacked == 0;
+        });
+      }
       for (int i = 0; i < 5; ++i) ui.wait_fds(5);
     }, options(Framing::packed));
   });
@@ -202,6 +214,7 @@ TEST_F(Loopback, AHandlerThatPumpsDoesNotReorderFrames) {
   client.write_raw(conn, many.substr(0, 37));
   ASSERT_TRUE(pump_until([&] { return server_events.size() >= want.size(); }));
   EXPECT_EQ(server_events, want);
+  EXPECT_TRUE(arrived);
 }
 
 }  // namespace

@@ -8,12 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <random>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -321,57 +321,125 @@ TEST(TermDbLayout, AFileOfTheOldLayoutIsConvertedAtOpen) {
   EXPECT_EQ(error_of([&] { db.db_open(kb, f, db_place::in_file); }), kErrNotTermDb);
 }
 
+// The conversion as a child process sees it: an extension run for every
+// connection the process opens counts the terms rows rewritten and, at the
+// moment asked for (`stop_rows` rows rewritten, or the commit once every
+// term is), tells the parent through `tell_fd` and waits there, inside the
+// conversion, for the parent's kill (or its end: the pipe `hold_fd` closes).
+struct ConversionStop {
+  static inline int tell_fd = -1, hold_fd = -1;
+  static inline std::int64_t stop_rows = 0, rows = 0, all_rows = 0;
+  static inline bool at_commit = false;
+
+  [[noreturn]] static void stop() {
+    char c = 1;
+    if (write(tell_fd, &c, 1) != 1) _exit(2);
+    while (read(hold_fd, &c, 1) > 0) {
+    }
+    _exit(3);
+  }
+  static void on_update(void*, int op, const char*, const char* table, sqlite3_int64) {
+    if (op != SQLITE_UPDATE || std::string_view(table) != "terms") return;
+    if (++rows == stop_rows && !at_commit) stop();
+  }
+  static int on_commit(void*) {
+    if (at_commit && rows == all_rows) stop();
+    return 0;
+  }
+  static int attach(sqlite3* h, char**, const sqlite3_api_routines*) {
+    sqlite3_update_hook(h, on_update, nullptr);
+    sqlite3_commit_hook(h, on_commit, nullptr);
+    return SQLITE_OK;
+  }
+};
+
 // A process killed while it converts a file leaves the file in the old
-// layout, whole; the next opening converts it.
+// layout, whole; the next opening converts it. The child is killed at the
+// moments its conversion tells of: after its first term is rewritten, half
+// way, and at the commit with every term rewritten.
 TEST(TermDbLayout, AConversionCutShortLeavesTheOldFile) {
   TempDir dir;
   const std::string model = dir.file("model.kbo"), f = dir.file("old.kbo");
   const std::uint32_t n = 15000;
   write_old_layout(model, n);
-  auto fresh = [&] {
+  struct Moment {
+    const char* name;
+    std::int64_t rows;
+    bool at_commit;
+  };
+  const Moment moments[] = {{"first term rewritten", 1, false},
+                            {"half the terms rewritten", n / 2, false},
+                            {"at the commit", n, true}};
+  for (const Moment& m : moments) {
+    SCOPED_TRACE(m.name);
     fs::remove(f + "-wal");
     fs::remove(f + "-shm");
     fs::copy_file(model, f, fs::copy_options::overwrite_existing);
-  };
-  fresh();
-  auto start = std::chrono::steady_clock::now();
-  { Engine db; db.db_open(kb, f, db_place::in_file); }
-  const auto took = std::chrono::steady_clock::now() - start;
-  const auto us = std::chrono::duration_cast<std::chrono::microseconds>(took).count();
-
-  int cut = 0;
-  for (double share : {0.2, 0.4, 0.6}) {
-    SCOPED_TRACE(share);
-    fresh();
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
+    int tell[2], hold[2];
+    ASSERT_EQ(pipe(tell), 0);
+    ASSERT_EQ(pipe(hold), 0);
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-      close(fds[0]);
-      char c = 1;
-      if (write(fds[1], &c, 1) != 1) _exit(2);
+      close(tell[0]);
+      close(hold[1]);
+      ConversionStop::tell_fd = tell[1];
+      ConversionStop::hold_fd = hold[0];
+      ConversionStop::stop_rows = m.rows;
+      ConversionStop::all_rows = n;
+      ConversionStop::at_commit = m.at_commit;
+      sqlite3_auto_extension(reinterpret_cast<void (*)()>(&ConversionStop::attach));
       try {
         Engine db;
         db.db_open(kb, f, db_place::in_file);
       } catch (...) {
       }
-      _exit(0);
+      _exit(4);  // the conversion ended without reaching the moment
     }
-    close(fds[1]);
+    close(tell[1]);
+    close(hold[0]);
     char c = 0;
-    ASSERT_EQ(read(fds[0], &c, 1), 1);
-    close(fds[0]);
-    usleep(static_cast<useconds_t>(static_cast<double>(us) * share));
+    const bool told = read(tell[0], &c, 1) == 1;
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
-    if (WIFSIGNALED(status) && raw_int(f, "PRAGMA user_version") == 0) ++cut;
-    Engine db;
-    db.db_open(kb, f, db_place::in_file);
-    expect_contents(db, n);
+    close(tell[0]);
+    close(hold[1]);
+    ASSERT_TRUE(told) << "the child ended without telling: status " << status;
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+
+    // The old layout, whole: its tables only, every term as it was written.
+    EXPECT_EQ(raw_int(f, "PRAGMA user_version"), 0);
+    EXPECT_EQ(raw_int(f, "SELECT count(*) FROM sqlite_master WHERE name IN ('runs', 'tree_log')"), 0);
+    EXPECT_EQ(raw_int(f, "SELECT count(*) FROM pragma_table_info('trees') WHERE name = 'mem'"), 0);
+    EXPECT_EQ(raw_int(f, "SELECT count(*) FROM keys"), n);
+    {
+      sqlite3* h = nullptr;
+      ASSERT_EQ(sqlite3_open_v2(f.c_str(), &h, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+      sqlite3_stmt* s = nullptr;
+      ASSERT_EQ(sqlite3_prepare_v2(h, "SELECT ref, data FROM terms ORDER BY ref", -1, &s, nullptr),
+                SQLITE_OK);
+      std::uint32_t seen = 0;
+      bool same = true;
+      while (same && sqlite3_step(s) == SQLITE_ROW) {
+        ++seen;
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(s, 1));
+        const std::string t(data ? data : "", static_cast<std::size_t>(sqlite3_column_bytes(s, 1)));
+        same = sqlite3_column_int64(s, 0) == seen && t == layout_term(seen);
+      }
+      EXPECT_TRUE(same) << "term " << seen;
+      EXPECT_EQ(seen, n);
+      sqlite3_finalize(s);
+      sqlite3_close(h);
+    }
+    // The next opening converts it.
+    {
+      Engine db;
+      db.db_open(kb, f, db_place::in_file);
+      expect_contents(db, n);
+    }
+    EXPECT_EQ(raw_int(f, "PRAGMA user_version"), 2);
   }
-  EXPECT_GE(cut, 1) << "no conversion was cut short (one takes " << us << " us)";
 }
 
 class KeptTrees : public ::testing::TestWithParam<db_place> {
