@@ -305,6 +305,18 @@ inline Queues& queues(State& s) {
   return *s.queues;
 }
 
+// Where the caller's frame is on the stack (the stack pointer: reading it
+// makes no frame of its own).
+[[gnu::always_inline]] inline std::uintptr_t here() {
+#if defined(__x86_64__)
+  std::uintptr_t sp;
+  asm volatile("mov %%rsp, %0" : "=r"(sp));
+  return sp;
+#else
+  return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+#endif
+}
+
 // Whether a nested copy or destruction at frame `here` queues its subterm
 // (past the thread's exit, when the queues are gone, it recurses).
 inline bool too_deep(const State& s, std::uintptr_t here) {
@@ -528,14 +540,14 @@ const typename T::Variant& empty_term() {
 enum class CopyMode : unsigned char { plain, outermost, queued };
 
 template <class T>
-CopyMode copy_mode(const T& source) {
+[[gnu::always_inline]] inline CopyMode copy_mode(const T& source) {
   if constexpr (shallow<T>) {
     return CopyMode::plain;
   } else {
     if (!is_checked(source)) return CopyMode::plain;
     const State& s = state;
     if (s.top == 0) return has_checked_child(source) ? CopyMode::outermost : CopyMode::plain;
-    if (too_deep(s, reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0))))
+    if (too_deep(s, here()))
       [[unlikely]] return CopyMode::queued;
     return CopyMode::plain;
   }
@@ -551,7 +563,7 @@ const typename T::Variant& copy_base(const T& source, CopyMode mode) {
 template <class T>
 [[gnu::noinline]] void outermost_copy(T& target, const T& source) {
   State& s = state;
-  s.top = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  s.top = here();
   try {
     copy_into(target, source);
     settle(s);
@@ -608,7 +620,7 @@ void empty(T& term) noexcept {
 template <class T>
 [[gnu::noinline]] void outermost_free(T& term) noexcept {
   State& s = state;
-  s.top = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  s.top = here();
   empty(term);
   if (s.queues && !s.queues->frees.empty()) settle_frees(s);
   s.top = 0;
@@ -623,13 +635,13 @@ template <class T>
 // of a checked alternative empties the term itself and does the queue; a
 // nested one too deep moves the term into the queue.
 template <class T>
-void free(T& term) noexcept {
+[[gnu::always_inline]] inline void free(T& term) noexcept {
   if constexpr (!shallow<T>) {
     if (!is_checked(term)) return;
     const State& s = state;
     if (s.top == 0) {
       if (has_checked_child(term)) outermost_free(term);
-    } else if (too_deep(s, reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0))))
+    } else if (too_deep(s, here()))
       [[unlikely]] {
       queue_free(term);
     }
