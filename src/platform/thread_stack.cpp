@@ -71,7 +71,7 @@ struct SideOwner {
 thread_local SideOwner owner;
 
 struct Switch {
-  FnRef<void()>* body;
+  FnRef<void()>* body = nullptr;
   std::exception_ptr error;
 #ifdef KQ_STACK_SWITCH
   void* caller_sp = nullptr;
@@ -149,7 +149,8 @@ void run_on_side(std::size_t bytes, FnRef<void()> body) {
     s.size = want;
     owner.mapped = true;
   }
-  Switch sw{&body, nullptr};
+  Switch sw{};
+  sw.body = &body;
   Switch* outer = current_switch;
   current_switch = &sw;
   const std::uintptr_t outer_low = current_low;
