@@ -155,6 +155,7 @@ void run_on_side(std::size_t bytes, FnRef<void()> body) {
   current_switch = &sw;
   const std::uintptr_t outer_low = current_low;
   current_low = reinterpret_cast<std::uintptr_t>(s.base) + kGuardPage;
+  slow_line = UINTPTR_MAX;
   s.running = true;
   s.low_water = UINTPTR_MAX;
 #ifdef KQ_ASAN_FIBERS
@@ -179,6 +180,7 @@ void run_on_side(std::size_t bytes, FnRef<void()> body) {
   s.running = false;
   current_switch = outer;
   current_low = outer_low;
+  slow_line = UINTPTR_MAX;
   // A deep run (a guard saw a frame below the kept top) gives back what it
   // touched there; the pages of the kept top stay for the next run.
   const auto top = reinterpret_cast<std::uintptr_t>(s.base) + s.size;

@@ -89,6 +89,12 @@ namespace stack_detail {
 // UINTPTR_MAX when the thread's stack is not known).
 inline thread_local std::uintptr_t current_low = 0;
 
+// A line on the current stack for code whose own recursion takes a slow
+// path below it (the destruction of deep terms): UINTPTR_MAX whenever it is
+// to be worked out again, at the start of a thread and after each run on the
+// side stack; the code that uses it sets it.
+inline thread_local std::uintptr_t slow_line = UINTPTR_MAX;
+
 inline std::uintptr_t thread_low() {
   const StackBounds b = thread_stack();
   return b.low == 0 ? UINTPTR_MAX : b.low;

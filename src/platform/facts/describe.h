@@ -45,6 +45,7 @@
 #include <vector>
 
 #include "platform/ref.h"
+#include "platform/thread_stack.h"
 
 namespace kq::facts {
 
@@ -246,19 +247,24 @@ constexpr std::string_view enum_name(E e) {
 
 }  // namespace kq::facts
 
-// Deep terms are copied and freed on a bounded stack. The outermost copy or
-// destruction of a domain term on a thread notes its frame; a nested one
-// more than kDeepBytes of stack below it queues its subterm instead of
-// recursing, and the outermost does the queue in a loop before it returns.
-// A queued copy leaves its target holding an empty alternative until it is
-// filled, in place, so a copy is whole when its constructor returns. Nested
-// copies and destructions above that line are the variant's own, with one
-// comparison of the stack pointer; alternatives whose copy and destruction
-// reach no deeper than a few levels of types (texts, numbers, a word class)
-// are copied and freed as they are, unchecked.
+// Deep terms are copied and freed on a bounded stack. A destruction that
+// finds less than kFreeReserve bytes of the stack below it moves its term
+// into the thread's queue instead of recursing; the first destruction that
+// runs with kDrainRoom more than that frees the queue in a loop. Above the
+// line a destruction is the variant's own, after one comparison of the stack
+// pointer. The outermost copy of a domain term on a thread notes its frame;
+// a nested one more than kDeepBytes of stack below it queues its subterm,
+// and the outermost does the queue in a loop before it returns: a queued
+// copy leaves its target holding an empty alternative until it is filled,
+// in place, so a copy is whole when its constructor returns. Alternatives
+// whose copy and destruction reach no deeper than a few levels of types
+// (texts, numbers, a word class) are copied and freed as they are,
+// unchecked.
 namespace kq::facts::deep {
 
 inline constexpr std::size_t kDeepBytes = 16 * 1024;
+inline constexpr std::size_t kFreeReserve = 64 * 1024;
+inline constexpr std::size_t kDrainRoom = 32 * 1024;
 
 struct Held {
   virtual ~Held() = default;
@@ -281,8 +287,9 @@ struct Queues;
 // costs no set-up of thread-local storage. The queues are made the first
 // time the thread queues work.
 struct State {
-  std::uintptr_t top = 0;  // the frame of the outermost copy or destruction; 0: none runs
+  std::uintptr_t top = 0;  // the frame of the outermost copy; 0: none runs
   bool gone = false;       // the thread's queues were destroyed (thread exit)
+  bool draining = false;   // a destruction frees the queue
   Queues* queues = nullptr;
 };
 
@@ -292,6 +299,11 @@ struct Queues {
   std::vector<std::unique_ptr<Held>> frees;
   std::vector<Fill> fills;
   ~Queues() {
+    // What is left is freed one by one (its subterms queued again here).
+    while (!frees.empty()) {
+      std::unique_ptr<Held> h = std::move(frees.back());
+      frees.pop_back();
+    }
     state.queues = nullptr;
     state.gone = true;
   }
@@ -604,47 +616,55 @@ void assign(T& target, const T& source) {
   }
 }
 
-// Destroys the alternative `term` holds where it lies, leaving one made
-// without allocating (moved out and destroyed when the domain has none).
-template <class T>
-void empty(T& term) noexcept {
-  using V = typename T::Base;
-  constexpr std::size_t I = start_index<V>();
-  if constexpr (std::is_nothrow_default_constructible_v<std::variant_alternative_t<I, V>>) {
-    term.base().template emplace<I>();
-  } else {
-    V gone(std::move(term.base()));
-  }
-}
-
-template <class T>
-[[gnu::noinline]] void outermost_free(T& term) noexcept {
-  State& s = state;
-  s.top = here();
-  empty(term);
-  if (s.queues && !s.queues->frees.empty()) settle_frees(s);
-  s.top = 0;
-}
-
 template <class T>
 [[gnu::noinline, gnu::cold]] void queue_free(T& term) noexcept {
   queues(state).frees.push_back(std::make_unique<HeldTerm<T>>(std::move(term)));
 }
 
-// Run by the destructor before the variant's own: the outermost destruction
-// of a checked alternative empties the term itself and does the queue; a
-// nested one too deep moves the term into the queue.
+[[gnu::noinline]] inline void drain_frees(State& s) noexcept {
+  Queues& q = *s.queues;
+  s.draining = true;
+  while (!q.frees.empty()) {
+    std::unique_ptr<Held> h = std::move(q.frees.back());
+    q.frees.pop_back();
+  }
+  s.draining = false;
+}
+
+// A destruction below the line of the current stack (or with the line to
+// be worked out, or the queue waiting): queues the term when the stack has
+// less than kFreeReserve left, frees the queue when it has kDrainRoom more,
+// and sets the line again once the queue is empty. On a stack whose end is
+// not known there is no line.
+template <class T>
+[[gnu::noinline]] void free_slow(T& term) noexcept {
+  State& s = state;
+  if (s.gone) return;
+  const StackBounds b = current_stack();
+  const std::uintptr_t line = b.low == 0 ? 0 : b.low + kFreeReserve;
+  const std::uintptr_t sp = here();
+  if (sp < line) {
+    queue_free(term);
+    stack_detail::slow_line = UINTPTR_MAX;
+    return;
+  }
+  if (s.queues && !s.queues->frees.empty()) {
+    if (s.draining || sp < line + kDrainRoom) {
+      stack_detail::slow_line = UINTPTR_MAX;
+      return;
+    }
+    drain_frees(s);
+  }
+  stack_detail::slow_line = line;
+}
+
+// Run by the destructor before the variant's own.
 template <class T>
 [[gnu::always_inline]] inline void free(T& term) noexcept {
   if constexpr (!shallow<T>) {
     if (!is_checked(term)) return;
-    const State& s = state;
-    if (s.top == 0) {
-      if (has_checked_child(term)) outermost_free(term);
-    } else if (too_deep(s, here()))
-      [[unlikely]] {
-      queue_free(term);
-    }
+    if (here() < stack_detail::slow_line) [[unlikely]]
+      free_slow(term);
   }
 }
 
