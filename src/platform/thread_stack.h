@@ -17,16 +17,10 @@
 // place whatever is left: its own guards end it.
 
 #include <pthread.h>
-#include <sys/mman.h>
-#include <ucontext.h>
 
 #include <cstddef>
-#include <algorithm>
 #include <cstdint>
-#include <exception>
-#include <new>
 #include <type_traits>
-#include <utility>
 
 #include "platform/fn_ref.h"
 
@@ -36,10 +30,6 @@
 #if __has_feature(address_sanitizer)
 #define KQ_ASAN_FIBERS 1
 #endif
-#endif
-#ifdef KQ_ASAN_FIBERS
-#include <sanitizer/asan_interface.h>
-#include <sanitizer/common_interface_defs.h>
 #endif
 
 namespace kq {
@@ -68,15 +58,14 @@ inline StackBounds thread_stack() {
 
 namespace stack_detail {
 
+// Trivial, so that the guards read it without setting up thread-local
+// storage; the mapping is unmapped when the thread ends (thread_stack.cpp).
 struct SideStack {
   void* base = nullptr;  // the mapping, its lowest page a guard page
   std::size_t size = 0;
   bool running = false;
   // The lowest frame address a guard saw during the run (for giving pages back).
   std::uintptr_t low_water = UINTPTR_MAX;
-  ~SideStack() {
-    if (base) munmap(base, size);
-  }
 };
 
 inline thread_local SideStack side;
@@ -99,6 +88,12 @@ namespace stack_detail {
 // The low end of the stack the thread runs on now (0 until first asked;
 // UINTPTR_MAX when the thread's stack is not known).
 inline thread_local std::uintptr_t current_low = 0;
+
+// A line on the current stack for code whose own recursion takes a slow
+// path below it (the destruction of deep terms): UINTPTR_MAX whenever it is
+// to be worked out again, at the start of a thread and after each run on the
+// side stack; the code that uses it sets it.
+inline thread_local std::uintptr_t slow_line = UINTPTR_MAX;
 
 inline std::uintptr_t thread_low() {
   const StackBounds b = thread_stack();
@@ -132,86 +127,12 @@ inline std::size_t stack_left() {
 
 namespace stack_detail {
 
-struct Switch {
-  FnRef<void()>* body;
-  std::exception_ptr error;
-  ucontext_t caller;
-  ucontext_t fiber;
-#ifdef KQ_ASAN_FIBERS
-  const void* caller_bottom = nullptr;
-  std::size_t caller_size = 0;
-#endif
-};
-
-inline thread_local Switch* current_switch = nullptr;
-
-inline void fiber_entry() {
-  Switch* sw = current_switch;
-#ifdef KQ_ASAN_FIBERS
-  __sanitizer_finish_switch_fiber(nullptr, &sw->caller_bottom, &sw->caller_size);
-#endif
-  try {
-    (*sw->body)();
-  } catch (...) {
-    sw->error = std::current_exception();
-  }
-#ifdef KQ_ASAN_FIBERS
-  // The fiber ends: its fake stack goes with it.
-  __sanitizer_start_switch_fiber(nullptr, sw->caller_bottom, sw->caller_size);
-#endif
-  swapcontext(&sw->fiber, &sw->caller);
-}
-
 // Pages below this much of the top stay mapped in between runs.
 inline constexpr std::size_t kKeptTop = 4 * 1024 * 1024;
 
-inline void run_on_side(std::size_t bytes, FnRef<void()> body) {
-  SideStack& s = side;
-  const std::size_t want = std::min(bytes, kMaxSide - kGuardPage) + kGuardPage;
-  if (s.size < want) {
-    if (s.base) munmap(s.base, s.size);
-    s.base = nullptr;
-    s.size = 0;
-    void* p = mmap(nullptr, want, PROT_READ | PROT_WRITE,
-                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
-    if (p == MAP_FAILED) throw std::bad_alloc();
-    mprotect(p, kGuardPage, PROT_NONE);
-    s.base = p;
-    s.size = want;
-  }
-  Switch sw{&body, nullptr, {}, {}};
-  getcontext(&sw.fiber);
-  sw.fiber.uc_stack.ss_sp = s.base;
-  sw.fiber.uc_stack.ss_size = s.size;
-  sw.fiber.uc_link = nullptr;
-  makecontext(&sw.fiber, fiber_entry, 0);
-  Switch* outer = current_switch;
-  current_switch = &sw;
-  const std::uintptr_t outer_low = current_low;
-  current_low = reinterpret_cast<std::uintptr_t>(s.base) + kGuardPage;
-  s.running = true;
-  s.low_water = UINTPTR_MAX;
-#ifdef KQ_ASAN_FIBERS
-  // The frames of earlier runs left their poison behind.
-  ASAN_UNPOISON_MEMORY_REGION(static_cast<char*>(s.base) + kGuardPage, s.size - kGuardPage);
-  void* fake = nullptr;
-  __sanitizer_start_switch_fiber(&fake, s.base, s.size);
-#endif
-  swapcontext(&sw.caller, &sw.fiber);
-#ifdef KQ_ASAN_FIBERS
-  __sanitizer_finish_switch_fiber(fake, nullptr, nullptr);
-#endif
-  s.running = false;
-  current_switch = outer;
-  current_low = outer_low;
-  // A deep run gives back what it touched below the kept top.
-  const auto top = reinterpret_cast<std::uintptr_t>(s.base) + s.size;
-  if (s.low_water + kKeptTop < top) {
-    const auto base = reinterpret_cast<std::uintptr_t>(s.base) + kGuardPage;
-    madvise(reinterpret_cast<void*>(base), top - kKeptTop - base, MADV_DONTNEED);
-  }
-  if (sw.error) std::rethrow_exception(sw.error);
-}
+// Runs body on the thread's side stack (mapped at `bytes` the first time
+// the thread asks for that much); what body throws is thrown here.
+void run_on_side(std::size_t bytes, FnRef<void()> body);
 
 }  // namespace stack_detail
 

@@ -2,7 +2,38 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
+#include "../../support/thread_stack.h"
 #include "platform/fn_ref.h"
+
+// A domain with a leaf whose copy can be made to fail.
+namespace kq::facts::testing {
+struct DeepTree;
+struct Plain {
+  KQ_TERM(Plain, "p");
+};
+inline bool fail_copies = false;
+struct Fragile {
+  std::int32_t v = 0;
+  Fragile() = default;
+  explicit Fragile(std::int32_t x) : v(x) {}
+  Fragile(const Fragile& o) : v(o.v) {
+    if (fail_copies) throw std::bad_alloc();
+  }
+  Fragile& operator=(const Fragile&) = default;
+  KQ_TERM(Fragile, "f", v);
+};
+struct DeepNode {
+  std::string tag;
+  std::vector<DeepTree> kids;
+  KQ_TERM(DeepNode, "c", tag, kids);
+};
+struct DeepTree : Variant<Plain, DeepNode, Fragile> {
+  KQ_DOMAIN(DeepTree);
+};
+}  // namespace kq::facts::testing
+KQ_DOMAIN_DEFINE_MEMBERS(kq::facts::testing, DeepTree)
 
 namespace {
 
@@ -35,6 +66,48 @@ TEST(Describe, BoxIsAValue) {
   b->as<MiniLeaf>().v = 8;
   EXPECT_EQ(a->as<MiniLeaf>().v, 7);
   EXPECT_FALSE(a == b);
+}
+
+// A chain `depth` nodes deep down to a fragile leaf.
+kq::facts::testing::DeepTree chain(int depth) {
+  using namespace kq::facts::testing;
+  DeepTree t = Fragile{1};
+  for (int k = 0; k < depth; ++k) {
+    DeepNode n{"c", {}};
+    n.kids.push_back(std::move(t));
+    t = DeepTree{std::move(n)};
+  }
+  return t;
+}
+
+// The nodes above the leaf, and whether the leaf is the fragile one.
+std::pair<int, bool> depth_of(const kq::facts::testing::DeepTree& t) {
+  using namespace kq::facts::testing;
+  int depth = 0;
+  const DeepTree* p = &t;
+  while (const auto* n = p->get_if<DeepNode>()) {
+    if (n->kids.size() != 1) return {-1, false};
+    p = &n->kids[0];
+    ++depth;
+  }
+  return {depth, p->is<Fragile>() && p->as<Fragile>().v == 1};
+}
+
+TEST(Describe, ACopyOfADeepTermThatFailsLeavesTheNextCopyWhole) {
+  constexpr int kDepth = 100000;
+  kq::test::on_thread_stack(std::size_t{128} << 10, [&] {
+    using namespace kq::facts::testing;
+    const DeepTree t = chain(kDepth);
+    fail_copies = true;
+    EXPECT_THROW(DeepTree{t}, std::bad_alloc);
+    fail_copies = false;
+    const DeepTree copy = t;
+    EXPECT_EQ(depth_of(copy), std::make_pair(kDepth, true));
+    DeepTree assigned = Plain{};
+    assigned = copy;
+    EXPECT_EQ(depth_of(assigned), std::make_pair(kDepth, true));
+    EXPECT_EQ(depth_of(t), std::make_pair(kDepth, true));
+  });
 }
 
 // Solutions in order; the callback stops the walk by returning true.
