@@ -55,6 +55,18 @@ class PeerTest : public DialogueTest {
     auto t = ctx.dialogue.facts.first<inet_protocol>();
     return t ? t->protocol : "";
   }
+  // This copy listens with zero-terminated framing and runs received text
+  // as dialogue; `remote` connects to it. The remote session, none when the
+  // connection was not seen.
+  std::optional<net::Session> serve_natural(net::MessageLayer& remote) {
+    if (!inetmsg_open(ctx, "server", "", 0)) return std::nullopt;
+    set_framing(ctx, net::Framing::nullterminated);
+    const auto c = remote.connect("127.0.0.1", peer.listening_port(), nullptr,
+                                  {net::msglay_sndstr{net::SendStr::nullterminated}});
+    if (!shown("e_connect(")) return std::nullopt;
+    put(ctx.dialogue.facts, inet_protocol{"natural"});
+    return c;
+  }
 
   PeerSessions peer{ctx};
 };
@@ -328,13 +340,10 @@ TEST_F(PeerTest, ClientSessionAndRefusal) {
 // characters, with its length; the text itself goes on whole. So is the
 // text of a #msg and of an event that nothing took.
 TEST_F(PeerTest, AReceivedTextIsShownCutWithItsLength) {
-  ASSERT_TRUE(inetmsg_open(ctx, "server", "", 0));
-  set_framing(ctx, net::Framing::nullterminated);
   net::MessageLayer remote(ui);
-  const auto c = remote.connect("127.0.0.1", peer.listening_port(), nullptr,
-                                {net::msglay_sndstr{net::SendStr::nullterminated}});
-  ASSERT_TRUE(shown("e_connect("));
-  put(ctx.dialogue.facts, inet_protocol{"natural"});
+  const auto served = serve_natural(remote);
+  ASSERT_TRUE(served);
+  const net::Session c = *served;
   const std::string at_bound = "the dog likes " + std::string(kShownReceived - 14, 'a');
   const std::string long_text = "the dog likes " + std::string(5000, 'b') + ".";
   const std::string long_msg(300, 'm');
@@ -371,13 +380,10 @@ TEST_F(PeerTest, AReceivedTextIsShownCutWithItsLength) {
 // A peer that sends 160 texts of 1 MiB, each too long to be read: the
 // listening copy's memory stays within 50 MB of what it was before them.
 TEST_F(PeerTest, AFloodOfLongTextsLeavesTheMemoryAsItWas) {
-  ASSERT_TRUE(inetmsg_open(ctx, "server", "", 0));
-  set_framing(ctx, net::Framing::nullterminated);
   net::MessageLayer remote(ui);
-  const auto c = remote.connect("127.0.0.1", peer.listening_port(), nullptr,
-                                {net::msglay_sndstr{net::SendStr::nullterminated}});
-  ASSERT_TRUE(shown("e_connect("));
-  put(ctx.dialogue.facts, inet_protocol{"natural"});
+  const auto served = serve_natural(remote);
+  ASSERT_TRUE(served);
+  const net::Session c = *served;
   std::string text = "Zed likes " + std::string(net::kMaxFrame - 12, 'q') + ".";
   ASSERT_EQ(text.size(), net::kMaxFrame - 1);
   const std::string line = "\n" + std::string(kSentenceTooLong);

@@ -91,6 +91,11 @@ class TaskWindowTest : public ::testing::Test {
     std::ifstream in(path(name), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
+  // The Description window, once the dialogue has opened it.
+  EditorWindow* description_window() const {
+    auto txt = shell->ctx().state.main.first<state::txt_flag>();
+    return txt ? task->editor_window(txt->win) : nullptr;
+  }
   EditorWindow* open_editor() {
     task->action(id::editor)->trigger();
     return task->editor_window(task->active_editor());
@@ -271,9 +276,7 @@ TEST_F(TaskWindowTest, DescriptionShowsEveryAnswerOfTheQuestion) {
   EditorWindow* command =
       run_in_bar(*task, *shell, "John likes Mary. Ann likes Mary. who likes Mary?");
   ASSERT_NE(command, nullptr);
-  auto txt = shell->ctx().state.main.first<state::txt_flag>();
-  ASSERT_TRUE(txt);
-  EditorWindow* description = task->editor_window(txt->win);
+  EditorWindow* description = description_window();
   ASSERT_NE(description, nullptr);
   EXPECT_EQ(description->windowTitle(), "Description");
   EXPECT_EQ(description->edit()->toPlainText(), " JOHN likes MARY.\n ANN likes MARY.\n");
@@ -292,9 +295,7 @@ TEST_F(TaskWindowTest, DescriptionKeptByAYesNoQuestion) {
   EditorWindow* command =
       run_in_bar(*task, *shell, "Tom likes Rita. Lisa likes Rita. who likes Rita? does Tom like Rita?");
   ASSERT_NE(command, nullptr);
-  auto txt = shell->ctx().state.main.first<state::txt_flag>();
-  ASSERT_TRUE(txt);
-  EditorWindow* description = task->editor_window(txt->win);
+  EditorWindow* description = description_window();
   ASSERT_NE(description, nullptr);
   EXPECT_TRUE(task->messages()->toPlainText().endsWith(" Yes.\nSet cursor in front of the sentence."))
       << task->messages()->toPlainText().toStdString();
