@@ -5,6 +5,7 @@
 #include "context/context.h"
 #include "functions/entries.h"
 #include "inference/engine.h"
+#include "platform/text/numbers.h"
 #include "platform/text/run_error.h"
 
 namespace kq::functions {
@@ -30,11 +31,7 @@ std::optional<double> int_to_re(Store& s, cell x) {
 }
 
 // A finite result as r(v): 1030 for an infinite one, 1032 for NaN.
-Result real(Context& ctx, double v) {
-  if (std::isnan(v)) throw RunError(1032);
-  if (std::isinf(v)) throw RunError(1030);
-  return Result::ok(store(ctx).r(v));
-}
+Result real(Context& ctx, double v) { return Result::ok(store(ctx).r(text::finite_real(v))); }
 
 template <class F>
 Result unary(Context& ctx, const Args& a, F f) {
@@ -140,7 +137,8 @@ Result fn_pw(Context& ctx, const Args& a) {
     if (!x) return Result::fail_committed();
     if (n > 0) return real(ctx, power(*x, n));
     double p = power(*x, -n);
-    if (p == 0.0) throw RunError(1032);
+    // A zero base is divided by; any other gives a power beyond the range.
+    if (p == 0.0) throw RunError(*x == 0.0 ? 1032 : 1030);
     return real(ctx, 1.0 / p);
   }
   return Result::fail_committed();

@@ -108,7 +108,10 @@ std::optional<double> read_real(std::string_view text) {
   }
   if (k != u.size()) return std::nullopt;
   std::string z(t);
-  return std::strtod(z.c_str(), nullptr);
+  // Digits beyond the range of a real: the error of such a typed number.
+  const double v = std::strtod(z.c_str(), nullptr);
+  if (std::isinf(v)) throw RunError(1030);
+  return v;
 }
 
 std::string real_text(double v) {

@@ -129,7 +129,9 @@ std::optional<std::string> sel_forec_args(Context& ctx, const lexicon::onetokl& 
 // `conv_val1`: an integer or real token as a real.
 std::optional<double> conv_val1(const lexicon::onetok& token);
 
-// Text conversions of str_int and str_real.
+// Text conversions of str_int and str_real. read_real gives "NAN" and
+// "INF" as such, and raises RunError 1030 for digits beyond the range of a
+// real.
 std::optional<std::int32_t> read_int(std::string_view text);
 std::optional<double> read_real(std::string_view text);
 std::string real_text(double v);  // "%lg"

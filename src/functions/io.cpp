@@ -16,6 +16,7 @@
 #include "inference/prove.h"
 #include "kb/answer.h"
 #include "kb/answer_facts.h"
+#include "platform/text/numbers.h"
 #include "platform/text/run_error.h"
 #include "programs/programs.h"
 #include "platform/ui/ui.h"
@@ -363,7 +364,8 @@ Result fn_write_inet(Context& ctx, const Args& a) {
 
 Result fn_conv_rates(Context& ctx, const Args& a) {
   const std::string t = io_store(ctx).refstr_str(a.v[0]);
-  return Result::ok(io_store(ctx).r(dialogue::conv_rates(t)));
+  // A number beyond the range of a real is the range error, as typed.
+  return Result::ok(io_store(ctx).r(text::finite_real(dialogue::conv_rates(t))));
 }
 
 // ---- timers and waits

@@ -13,7 +13,9 @@
 //   0     the user break: `break_flag` is tested first by every conversion
 //         and every unification step;
 //   1040  a value the engine needs is unbound;
-//   1032  a finite non-zero number divided by zero;
+//   1032  a number divided by zero (0 / 0 too);
+//   1030  a result beyond the range of a real (eval never gives an
+//         infinity or a NaN: text::finite_real);
 //   1010  a term nested too deeply to unify or convert.
 //
 // Several solutions: an operation that gives several calls its callback

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "inference/internal.h"
+#include "platform/text/numbers.h"
 
 namespace kq::inference {
 
@@ -87,16 +88,17 @@ std::optional<cell> Engine::eval_case(term t) {
         r = *a * *b;
         break;
       default:
-        if (*b == 0 && std::isfinite(*a) && *a != 0) throw RunError(kErrDivZero);
+        // 0 / 0 too: arithmetic never gives a NaN.
+        if (*b == 0) throw RunError(kErrDivZero);
         r = *a / *b;
         break;
     }
-    return s.mk_real(r);
+    return s.mk_real(text::finite_real(r));
   }
   if (auto args = match_op(s, t, "-", 1)) {  // 10
     auto a = operand((*args)[0]);
     if (!a) return std::nullopt;
-    return s.mk_real(0.0 - *a);
+    return s.mk_real(text::finite_real(0.0 - *a));
   }
   if (s.is(t, talt::fun)) {  // 11
     std::string name = s.refstr_str(s.arg(t, 0));
@@ -110,7 +112,7 @@ std::optional<cell> Engine::eval_case(term t) {
     if (auto args = match_op(s, t, "abs", 1)) {
       if (auto a = operand((*args)[0])) {
         at.keep();
-        return s.mk_real(std::fabs(*a));
+        return s.mk_real(text::finite_real(std::fabs(*a)));
       }
     }
   }

@@ -130,6 +130,18 @@ namespace stack_detail {
 // Pages below this much of the top stay mapped in between runs.
 inline constexpr std::size_t kKeptTop = 4 * 1024 * 1024;
 
+// For recursion that no guard measures (the destruction of deep terms):
+// while a run on the side stack has not gone deep, notes `here` as one of
+// its frames (as stack_left_at does) and gives the line below which a frame
+// makes it deep, so that its pages are given back after it; else 0.
+inline std::uintptr_t deep_run_line(std::uintptr_t here) {
+  auto& s = side;
+  if (!s.running) return 0;
+  if (here < s.low_water) s.low_water = here;
+  const std::uintptr_t line = reinterpret_cast<std::uintptr_t>(s.base) + s.size - kKeptTop;
+  return s.low_water < line ? 0 : line;
+}
+
 // Runs body on the thread's side stack (mapped at `bytes` the first time
 // the thread asks for that much); what body throws is thrown here.
 void run_on_side(std::size_t bytes, FnRef<void()> body);

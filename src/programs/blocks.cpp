@@ -4,6 +4,7 @@
 #include "dialogue/dialogue_state.h"
 #include "inference/engine.h"
 #include "inference/prove.h"
+#include "platform/text/numbers.h"
 #include "programs/internal.h"
 #include "programs/programs.h"
 #include "terms/convert.h"
@@ -175,10 +176,11 @@ bool exe_end_cycle(Context& ctx, const std::string& n) {
   if (!d) return false;
   auto v = detail::real_var(f, scope, n);
   if (!v) return false;
+  const double next = text::finite_real(*v + *d);
   f.remove_first<proc_var>([&](const proc_var& p) {
     return p.scope == scope && p.name == n && p.value.is<terms::sterm_r>();
   });
-  f.add_front(proc_var{scope, n, terms::sterm{terms::sterm_r{*v + *d}}});
+  f.add_front(proc_var{scope, n, terms::sterm{terms::sterm_r{next}}});
   if (f.has<run_chain_flag>()) {
     auto c = get_cpos(ctx);
     if (!c) return false;

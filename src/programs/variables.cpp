@@ -1,5 +1,7 @@
 // Program variables: declarations, assignments and the cycle counters.
 
+#include <cerrno>
+#include <cmath>
 #include <cstdlib>
 
 #include "context/context.h"
@@ -33,8 +35,11 @@ void remove_var(dialogue::engine_facts& f, const std::string& scope, const std::
 std::optional<double> to_real(const std::string& text) {
   if (text.empty()) return std::nullopt;
   char* end = nullptr;
+  errno = 0;
   double v = std::strtod(text.c_str(), &end);
   if (end == text.c_str() || *end != '\0') return std::nullopt;
+  // Digits beyond the range of a real: the error of such a typed number.
+  if (errno == ERANGE && std::isinf(v)) throw RunError(1030);
   return v;
 }
 

@@ -4,6 +4,7 @@
 #include "inference/engine.h"
 #include "kb/answer_facts.h"
 #include "parser/question_vars.h"
+#include "platform/text/numbers.h"
 #include "platform/text/run_error.h"
 #include "questions/answer.h"
 #include "questions/answer_internal.h"
@@ -244,21 +245,23 @@ std::optional<double> calc_num(Context& ctx, const determs& numbers, el env, dou
     } else {
       return std::nullopt;
     }
+    acc = text::finite_real(acc);
   }
   return acc;
 }
 
+// Sums beyond the range of a real are the range error (text::finite_real).
 void add_amount(Context& ctx, std::string_view kind, double value) {
   auto& f = ctx.answers.facts;
   auto a = f.first<kb::amount>();
-  if (a && kind == "amount") return replace_amount(f, a->value + value);
+  if (a && kind == "amount") return replace_amount(f, text::finite_real(a->value + value));
   if (a && kind == "min") return replace_amount(f, a->value < value ? a->value : value);
   if (a && kind == "max") return replace_amount(f, a->value > value ? a->value : value);
   if (kind == "num") return a ? replace_amount(f, a->value + 1.0) : f.add(kb::amount{1.0});
   if (kind == "mean") {
     auto n = f.first<kb::num_a>();
     if (a && n) {
-      replace_amount(f, a->value + value);
+      replace_amount(f, text::finite_real(a->value + value));
       f.remove_first<kb::num_a>([](const kb::num_a&) { return true; });
       f.add(kb::num_a{n->value + 1.0});
       return;

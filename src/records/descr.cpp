@@ -9,6 +9,7 @@ namespace kq::records {
 namespace {
 
 bool white(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+bool blank(char c) { return c == ' ' || c == '\t'; }
 
 bool letter(char c) {
   const auto u = static_cast<unsigned char>(c);
@@ -45,11 +46,25 @@ bool starts_entry_within(std::string_view text, std::size_t q) {
   return false;
 }
 
-// At a line's start: whether the run of "#" at q with a ":" after it on
-// the line starts an entry (an odd run: the first "#" and pairs).
+// At a line's start: whether the run of "#" at q is followed by a blank or
+// a tab, which makes the line the value's as typed ("# Chapter 2: intro").
+bool blank_after_run(std::string_view text, std::size_t q) {
+  const std::size_t e = q + hash_run(text, q);
+  return e < text.size() && blank(text[e]);
+}
+
+// At a line's start: whether the run of "#" at q, with a ":" after it on
+// the line and no blank right after it, goes in pairs (each pair one "#"
+// of the text).
+bool pairs_at_line(std::string_view text, std::size_t q) {
+  return !blank_after_run(text, q) &&
+         colon_on_line(text, q + hash_run(text, q)) != std::string_view::npos;
+}
+
+// At a line's start: whether the run of "#" at q starts an entry (an odd
+// run in pairs: the first "#" and pairs).
 bool starts_entry_at_line(std::string_view text, std::size_t q) {
-  const std::size_t k = hash_run(text, q);
-  return k % 2 == 1 && colon_on_line(text, q + k) != std::string_view::npos;
+  return hash_run(text, q) % 2 == 1 && pairs_at_line(text, q);
 }
 
 bool starts_entry(std::string_view text, std::size_t q) {
@@ -77,8 +92,7 @@ std::string unescape(std::string_view text, std::size_t b, std::size_t e) {
   for (std::size_t i = b; i < e; ++i) {
     if (text[i] == '#' && line_start(text, i)) {
       const std::size_t k = hash_run(text, i);
-      const bool pairs = colon_on_line(text, i + k) != std::string_view::npos;
-      out.append(pairs ? k / 2 : k, '#');
+      out.append(pairs_at_line(text, i) ? k / 2 : k, '#');
       i += k - 1;
       continue;
     }
@@ -97,6 +111,18 @@ std::string trim(std::string_view v) {
 
 bool quoted(std::string_view v) { return v.size() >= 2 && v.front() == '"' && v.back() == '"'; }
 
+// Whether a name, after its leading "#", is written in quotes: a blank or a
+// tab at its start (such a line would be a value's), also inside quotes
+// that it begins and ends with.
+bool name_needs_quotes(std::string_view v) {
+  for (;;) {
+    if (v.empty()) return false;
+    if (blank(v.front())) return true;
+    if (!quoted(v)) return false;
+    v = v.substr(1, v.size() - 2);
+  }
+}
+
 // Whether `v` is written in quotes: white space at an end, also inside
 // quotes that it begins and ends with.
 bool needs_quotes(std::string_view v) {
@@ -113,7 +139,11 @@ bool needs_quotes(std::string_view v) {
 std::string escape_name(std::string_view name) {
   const std::size_t m = hash_run(name, 0);
   std::string out(1 + 2 * m, '#');
-  out += name.substr(m);
+  const std::string_view rest = name.substr(m);
+  if (!name_needs_quotes(rest)) return out += rest;
+  out += '"';
+  out += rest;
+  out += '"';
   return out;
 }
 
@@ -124,8 +154,7 @@ std::string escape_value(std::string_view value) {
     // The value's first character follows "#name: " within the line.
     if (value[i] == '#' && i > 0 && value[i - 1] == '\n') {
       const std::size_t k = hash_run(value, i);
-      const bool entry = colon_on_line(value, i + k) != std::string_view::npos;
-      out.append(entry ? 2 * k : k, '#');
+      out.append(pairs_at_line(value, i) ? 2 * k : k, '#');
       i += k - 1;
       continue;
     }
@@ -148,7 +177,10 @@ std::optional<int> parse_prop(state::State& s, std::string_view text, int pos) {
     const std::size_t k = hash_run(text, h);
     c = colon_on_line(text, h + k);
     name.assign((k - 1) / 2, '#');
-    name += text.substr(h + k, c - h - k);
+    std::string_view rest = text.substr(h + k, c - h - k);
+    if (quoted(rest) && name_needs_quotes(rest.substr(1, rest.size() - 2)))
+      rest = rest.substr(1, rest.size() - 2);
+    name += rest;
   } else {
     c = text.find(':', h);
     if (c == std::string_view::npos) return std::nullopt;

@@ -131,6 +131,15 @@ TEST_F(FunctionsTest, ArithmeticErrors) {
   EXPECT_EQ(error_of("pw", {s.i(0), s.i(-1)}), 1032);
   EXPECT_EQ(error_of("pw", {s.r(-2), s.r(0.5)}), 1032);
   EXPECT_EQ(error_of("exp", {s.r(1000)}), 1030);
+  // A power beyond the range of a real, also one whose negative exponent
+  // makes it so: the range error, as a typed number beyond it.
+  EXPECT_EQ(error_of("pw", {s.i(10), s.i(400)}), 1030);
+  EXPECT_EQ(error_of("pw", {s.r(0.1), s.i(-400)}), 1030);
+  EXPECT_EQ(error_of("pw", {s.r(-0.1), s.r(-401.0)}), 1030);
+  // A text whose number is beyond the range of a real reads as none.
+  EXPECT_EQ(error_of("str_real", {s.s("1e400"), s.fresh()}), 1030);
+  EXPECT_EQ(error_of("str_real", {s.s("-2e308"), s.fresh()}), 1030);
+  EXPECT_EQ(error_of("conv_rates", {s.s("1e400 dollars")}), 1030);
   // Other kinds and other lengths fail without a message.
   EXPECT_FALSE(call("exp", {s.s("1")}));
   EXPECT_FALSE(call("exp", {s.i(1), s.i(2)}));

@@ -25,18 +25,11 @@ TEST_F(EvalTest, Values) {
            {det4, 4.0},
            {R"(c("d",[ml(0,ll("",i(4),ll("",i(5),n)))]))", std::nullopt},
            {R"(c("d",[ml(0,ll("",r(1.5),n))]))", 1.5},
-           {R"(c("/",[i(0),i(0)]))", std::nullopt},  // NaN: a value, compared below
            {R"(s("1"))", std::nullopt},
            {R"(c("max",[i(1),i(2)]))", std::nullopt},
        }) {
     SCOPED_TRACE(c.expr);
-    auto v = eng.eval_value(E(c.expr));
-    if (std::string(c.expr) == R"(c("/",[i(0),i(0)]))") {
-      ASSERT_TRUE(v);
-      EXPECT_TRUE(std::isnan(*v));
-      continue;
-    }
-    EXPECT_EQ(v, c.value);
+    EXPECT_EQ(eng.eval_value(E(c.expr)), c.value);
   }
 }
 
@@ -52,12 +45,38 @@ TEST_F(EvalTest, UnboundValuesAndDivisionByZero) {
   EXPECT_FALSE(eng.eval(s.fresh()));
   EXPECT_EQ(error_of([&] { eng.eval(s.c("+", {s.mk(talt::r, {s.fresh()}), s.i(1)})); }), 1040);
   EXPECT_EQ(error_of([&] { eng.eval(s.mk(talt::i, {s.fresh()})); }), 1040);
-  EXPECT_EQ(error_of([&] { eng.eval(E(R"(c("/",[i(5),i(0)]))")); }), 1032);
-  EXPECT_EQ(*eng.eval_value(E(R"(c("*",[r(1e308),i(10)]))")), HUGE_VAL);
   // A compound whose tag and arguments are free is taken as a determiner
   // whose number is unbound.
   EXPECT_EQ(error_of([&] { eng.eval(s.mk(talt::c, {s.fresh(), s.fresh()})); }), 1040);
   EXPECT_EQ(error_of([&] { eng.eval(s.mk(talt::fun, {s.fresh(), s.mk_nil()})); }), 1040);
+}
+
+// Arithmetic never gives a NaN or an infinity: a division by zero (0 / 0
+// too) is 1032, a result beyond the range of a real 1030, whichever
+// operation and however deep it stands.
+TEST_F(EvalTest, DivisionByZeroAndResultsOutOfRangeAreErrors) {
+  struct Case {
+    const char* expr;
+    int code;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {R"(c("/",[i(5),i(0)]))", 1032},
+           {R"(c("/",[i(0),i(0)]))", 1032},
+           {R"(c("/",[r(0.0),r(-0.0)]))", 1032},
+           {R"(c("/",[r(1e308),r(1e-308)]))", 1030},
+           {R"(c("*",[r(1e308),i(10)]))", 1030},
+           {R"(c("+",[r(1e308),r(1e308)]))", 1030},
+           {R"(c("-",[c("-",[r(1e308)]),r(1e308)]))", 1030},
+           {R"(c("-",[c("*",[r(-1e308),i(10)])]))", 1030},
+           {R"(c("+",[i(1),e(c("abs",[c("*",[r(1e200),r(1e200)])]))]))", 1030},
+       }) {
+    SCOPED_TRACE(c.expr);
+    EXPECT_EQ(error_of([&] { eng.eval(E(c.expr)); }), c.code);
+  }
+  // The largest reals and a result that only underflows are values.
+  EXPECT_EQ(eng.eval_value(E(R"(c("+",[r(1e308),r(7e307)]))")), 1e308 + 7e307);
+  EXPECT_EQ(eng.eval_value(E(R"(c("-",[c("-",[r(1e308)]),r(7e307)]))")), -1e308 - 7e307);
+  EXPECT_EQ(eng.eval_value(E(R"(c("*",[r(1e-300),r(1e-300)]))")), 0.0);
 }
 
 TEST_F(EvalTest, FunctionsGiveTermsThatAreEvaluatedAgain) {

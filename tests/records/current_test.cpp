@@ -184,6 +184,13 @@ TEST_F(CurrentRecord, ParseDescription) {
       {"hash at a value's end", "#lang: C#\n#year: 1", {{"lang", "C#"}, {"year", "1"}}},
       {"number sign", "#t: No. #3: the sequel\n", {{"t", "No. #3: the sequel"}}},
       {"hash without colon", "#a: x #tag", {{"a", "x #tag"}}},
+      // A line that starts with "#" and a blank or a tab is the value's as
+      // typed, whatever "#" and ":" it holds.
+      {"line opened by a hash and a blank", "#title: Logic\n# Chapter 2: intro\n#year: 1999",
+       {{"title", "Logic\n# Chapter 2: intro"}, {"year", "1999"}}},
+      {"hash and a tab", "#a: x\n#\tb: y", {{"a", "x\n#\tb: y"}}},
+      {"hashes and a blank", "#a: x\n## b: y\n### c: z\n#d: w",
+       {{"a", "x\n## b: y\n### c: z"}, {"d", "w"}}},
   };
   for (const auto& c : cases) {
     ctx.state.currec.clear();
@@ -232,8 +239,11 @@ TEST_F(CurrentRecord, DescriptionReadsBackToTheSameValues) {
 // with values that would look like such entries.
 TEST_F(CurrentRecord, EveryFieldNameReadsBackFromTheDescription) {
   const char* names[] = {"title", "1st", "2nd edition", "_id", "", "#h", "##", "#", " sp",
-                         "a#b", "a #b", "-", "\xE9\xF2\xEE", "\t", "name ", "\"q\"", "(1)"};
-  const std::string texts[] = {"x", "#1st: y", "a\n#1st: b", "a\n##c: d", "a\n#: e", "a\n#x", "#", ""};
+                         "a#b", "a #b", "-", "\xE9\xF2\xEE", "\t", "name ", "\"q\"", "(1)",
+                         "# sp", "##\tx", "\" sp\"", "\"\" q \"\"", "\" sp", "\"\""};
+  const std::string texts[] = {"x",         "#1st: y", "a\n#1st: b",       "a\n##c: d",
+                               "a\n#: e",   "a\n#x",   "a\n# Part 2: e", "a\n## b: c\n#\tc:",
+                               "a\n#\" b\": c", "#",    ""};
   for (const std::string name : names) {
     for (const std::string& v : texts) {
       const Fields record = {{name, v}, {"title", "Intro"}, {name, v}};
@@ -244,11 +254,19 @@ TEST_F(CurrentRecord, EveryFieldNameReadsBackFromTheDescription) {
       EXPECT_EQ(values(), record) << text;
     }
   }
-  // Typed by hand: a line that starts with "#", any name and ":" starts a
-  // field; "##" at a line's start is one "#" of the value.
+  // Typed by hand: a line that starts with "#", a name that does not begin
+  // with a blank and ":" starts a field; "##" at a line's start is one "#"
+  // of the value, "# " and what follows the value's as typed.
   ctx.state.currec.clear();
-  parse_descr(ctx.state, "#title: Intro\n#1st: x\n#2nd edition: y\n#_id: 42\n#: z\n##v: w\n");
-  EXPECT_EQ(values(), (Fields{{"title", "Intro"}, {"1st", "x"}, {"2nd edition", "y"}, {"_id", "42"}, {"", "z\n#v: w"}}));
+  parse_descr(ctx.state,
+              "#title: Intro\n#1st: x\n#2nd edition: y\n#_id: 42\n#: z\n##v: w\n# Part 2: u\n"
+              "#\" sp\": t\n");
+  EXPECT_EQ(values(), (Fields{{"title", "Intro"},
+                              {"1st", "x"},
+                              {"2nd edition", "y"},
+                              {"_id", "42"},
+                              {"", "z\n#v: w\n# Part 2: u"},
+                              {" sp", "t"}}));
 }
 
 struct FakeWindows : RecordWindows {

@@ -635,7 +635,8 @@ template <class T>
 // be worked out, or the queue waiting): queues the term when the stack has
 // less than kFreeReserve left, frees the queue when it has kDrainRoom more,
 // and sets the line again once the queue is empty. On a stack whose end is
-// not known there is no line.
+// not known there is no line. On the side stack the line stays at the top
+// kept between runs until a destruction below it marks the run as deep.
 template <class T>
 [[gnu::noinline]] void free_slow(T& term) noexcept {
   State& s = state;
@@ -643,6 +644,7 @@ template <class T>
   const StackBounds b = current_stack();
   const std::uintptr_t line = b.low == 0 ? 0 : b.low + kFreeReserve;
   const std::uintptr_t sp = here();
+  const std::uintptr_t deep = stack_detail::deep_run_line(sp);
   if (sp < line) {
     queue_free(term);
     stack_detail::slow_line = UINTPTR_MAX;
@@ -655,7 +657,7 @@ template <class T>
     }
     drain_frees(s);
   }
-  stack_detail::slow_line = line;
+  stack_detail::slow_line = line > deep ? line : deep;
 }
 
 // Run by the destructor before the variant's own.

@@ -11,6 +11,7 @@ namespace kq::text {
 namespace {
 
 constexpr int kRealError = 1030;
+constexpr int kDivisionError = 1032;
 
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -262,6 +263,12 @@ bool str_to_real(std::string_view s, double& out) {
   if (skip_white(s, p) != s.size()) return false;
   out = v;
   return true;
+}
+
+double finite_real(double v) {
+  if (std::isnan(v)) throw RunError(kDivisionError);
+  if (std::isinf(v)) throw RunError(kRealError);
+  return v;
 }
 
 }  // namespace kq::text

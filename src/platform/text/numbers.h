@@ -68,4 +68,10 @@ bool is_white(char c);
 bool str_to_int(std::string_view s, std::int32_t& out);
 bool str_to_real(std::string_view s, double& out);
 
+// A real that arithmetic computed, as every arithmetic gives it: raises
+// kq::RunError 1032 (the division error) for not-a-number, as 0 / 0 gives,
+// and 1030 (the error of a typed real out of range) for an infinity; gives
+// any other value back.
+double finite_real(double v);
+
 }  // namespace kq::text

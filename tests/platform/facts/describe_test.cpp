@@ -110,6 +110,25 @@ TEST(Describe, ACopyOfADeepTermThatFailsLeavesTheNextCopyWhole) {
   });
 }
 
+// A destruction nests as deep as its term, with no depth guard to see it:
+// the pages it used on the side stack below the top kept between runs are
+// given back after the run, as those of a run that a guard saw go deep.
+TEST(Describe, PagesADeepDestructionUsedOnTheSideStackAreGivenBack) {
+  kq::test::on_thread_stack(std::size_t{1} << 20, [&] {
+    using namespace kq::facts::testing;
+    DeepTree t = chain(300000);
+    std::size_t used = 0;
+    kq::with_stack(std::size_t{64} << 20, [&] {
+      { const DeepTree gone = std::move(t); }
+      used = kq::test::side_pages_resident_below_kept_top();
+    });
+    ASSERT_GT(used, 0u) << "the destruction did not go below the kept top";
+    EXPECT_EQ(kq::test::side_pages_resident_below_kept_top(), 0u) << used << " pages were used";
+    // The next run finds the stack as it was.
+    EXPECT_EQ(kq::with_stack(std::size_t{64} << 20, [] { return depth_of(chain(3)).first; }), 3);
+  });
+}
+
 // Solutions in order; the callback stops the walk by returning true.
 bool count_to(int n, kq::FnRef<bool(int)> k) {
   for (int i = 1; i <= n; ++i)
