@@ -111,14 +111,31 @@ adv_ms appended(adv_ms list, adv_m1 item) {
   return list;
 }
 
+// The list is one adverb of place or direction ("home", "back").
+bool place_adverb_alone(const adv_ms& l) {
+  const auto* link = l.chain->get_if<ll<adv_m1, lladv_ms>>();
+  if (l.or_flag != 0 || !link || !link->rest->is<nil>()) return false;
+  const auto* a = link->item->get_if<adv_m1_a>();
+  return a && a->kind == "p" && a->content->is<a_m_a>();
+}
+
 }  // namespace
 
 // A time adverb may close the list without a connective ("went to the city
-// yesterday"): the place and the time are the verb's modifiers both.
+// yesterday"): the place and the time are the verb's modifiers both. So may
+// a phrase of time after an adverb of place ("went home at night").
 bool s_adv_m1(Parse& p, Toks t, Out<adv_ms> k) {
   return list1<adv_m1, lladv_ms>(
       p, t, kAdvList, [&](Toks x, Out<adv_m1> o) { return s_oneadv_m(p, 0, x, o); },
       [&](Toks r, adv_ms&& l) {
+        if (place_adverb_alone(l) &&
+            s_oneadv_m(p, 0, r, [&](Toks rest, adv_m1&& m) {
+              const auto* a = m.get_if<adv_m1_a>();
+              if (!a || a->kind != "t" || !a->content->is<a_m_p>()) return false;
+              return k(rest, appended(l, std::move(m)));
+            })) {
+          return true;
+        }
         if (const std::string* w = word_at(r)) {
           auto adv = is_adv(p, *w);
           if (adv && l.or_flag == 0 && select_adv_type(p, adv->base) == "t" &&
