@@ -13,6 +13,18 @@ using detail::ListShape;
 namespace {
 constexpr ListShape kAdvList{false, false};
 const std::string kEmpty;
+
+// One dictionary noun in the singular with no article or determiner before
+// it ("train" of "by train"), as a noun phrase.
+std::optional<nounp> bare_noun(const Parse& p, Toks t) {
+  if (t.empty() || !t.front().is<onetok_t>()) return std::nullopt;
+  auto noun = is_noun(p, t.front());
+  const auto* w = noun ? noun->get_if<words1_w>() : nullptr;
+  if (!w || !w->cls.is<part_n>() || w->form_no != 1) return std::nullopt;
+  return nounp{nounp_n{nounps(
+      0, llnounps{ll<nounp1, llnounps>("", nounp1{nounp1_n{determ{nil{}}, *noun, relcl{nil{}}}},
+                                       llnounps{nil{}})})}};
+}
 }  // namespace
 
 // ---- manner modifiers -----------------------------------------------------------
@@ -70,6 +82,13 @@ bool s_oneadv_mm(Parse& p, std::string_view pos, Toks t, Out<adv_m1> k) {
       });
       if (got) return k(got->first, adv_m1{adv_m1_a{a_m{std::move(got->second)}, "m"}});
     }
+  }
+  // A preposition of manner and a bare noun ("by train", "by car"). With
+  // an article or a name after it ("by the boy", "by Anna") it is no
+  // manner: the agent of a passive reads so.
+  if (pos != "p" && has_prep(p, *w) && p.sem().means(*w, "manner")) {
+    if (auto np = bare_noun(p, t.subspan(1)))
+      return k(t.subspan(2), adv_m1{adv_m1_a{a_m{prep_phrase{*w, std::move(*np)}}, "m"}});
   }
   if (auto adv = is_adv(p, *w)) {
     std::string kind = select_adv_type(p, adv->base);
