@@ -179,8 +179,11 @@ bool one_noun_phrase(Parse& p, const NounRules& r, int inf, Toks t, Out<nounp1> 
   // buy apples", "can swim"), before cases 3 to 5; the noun readings come
   // only after it.
   const std::string* first = word_at(t);
-  const bool verb_first = inf == 1 && first && is_verb(p, *first);
-  if (verb_first && infinitive()) return true;
+  const bool verb_first = inf == 1 && !p.noun_after_modal && first && is_verb(p, *first);
+  if (verb_first && infinitive()) {
+    if (is_noun(p, t.front())) p.infinitive_after_modal = true;
+    return true;
+  }
 
   // 3: "not", an article, then the parts of the noun phrase.
   if (at<onetok_no>(t)) {

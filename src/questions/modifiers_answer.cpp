@@ -30,22 +30,25 @@ bool without_object(const sent& answer) {
   return vp && (vp->dobj->is<dirobj_n>() || vp->dobj->is<dirobj_n1>());
 }
 
-bool answer_lines(Context& ctx, const sent& question, const std::string* kind) {
+bool answer_lines(Context& ctx, const sent& question, const std::string* kind, const sent* also) {
   auto& f = ctx.answers.facts;
   f.remove_all<kb::answer_flag_fact>();
   std::string mode = full_short(ctx);
   kb::AnswerChannel& ch = detail::channel(ctx);
-  el env = ctx.inference.new_env();
-  const bool object_asked = asks_object(question);
-  proc_unif(ctx, question, env, [&](const sent& answer) {
-    if (kind && !check_am_type(ctx, *kind, env)) return false;
-    if (object_asked && without_object(answer)) return false;
-    auto reply = form_reply(ctx, answer, env, mode);
-    if (!reply) return false;
-    if (ch.write_stream(ctx, *reply + "\n") && !answer_flag(ctx)) f.add(kb::answer_flag_fact{});
-    return false;
-  });
-  if (answer_flag(ctx)) return true;
+  for (const sent* reading : {&question, also}) {
+    if (!reading) break;
+    el env = ctx.inference.new_env();
+    const bool object_asked = asks_object(*reading);
+    proc_unif(ctx, *reading, env, [&](const sent& answer) {
+      if (kind && !check_am_type(ctx, *kind, env)) return false;
+      if (object_asked && without_object(answer)) return false;
+      auto reply = form_reply(ctx, answer, env, mode);
+      if (!reply) return false;
+      if (ch.write_stream(ctx, *reply + "\n") && !answer_flag(ctx)) f.add(kb::answer_flag_fact{});
+      return false;
+    });
+    if (answer_flag(ctx)) return true;
+  }
   return ch.write_stream(ctx, "\n");
 }
 
@@ -53,11 +56,13 @@ bool answer_lines(Context& ctx, const sent& question, const std::string* kind) {
 
 bool answer_flag(const Context& ctx) { return ctx.answers.facts.has<kb::answer_flag_fact>(); }
 
-bool form_ans(Context& ctx, const sent& question) { return answer_lines(ctx, question, nullptr); }
+bool form_ans(Context& ctx, const sent& question, const sent* also) {
+  return answer_lines(ctx, question, nullptr, also);
+}
 
-bool form_ans_am(Context& ctx, const sent& question, std::string_view kind) {
+bool form_ans_am(Context& ctx, const sent& question, std::string_view kind, const sent* also) {
   std::string k(kind);
-  return answer_lines(ctx, question, &k);
+  return answer_lines(ctx, question, &k, also);
 }
 
 std::optional<std::string> amtype_str(std::string_view code) {
