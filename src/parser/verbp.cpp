@@ -16,18 +16,23 @@ namespace {
 constexpr ListShape kVerbList{false, false};
 const std::string kVerbpEmpty;
 
-// A passive verb with a phrase of a preposition in its manner ("was
-// destroyed by fire"): the phrase is the agent, never the manner.
-bool passive_with_manner_phrase(const words1& verb, const adv_m& manner) {
-  const auto* w = verb.get_if<words1_w>();
-  const auto* list = manner.get_if<adv_m_a>();
-  if (!w || (w->form_no & kPassive) == 0 || !list) return false;
+// Some item of the modifier list is a phrase of a preposition.
+bool holds_prep_phrase(const adv_m& m) {
+  const auto* list = m.get_if<adv_m_a>();
+  if (!list) return false;
   for (const lladv_ms* at = &*list->list->chain;
        const auto* link = at->get_if<ll<adv_m1, lladv_ms>>(); at = &*link->rest) {
     const auto* a = link->item->get_if<adv_m1_a>();
     if (a && a->content->is<a_m_p>()) return true;
   }
   return false;
+}
+
+// A passive verb with a phrase of a preposition in its manner ("was
+// destroyed by fire"): the phrase is the agent, never the manner.
+bool passive_with_manner_phrase(const words1& verb, const adv_m& manner) {
+  const auto* w = verb.get_if<words1_w>();
+  return w && (w->form_no & kPassive) != 0 && holds_prep_phrase(manner);
 }
 
 // p(vp(ml(0, ll("", vp(...), n)))): a predicate of one verb phrase.
