@@ -139,9 +139,9 @@ bool noun_with_parts(Parse& p, Toks t, NounTest noun_test, AttrRule attr,
   return s_determ(p, t, [&](Toks r, determ&& d) {
     if (r.empty()) return false;
     if (names_only(p, t, r) && is_modifier_word(p, r.front())) return false;
-    if (name_before_agreeing_verb(p, t, r)) return false;
     auto noun = noun_test(p, r.front());
     if (!noun) return false;
+    if (name_before_agreeing_verb(p, t, r)) return false;
     return attr(p, r.subspan(1), [&](Toks rest, relcl&& a) {
       return k(rest, nounp1_n{d, *noun, std::move(a)});
     });

@@ -30,25 +30,23 @@ bool without_object(const sent& answer) {
   return vp && (vp->dobj->is<dirobj_n>() || vp->dobj->is<dirobj_n1>());
 }
 
+// With `also`, the answers of that reading where the question has none.
 bool answer_lines(Context& ctx, const sent& question, const std::string* kind, const sent* also) {
   auto& f = ctx.answers.facts;
   f.remove_all<kb::answer_flag_fact>();
   std::string mode = full_short(ctx);
+  const bool object_asked = asks_object(question);
   kb::AnswerChannel& ch = detail::channel(ctx);
-  for (const sent* reading : {&question, also}) {
-    if (!reading) break;
-    el env = ctx.inference.new_env();
-    const bool object_asked = asks_object(*reading);
-    proc_unif(ctx, *reading, env, [&](const sent& answer) {
-      if (kind && !check_am_type(ctx, *kind, env)) return false;
-      if (object_asked && without_object(answer)) return false;
-      auto reply = form_reply(ctx, answer, env, mode);
-      if (!reply) return false;
-      if (ch.write_stream(ctx, *reply + "\n") && !answer_flag(ctx)) f.add(kb::answer_flag_fact{});
-      return false;
-    });
-    if (answer_flag(ctx)) return true;
-  }
+  el env = ctx.inference.new_env();
+  proc_unif(ctx, question, env, [&](const sent& answer) {
+    if (kind && !check_am_type(ctx, *kind, env)) return false;
+    auto reply = form_reply(ctx, answer, env, mode);
+    if (!reply || (object_asked && without_object(answer))) return false;
+    if (ch.write_stream(ctx, *reply + "\n") && !answer_flag(ctx)) f.add(kb::answer_flag_fact{});
+    return false;
+  });
+  if (answer_flag(ctx)) return true;
+  if (also) return answer_lines(ctx, *also, kind, nullptr);
   return ch.write_stream(ctx, "\n");
 }
 
