@@ -139,6 +139,7 @@ bool analyse_here(Context& ctx, std::string_view sentence) {
   bool scan_failed = false;
   bool beeped = false;
   bool asked = false;
+  std::optional<Dialogue::NounReading> noun_reading;
   // Set below when the first word may be meant in lower case.
   bool start_word = false;
   bool name_alone = false;
@@ -172,6 +173,14 @@ bool analyse_here(Context& ctx, std::string_view sentence) {
     parser::Grammar g(words, sem, forms);
     auto s = parser::read_sentence(g, *tokens, wanted, lowered_after_colon);
     too_complex = too_complex || g.limit_hit();
+    // A question whose word after a modal was read as the infinitive is
+    // read with the noun there too: facts stored before may hold the noun.
+    if (s && g.infinitive_after_modal && parser::is_question(*s)) {
+      parser::Grammar nouns(words, sem, forms);
+      nouns.noun_after_modal = true;
+      auto other = parser::read_sentence(nouns, *tokens, wanted, lowered_after_colon);
+      if (other && !(*other == *s)) noun_reading = Dialogue::NounReading{*s, std::move(*other)};
+    }
     // Nor is it joined to the name after it as that name's determiner.
     if (s && name_alone && name_form && name_leads_subject(*s)) return std::nullopt;
     return s;
@@ -232,6 +241,14 @@ bool analyse_here(Context& ctx, std::string_view sentence) {
     return false;
   }
   show_object(ctx, *s);
+  if (noun_reading && !(noun_reading->of == *s)) noun_reading.reset();
+  const Dialogue::NounReading* outer = ctx.dialogue.noun_reading;
+  ctx.dialogue.noun_reading = noun_reading ? &*noun_reading : nullptr;
+  struct Restore {
+    Context& ctx;
+    const Dialogue::NounReading* outer;
+    ~Restore() { ctx.dialogue.noun_reading = outer; }
+  } restore{ctx, outer};
   return ctx.dialogue.reactor->reaction1(ctx, sk.count, std::string(sk.rest), *s);
 }
 

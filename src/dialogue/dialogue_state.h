@@ -124,6 +124,14 @@ struct Dialogue {
   // The answer stream opened by open_ansstream, and the output it replaced.
   bool ansstream_open = false;
   ui::Ui::Sink* saved_output = nullptr;
+  // While the reactions handle a question read with an infinitive after a
+  // modal (`of`): its reading with the noun there, which the question is
+  // asked again with when it finds no answer. Set for the one sentence.
+  struct NounReading {
+    parser::sent of;
+    parser::sent noun;
+  };
+  const NounReading* noun_reading = nullptr;
 };
 
 }  // namespace kq::dialogue

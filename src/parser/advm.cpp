@@ -13,6 +13,18 @@ using detail::ListShape;
 namespace {
 constexpr ListShape kAdvList{false, false};
 const std::string kEmpty;
+
+// One dictionary noun in the singular with no article or determiner before
+// it ("train" of "by train"), as a noun phrase.
+std::optional<nounp> bare_noun(const Parse& p, Toks t) {
+  if (t.empty() || !t.front().is<onetok_t>()) return std::nullopt;
+  auto noun = is_noun(p, t.front());
+  const auto* w = noun ? noun->get_if<words1_w>() : nullptr;
+  if (!w || !w->cls.is<part_n>() || w->form_no != 1) return std::nullopt;
+  return nounp{nounp_n{nounps(
+      0, llnounps{ll<nounp1, llnounps>("", nounp1{nounp1_n{determ{nil{}}, *noun, relcl{nil{}}}},
+                                       llnounps{nil{}})})}};
+}
 }  // namespace
 
 // ---- manner modifiers -----------------------------------------------------------
@@ -71,6 +83,13 @@ bool s_oneadv_mm(Parse& p, std::string_view pos, Toks t, Out<adv_m1> k) {
       if (got) return k(got->first, adv_m1{adv_m1_a{a_m{std::move(got->second)}, "m"}});
     }
   }
+  // A preposition of manner and a bare noun ("by train", "by car"). With
+  // an article or a name after it ("by the boy", "by Anna") it is no
+  // manner: the agent of a passive reads so.
+  if (pos != "p" && has_prep(p, *w) && p.sem().means(*w, "manner")) {
+    if (auto np = bare_noun(p, t.subspan(1)))
+      return k(t.subspan(2), adv_m1{adv_m1_a{a_m{prep_phrase{*w, std::move(*np)}}, "m"}});
+  }
   if (auto adv = is_adv(p, *w)) {
     std::string kind = select_adv_type(p, adv->base);
     if (s_oneadv_mm_1(kind))
@@ -111,14 +130,31 @@ adv_ms appended(adv_ms list, adv_m1 item) {
   return list;
 }
 
+// The list is one adverb of place or direction ("home", "back").
+bool place_adverb_alone(const adv_ms& l) {
+  const auto* link = l.chain->get_if<ll<adv_m1, lladv_ms>>();
+  if (l.or_flag != 0 || !link || !link->rest->is<nil>()) return false;
+  const auto* a = link->item->get_if<adv_m1_a>();
+  return a && a->kind == "p" && a->content->is<a_m_a>();
+}
+
 }  // namespace
 
 // A time adverb may close the list without a connective ("went to the city
-// yesterday"): the place and the time are the verb's modifiers both.
+// yesterday"): the place and the time are the verb's modifiers both. So may
+// a phrase of time after an adverb of place ("went home at night").
 bool s_adv_m1(Parse& p, Toks t, Out<adv_ms> k) {
   return list1<adv_m1, lladv_ms>(
       p, t, kAdvList, [&](Toks x, Out<adv_m1> o) { return s_oneadv_m(p, 0, x, o); },
       [&](Toks r, adv_ms&& l) {
+        if (place_adverb_alone(l) &&
+            s_oneadv_m(p, 0, r, [&](Toks rest, adv_m1&& m) {
+              const auto* a = m.get_if<adv_m1_a>();
+              if (!a || a->kind != "t" || !a->content->is<a_m_p>()) return false;
+              return k(rest, appended(l, std::move(m)));
+            })) {
+          return true;
+        }
         if (const std::string* w = word_at(r)) {
           auto adv = is_adv(p, *w);
           if (adv && l.or_flag == 0 && select_adv_type(p, adv->base) == "t" &&

@@ -114,6 +114,13 @@ class Parse {
   const lexicon::onetok* verb_after_singular = nullptr;
   bool base_form_expected = false;
 
+  // After a modal a word that is also a verb is its infinitive first;
+  // `infinitive_after_modal` is set when a reading took it so where the
+  // word is also a noun. With `noun_after_modal` the noun readings come
+  // first instead, as knowledge bases written before hold such facts.
+  bool noun_after_modal = false;
+  bool infinitive_after_modal = false;
+
   // Counters of the current run.
   int depth() const { return depth_; }
   long steps() const { return steps_; }

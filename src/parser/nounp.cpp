@@ -118,6 +118,16 @@ bool names_only(const Parse& p, Toks t, Toks r) {
   return true;
 }
 
+// A proper name right before a noun that is also a verb agreeing with the
+// name ("JOHN goes", "MARY sings", "TOM saw"): the name is that verb's
+// subject, never the noun's determiner.
+bool name_before_agreeing_verb(const Parse& p, Toks t, Toks r) {
+  const std::size_t n = t.size() - r.size();
+  if (n == 0 || !t[n - 1].is<onetok_p>()) return false;
+  const std::string* w = word_at(r);
+  return w && (verb_form(p, *w, 5) || verb_form(p, *w, 2));
+}
+
 // Determiners, the noun and its attribute, from `t` on. A word with a
 // meaning of time, place, direction or manner is never the noun of a proper
 // name or a noun taken for its determiner ("to London yesterday", "to the
@@ -131,6 +141,7 @@ bool noun_with_parts(Parse& p, Toks t, NounTest noun_test, AttrRule attr,
     if (names_only(p, t, r) && is_modifier_word(p, r.front())) return false;
     auto noun = noun_test(p, r.front());
     if (!noun) return false;
+    if (name_before_agreeing_verb(p, t, r)) return false;
     return attr(p, r.subspan(1), [&](Toks rest, relcl&& a) {
       return k(rest, nounp1_n{d, *noun, std::move(a)});
     });
@@ -168,8 +179,11 @@ bool one_noun_phrase(Parse& p, const NounRules& r, int inf, Toks t, Out<nounp1> 
   // buy apples", "can swim"), before cases 3 to 5; the noun readings come
   // only after it.
   const std::string* first = word_at(t);
-  const bool verb_first = inf == 1 && first && is_verb(p, *first);
-  if (verb_first && infinitive()) return true;
+  const bool verb_first = inf == 1 && !p.noun_after_modal && first && is_verb(p, *first);
+  if (verb_first && infinitive()) {
+    if (is_noun(p, t.front())) p.infinitive_after_modal = true;
+    return true;
+  }
 
   // 3: "not", an article, then the parts of the noun phrase.
   if (at<onetok_no>(t)) {

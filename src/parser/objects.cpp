@@ -13,6 +13,14 @@ using detail::ListShape;
 namespace {
 constexpr ListShape kPrepList{false, false};
 const std::string kObjectsEmpty;
+
+// A word that is both a noun and a preposition of time, place or direction
+// ("till"), with a noun phrase after it.
+bool preposition_first(Parse& p, Toks t) {
+  const std::string* w = word_at(t);
+  if (!w || !has_prep(p, *w) || !select_am_type(p, *w, "") || !is_noun(p, t.front())) return false;
+  return s_nounp(p, 0, t.subspan(1), [](Toks, nounp&&) { return true; });
+}
 }  // namespace
 
 bool s_dirobj(Parse& p, int modal, Toks t, Out<dirobj> k) {
@@ -24,8 +32,11 @@ bool s_dirobj(Parse& p, int modal, Toks t, Out<dirobj> k) {
   }
   // A word with a meaning of time, place, direction or manner right after
   // the verb ("came yesterday", "went home") is a modifier first, an object
-  // only when that gives no reading.
-  const bool modifier_first = !t.empty() && is_modifier_word(p, t.front());
+  // only when that gives no reading. So is a preposition of time, place or
+  // direction before a noun phrase ("waited till noon"), rather than a noun
+  // taken for the determiner of the noun after it.
+  const bool modifier_first =
+      !t.empty() && (is_modifier_word(p, t.front()) || preposition_first(p, t));
   if (modifier_first && k(t, dirobj{nil{}})) return true;
   if (s_nounp(p, modal, t, [&](Toks r, nounp&& np) { return k(r, dirobj{dirobj_d{std::move(np)}}); })) {
     return true;

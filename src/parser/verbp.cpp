@@ -16,6 +16,25 @@ namespace {
 constexpr ListShape kVerbList{false, false};
 const std::string kVerbpEmpty;
 
+// Some item of the modifier list is a phrase of a preposition.
+bool holds_prep_phrase(const adv_m& m) {
+  const auto* list = m.get_if<adv_m_a>();
+  if (!list) return false;
+  for (const lladv_ms* at = &*list->list->chain;
+       const auto* link = at->get_if<ll<adv_m1, lladv_ms>>(); at = &*link->rest) {
+    const auto* a = link->item->get_if<adv_m1_a>();
+    if (a && a->content->is<a_m_p>()) return true;
+  }
+  return false;
+}
+
+// A passive verb with a phrase of a preposition in its manner ("was
+// destroyed by fire"): the phrase is the agent, never the manner.
+bool passive_with_manner_phrase(const words1& verb, const adv_m& manner) {
+  const auto* w = verb.get_if<words1_w>();
+  return w && (w->form_no & kPassive) != 0 && holds_prep_phrase(manner);
+}
+
 // p(vp(ml(0, ll("", vp(...), n)))): a predicate of one verb phrase.
 predp one_vp_predicate(const verb_phrase& vp) {
   return predp{predp_p{verbp{verbp_vp{verbps(0, llverbps{ll<verbp1, llverbps>(kVerbpEmpty, verbp1{vp},
@@ -218,7 +237,7 @@ bool s_oneverbp_if(Parse& p, int doneg, int inf, Toks t, FnRef<bool(const words1
       return s_dirobj(p, modal, neg->rest, [&](Toks r3, const dirobj& d) {
         return s_adv_mm(p, "", r3, [&](Toks r4, const adv_m& after) {
           auto manner = add_adv_mm(before, after);
-          if (!manner) return false;
+          if (!manner || passive_with_manner_phrase(verb, *manner)) return false;
           return s_indirobj(p, r4, [&](Toks r5, const indirobj& io) {
             return s_adv_m(p, r5, [&](Toks r6, adv_m&& mods) {
               // The reading copies its objects: a step per token they cover,

@@ -74,13 +74,18 @@ bool prove_yes_no(Context& ctx, const sent& question, std::int32_t level) {
 
 }  // namespace
 
-bool query_kb(Context& ctx, const sent& question) {
+bool query_kb(Context& ctx, const sent& question, const sent* also) {
   inference::Attempt scratch(ctx.inference.store());  // every cell of the question goes after it
   const std::int32_t level = kb::get_ind_stack_level(ctx);
   kb::mark_ind_stack(ctx, 2);
   const senttype* type = terms::get_senttype(question);
   const auto* q = type ? type->get_if<senttype_q>() : nullptr;
-  if (q && q->code == "g") return prove_yes_no(ctx, question, level);
+  if (q && q->code == "g") {
+    if (prove_yes_no(ctx, question, level)) return true;
+    if (!also) return false;
+    kb::mark_ind_stack(ctx, 2);
+    return prove_yes_no(ctx, *also, level);
+  }
   kb::cut_ind_stack(ctx, 2);
 
   kb::AnswerChannel& ch = detail::channel(ctx);
@@ -92,7 +97,7 @@ bool query_kb(Context& ctx, const sent& question) {
   if (q) {
     if (auto kind = amtype_str(q->code)) {
       detail::StreamScope stream(ctx);
-      return form_ans_am(ctx, question, *kind);
+      return form_ans_am(ctx, question, *kind, also);
     }
     if (q_amount(q->code)) {
       auto var = take_det_var1(q->code, question);
@@ -103,7 +108,7 @@ bool query_kb(Context& ctx, const sent& question) {
     }
   }
   detail::StreamScope stream(ctx);
-  return form_ans(ctx, question);
+  return form_ans(ctx, question, also);
 }
 
 bool rule_statem(const sterm& body) {

@@ -44,7 +44,10 @@ using inference::el;
 // when it has a proof and writes nothing; every other question writes its
 // answers down the answer stream and succeeds, failing only when its answer
 // routine fails (the reactions then say " I don't know.").
-bool query_kb(Context& ctx, const parser::sent& question);
+// `also`, when given, is another reading of the question (the same code):
+// a yes/no question without a proof and a wh-question without answers
+// (amounts aside) are asked again with it before the answer is given.
+bool query_kb(Context& ctx, const parser::sent& question, const parser::sent* also = nullptr);
 
 // Proves a simple sentence (as a plain statement, whatever its question
 // type) or a rule body under `env` (the caller's fresh environment): one
@@ -119,9 +122,11 @@ bool add_amount_var(Context& ctx, std::string_view mode, std::string_view var, d
 
 // One reply line per answer, or one empty line; false only when even the
 // empty line cannot be sent.
-bool form_ans(Context& ctx, const parser::sent& question);
+// With `also`, the answers of that reading when the question has none.
+bool form_ans(Context& ctx, const parser::sent& question, const parser::sent* also = nullptr);
 // The same, for the answers that hold a modifier of the kind letter.
-bool form_ans_am(Context& ctx, const parser::sent& question, std::string_view kind);
+bool form_ans_am(Context& ctx, const parser::sent& question, std::string_view kind,
+                 const parser::sent* also = nullptr);
 // "amm" "m", "amt" "t", "amp" "p", "amd" "d".
 std::optional<std::string> amtype_str(std::string_view code);
 // The answer's "Advm" binding holds a modifier of the kind.

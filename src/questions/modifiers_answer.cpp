@@ -4,7 +4,9 @@
 #include "inference/engine.h"
 #include "kb/answer_facts.h"
 #include "questions/answer.h"
+#include "parser/pred_form.h"
 #include "questions/answer_internal.h"
+#include "terms/accessors.h"
 #include "terms/convert.h"
 
 namespace kq::questions {
@@ -13,20 +15,38 @@ using namespace parser;
 
 namespace {
 
-bool answer_lines(Context& ctx, const sent& question, const std::string* kind) {
+// An object question ("what does John read?") asks for a stored object: a
+// fact whose verb has none ("John reads in the evening.") does not answer
+// it. The predicate question keeps its own code and all its answers.
+bool asks_object(const sent& question) {
+  const senttype* type = terms::get_senttype(question);
+  const auto* q = type ? type->get_if<senttype_q>() : nullptr;
+  return q && q->code == "do";
+}
+
+bool without_object(const sent& answer) {
+  const auto* s = answer.get_if<sent_s>();
+  const verb_phrase* vp = s ? one_verb_phrase(*s->pred) : nullptr;
+  return vp && (vp->dobj->is<dirobj_n>() || vp->dobj->is<dirobj_n1>());
+}
+
+// With `also`, the answers of that reading where the question has none.
+bool answer_lines(Context& ctx, const sent& question, const std::string* kind, const sent* also) {
   auto& f = ctx.answers.facts;
   f.remove_all<kb::answer_flag_fact>();
   std::string mode = full_short(ctx);
+  const bool object_asked = asks_object(question);
   kb::AnswerChannel& ch = detail::channel(ctx);
   el env = ctx.inference.new_env();
   proc_unif(ctx, question, env, [&](const sent& answer) {
     if (kind && !check_am_type(ctx, *kind, env)) return false;
     auto reply = form_reply(ctx, answer, env, mode);
-    if (!reply) return false;
+    if (!reply || (object_asked && without_object(answer))) return false;
     if (ch.write_stream(ctx, *reply + "\n") && !answer_flag(ctx)) f.add(kb::answer_flag_fact{});
     return false;
   });
   if (answer_flag(ctx)) return true;
+  if (also) return answer_lines(ctx, *also, kind, nullptr);
   return ch.write_stream(ctx, "\n");
 }
 
@@ -34,11 +54,13 @@ bool answer_lines(Context& ctx, const sent& question, const std::string* kind) {
 
 bool answer_flag(const Context& ctx) { return ctx.answers.facts.has<kb::answer_flag_fact>(); }
 
-bool form_ans(Context& ctx, const sent& question) { return answer_lines(ctx, question, nullptr); }
+bool form_ans(Context& ctx, const sent& question, const sent* also) {
+  return answer_lines(ctx, question, nullptr, also);
+}
 
-bool form_ans_am(Context& ctx, const sent& question, std::string_view kind) {
+bool form_ans_am(Context& ctx, const sent& question, std::string_view kind, const sent* also) {
   std::string k(kind);
-  return answer_lines(ctx, question, &k);
+  return answer_lines(ctx, question, &k, also);
 }
 
 std::optional<std::string> amtype_str(std::string_view code) {

@@ -274,15 +274,20 @@ void reaction(Context& ctx, int blanks, const std::string& text, const sent& s) 
 
   // Cases 32 to 36.
   if (auto code = question_code(s)) {
+    // The question's reading with a noun after its modal, for facts stored
+    // with the noun there.
+    const auto* other = ctx.dialogue.noun_reading;
+    const sent* also =
+        other && other->of == s && question_code(other->noun) == code ? &other->noun : nullptr;
     if (*code == "g") {
-      yes_no(ctx, questions::query_kb(ctx, s));
+      yes_no(ctx, questions::query_kb(ctx, s, also));
       return;
     }
     if (const nounp1* x = know_about_x(s)) {
       know_about(ctx, *x);
       return;
     }
-    if (questions::query_kb(ctx, s)) return;
+    if (questions::query_kb(ctx, s, also)) return;
     clear_txt(ctx);  // no answer window: nothing to empty
     ctx.ui->write("\n");
     ctx.ui->write(kDontKnow);

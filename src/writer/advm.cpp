@@ -65,9 +65,12 @@ std::string write_advm_comma(const Services& s, std::string text, std::string_vi
     return text;
   }
   if (kind == "p") {
+    // Before the verb only the adverbs that stood there are written, and a
+    // separator only between two of them ("quickly and quietly sings"),
+    // never next to a phrase written after the verb ("by train and by car").
+    auto written = [](const adv_m1& m) { return pre_verb_adverb(m) || negated_pre_verb_adverb(m); };
     auto* next = rest.get_if<ll<adv_m1, lladv_ms>>();
-    auto* a = next ? next->item->get_if<adv_m1_a>() : nullptr;
-    if (a && a->content->is<a_m_a>()) return text;
+    if (!written(item) || !next || !written(*next->item)) return text;
   }
   if (kind == "n" && pre_verb_adverb(item)) return text;
   return detail::list_sep(std::move(text), sep, rest);

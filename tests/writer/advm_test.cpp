@@ -74,9 +74,10 @@ TEST_F(WriterTest, ModifierListsDropSeparatorsByPass) {
   EXPECT_EQ(write_advm(s, "", chain, ""), " often, quickly and quietly");
   EXPECT_EQ(write_advm(s, "", Mods({{kQuickly, ""}, {AdvA(Adv("carefully")), "and"}, {kQuietly, ""}}), ""),
             " quickly, carefully and quietly");
-  // Separators next to items that give nothing in this pass stay.
-  EXPECT_EQ(write_advm(s, "", Mods({{kOften, ""}, {kVerbal, ""}}), "p"), " often,");
-  EXPECT_EQ(write_advm(s, "", Mods({{kVerbal, "and"}, {kVerbal, ""}}), "p"), " and");
+  // Before the verb no separator stands next to an item written after it.
+  EXPECT_EQ(write_advm(s, "", Mods({{kOften, ""}, {kVerbal, ""}}), "p"), " often");
+  EXPECT_EQ(write_advm(s, "", Mods({{kVerbal, "and"}, {kVerbal, ""}}), "p"), "");
+  EXPECT_EQ(write_advm(s, "", Mods({{kVerbal, "and"}, {kOften, ""}}), "p"), " often");
   EXPECT_EQ(write_advm(s, "", Mods({{kQuickly, "and"}, {kQuietly, ""}}), "p"), "");
   EXPECT_EQ(write_advm(s, "", Mods({{NotAdv(kOften), ""}, {kQuickly, ""}}), "n"), ", quickly");
   EXPECT_EQ(write_advm(s, "", Mods({{kQuickly, ""}, {adv_m1{nil{}}, ""}}), "n"), std::nullopt);
