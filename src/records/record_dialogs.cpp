@@ -44,6 +44,10 @@ void restore_parent(Context& ctx, ui::winhandle parent) {
   if (ctx.records.host) ctx.records.host->set_maximised(parent, false);
 }
 
+void tell_host(Context& ctx, bool open) {
+  if (ctx.records.host) ctx.records.host->record_dialog(open);
+}
+
 void place(Context& ctx, DialogWindow& win) {
   if (auto r = record_dialog_rect(ctx.state.screencfg)) win.move(*r);
 }
@@ -61,8 +65,10 @@ std::string ask_form_file(Context& ctx) {
 // ---- shared rules ---------------------------------------------------------------
 
 ui::rct place_rect(const ui::rct& s) {
-  return {round_half_away32(0.02 * s.right), round_half_away32(0.77 * s.bottom),
-          round_half_away32(0.98 * s.right), round_half_away32(0.95 * s.bottom)};
+  // Above the message window's last lines, which stand at its bottom edge:
+  // its lower left corner stays in sight.
+  return {round_half_away32(0.02 * s.right), round_half_away32(0.70 * s.bottom),
+          round_half_away32(0.98 * s.right), round_half_away32(0.88 * s.bottom)};
 }
 
 std::optional<ui::rct> record_dialog_rect(const state::screencfg_facts& cfg) {
@@ -105,10 +111,16 @@ void open_record_windows(Context& ctx, RecordScreen& screen) {
 void text_toggle(Context& ctx, RecordScreen& screen) {
   const auto txt = screen.txt_text();
   const bool obj = screen.obj_text().has_value();
+  if (txt && obj) return screen.show_obj();
+  // A window left open keeps what was typed into it: its text goes back
+  // into the record before both open anew.
   if (txt) {
-    txt_closed(ctx, *txt);  // the values stay with the record
+    txt_closed(ctx, *txt);
     screen.destroy_txt();
-    if (obj) return screen.destroy_obj();
+  }
+  if (obj) {
+    read_obj2(ctx, screen, get_objtype(ctx.state));
+    screen.destroy_obj();
   }
   open_record_windows(ctx, screen);
 }
@@ -138,6 +150,7 @@ void AddDialog::open() {
   }
   open_log(ctx_, std::string(kLogFile));
   open_ = true;
+  tell_host(ctx_, true);
   if (ctx_.records.host) ctx_.records.host->set_maximised(parent_, true);
   open_record_windows(ctx_, screen_);
 }
@@ -155,6 +168,10 @@ bool AddDialog::store() {
 
 void AddDialog::destroy() {
   open_ = false;
+  struct Told {
+    Context& ctx;
+    ~Told() { tell_host(ctx, false); }
+  } told{ctx_};
   restore_parent(ctx_, parent_);
   screen_.destroy_txt();
   screen_.destroy_obj();
@@ -262,12 +279,14 @@ void TemplateDialog::open() {
   screen_.set_type_text(type);
   place(ctx_, win_);
   open_ = true;
+  tell_host(ctx_, true);
   screen_.open_txt(get_descr(ctx_));
   open_db(ctx_);
 }
 
 void TemplateDialog::finish() {
   open_ = false;
+  tell_host(ctx_, false);
   win_.close();
 }
 

@@ -9,15 +9,17 @@
 // window to close. Events after that are ignored.
 //
 // Shared rules:
-// - placement: on creation a dialog moves to round(0.02 R), round(0.77 B),
-//   round(0.98 R), round(0.95 B) of the rectangle remembered under "screen"
-//   (R its right, B its bottom); without it the dialog stays where it is.
+// - placement: on creation a dialog moves to round(0.02 R), round(0.70 B),
+//   round(0.98 R), round(0.88 B) of the rectangle remembered under "screen"
+//   (R its right, B its bottom), between the record windows and the message
+//   window's last lines; without it the dialog stays where it is.
 // - the current field: the Type edit getting the focus sets `curr_field`
 //   "type"; another control getting it removes `curr_field`.
 // - Dictionary: the picker (RecordWindows::dlg_dbmenu_Create), then
 //   dlg_refresh.
-// - Text: both record windows open: both close, the editor first, its
-//   field values kept in the current record; otherwise both open anew.
+// - Text: both record windows open: the object window ("Text") comes to the
+//   front with the focus; otherwise what an open one holds goes back into
+//   the record and both open anew.
 // - a record-text window closed by the user gives its values back to the
 //   record (txt_closed), so Update, Add and OK never store a record emptied
 //   by a closed window.

@@ -37,4 +37,6 @@ void RecordHost::set_maximised(ui::winhandle w, bool on) {
   else shell_.frame().restore();
 }
 
+void RecordHost::record_dialog(bool open) { shell_.record_dialog(open); }
+
 }  // namespace kq::shell
