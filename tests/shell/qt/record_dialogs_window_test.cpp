@@ -138,7 +138,8 @@ class RecordDialogsWindow : public ::testing::Test {
   // The newest line of the message window, on the screen.
   QRect newest_line() const {
     ui::MessageWindow* m = task->messages();
-    const QTextBlock last = m->document()->lastBlock();
+    QTextBlock last = m->document()->lastBlock();
+    while (last.isValid() && last.text().isEmpty()) last = last.previous();
     QTextCursor c(last);
     QRect r = m->cursorRect(c);
     r.setLeft(0);
