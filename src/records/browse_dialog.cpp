@@ -27,7 +27,7 @@ bool BrowseDialog::open() {
   screen_.set_type_text(type->inftype);
   screen_.set_mark_checked(mark->value == "1");
   if (win_)
-    if (auto r = record_dialog_rect(ctx_.state.screencfg)) win_->move(*r);
+    if (auto r = record_dialog_rect(ctx_)) win_->move(*r);
   open_ = true;
   if (ctx_.records.host) ctx_.records.host->record_dialog(true);
   open_record_windows(ctx_, screen_);

@@ -45,6 +45,8 @@ class RecordWindowHost {
   // An Add, Template or Browse dialog has opened (true) or closed; each
   // opening is followed by one closing.
   virtual void record_dialog(bool open) { (void)open; }
+  // The message window's outer rectangle on the screen; nullopt unknown.
+  virtual std::optional<ui::rct> message_rect() { return std::nullopt; }
 };
 
 // Opens the object window for `objtype` (compared exactly): "graphics"

@@ -1,5 +1,6 @@
 #include "records/record_dialogs.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "context/context.h"
@@ -49,7 +50,7 @@ void tell_host(Context& ctx, bool open) {
 }
 
 void place(Context& ctx, DialogWindow& win) {
-  if (auto r = record_dialog_rect(ctx.state.screencfg)) win.move(*r);
+  if (auto r = record_dialog_rect(ctx)) win.move(*r);
 }
 
 const std::vector<ui::FileFilter> kFormFilters = {
@@ -65,16 +66,31 @@ std::string ask_form_file(Context& ctx) {
 // ---- shared rules ---------------------------------------------------------------
 
 ui::rct place_rect(const ui::rct& s) {
-  // Above the message window's last lines, which stand at its bottom edge:
-  // its lower left corner stays in sight.
-  return {round_half_away32(0.02 * s.right), round_half_away32(0.70 * s.bottom),
-          round_half_away32(0.98 * s.right), round_half_away32(0.88 * s.bottom)};
+  return {round_half_away32(0.02 * s.right), round_half_away32(0.77 * s.bottom),
+          round_half_away32(0.98 * s.right), round_half_away32(0.95 * s.bottom)};
 }
 
-std::optional<ui::rct> record_dialog_rect(const state::screencfg_facts& cfg) {
+std::optional<ui::rct> record_dialog_rect(const state::screencfg_facts& cfg,
+                                          std::optional<ui::rct> messages) {
   auto s = state::get_rect(cfg, "screen", "normal");
   if (!s) return std::nullopt;
-  return place_rect(s->area);
+  ui::rct r = place_rect(s->area);
+  // The message window's last lines stand at its bottom edge: a dialog over
+  // them moves up until a band of them is in sight below it.
+  if (!messages || r.top >= messages->bottom) return r;
+  const std::int32_t limit = messages->bottom - round_half_away32(0.09 * s->area.bottom);
+  if (r.bottom > limit) {
+    const std::int32_t up = std::min(r.bottom - limit, r.top);
+    r.top -= up;
+    r.bottom -= up;
+  }
+  return r;
+}
+
+std::optional<ui::rct> record_dialog_rect(Context& ctx) {
+  std::optional<ui::rct> messages;
+  if (ctx.records.host) messages = ctx.records.host->message_rect();
+  return record_dialog_rect(ctx.state.screencfg, messages);
 }
 
 std::optional<ui::pnt> form_menu_point(const state::screencfg_facts& cfg) {
@@ -139,9 +155,12 @@ void AddDialog::open() {
   set_curr_field(ctx_, "type");
   screen_.set_type_text(get_type(ctx_.state));
   screen_.set_mark_checked(false);
+  // The task window is maximised first, so that the placement finds the
+  // message window where it will be.
+  if (ctx_.records.host) ctx_.records.host->set_maximised(parent_, true);
   // The creation event: placement and "add" only with a "screen"
   // rectangle; the log always, so the duplicate check has it.
-  if (auto r = record_dialog_rect(ctx_.state.screencfg)) {
+  if (auto r = record_dialog_rect(ctx_)) {
     win_.move(*r);
     auto& cfg = ctx_.state.screencfg;
     while (cfg.remove_first<state::rect>([](const state::rect& f) { return f.key == "add"; })) {
@@ -151,7 +170,6 @@ void AddDialog::open() {
   open_log(ctx_, std::string(kLogFile));
   open_ = true;
   tell_host(ctx_, true);
-  if (ctx_.records.host) ctx_.records.host->set_maximised(parent_, true);
   open_record_windows(ctx_, screen_);
 }
 

@@ -9,10 +9,13 @@
 // window to close. Events after that are ignored.
 //
 // Shared rules:
-// - placement: on creation a dialog moves to round(0.02 R), round(0.70 B),
-//   round(0.98 R), round(0.88 B) of the rectangle remembered under "screen"
-//   (R its right, B its bottom), between the record windows and the message
-//   window's last lines; without it the dialog stays where it is.
+// - placement: on creation a dialog moves to round(0.02 R), round(0.77 B),
+//   round(0.98 R), round(0.95 B) of the rectangle remembered under "screen"
+//   (R its right, B its bottom); where that lies over the bottom of the
+//   message window, it moves up until the message window's last
+//   round(0.09 B) pixels are below it, so that the newest lines (its lower
+//   left corner) stay in sight. Without "screen" the dialog stays where it
+//   is.
 // - the current field: the Type edit getting the focus sets `curr_field`
 //   "type"; another control getting it removes `curr_field`.
 // - Dictionary: the picker (RecordWindows::dlg_dbmenu_Create), then
@@ -61,8 +64,12 @@ class DialogWindow {
 
 // ---- shared rules ---------------------------------------------------------------
 ui::rct place_rect(const ui::rct& screen);
-// place_rect of the "screen" rectangle; nullopt without one.
-std::optional<ui::rct> record_dialog_rect(const state::screencfg_facts& cfg);
+// place_rect of the "screen" rectangle, moved up off the bottom band of
+// `messages` (the message window on the screen); nullopt without "screen".
+std::optional<ui::rct> record_dialog_rect(const state::screencfg_facts& cfg,
+                                          std::optional<ui::rct> messages = std::nullopt);
+// The same with the host's message window.
+std::optional<ui::rct> record_dialog_rect(Context& ctx);
 // (round(R.right / 5), round(R.bottom / 10)) of the "task" rectangle R.
 std::optional<ui::pnt> form_menu_point(const state::screencfg_facts& cfg);
 // The first value of "type" into the Type edit; false (nothing set) without.

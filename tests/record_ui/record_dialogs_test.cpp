@@ -121,7 +121,7 @@ TEST_F(RecordDialogs, AddTypedRecordsAreStored) {
   ASSERT_TRUE(records::add_db(ctx, task_handle));
   QDialog* add = shown("Add");
   ASSERT_TRUE(add);
-  EXPECT_EQ(add->geometry(), QRect(20, 560, 960, 144));
+  EXPECT_EQ(add->geometry(), QRect(20, 616, 960, 144));
   EXPECT_EQ(host.wins.size(), 2u);
   auto* type = control<QLineEdit>(add, 10048);
   QTest::keyClicks(type, "paper");

@@ -158,13 +158,28 @@ TEST(RecordDialogRules, PlacementAndFormMenuPointRoundHalvesAwayFromZero) {
   struct Case {
     ui::rct screen, want;
   };
-  for (const Case& c : std::vector<Case>{{{0, 0, 1000, 800}, {20, 560, 980, 704}},
-                                         {{0, 0, 1024, 805}, {20, 564, 1004, 708}},
+  for (const Case& c : std::vector<Case>{{{0, 0, 1000, 800}, {20, 616, 980, 760}},
+                                         {{0, 0, 1024, 805}, {20, 620, 1004, 765}},
                                          {{0, 0, 0, 0}, {0, 0, 0, 0}}}) {
     EXPECT_EQ(place_rect(c.screen), c.want) << text_of(c.screen);
   }
   state::screencfg_facts cfg;
   EXPECT_FALSE(record_dialog_rect(cfg));
+  // Over the bottom of the message window the dialog moves up until its
+  // last 72 pixels (9 % of 800) are below it; above it or below it, it stays.
+  cfg.add(state::rect{"screen", ui::winhandle{1}, {0, 0, 1000, 800}});
+  struct Lift {
+    std::optional<ui::rct> messages;
+    ui::rct want;
+  };
+  for (const Lift& c : std::vector<Lift>{{std::nullopt, {20, 616, 980, 760}},
+                                         {ui::rct{0, 60, 1000, 780}, {20, 564, 980, 708}},
+                                         {ui::rct{0, 60, 1000, 616}, {20, 616, 980, 760}},
+                                         {ui::rct{0, 60, 1000, 640}, {20, 424, 980, 568}},
+                                         {ui::rct{0, 60, 1000, 900}, {20, 616, 980, 760}}}) {
+    EXPECT_EQ(record_dialog_rect(cfg, c.messages), c.want) << (c.messages ? text_of(*c.messages) : "none");
+  }
+  cfg.clear();
   EXPECT_FALSE(form_menu_point(cfg));
   cfg.add(state::rect{"task", ui::winhandle{1}, {0, 0, 1004, 705}});
   EXPECT_EQ(form_menu_point(cfg), (ui::pnt{201, 71}));
@@ -190,7 +205,7 @@ TEST_F(Dialogs, AddOpensOnTheEntryFormAndOpensTheLogAlsoWithoutAScreenRectangle)
 TEST_F(Dialogs, AddPlacedByTheScreenRectangleRecordsItselfUnderAdd) {
   screen_rect({0, 0, 1000, 800});
   open_add();
-  EXPECT_EQ(add_view().moved, (ui::rct{20, 560, 980, 704}));
+  EXPECT_EQ(add_view().moved, (ui::rct{20, 616, 980, 760}));
   auto r = state::get_rect(ctx.state.screencfg, "add", "normal");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->win, ui::winhandle{7});
@@ -351,7 +366,7 @@ TEST_F(Dialogs, SearchCycleTemplateBrowseTemplateKeepsTheDatabaseBalanced) {
   ASSERT_EQ(kit.templates.size(), 1u);
   auto& t1 = *kit.templates[0];
   EXPECT_TRUE(db.is_open(db_selector::bib));
-  EXPECT_EQ(t1.view.moved, (ui::rct{20, 560, 980, 704}));
+  EXPECT_EQ(t1.view.moved, (ui::rct{20, 616, 980, 760}));
   EXPECT_EQ(host.titles(), (std::vector<std::string>{"Description"}));  // no object window
   EXPECT_EQ(obj_text(get_obj(ctx.state)), "");
   t1.view.type = "b";
@@ -361,7 +376,7 @@ TEST_F(Dialogs, SearchCycleTemplateBrowseTemplateKeepsTheDatabaseBalanced) {
   ASSERT_EQ(kit.browses.size(), 1u);
   auto& b = *kit.browses[0];
   EXPECT_TRUE(b.model.is_open());
-  EXPECT_EQ(b.view.moved, (ui::rct{20, 560, 980, 704}));
+  EXPECT_EQ(b.view.moved, (ui::rct{20, 616, 980, 760}));
   EXPECT_TRUE(db.is_open(db_selector::bib));
   EXPECT_EQ(host.titled("Description")->text, "#x: yes\n");
   b.model.handle(BrowseDialog::down);
