@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
@@ -265,6 +266,42 @@ TEST_F(RecordDialogsWindow, TextShowsTheTextWindowAndTheNewestMessageStaysInSigh
   press(shown("Browse"), 2);
   press(shown("Template"), 2);
   EXPECT_TRUE(errors.empty());
+}
+
+// Until a database is opened Check doubles and Output LOG are on; OK in
+// Settings > Import with Check doubles on names what the check lacks.
+TEST_F(RecordDialogsWindow, CheckDoublesSaysWhatItNeeds) {
+  struct Case {
+    const char* cfg;  // the database's settings file
+    const char* says;  // in the message window after OK, "" for nothing
+  };
+  for (const Case& c : {Case{nullptr, "add the lines ident(\"title\") and has_dic(\"title\") to \"kq"},
+                        Case{"imp_chk_double_flag\nident(\"title\")\n", "add the line has_dic(\"title\") to \"books.cfg\""},
+                        Case{"imp_chk_double_flag\nident(\"title\")\nhas_dic(\"title\")\n", ""}}) {
+    SCOPED_TRACE(c.cfg ? c.cfg : "start-up");
+    if (c.cfg) {
+      std::ofstream(path("books.cfg"), std::ios::binary) << c.cfg;
+      ctx().state.main.remove_all<state::db_name>();
+      ctx().state.main.add(state::db_name{path("books.dba")});
+      state::load_cfg(ctx().state);
+    }
+    qt_ui->message_clear();
+    QString tip;
+    bool checked = false;
+    on_next_modal([&](QWidget* w) {
+      auto* box = w->findChild<QCheckBox*>("10030");
+      ASSERT_TRUE(box);
+      checked = box->isChecked();
+      tip = box->toolTip();
+      press(w, 1);
+    });
+    task->action(id::import_settings)->trigger();
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(tip.contains("ident(\"FIELD\")") && tip.contains("has_dic(\"FIELD\")")) << tip.toStdString();
+    const std::string m = qt_ui->message_text();
+    if (*c.says) EXPECT_NE(m.find(c.says), std::string::npos) << m;
+    else EXPECT_EQ(m.find("Check doubles"), std::string::npos) << m;
+  }
 }
 
 }  // namespace
