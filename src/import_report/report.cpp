@@ -327,6 +327,22 @@ std::optional<std::string> report_gap(Context& ctx) {
          "\" (Settings > Report sets how the fields are written).";
 }
 
+std::optional<std::string> table_gap(const state::State& s) {
+  const auto fields = s.dbcfg.all<state::repfield>();
+  const bool date = std::any_of(fields.begin(), fields.end(), [](const state::repfield& f) { return f.value == "date"; });
+  if (date) return std::nullopt;
+  std::string lines;
+  int n = 0;
+  for (const auto& f : fields) {
+    if (!Writer::date_part(f.value)) continue;
+    lines += (lines.empty() ? "" : ", ") + std::string("repfield(\"") + f.value + "\")";
+    ++n;
+  }
+  if (n == 0) return std::nullopt;
+  return "The table has no column for " + lines +
+         ": year, month and day fill the date column, made by repfield(\"date\").";
+}
+
 void write_report(Context& ctx, int mode, const std::string& path) {
   fs::TextFile f;
   f.open(path, fs::TextFile::Mode::write);
@@ -339,6 +355,8 @@ void write_report(Context& ctx, int mode, const std::string& path) {
   f.close();
   // An empty report, or one of heads and texts only, says why.
   if (auto gap = report_gap(ctx); gap && ctx.ui) ctx.ui->message_append("\n" + *gap);
+  if (mode != 4 || !ctx.ui) return;
+  if (auto gap = table_gap(ctx.state)) ctx.ui->message_append("\n" + *gap);
 }
 
 }  // namespace kq::import_report

@@ -58,9 +58,15 @@ inline constexpr std::string_view kNoMarkedRecord = "No record is marked: the re
 // file); nullopt when neither holds.
 std::optional<std::string> report_gap(Context& ctx);
 
+// The report fields that the table (mode 4) writes nowhere, named for the
+// message window: "year", "month" and "day" without a report field "date",
+// whose column they fill; nullopt when it writes every one.
+std::optional<std::string> table_gap(const state::State& s);
+
 // rep_g into `path` (emptied, CR LF): opens and closes the database; the
 // database is closed and the file closed on every way out. When report_gap
-// gives a reason, it goes to the message window on a line of its own.
+// gives a reason, it goes to the message window on a line of its own, and
+// so does table_gap's for the table.
 void write_report(Context& ctx, int mode, const std::string& path);
 
 }  // namespace kq::import_report

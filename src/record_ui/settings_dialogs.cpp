@@ -71,6 +71,9 @@ SettImpDialog::SettImpDialog(const import_report::SettImp& v, QWidget* parent, c
   setFixedSize(243 * kDialogScale, 153 * kDialogScale);
   buttons(this, "OK", "Cancel", "Help", 187, {10, 29, 48}, help_file);
   chk_double_ = box(10030, "Check doubles", 13, 10, 57, v.chk_double);
+  chk_double_->setToolTip(
+      "Compares the field of ident(\"FIELD\") with its dictionary: both ident(\"FIELD\") and "
+      "has_dic(\"FIELD\") are lines of the database's .cfg file");
   out_log_ = box(10031, "Output LOG", 13, 31, 50, v.out_log);
   nonstop_ = box(10032, "Non stop", 13, 51, 50, v.nonstop);
   auto* group = new QGroupBox("Start of field name", this);

@@ -3,6 +3,7 @@
 #include "context/context.h"
 #include "records/current.h"
 #include "records/file.h"
+#include "records/object_windows.h"
 #include "records/record_dialogs.h"
 #include "records/records_state.h"
 #include "records/screen.h"
@@ -26,8 +27,9 @@ bool BrowseDialog::open() {
   screen_.set_type_text(type->inftype);
   screen_.set_mark_checked(mark->value == "1");
   if (win_)
-    if (auto r = record_dialog_rect(ctx_.state.screencfg)) win_->move(*r);
+    if (auto r = record_dialog_rect(ctx_)) win_->move(*r);
   open_ = true;
+  if (ctx_.records.host) ctx_.records.host->record_dialog(true);
   open_record_windows(ctx_, screen_);
   return true;
 }
@@ -44,6 +46,13 @@ void BrowseDialog::move(const char* direction) {
 
 void BrowseDialog::destroy() {
   open_ = false;
+  // Told after the Template dialog that follows has opened.
+  struct Told {
+    Context& ctx;
+    ~Told() {
+      if (ctx.records.host) ctx.records.host->record_dialog(false);
+    }
+  } told{ctx_};
   close_db(ctx_);
   screen_.destroy_txt();
   screen_.destroy_obj();
@@ -83,10 +92,15 @@ void BrowseDialog::handle(Event e) {
       key_react(ctx_, Key::f(4));
       update_screen(ctx_, screen_);
       return;
-    case del:
+    case del: {
+      // Only a delete done changes the screen: on No the record stays as it
+      // is shown, edits and all (reopening the windows would show the
+      // record's values, which live in the Description window meanwhile).
+      const bool pending = ctx_.state.main.has<state::del_flag>();
       key_react(ctx_, Key{Key::del});
-      update_screen(ctx_, screen_);
+      if (!pending && ctx_.state.main.has<state::del_flag>()) update_screen(ctx_, screen_);
       return;
+    }
     case dictionary:
       records::dictionary(ctx_, screen_, self_);
       return;

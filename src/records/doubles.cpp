@@ -10,6 +10,7 @@
 #include "records/records_state.h"
 #include "state/state.h"
 #include "state/strings.h"
+#include "state/settings.h"
 
 namespace kq::records {
 
@@ -21,6 +22,21 @@ bool chk_double(Context& ctx) {
   // The value of the field whose lower-cased name names the dictionary.
   auto value = get_value1(ctx.state, state::up_low_r(id->value));
   return chk_double_val(ctx, id->value, value.value_or(std::string()));
+}
+
+std::optional<std::string> chk_double_gap(const state::State& s) {
+  const auto& cfg = s.dbcfg;
+  if (!cfg.has<state::imp_chk_double_flag>()) return std::nullopt;
+  std::string file = state::cfg_file_name(s);
+  file.erase(0, file.find_last_of('/') + 1);
+  auto id = cfg.first<state::ident>();
+  if (!id)
+    return "Check doubles needs the field it compares: add the lines ident(\"title\") and "
+           "has_dic(\"title\") to \"" + file + "\" (any field in place of title).";
+  const std::string field = state::up_low_r(id->value);
+  if (cfg.first<state::has_dic>([&](const state::has_dic& d) { return d.value == field; })) return std::nullopt;
+  return "Check doubles looks the field \"" + id->value + "\" up in its dictionary: add the line has_dic(\"" +
+         field + "\") to \"" + file + "\".";
 }
 
 bool chk_double_val(Context& ctx, std::string_view field, std::string_view value) {

@@ -14,11 +14,15 @@
 // The answer Break raises Abandon (records_state.h) after its log line.
 // REQUIRES: `bib` open; ctx.ui set when Non stop is off.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace kq {
 struct Context;
+}
+namespace kq::state {
+struct State;
 }
 
 namespace kq::records {
@@ -27,6 +31,11 @@ inline constexpr std::string_view kLogFile = "kq.log";
 
 // True when the current record may be stored.
 bool chk_double(Context& ctx);
+// With "Check doubles" on, what the settings file lacks for the check to
+// find a duplicate (an ident setting, a has_dic setting for its field in
+// lower case), as a message naming the file; nullopt when nothing is
+// lacking or the check is off.
+std::optional<std::string> chk_double_gap(const state::State& s);
 bool chk_double_val(Context& ctx, std::string_view field, std::string_view value);
 // 0 under Non stop; else the question box "Doubles" with "Skip", "Add" and
 // "Break" (closing it is Break, 2).

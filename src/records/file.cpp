@@ -163,6 +163,9 @@ void close_db(Context& ctx) {
   db.db_close(db_selector::tempdba);
   ctx.records.cache.clear();
   ctx.records.key_memos.clear();
+  // A delete pending ends with the opening it was made in: the next
+  // command's reads (a report, an export) see the records as stored.
+  ctx.state.main.remove_all<state::del_flag>();
   if (ctx.records.scratch.empty()) return;
   // Only the scratch database of this opening goes; a missing one is no error.
   db.db_delete(ctx.records.scratch, ctx.records.place);

@@ -75,7 +75,8 @@ void open_db(Context& ctx);
 // Deletes the database file when it exists, then open_db.
 void new_db(Context& ctx);
 // Closes and unregisters every tree of `bib`, closes `bib` and the scratch
-// database and deletes the scratch file. With nothing open it does nothing.
+// database and deletes the scratch file; a delete pending (`del_flag`) ends.
+// With nothing open it does nothing more.
 void close_db(Context& ctx);
 // Opens `file` as `bib1` and registers all its trees (tree "") or only
 // `tree`. False when the file does not exist (nothing opened) or holds no

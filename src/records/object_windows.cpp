@@ -70,6 +70,11 @@ void FlagScreen::open_txt(const std::string& descr) {
   record<state::txt_flag>(ctx_, ctx_.records.host->open_record_text(parent_, descr));
 }
 
+void FlagScreen::show_obj() {
+  auto f = ctx_.state.main.first<state::obj_flag>();
+  if (f && ctx_.ui) ctx_.ui->set_focus(f->win);
+}
+
 void FlagScreen::create_obj(const std::string& objtype, const std::string&) {
   records::create_obj(ctx_, parent_, objtype);
 }

@@ -42,6 +42,11 @@ class RecordWindowHost {
   virtual void destroy_window(ui::winhandle w) = 0;
   // The task window maximised (true) or restored.
   virtual void set_maximised(ui::winhandle w, bool on) = 0;
+  // An Add, Template or Browse dialog has opened (true) or closed; each
+  // opening is followed by one closing.
+  virtual void record_dialog(bool open) { (void)open; }
+  // The message window's outer rectangle on the screen; nullopt unknown.
+  virtual std::optional<ui::rct> message_rect() { return std::nullopt; }
 };
 
 // Opens the object window for `objtype` (compared exactly): "graphics"
@@ -71,6 +76,7 @@ class FlagScreen : public RecordScreen {
   std::optional<std::string> obj_text() override { return obj_window_text(ctx_); }
   void destroy_obj() override { records::destroy_obj(ctx_); }
   void create_obj(const std::string& objtype, const std::string& text) override;
+  void show_obj() override;
   ui::winhandle parent_window() const { return parent_; }
 
  protected:

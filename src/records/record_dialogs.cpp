@@ -1,5 +1,6 @@
 #include "records/record_dialogs.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "context/context.h"
@@ -44,8 +45,12 @@ void restore_parent(Context& ctx, ui::winhandle parent) {
   if (ctx.records.host) ctx.records.host->set_maximised(parent, false);
 }
 
+void tell_host(Context& ctx, bool open) {
+  if (ctx.records.host) ctx.records.host->record_dialog(open);
+}
+
 void place(Context& ctx, DialogWindow& win) {
-  if (auto r = record_dialog_rect(ctx.state.screencfg)) win.move(*r);
+  if (auto r = record_dialog_rect(ctx)) win.move(*r);
 }
 
 const std::vector<ui::FileFilter> kFormFilters = {
@@ -65,10 +70,27 @@ ui::rct place_rect(const ui::rct& s) {
           round_half_away32(0.98 * s.right), round_half_away32(0.95 * s.bottom)};
 }
 
-std::optional<ui::rct> record_dialog_rect(const state::screencfg_facts& cfg) {
+std::optional<ui::rct> record_dialog_rect(const state::screencfg_facts& cfg,
+                                          std::optional<ui::rct> messages) {
   auto s = state::get_rect(cfg, "screen", "normal");
   if (!s) return std::nullopt;
-  return place_rect(s->area);
+  ui::rct r = place_rect(s->area);
+  // The message window's last lines stand at its bottom edge: a dialog over
+  // them moves up until a band of them is in sight below it.
+  if (!messages || r.top >= messages->bottom) return r;
+  const std::int32_t limit = messages->bottom - round_half_away32(0.09 * s->area.bottom);
+  if (r.bottom > limit) {
+    const std::int32_t up = std::min(r.bottom - limit, r.top);
+    r.top -= up;
+    r.bottom -= up;
+  }
+  return r;
+}
+
+std::optional<ui::rct> record_dialog_rect(Context& ctx) {
+  std::optional<ui::rct> messages;
+  if (ctx.records.host) messages = ctx.records.host->message_rect();
+  return record_dialog_rect(ctx.state.screencfg, messages);
 }
 
 std::optional<ui::pnt> form_menu_point(const state::screencfg_facts& cfg) {
@@ -105,10 +127,16 @@ void open_record_windows(Context& ctx, RecordScreen& screen) {
 void text_toggle(Context& ctx, RecordScreen& screen) {
   const auto txt = screen.txt_text();
   const bool obj = screen.obj_text().has_value();
+  if (txt && obj) return screen.show_obj();
+  // A window left open keeps what was typed into it: its text goes back
+  // into the record before both open anew.
   if (txt) {
-    txt_closed(ctx, *txt);  // the values stay with the record
+    txt_closed(ctx, *txt);
     screen.destroy_txt();
-    if (obj) return screen.destroy_obj();
+  }
+  if (obj) {
+    read_obj2(ctx, screen, get_objtype(ctx.state));
+    screen.destroy_obj();
   }
   open_record_windows(ctx, screen);
 }
@@ -127,9 +155,12 @@ void AddDialog::open() {
   set_curr_field(ctx_, "type");
   screen_.set_type_text(get_type(ctx_.state));
   screen_.set_mark_checked(false);
+  // The task window is maximised first, so that the placement finds the
+  // message window where it will be.
+  if (ctx_.records.host) ctx_.records.host->set_maximised(parent_, true);
   // The creation event: placement and "add" only with a "screen"
   // rectangle; the log always, so the duplicate check has it.
-  if (auto r = record_dialog_rect(ctx_.state.screencfg)) {
+  if (auto r = record_dialog_rect(ctx_)) {
     win_.move(*r);
     auto& cfg = ctx_.state.screencfg;
     while (cfg.remove_first<state::rect>([](const state::rect& f) { return f.key == "add"; })) {
@@ -138,7 +169,7 @@ void AddDialog::open() {
   }
   open_log(ctx_, std::string(kLogFile));
   open_ = true;
-  if (ctx_.records.host) ctx_.records.host->set_maximised(parent_, true);
+  tell_host(ctx_, true);
   open_record_windows(ctx_, screen_);
 }
 
@@ -155,6 +186,10 @@ bool AddDialog::store() {
 
 void AddDialog::destroy() {
   open_ = false;
+  struct Told {
+    Context& ctx;
+    ~Told() { tell_host(ctx, false); }
+  } told{ctx_};
   restore_parent(ctx_, parent_);
   screen_.destroy_txt();
   screen_.destroy_obj();
@@ -262,12 +297,14 @@ void TemplateDialog::open() {
   screen_.set_type_text(type);
   place(ctx_, win_);
   open_ = true;
+  tell_host(ctx_, true);
   screen_.open_txt(get_descr(ctx_));
   open_db(ctx_);
 }
 
 void TemplateDialog::finish() {
   open_ = false;
+  tell_host(ctx_, false);
   win_.close();
 }
 

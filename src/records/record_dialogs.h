@@ -11,13 +11,18 @@
 // Shared rules:
 // - placement: on creation a dialog moves to round(0.02 R), round(0.77 B),
 //   round(0.98 R), round(0.95 B) of the rectangle remembered under "screen"
-//   (R its right, B its bottom); without it the dialog stays where it is.
+//   (R its right, B its bottom); where that lies over the bottom of the
+//   message window, it moves up until the message window's last
+//   round(0.09 B) pixels are below it, so that the newest lines (its lower
+//   left corner) stay in sight. Without "screen" the dialog stays where it
+//   is.
 // - the current field: the Type edit getting the focus sets `curr_field`
 //   "type"; another control getting it removes `curr_field`.
 // - Dictionary: the picker (RecordWindows::dlg_dbmenu_Create), then
 //   dlg_refresh.
-// - Text: both record windows open: both close, the editor first, its
-//   field values kept in the current record; otherwise both open anew.
+// - Text: both record windows open: the object window ("Text") comes to the
+//   front with the focus; otherwise what an open one holds goes back into
+//   the record and both open anew.
 // - a record-text window closed by the user gives its values back to the
 //   record (txt_closed), so Update, Add and OK never store a record emptied
 //   by a closed window.
@@ -59,8 +64,12 @@ class DialogWindow {
 
 // ---- shared rules ---------------------------------------------------------------
 ui::rct place_rect(const ui::rct& screen);
-// place_rect of the "screen" rectangle; nullopt without one.
-std::optional<ui::rct> record_dialog_rect(const state::screencfg_facts& cfg);
+// place_rect of the "screen" rectangle, moved up off the bottom band of
+// `messages` (the message window on the screen); nullopt without "screen".
+std::optional<ui::rct> record_dialog_rect(const state::screencfg_facts& cfg,
+                                          std::optional<ui::rct> messages = std::nullopt);
+// The same with the host's message window.
+std::optional<ui::rct> record_dialog_rect(Context& ctx);
 // (round(R.right / 5), round(R.bottom / 10)) of the "task" rectangle R.
 std::optional<ui::pnt> form_menu_point(const state::screencfg_facts& cfg);
 // The first value of "type" into the Type edit; false (nothing set) without.

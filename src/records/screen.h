@@ -40,6 +40,8 @@ class RecordScreen {
   virtual void destroy_obj() = 0;
   // Opens the object window for `objtype` showing `text`.
   virtual void create_obj(const std::string& objtype, const std::string& text) = 0;
+  // Brings the object window to the front with the focus.
+  virtual void show_obj() {}
 };
 
 // Type and mark into the controls, both windows opened again; false (the

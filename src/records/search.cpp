@@ -229,13 +229,18 @@ std::optional<Ref> templ_s(Context& ctx, const tmpl& t, std::string_view directi
   ctx.state.main.remove_all<state::end_flag>();
   const TemplateMatcher matcher(ctx.state, t);
   bool first = true;
+  // "home" and "end" go to the first and the last record and walk on from
+  // there toward the other end until a record matches.
+  std::string_view dir = direction;
   // Every failed attempt has moved to a record further on, so the loop ends
   // at an end of the chain at the latest.
   for (;;) {
     auto cur = get_current_ref(ctx.state);
     if (!cur) return std::nullopt;
-    if (check_next(ctx, matcher, *cur, direction, first)) return get_current_ref(ctx.state);
+    if (check_next(ctx, matcher, *cur, dir, first)) return get_current_ref(ctx.state);
     first = false;
+    if (dir == "home") dir = "down";
+    else if (dir == "end") dir = "up";
   }
 }
 
@@ -249,7 +254,8 @@ namespace {
 bool check_next(Context& ctx, const TemplateMatcher& t, Ref current, std::string_view direction, bool first) {
   auto& m = ctx.state.main;
   const bool deleting = m.first<state::del_flag>().has_value();
-  if (!deleting && !ctx.records.next_flag) {
+  const bool jump = direction == "end" || direction == "home";
+  if (!deleting && !ctx.records.next_flag && !jump) {
     ctx.records.next_flag = true;
     if (matches(ctx, t, current)) {
       put_ref<state::prev_search_ref>(m, current);
@@ -282,14 +288,13 @@ bool check_next(Context& ctx, const TemplateMatcher& t, Ref current, std::string
   if (up && live && (!deleting || !first)) {
     if (auto p = prev_record(ctx, current)) return move_test(ctx, t, *p);
   }
-  if (direction == "end" || direction == "home") {
+  if (jump) {
     auto r = direction == "end" ? ctx.db->chain_last(db_selector::bib, kGeneral)
                                 : ctx.db->chain_first(db_selector::bib, kGeneral);
     if (r) {
-      chg_current_ref(ctx.state, *r);
-      put_ref<state::prev_search_ref>(m, *r);
-      if (direction == "home") ctx.records.next_flag = false;
-      return true;
+      // Tested like any other record; the next step moves on from it.
+      ctx.records.next_flag = true;
+      return move_test(ctx, t, *r);
     }
   }
   // The end of the walk.

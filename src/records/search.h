@@ -5,7 +5,10 @@
 // state lives in main_facts (`current_ref`, `prev_search_ref`, `prev_ref`,
 // `next_ref`, `del_flag`, `end_flag`, `search_dir`) and in
 // Records::next_flag: while it is false and no deletion is pending, the
-// next step tests the current record in place before it moves.
+// next step tests the current record in place before it moves. "home" and
+// "end" go to the first and the last match: the chain's first (last) record
+// and, while it does not match, on toward the other end; they never stop on
+// a record that does not match.
 //
 // Reaching an end of the chain is an ordinary outcome of a step: in the
 // work modes "export", "mark" and "kq" it sets `end_flag`; elsewhere the

@@ -81,6 +81,8 @@ class Frame {
   virtual std::optional<rct> outer_rect(winhandle w) const = 0;
   // Moves a window so that its client covers `client`.
   virtual void move(winhandle w, const rct& client) = 0;
+  // A window's outer rectangle on the screen; nullopt where unknown.
+  virtual std::optional<rct> screen_rect(winhandle w) const { (void)w; return std::nullopt; }
   virtual void set_title(const std::string& title) = 0;
   virtual void check(int id, bool on) = 0;   // a task-menu item's check mark
   virtual void enable(int id, bool on) = 0;  // a task-menu item

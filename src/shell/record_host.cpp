@@ -37,4 +37,10 @@ void RecordHost::set_maximised(ui::winhandle w, bool on) {
   else shell_.frame().restore();
 }
 
+void RecordHost::record_dialog(bool open) { shell_.record_dialog(open); }
+
+std::optional<ui::rct> RecordHost::message_rect() {
+  return shell_.frame().screen_rect(shell_.frame().message_window());
+}
+
 }  // namespace kq::shell

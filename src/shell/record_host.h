@@ -20,6 +20,8 @@ class RecordHost final : public records::RecordWindowHost {
   std::optional<std::string> window_text(ui::winhandle w) override;
   void destroy_window(ui::winhandle w) override;
   void set_maximised(ui::winhandle w, bool on) override;
+  void record_dialog(bool open) override;
+  std::optional<ui::rct> message_rect() override;
 
  private:
   Shell& shell_;

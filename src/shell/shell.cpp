@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <iterator>
 
 #include "dialogue/dialogue.h"
 #include "dialogue/file_commands.h"
@@ -70,13 +71,16 @@ void remove_key(screencfg_facts& cfg, std::string_view key) {
   }
 }
 
-// The record-database commands, disabled while an import runs.
+// The record-database commands, disabled while an import runs; all but the
+// settings (the last three) open the database, and are disabled while a
+// record dialog holds it open too.
 constexpr int kRecordItems[] = {
     id::new_database, id::open_database, id::save_database_as, id::add_record,
     id::search_edit,  id::export_ascii,  id::with_text,        id::without_text,
     id::table_format, id::bibliography,  id::import,           id::export_records,
     id::mark_selected, id::mark_all,     id::unmark_all,       id::gen_dics,
     id::import_settings, id::report_settings, id::list_separator};
+constexpr std::size_t kOpeningItems = std::size(kRecordItems) - 3;
 
 }  // namespace
 
@@ -398,10 +402,7 @@ bool Shell::import_files() {
   state::set_files(c.state.main, files);
   if (!n_.open_db(c)) return false;
   importing_ = true;
-  for (int item : kRecordItems) {
-    disabled_.insert(item);
-    frame_.enable(item, false);
-  }
+  enable_record_items();
   // The clean-up (the second case) runs also when a file cannot be opened.
   try {
     logfil_.open(state::add_exe_path(c.state, kImportLog), fs::TextFile::Mode::write);
@@ -458,10 +459,24 @@ void Shell::import_cleanup() {
   state::reset_cursor(*c.ui, frame_.task_window());
   if (importing_) {
     importing_ = false;
-    for (int item : kRecordItems) {
-      disabled_.erase(item);
-      frame_.enable(item, true);
-    }
+    enable_record_items();
+  }
+}
+
+void Shell::record_dialog(bool open) {
+  record_dialogs_ += open ? 1 : -1;
+  if (record_dialogs_ < 0) record_dialogs_ = 0;
+  enable_record_items();
+}
+
+void Shell::enable_record_items() {
+  for (std::size_t i = 0; i < std::size(kRecordItems); ++i) {
+    const int item = kRecordItems[i];
+    const bool off = importing_ || (record_dialogs_ > 0 && i < kOpeningItems);
+    if (off == (disabled_.count(item) > 0)) continue;
+    if (off) disabled_.insert(item);
+    else disabled_.erase(item);
+    frame_.enable(item, !off);
   }
 }
 

@@ -123,6 +123,10 @@ class Shell {
   bool import_files();
   void import_cleanup();
   bool import_running() const { return importing_; }
+  // An Add, Template or Browse dialog opened (true) or closed: while one
+  // holds the record database open, the commands that would open it again
+  // are off.
+  void record_dialog(bool open);
   bool separate_editor();
   bool toggle_off(int id);
   bool toggle_on(int id);
@@ -154,6 +158,9 @@ class Shell {
   CommandBar& bar_;
   Neighbours& n_;
   bool importing_ = false;
+  int record_dialogs_ = 0;  // record dialogs open
+  // The record commands off while an import runs or a record dialog is open.
+  void enable_record_items();
   bool cfg_read_ = false;  // "screen.cfg" read (or absent) at start-up
   fs::TextFile logfil_;
   std::set<int> disabled_;

@@ -210,6 +210,9 @@ Core::Core(ui::Ui& ui, Deferred) { init(ui); }
 void Core::init(ui::Ui& ui) {
   ctx_.ui = &ui;
   ctx_.db = &db_;
+  // Until a database's settings are loaded: Check doubles and Output LOG.
+  ctx_.state.dbcfg.add(state::imp_chk_double_flag{});
+  ctx_.state.dbcfg.add(state::imp_out_log_flag{});
   folder_ = std::filesystem::current_path().string();
   if (folder_.empty() || folder_.back() != '/') folder_ += '/';
   db_.set_damage_report([this](const std::string& file) {

@@ -70,7 +70,7 @@ void out_mess(ui::Ui& ui, int kind, std::string_view text) {
   out_mess(ui, text);
 }
 
-bool yes_no_bib(ui::Ui& ui, std::string_view title) { return ui.yes_no(title, ""); }
+bool yes_no_bib(ui::Ui& ui, std::string_view title) { return ui.yes_no(title, title); }
 
 std::string str_conv_dlg(ui::Ui& ui) {
   static const std::vector<std::string> items = {"No conversion", "Win-DOS", "DOS-Win"};

@@ -81,8 +81,8 @@ void message_line(ui::Ui& ui, std::string_view text);
 // A note box titled "Note"; kind 1 beeps first.
 void out_mess(ui::Ui& ui, std::string_view text);
 void out_mess(ui::Ui& ui, int kind, std::string_view text);
-// A question box titled `title` with an empty text and "Yes"/"No"; true for
-// Yes, false for No or a box closed otherwise.
+// A question box with `title` as its title and its question, and "Yes"/"No";
+// true for Yes, false for No or a box closed otherwise.
 bool yes_no_bib(ui::Ui& ui, std::string_view title);
 // The list box "Text conversion": the text of the chosen item; a box closed
 // without a choice gives the preselected "No conversion".

@@ -89,4 +89,21 @@ TEST(Golden, ReportWithoutReportFieldsSaysWhy) {
   EXPECT_EQ(slurp(dir.file("fields.txt")).substr(0, 20), "*** Record 1 ***Text");
 }
 
+// A report field the table writes nowhere is named: year, month and day
+// fill the date column only.
+TEST(Golden, TableNamesTheReportFieldsItWritesNowhere) {
+  kq::test::TempDir dir;
+  for (const char* f : {"f_syn.thr", "in.txt"}) fsys::copy_file(kGolden / f, dir.file(f));
+  const std::string common = "imp_fldnst_val(\"#\")\nimp_vsl_flag\nrepfield(\"title\")\n";
+  std::ofstream(dir.file("lib.cfg"), std::ios::binary) << common << "repfield(\"year\")\nrepfield(\"day\")\n";
+  run(dir, "import lib.dba in.txt");
+  EXPECT_EQ(run(dir, "mark lib.dba all"), "");
+  EXPECT_EQ(run(dir, "report lib.dba 4 table.txt"),
+            "\nThe table has no column for repfield(\"year\"), repfield(\"day\"): year, month and day fill "
+            "the date column, made by repfield(\"date\").");
+  EXPECT_EQ(run(dir, "report lib.dba 3 plain.txt"), "");  // the field list writes them
+  std::ofstream(dir.file("lib.cfg"), std::ios::binary) << common << "repfield(\"year\")\nrepfield(\"date\")\n";
+  EXPECT_EQ(run(dir, "report lib.dba 4 table.txt"), "");
+}
+
 }  // namespace

@@ -165,6 +165,21 @@ TEST(RecordDialogRules, PlacementAndFormMenuPointRoundHalvesAwayFromZero) {
   }
   state::screencfg_facts cfg;
   EXPECT_FALSE(record_dialog_rect(cfg));
+  // Over the bottom of the message window the dialog moves up until its
+  // last 72 pixels (9 % of 800) are below it; above it or below it, it stays.
+  cfg.add(state::rect{"screen", ui::winhandle{1}, {0, 0, 1000, 800}});
+  struct Lift {
+    std::optional<ui::rct> messages;
+    ui::rct want;
+  };
+  for (const Lift& c : std::vector<Lift>{{std::nullopt, {20, 616, 980, 760}},
+                                         {ui::rct{0, 60, 1000, 780}, {20, 564, 980, 708}},
+                                         {ui::rct{0, 60, 1000, 616}, {20, 616, 980, 760}},
+                                         {ui::rct{0, 60, 1000, 640}, {20, 424, 980, 568}},
+                                         {ui::rct{0, 60, 1000, 900}, {20, 616, 980, 760}}}) {
+    EXPECT_EQ(record_dialog_rect(cfg, c.messages), c.want) << (c.messages ? text_of(*c.messages) : "none");
+  }
+  cfg.clear();
   EXPECT_FALSE(form_menu_point(cfg));
   cfg.add(state::rect{"task", ui::winhandle{1}, {0, 0, 1004, 705}});
   EXPECT_EQ(form_menu_point(cfg), (ui::pnt{201, 71}));
@@ -246,22 +261,33 @@ TEST_F(Dialogs, BreakInTheDuplicateCheckStoresNothingAndKeepsTheDialog) {
   EXPECT_FALSE(add.is_open());
 }
 
-TEST_F(Dialogs, TextClosesBothWindowsAndTheirFieldsStillReachTheStore) {
+// Text brings the Text window to the front; what is typed in either window
+// is part of the record. A window the user closed opens again with it.
+TEST_F(Dialogs, TextShowsTheTextWindowAndWhatIsTypedThereIsStored) {
   AddDialog& add = open_add();
-  host.titled("Description")->text = "#title: Kept\n";
-  add.handle(AddDialog::text);
-  EXPECT_TRUE(host.wins.empty());
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"destroy Description", "destroy Text"}));
   add_view().type = "b";
+  host.titled("Description")->text = "#title: Kept\n";
+  host.titled("Text")->text = "typed free text\n";
+  add.handle(AddDialog::text);
+  EXPECT_EQ(host.titles(), (std::vector<std::string>{"Text", "Description"}));
+  EXPECT_TRUE(host.calls.empty());  // nothing closed
+  ASSERT_TRUE(ctx.state.main.first<state::obj_flag>());
+  EXPECT_EQ(ui.focused(), ctx.state.main.first<state::obj_flag>()->win);
   add.handle(AddDialog::add);
   ASSERT_EQ(stored().size(), 1u);
   EXPECT_NE(stored()[0].find("Kept"), std::string::npos);
-  add.handle(AddDialog::text);  // both open again, the object window first
-  EXPECT_EQ(host.titles(), (std::vector<std::string>{"Text", "Description"}));
-  // An editor without an object window is opened anew too.
+  EXPECT_NE(stored()[0].find(text_of(make_obj("typed free text\n"))), std::string::npos) << stored()[0];
+  // Either window closed: Text opens both again, keeping what the other holds.
+  host.titled("Description")->text = "#title: Second\n";
   destroy_obj(ctx);
   add.handle(AddDialog::text);
   EXPECT_EQ(host.titles(), (std::vector<std::string>{"Text", "Description"}));
+  EXPECT_EQ(host.titled("Description")->text, "#title: Second\n");
+  host.titled("Text")->text = "more\n";
+  destroy_txt(ctx);
+  add.handle(AddDialog::text);
+  EXPECT_EQ(host.titles(), (std::vector<std::string>{"Text", "Description"}));
+  EXPECT_EQ(host.titled("Text")->text, "more\n");
 }
 
 TEST_F(Dialogs, AddCancelSavesTheTemplatesTheCloseBoxDoesNot) {
@@ -455,8 +481,8 @@ TEST_F(Dialogs, BrowseTextDictionaryAndEventsAfterClosing) {
   ASSERT_EQ(kit.browses.size(), 1u);
   auto& b = *kit.browses[0];
   EXPECT_EQ(host.titled("Description")->text, "#x: one\n");
-  b.model.handle(BrowseDialog::text);
-  EXPECT_TRUE(host.wins.empty());
+  destroy_txt(ctx);  // the user closes both windows
+  destroy_obj(ctx);
   b.model.handle(BrowseDialog::down);  // the controls only
   EXPECT_EQ(b.view.type, "c");
   EXPECT_TRUE(host.wins.empty());
@@ -491,6 +517,51 @@ TEST_F(Dialogs, BrowseUpdateWithoutEditsKeepsTheRecord) {
   read_value(ctx, r);
   EXPECT_EQ(values(), tricky);
   EXPECT_EQ(get_type(ctx.state), "b");
+}
+
+// No to "Delete current record ?" leaves the record on the screen as it was,
+// edits and all; Update then stores it unchanged. Yes deletes it, and after
+// the Browse dialog has closed every record reads as stored.
+TEST_F(Dialogs, BrowseDeleteAnsweredNoKeepsTheRecordAndYesEndsWithTheDialog) {
+  open_db(ctx);
+  const Fields fields = {{"title", "Salt and sets"}, {"authors", "Smith, J."}, {"year", "1999"}};
+  const Ref r = add("b", fields, "free text\n");
+  const Ref other = add("b", {{"title", "Pepper"}});
+  close_db(ctx);
+  mode("search");
+  templ_match(ctx, ui::winhandle{1});
+  host.titled("Description")->text = "#title: salt*\n";
+  kit.templates[0]->model.handle(TemplateDialog::ok);
+  ASSERT_EQ(kit.browses.size(), 1u);
+  auto& b = *kit.browses[0];
+  const std::string shown = host.titled("Description")->text;
+  EXPECT_EQ(shown, "#title: Salt and sets\n#authors: Smith, J.\n#year: 1999\n");
+  for (int answer : {1, -1}) {  // No, and the box closed (Esc)
+    if (answer >= 0) ui.answer_ask(answer);
+    b.model.handle(BrowseDialog::del);
+    EXPECT_EQ(ui.boxes().back().title, "Delete current record ?");
+    EXPECT_EQ(ui.boxes().back().text, "Delete current record ?");
+    EXPECT_EQ(host.titled("Description")->text, shown);
+    EXPECT_EQ(host.titled("Text")->text, "free text\n");
+    EXPECT_EQ(b.view.type, "b");
+  }
+  b.model.handle(BrowseDialog::update);
+  read_value(ctx, r);
+  EXPECT_EQ(values(), fields);
+  EXPECT_EQ(obj_text(get_obj(ctx.state)), "free text\n");
+
+  ui.answer_ask(0);  // Yes
+  b.model.handle(BrowseDialog::del);
+  EXPECT_EQ(b.view.type, "");
+  EXPECT_EQ(host.titled("Description")->text, "");
+  b.model.handle(BrowseDialog::cancel);
+  kit.templates.back()->model.handle(TemplateDialog::cancel);
+  ASSERT_FALSE(db.is_open(db_selector::bib));
+  // The next command (a report, an export) reads the records as stored.
+  open_db(ctx);
+  EXPECT_EQ(stored().size(), 1u);
+  read_value(ctx, other);
+  EXPECT_EQ(values(), (Fields{{"title", "Pepper"}}));
 }
 
 TEST_F(Dialogs, MarkModeFailureClosesTheDatabase) {

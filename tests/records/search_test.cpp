@@ -55,18 +55,57 @@ TEST_F(Search, BrowseSearchShowsTheFirstMatchAndStepsBackToTheLastMatchAtEitherE
     bool beep;
   };
   for (const Step& s : std::vector<Step>{{"down", 3, false}, {"down", 3, true}, {"up", 1, false},
-                                         {"up", 1, true}, {"home", 0, false}, {"end", 4, false},
-                                         {"up", 3, false}}) {
+                                         {"up", 1, true}, {"end", 3, false}, {"home", 1, false},
+                                         {"down", 3, false}, {"home", 1, false}, {"end", 3, false},
+                                         {"up", 1, false}}) {
     const auto before = beeps();
     EXPECT_EQ(templ_s(ctx, templ(), s.dir), r[s.want]) << s.dir;
     EXPECT_EQ(beeps() - before, s.beep ? 1u : 0u) << s.dir;
     EXPECT_FALSE(flag_end());
   }
-  // After home the first step tests the first record in place.
-  templ_s(ctx, templ(), "home");
-  set_record("b", {{"x", "no"}});
+}
+
+// Home and End go to the first and the last match, whatever record the
+// chain holds at its ends, and no step shows a record that does not match.
+TEST_F(Search, HomeAndEndStopOnMatchesOnly) {
+  open_db(ctx);
+  std::vector<Ref> r;
+  for (const char* title : {"Coffee and logic", "Tea and sets", "Logic for all", "Modern coffee"})
+    r.push_back(add("book", {{"title", title}}));
+  struct Case {
+    const char* mode;
+    std::vector<const char*> steps;
+    std::vector<int> want;  // index into r after each step
+  };
+  for (const Case& c : std::vector<Case>{
+           {"search", {"end", "home", "end", "down", "up", "up", "home", "down"}, {2, 0, 2, 2, 0, 0, 0, 2}},
+           {"search", {"home", "end", "end", "home", "home"}, {0, 2, 2, 0, 0}},
+           {"kq", {"end", "home", "down"}, {2, 0, 2}},
+       }) {
+    mode(c.mode);
+    set_record("book", {{"title", "*LOGIC*"}});
+    save_templ(ctx.state);
+    get_first_term(ctx);
+    ctx.records.next_flag = false;
+    ASSERT_EQ(templ_s(ctx, templ(), "down"), r[0]) << c.mode;
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+      EXPECT_EQ(templ_s(ctx, templ(), c.steps[i]), r[c.want[i]]) << c.mode << " step " << i << " " << c.steps[i];
+      read_value(ctx, *get_current_ref(ctx.state));
+      EXPECT_NE(get_val(ctx.state, "title").find("ogic"), std::string::npos) << c.mode << " step " << i;
+    }
+  }
+  // Past the last match in mode "kq": the end mark.
+  templ_s(ctx, templ(), "down");
+  EXPECT_TRUE(flag_end());
+  // A chain whose records all fail: "home" and "end" end the walk as
+  // "down" does.
+  mode("kq");
+  set_record("book", {{"title", "*nothing*"}});
   save_templ(ctx.state);
-  EXPECT_EQ(templ_s(ctx, templ(), "down"), r[0]);
+  for (const char* dir : {"home", "end"}) {
+    templ_s(ctx, templ(), dir);
+    EXPECT_TRUE(flag_end()) << dir;
+  }
 }
 
 // Without a match, and on an empty database, the Template dialog opens

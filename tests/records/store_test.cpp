@@ -269,5 +269,34 @@ TEST_F(Doubles, SwitchesOff) {
   EXPECT_FALSE(store(std::string(250, 'q')));
 }
 
+// What Check doubles lacks in the settings file to find a duplicate.
+TEST_F(Doubles, GapNamesTheLinesTheCheckNeeds) {
+  const std::string none =
+      "Check doubles needs the field it compares: add the lines ident(\"title\") and "
+      "has_dic(\"title\") to \"t.cfg\" (any field in place of title).";
+  struct Case {
+    std::vector<std::string> ident, has_dic;
+    bool on;
+    std::optional<std::string> want;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{}, {}, true, none},
+           {{}, {"title"}, true, none},
+           {{"Title"}, {"title"}, true, std::nullopt},
+           {{"title"}, {"author"}, true,
+            "Check doubles looks the field \"title\" up in its dictionary: add the line has_dic(\"title\") to \"t.cfg\"."},
+           {{"Title"}, {"Title"}, true,  // a has_dic in capitals makes no dictionary
+            "Check doubles looks the field \"Title\" up in its dictionary: add the line has_dic(\"title\") to \"t.cfg\"."},
+           {{}, {}, false, std::nullopt},
+       }) {
+    auto& cfg = ctx.state.dbcfg;
+    cfg.clear();
+    for (const auto& f : c.ident) cfg.add(state::ident{f});
+    for (const auto& f : c.has_dic) cfg.add(state::has_dic{f});
+    if (c.on) cfg.add(state::imp_chk_double_flag{});
+    EXPECT_EQ(chk_double_gap(ctx.state), c.want) << c.ident.size() << " " << c.has_dic.size() << " " << c.on;
+  }
+}
+
 }  // namespace
 }  // namespace kq::test

@@ -134,7 +134,7 @@ TEST(Boxes, NoteQuestionAndConversion) {
   const auto& q = ui.boxes().back();
   EXPECT_EQ(q.kind, HeadlessUi::BoxKind::ask);
   EXPECT_EQ(q.title, "Delete current record ?");
-  EXPECT_EQ(q.text, "");
+  EXPECT_EQ(q.text, "Delete current record ?");  // the question in its body too
   EXPECT_EQ(q.items, (std::vector<std::string>{"Yes", "No"}));
 
   ui.answer_choose(1);

@@ -685,6 +685,9 @@ void QtUi::set_focus(winhandle w) {
   if (widget == nullptr) return;
   if (auto* sub = qobject_cast<QMdiSubWindow*>(frame_of(widget)); sub && sub->mdiArea())
     sub->mdiArea()->setActiveSubWindow(sub);
+  // From a dialog of its own (a record dialog's Text button) the task
+  // window becomes the active one, so that typing reaches the window.
+  if (!widget->window()->isActiveWindow()) widget->window()->activateWindow();
   widget->setFocus();
 }
 

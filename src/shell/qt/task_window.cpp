@@ -231,6 +231,12 @@ void TaskWindow::move(winhandle w, const rct& client) {
   if (EditorWindow* e = editor_window(w)) e->setGeometry(outer_of(client));
 }
 
+std::optional<rct> TaskWindow::screen_rect(winhandle w) const {
+  QWidget* widget = w == message_handle_ ? static_cast<QWidget*>(message_sub_) : editor_window(w);
+  if (widget == nullptr) return std::nullopt;
+  return to_rct(QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()));
+}
+
 void TaskWindow::set_title(const std::string& title) { setWindowTitle(from_cp1251(title)); }
 
 void TaskWindow::check(int item, bool on) {

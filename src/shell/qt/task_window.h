@@ -66,6 +66,7 @@ class TaskWindow final : public QMainWindow, public Frame, public ui::ShellWindo
   std::optional<rct> client_rect(winhandle w) const override;
   std::optional<rct> outer_rect(winhandle w) const override;
   void move(winhandle w, const rct& client) override;
+  std::optional<rct> screen_rect(winhandle w) const override;
   void set_title(const std::string& title) override;
   void check(int id, bool on) override;
   void enable(int id, bool on) override;

@@ -22,6 +22,8 @@
 #   start                 the program, in the run folder (again: same folder)
 #   menu KEYS / keys KEYS keys to the task window (menus) / to the active one
 #   type TEXT, click X Y  typing, a click
+#   press NAME X Y        a click at X Y of the client area of window NAME
+#   task_active           the task window has become the active one
 #   wait_for / gone / absent NAME   a window by the pattern of its title
 #   wait_box              a box of the program (titled "WinKQ")
 #   go, bar_exit          GO and Exit of the command bar (Enter, Esc)
@@ -223,6 +225,49 @@ same_as    task                   the task window as it was
 keys       Escape
 gone       ^Template$
 same_as    task
+menu       alt+b a                Browse > Add record, into the new database
+wait_for   ^Add$
+click      900 200                into the Description window
+type       #title: Coffee and logic
+press      ^Add$ 370 52           Add: stored, the entry form again
+click      900 200
+type       #title: Tea and sets
+press      ^Add$ 370 52
+click      900 200
+type       #title: Logic for all
+press      ^Add$ 370 52
+click      900 200
+type       #title: Modern coffee
+press      ^Add$ 216 52           Text: the Text window in front, with the focus
+task_active
+type       A cup of it.
+shot       add_text
+sees       add_text Times:10 A cup of it.
+press      ^Add$ 448 52           OK
+gone       ^Add$
+menu       alt+b s                Browse > Search/Edit record
+wait_for   ^Template$
+click      900 200
+type       #title: *LOGIC*
+wait_for   ^Template$
+keys       Return                 OK: Browse on the first match
+wait_for   ^Browse$
+press      ^Browse$ 654 48        End: the last match
+shot       browse_end
+sees       browse_end Times:10 #title: Logic for all
+press      ^Browse$ 306 48        Delete
+wait_for   ^Delete current record
+shot       delete_asked
+sees       delete_asked app Delete current record ?
+keys       Escape                 No
+gone       ^Delete current record
+shot       delete_no
+sees       delete_no Times:10 #title: Logic for all
+press      ^Browse$ 556 76        Cancel
+wait_for   ^Template$
+keys       Escape
+gone       ^Template$
+same_as    task
 '
 
 [ $# -eq 4 ] || { echo "usage: desktop_x.sh WINKQ XLOOK DATA WORK" >&2; exit 2; }
@@ -419,6 +464,18 @@ while IFS= read -r line; do
       xdotool mousemove "$x" "$y" click 1
       await focus_in "$task" || fail "the task window has not the focus"
       settle ;;
+    press)
+      # A click at X Y of the client area of the window NAME (a button of a
+      # dialog), made the active window first.
+      read -r name x y _ <<<"$args"
+      win=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -1)
+      [ -n "$win" ] || fail "no window $name"
+      xdotool windowactivate --sync "$win" 2>/dev/null
+      read -r wx wy _ <<<"$(client_area "$win")"
+      xdotool mousemove $((wx + x)) $((wy + y)) click 1
+      settle ;;
+    task_active)
+      await active_is "$task" || fail "the task window is not active" ;;
     wait_for)
       name=$args
       await window_named "$name" || fail "no window $name"
