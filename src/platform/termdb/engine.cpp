@@ -156,28 +156,45 @@ std::uint32_t be_bytes(const std::string& b, std::size_t at, int n) {
   return v;
 }
 
-// Whether the file begins as an SQLite database (not only damaged inside).
-bool sqlite_file(const std::string& path) {
-  const std::string head = file_head(path, sizeof kSqliteMagic);
-  return head.size() == sizeof kSqliteMagic &&
+// The first `n` bytes of the main file of the connection `h` and its size,
+// read through SQLite's own descriptor (opening and closing another one
+// would drop the locks this process holds on the file).
+bool head_of(sqlite3* h, std::size_t n, std::string& head, sqlite3_int64& size) {
+  sqlite3_file* f = nullptr;
+  if (sqlite3_file_control(h, "main", SQLITE_FCNTL_FILE_POINTER, &f) != SQLITE_OK || !f ||
+      !f->pMethods || f->pMethods->xFileSize(f, &size) != SQLITE_OK)
+    return false;
+  head.assign(static_cast<std::size_t>(std::min<sqlite3_int64>(size, static_cast<sqlite3_int64>(n))), '\0');
+  return head.empty() ||
+         f->pMethods->xRead(f, head.data(), static_cast<int>(head.size()), 0) == SQLITE_OK;
+}
+
+// Whether the connection's file begins as an SQLite database (not only
+// damaged inside).
+bool sqlite_file(sqlite3* h) {
+  std::string head;
+  sqlite3_int64 size = 0;
+  return head_of(h, sizeof kSqliteMagic, head, size) && head.size() == sizeof kSqliteMagic &&
          std::memcmp(head.data(), kSqliteMagic, sizeof kSqliteMagic) == 0;
 }
 
-// Whether the SQLite file `path` has lost its end: SQLite writes whole
-// pages, so a size that is not a multiple of the page size, or one short
-// of the pages the header counts (with no log beside it to hold them), is
-// a file cut short. SQLite itself reads the missing bytes as zeros and
-// says nothing.
-bool cut_short(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || st.st_size == 0) return false;
-  const std::string head = file_head(path, 100);
-  if (head.size() < 100) return sqlite_file(path);
-  if (std::memcmp(head.data(), kSqliteMagic, sizeof kSqliteMagic) != 0) return false;
+// Whether the SQLite file `path`, open on `h`, has lost its end: SQLite
+// writes whole pages, so a size that is not a multiple of the page size,
+// or one short of the pages the header counts (with no log beside it to
+// hold them), is a file cut short. SQLite itself reads the missing bytes
+// as zeros and says nothing.
+bool cut_short(sqlite3* h, const std::string& path) {
+  std::string head;
+  sqlite3_int64 file_size = 0;
+  if (!head_of(h, 100, head, file_size) || file_size == 0) return false;
+  if (head.size() < sizeof kSqliteMagic ||
+      std::memcmp(head.data(), kSqliteMagic, sizeof kSqliteMagic) != 0)
+    return false;  // no database at all: SQLite's own finding
+  if (head.size() < 100) return true;
   const std::uint32_t field = be_bytes(head, 16, 2);
   const std::uint64_t page = field == 1 ? 65536 : field;
   if (page < 512 || (page & (page - 1)) != 0) return false;  // SQLite's own finding
-  const auto size = static_cast<std::uint64_t>(st.st_size);
+  const auto size = static_cast<std::uint64_t>(file_size);
   if (size % page != 0) return true;
   // The header's page count holds while its change counter matches.
   struct stat wal {};
@@ -1539,7 +1556,7 @@ std::int64_t query_int(sqlite3* h, const char* sql, int* rc_out) {
   if (rc == SQLITE_READONLY) fail(kErrFolderReadOnly, db.name);
   // A file that is no SQLite database at all (a text, another program's
   // file) is not a damaged store: nothing is noted beside it.
-  if (damage_code(rc, db.h) && (db.memory || sqlite_file(db.name))) db.note_damage();
+  if (damage_code(rc, db.h) && (db.memory || sqlite_file(db.h))) db.note_damage();
   fail(kErrNotTermDb, db.name);
 }
 
@@ -2115,9 +2132,7 @@ void Engine::db_open(db_selector sel, const std::string& name, db_place place) {
   std::error_code ec;
   if (!fs::is_regular_file(key, ec)) fail(kErrNoDatabase, name);
   check_folder(key);
-  // Looked at before SQLite opens the file: closing any descriptor of a
-  // file drops the locks this process holds on it.
-  const bool cut = cut_short(key);
+  bool cut = false;
   // Two processes opening one file together each take a shared lock and
   // then wait for the other's to go before taking it exclusively: both
   // would fail. So an open that finds the file busy lets go of it and
@@ -2136,6 +2151,8 @@ void Engine::db_open(db_selector sel, const std::string& name, db_place place) {
       db->exec("PRAGMA locking_mode = EXCLUSIVE");
       verify(*db, true);
       set_file_pragmas(*db);
+      // Held now: read as it stands.
+      cut = cut_short(db->h, key);
       break;
     } catch (const RunError& e) {
       if (e.code() != kErrHeldElsewhere) throw;
@@ -2164,10 +2181,10 @@ void Engine::db_open_read_only(db_selector sel, const std::string& name) {
   }
   std::error_code ec;
   if (!fs::is_regular_file(key, ec)) fail(kErrNoDatabase, name);
-  if (cut_short(key)) fail(kErrNotTermDb, name);
   auto db = make_db(open_connection(read_only_uri(key), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI),
                     false, key, &impl_->clock);
   verify_read_only(*db);
+  if (cut_short(db->h, key)) fail(kErrNotTermDb, name);
   slot = std::move(db);
   impl_->attach(sel);
 }
