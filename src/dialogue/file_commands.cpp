@@ -130,11 +130,15 @@ void show_directories(Context& ctx) {
 // is closed.
 bool pair_opens(Context& ctx, const std::string& parts, const std::string& forms) {
   termdb::Engine& e = db(ctx);
-  if (!forms.empty()) lexicon::settle_pair(parts, forms);
+  if (!forms.empty()) {
+    const std::string said = lexicon::settle_pair(parts, forms);
+    if (!said.empty()) ctx.ui->write("\n" + said);
+  }
   try {
-    for (const std::string* f : {&parts, &forms}) {
+    for (const auto& [f, kind] : {std::pair{&parts, &lexicon::parts_kind()},
+                                  std::pair{&forms, &lexicon::forms_kind()}}) {
       if (!fs::file_exists(*f)) return false;
-      e.db_open(db_selector::tmp, *f, db_place::in_file);
+      state::open_store(e, ctx.ui, db_selector::tmp, *f, db_place::in_file, *kind);
       e.db_close(db_selector::tmp);
     }
     e.db_open(db_selector::tmp, forms, db_place::in_file);

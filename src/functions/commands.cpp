@@ -157,6 +157,9 @@ bool comm1(Context& ctx, std::string_view word, inference::terml args) {
 
 bool comm2(Context& ctx, std::string_view op, inference::terml args) {
   if (op != ":=") return false;
+  // Also inside a local rule that the peer's text proves: the variables
+  // are the local user's.
+  if (peer_refused(ctx)) return false;
   Store& s = ctx.inference.store();
   if (s.kind_of(args) != inference::kind::cons) return false;
   const cell first = s.head(args);

@@ -266,7 +266,9 @@ void open_kb1(Context& ctx, db_selector sel, const std::string& file, db_place p
     }
     publish_new_file(ctx, sel, file);
   }
-  db(ctx).db_open(sel, file, place);
+  static const state::StoreKind kind{"knowledge base",
+                                     {std::begin(kTreeNames), std::end(kTreeNames)}, true, {}};
+  state::open_store(db(ctx), ctx.ui, sel, file, place, kind);
   if (ctx.ui && db(ctx).made_new(sel))
     ctx.ui->write("\n" + state::made_new_note("knowledge base", file));
   btree_sel h[6];

@@ -10,6 +10,7 @@
 #include "lexicon/store.h"
 #include "platform/termdb/engine.h"
 #include "platform/text/run_error.h"
+#include "platform/ui/ui.h"
 
 namespace kq::lexicon {
 
@@ -58,10 +59,64 @@ bool same_file(const std::string& a, const std::string& b) {
   return fsys::equivalent(a, b, ec);
 }
 
+// Whether the files open as a dictionary pair: each a term database, whole
+// and sound by SQLite's check, whose terms and trees all read back. Its own
+// engine, read-only: nothing is noted beside the files.
+bool opens_as_pair(const std::string& parts_file, const std::string& forms_file) {
+  termdb::Engine db;
+  try {
+    for (const auto& [file, sel] : {std::pair{&parts_file, db_selector::cdba},
+                                    std::pair{&forms_file, db_selector::tdba}}) {
+      db.db_open_read_only(sel, *file);
+      if (!db.integrity_faults(sel).empty()) return false;
+      for (const std::string& chain : db.chain_list(sel))
+        db.chain_terms(sel, chain, [](Ref, const std::string&) { return false; });
+      for (const std::string& tree : db.bt_list(sel)) {
+        const btree_sel t = db.bt_open(sel, tree);
+        db.bt_entries(t, [](std::string_view, Ref) { return false; });
+        db.bt_close(t);
+      }
+    }
+  } catch (const RunError&) {
+    return false;
+  }
+  return true;
+}
+
+// Sets aside the new files of a save whose pair does not open; the old
+// pair stays. The line that says so.
+std::string set_aside(const std::string& parts_file, const std::string& forms_file) {
+  std::string names;
+  for (const std::string& f : {parts_file, forms_file}) {
+    const std::string file = f + kNew;
+    if (!exists(file)) continue;
+    remove_set(file, false);
+    const std::string bad = file + ".bad";
+    std::remove(bad.c_str());
+    const bool moved = std::rename(file.c_str(), bad.c_str()) == 0;
+    if (!moved) remove_set(file);
+    if (moved) names += (names.empty() ? "" : ", ") + bad.substr(bad.find_last_of('/') + 1);
+  }
+  sync_path(folder_of(forms_file), true);
+  std::string line = "The dictionary files of a save cut short do not open as a dictionary";
+  line += names.empty() ? "" : ": they are set aside as " + names;
+  return line + ". The dictionary is kept as it was.";
+}
+
 }  // namespace
 
-void settle_pair(const std::string& parts_file, const std::string& forms_file) {
+std::string settle_pair(const std::string& parts_file, const std::string& forms_file) {
   const std::string marker = forms_file + kPair;
+  std::string said;
+  if (exists(marker)) {
+    const bool any_new = exists(parts_file + kNew) || exists(forms_file + kNew);
+    const std::string parts = exists(parts_file + kNew) ? parts_file + kNew : parts_file;
+    const std::string forms = exists(forms_file + kNew) ? forms_file + kNew : forms_file;
+    if (any_new && !opens_as_pair(parts, forms)) {
+      said = set_aside(parts_file, forms_file);
+      std::remove(marker.c_str());
+    }
+  }
   if (exists(marker)) {
     // The new pair was whole: finish the renames that were not done.
     bool done = true;
@@ -79,6 +134,7 @@ void settle_pair(const std::string& parts_file, const std::string& forms_file) {
     remove_copy_leftovers(f);
     remove_copy_leftovers(f + kNew);
   }
+  return said;
 }
 
 void save_pair(Context& ctx, const std::string& parts_file, const std::string& forms_file,
@@ -93,7 +149,8 @@ void save_pair(Context& ctx, const std::string& parts_file, const std::string& f
     db.db_flush(db_selector::tdba);
     return;
   }
-  settle_pair(parts_file, forms_file);
+  const std::string said = settle_pair(parts_file, forms_file);
+  if (!said.empty() && ctx.ui) ctx.ui->write("\n" + said);
   const std::string parts_new = parts_file + kNew, forms_new = forms_file + kNew;
   const std::string marker = forms_file + kPair;
   try {

@@ -11,7 +11,11 @@
 //      kill in between leaves a mixed pair, which settle_pair finishes
 //      from the ".kqnew" still there);
 //   4. FORMS.kqpair is removed.
-// settle_pair runs before every opening and saving of a pair.
+// settle_pair runs before every opening and saving of a pair. It finishes
+// step 3 only when the new files open as a pair (each a sound term
+// database whose terms and trees read back); else the old files stay, the
+// new ones are set aside as NAME.bad (an older one replaced) and the mark
+// goes.
 //
 // Errors: save_pair raises the term database engine's kq::RunError or
 // fs's (what was written of the new pair is removed then; the old pair
@@ -26,8 +30,9 @@
 namespace kq::lexicon {
 
 // Finishes a save of the pair that was cut short after the new pair was
-// whole; else removes the leftovers of a save cut short before.
-void settle_pair(const std::string& parts_file, const std::string& forms_file);
+// whole; else removes the leftovers of a save cut short before. Gives the
+// line to show when new files were set aside, else "".
+std::string settle_pair(const std::string& parts_file, const std::string& forms_file);
 
 // Writes the open dictionary (cdba, tdba) over the files `parts_file` and
 // `forms_file` as above. `between`, when set, runs between the renames of

@@ -71,9 +71,10 @@ void close_trees(Context& ctx, const DicTrees& t) {
 // Opens `file` read-only and shared (other copies of the program read it
 // too; the program only reads it), copies it into the memory database
 // `mem_name` and opens that copy under `sel`.
-void copy_into_memory(termdb::Engine& db, db_selector sel, const std::string& file,
-                      const std::string& mem_name) {
-  db.db_open_read_only(sel, file);
+void copy_into_memory(Context& ctx, db_selector sel, const std::string& file,
+                      const std::string& mem_name, const state::StoreKind& kind) {
+  termdb::Engine& db = engine(ctx);
+  state::open_store_read_only(db, ctx.ui, sel, file, kind);
   try {
     db.db_copy(sel, mem_name, db_place::in_memory);
   } catch (...) {
@@ -166,8 +167,18 @@ std::string get_work_dir(const Context& ctx) {
 void set_dic_dir(Context& ctx, dic_dir d) { ctx.lexicon.dic_dirs = {std::move(d)}; }
 void set_kb_name(Context& ctx, kb_name k) { ctx.lexicon.kb_names = {std::move(k)}; }
 
+const state::StoreKind& parts_kind() {
+  static const state::StoreKind kind{"dictionary parts file", {}, false, {kPartsChain}};
+  return kind;
+}
+
+const state::StoreKind& forms_kind() {
+  static const state::StoreKind kind{
+      "dictionary forms file", {kNdic, kAndic1, kAndic2}, false, {kAnomsChain}};
+  return kind;
+}
+
 void begin_dic(Context& ctx) {
-  termdb::Engine& db = engine(ctx);
   const std::string folder = get_program_folder(ctx);
   // A letter-class file that does not read keeps what was read before the
   // fault; the start says so (alphabet_fault) and goes on.
@@ -177,10 +188,11 @@ void begin_dic(Context& ctx) {
   } catch (const RunError& e) {
     ctx.lexicon.alphabet_fault = e.what();
   }
-  settle_pair(folder + kPartsFile, folder + kFormsFile);
-  copy_into_memory(db, db_selector::cdba, folder + kPartsFile, kPartsFile);
+  const std::string set_aside = settle_pair(folder + kPartsFile, folder + kFormsFile);
+  if (!set_aside.empty() && ctx.ui) ctx.ui->write("\n" + set_aside);
+  copy_into_memory(ctx, db_selector::cdba, folder + kPartsFile, kPartsFile, parts_kind());
   ctx.lexicon.startup_copies = true;
-  copy_into_memory(db, db_selector::tdba, folder + kFormsFile, kFormsFile);
+  copy_into_memory(ctx, db_selector::tdba, folder + kFormsFile, kFormsFile, forms_kind());
   register_trees(ctx, open_trees(ctx));
   ctx.lexicon.dic_dirs.push_back(dic_dir{folder, db_place::in_file});
   ctx.lexicon.source_parts = folder + kPartsFile;

@@ -19,6 +19,7 @@
 #include "lexicon/lexicon.h"
 #include "platform/fn_ref.h"
 #include "platform/ref.h"
+#include "state/store_notes.h"
 
 namespace kq::lexicon {
 
@@ -31,12 +32,20 @@ inline constexpr const char* kNdic = "ndic";
 inline constexpr const char* kAndic1 = "andic1";
 inline constexpr const char* kAndic2 = "andic2";
 
+// What the two files hold (state::open_store refuses a file of another
+// kind): the parts file the chain "parts" only, the forms file the three
+// trees and the chain "anoms".
+const state::StoreKind& parts_kind();
+const state::StoreKind& forms_kind();
+
 // Start-up: consults "alphab.dic" from the current folder (a file that does
 // not read keeps the letters read before the fault, the error's text in
-// alphabet_fault), settles the pair (settle_pair), copies the pair
+// alphabet_fault), settles the pair (settle_pair; what it set aside is
+// said on the message window), copies the pair
 // of the program folder into memory databases "fdic.prt" and "fdic.dic",
 // opens them as cdba / tdba, opens and registers the three trees and adds
-// dic_dir(program folder, in_file).
+// dic_dir(program folder, in_file). A file of the pair of another kind is
+// refused (the message window names it; kErrNotTermDb).
 // REQUIRES: ctx.db set; no dictionary open.
 void begin_dic(Context& ctx);
 

@@ -23,7 +23,7 @@ namespace {
 // Files, the record database and its display, the connection, the modes
 // and the trace, the state later local work runs under (where "write"
 // goes, the repeat flags, the timers, the wait time), and the boxes that
-// wait for the local user.
+// wait for the local user. (Program variables: sets_variables.)
 constexpr std::string_view kRefused[] = {
     "open_file", "close_file", "write_file", "write_answer",             //
     "open_db",   "close_db",   "browse",     "mark",         "unmark",   //
@@ -96,6 +96,17 @@ bool forecast_switch(const T& v) {
   return false;
 }
 
+// A declaration or an assignment of program variables ("variables:",
+// `@X := ...`), as a sentence or a clause of a rule, or stored: the local
+// user's later sentences would run under the peer's values.
+template <class T>
+bool sets_variables(const T& v) {
+  if constexpr (std::is_same_v<T, sent_comm1>) return v.word == "variables";
+  if constexpr (std::is_same_v<T, sent_comm2> || std::is_same_v<T, terms::sterm_comm>)
+    return v.word == ":=" || v.word == "variables";
+  return false;
+}
+
 // A compile block or a chapter is open: the sentence is kept, not run.
 bool capturing(const Context& ctx) {
   const auto& f = ctx.dialogue.facts;
@@ -123,7 +134,7 @@ bool peer_refused_sentence(const Context& ctx, const sent& s) {
   // it would run with the local user's rights.
   const sent_fun* direct = capturing(ctx) ? nullptr : s.get_if<sent_fun>();
   auto hit = [&](const auto& v) {
-    if (deleting_command(v) || forecast_switch(v)) return true;
+    if (deleting_command(v) || forecast_switch(v) || sets_variables(v)) return true;
     const std::string* name = call_name(v);
     if (!name) return false;
     if (peer_refused_function(*name)) return true;

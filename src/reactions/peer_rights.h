@@ -5,7 +5,8 @@
 // close connections or write to them, switch modes or the trace, set what
 // later local work runs under (where "write" goes, repeats, timers, the
 // wait time, the drawing's settings, pauses, how answers are kept,
-// forecasts, interrupts), or open boxes that wait for the local user.
+// forecasts, interrupts, program variables declared or assigned), or open
+// boxes that wait for the local user.
 // Every refusal writes the one text dialogue::kPeerCommandRefused, and a
 // refused call adds no "Now I can't execute this action." of its own.
 //
@@ -37,7 +38,8 @@ bool peer_refused_sometimes(std::string_view name);
 
 // The sentence from the peer is refused as a whole: it calls a refused
 // built-in function anywhere, holds a knowledge command that forgets or
-// erases or switches the repeating forecast anywhere, or is a switch of a
+// erases or switches the repeating forecast anywhere, declares or assigns
+// program variables anywhere, or is a switch of a
 // mode or of the trace ("turn on OS", "turn off trace", "turn off
 // interrupts", "pause", "add answers", "remember forecast", ...), "forget
 // rules" or "erase knowledge".

@@ -119,6 +119,12 @@ btree_sel open_or_create_tree(Context& ctx, std::string_view name, std::uint32_t
   return create_tree(ctx, name, key_len);
 }
 
+namespace {
+// A record database holds its four trees and one per indexed field.
+const state::StoreKind kRecordKind{
+    "record database", {kTypeTree, kSelection, kSorting, kObjects}, true, {}};
+}  // namespace
+
 void open_db(Context& ctx) {
   // The settings in force are the ".cfg" file's, also after an edit by hand.
   state::refresh_cfg(ctx.state);
@@ -126,7 +132,7 @@ void open_db(Context& ctx) {
   termdb::Engine& db = file_engine(ctx);
   bool fresh = !db_exists(ctx, name);
   if (!fresh) {
-    db.db_open(db_selector::bib, name, ctx.records.place);
+    state::open_store(db, ctx.ui, db_selector::bib, name, ctx.records.place, kRecordKind);
     // A file that held nothing is made a new database, trees and all.
     fresh = db.made_new(db_selector::bib) && db.bt_list(db_selector::bib).empty();
     if (fresh && ctx.ui) ctx.ui->write("\n" + state::made_new_note("record database", name));
@@ -177,7 +183,7 @@ void close_db(Context& ctx) {
 bool open_db1(Context& ctx, const std::string& file, std::string_view tree) {
   if (!db_exists(ctx, file)) return false;
   termdb::Engine& db = file_engine(ctx);
-  db.db_open(db_selector::bib1, file, ctx.records.place);
+  state::open_store(db, ctx.ui, db_selector::bib1, file, ctx.records.place, kRecordKind);
   if (ctx.ui && db.made_new(db_selector::bib1))
     ctx.ui->write("\n" + state::made_new_note("record database", file));
   if (tree.empty()) {

@@ -26,6 +26,7 @@
 #include "lexicon/lexicon.h"
 #include "reactions/reactions_state.h"
 #include "state/state.h"
+#include "state/store_notes.h"
 
 namespace kq::shell {
 
@@ -313,9 +314,28 @@ bool Shell::new_or_open_database(bool create_new) {
   const std::string file = dba_name(chosen, !create_new);
   // Open database makes a database of a name not there, or of an empty file.
   const bool made = create_new || !is_file(file) || fs::file_size(file).value_or(0) == 0;
+  // A file that raises an error as it opens (one of another kind, damage)
+  // leaves the database in use as it was.
+  const auto was_dir = c.state.main.first<state::work_dir>();
+  const auto was_db = c.state.main.first<state::db_name>();
+  auto put_back = [&] {
+    c.state.main.remove_all<state::work_dir>();
+    c.state.main.remove_all<state::db_name>();
+    if (was_dir) c.state.main.add(*was_dir);
+    if (was_db) c.state.main.add(*was_db);
+  };
   replace_fact(c.state.main, state::work_dir{split_path(file).first});
   replace_fact(c.state.main, state::db_name{file});
-  if (!(create_new ? n_.new_db(c) : n_.open_db(c))) return false;
+  try {
+    if (!(create_new ? n_.new_db(c) : n_.open_db(c))) return false;
+  } catch (const state::WrongKind& e) {
+    put_back();
+    c.ui->error(e.note());
+    return false;
+  } catch (const RunError&) {
+    put_back();
+    throw;
+  }
   n_.close_db(c);
   state::recall_templates(c.state);
   state::load_cfg(c.state);

@@ -402,7 +402,7 @@ TEST_F(PeerTest, AFloodOfLongTextsLeavesTheMemoryAsItWas) {
         << "text " << i;
     most = std::max(most, test::resident_kb());
   }
-  EXPECT_LT(most - start, 50 * 1024) << "from " << start << " kB";
+  EXPECT_LT(most - start, 50 * 1024 + test::sanitizer_slack_kb()) << "from " << start << " kB";
   EXPECT_LT(ui.message_text().size(), std::size_t{100} << 10);
   EXPECT_NE(ui.message_text().find("Zed likes qqq"), std::string::npos);
   inetmsg_close(ctx);

@@ -195,16 +195,20 @@ TEST_F(CommandsTest, RememberStoresTheBoundValueInGeneral) {
   EXPECT_NE(general()[1].find("v("), std::string::npos);
 }
 
-TEST_F(CommandsTest, TheRemoteSideMayNotDelete) {
+TEST_F(CommandsTest, TheRemoteSideMayNotDeleteNorAssign) {
   ASSERT_TRUE(comm_("remember", fact("likes", "ann")));
   take();
   ctx.dialogue.from_peer = true;
   EXPECT_FALSE(comm_("forget", fact("likes", "ann")));
   EXPECT_FALSE(comm_("erase", fact("likes", "ann")));
+  // An assignment proved inside a local rule that the peer's text runs.
+  EXPECT_FALSE(comm2(ctx, ":=", s.mk_list({term(st::s("@X")), term(st::r(5.0))})));
   EXPECT_EQ(take(),
+            "\nThis command is not allowed from the remote side."
             "\nThis command is not allowed from the remote side."
             "\nThis command is not allowed from the remote side.");
   EXPECT_EQ(general().size(), 1u);
+  EXPECT_TRUE(programs.log.empty());
 }
 
 TEST_F(CommandsTest, WriteAndTheDrawingsStoredForm) {

@@ -10,6 +10,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <random>
 #include <set>
 #include <string>
@@ -139,6 +142,67 @@ TEST(PairSave, KillsAtAnyMomentLeaveTheOldPairOrTheNewOneWhole) {
     EXPECT_EQ(names_in(dir.dir()), kJustThePair);
   }
   EXPECT_EQ(killed, 40);
+}
+
+std::string bytes_of(const std::string& f) {
+  std::ifstream in(f, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+void put(const std::string& f, const std::string& bytes) {
+  std::ofstream(f, std::ios::binary) << bytes;
+}
+
+// The mark says the new pair is whole, but a new file does not open as a
+// term database (cut short, empty, a page overwritten): the old pair is
+// kept, the new files are set aside as NAME.bad, and the line says so.
+// Killed after the first rename, the parts file is new already: only the
+// forms' new file is set aside.
+TEST(PairSave, ANewPairThatDoesNotOpenIsSetAside) {
+  struct Case {
+    const char* name;
+    std::function<std::string(const std::string&)> damage;  // of the forms' new file
+    bool parts_renamed;
+  };
+  const Case cases[] = {
+      {"cut short", [](const std::string& b) { return b.substr(0, b.size() - 3000); }, false},
+      {"empty", [](const std::string&) { return std::string(); }, false},
+      {"a page overwritten",
+       [](std::string b) {
+         for (std::size_t i = 0; i < 4096; ++i) b[8 * 4096 + i] = static_cast<char>(0xff ^ (i * 7));
+         return b;
+       },
+       false},
+      {"cut short after the parts' rename",
+       [](const std::string& b) { return b.substr(0, b.size() - 100); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir, other;
+    const std::string parts = dir.file("fdic.prt"), forms = dir.file("fdic.dic");
+    Pair p;
+    p.stamp(1);
+    save_pair(p.ctx, parts, forms);
+    p.stamp(2);
+    save_pair(p.ctx, other.file("fdic.prt"), other.file("fdic.dic"));
+    const std::string old_forms = bytes_of(forms);
+    put(c.parts_renamed ? parts : parts + ".kqnew", bytes_of(other.file("fdic.prt")));
+    const std::string new_forms = c.damage(bytes_of(other.file("fdic.dic")));
+    put(forms + ".kqnew", new_forms);
+    put(forms + ".kqpair", "");
+
+    const std::string said = settle_pair(parts, forms);
+    EXPECT_NE(said.find("fdic.dic.kqnew.bad"), std::string::npos) << said;
+    EXPECT_EQ(stamp_of(parts), c.parts_renamed ? "2" : "1");
+    EXPECT_EQ(bytes_of(forms), old_forms);
+    EXPECT_EQ(bytes_of(forms + ".kqnew.bad"), new_forms);
+    std::set<std::string> names = kJustThePair;
+    names.insert("fdic.dic.kqnew.bad");
+    if (!c.parts_renamed) names.insert("fdic.prt.kqnew.bad");
+    EXPECT_EQ(names_in(dir.dir()), names);
+    // Settled: the next start finds nothing more to do.
+    EXPECT_EQ(settle_pair(parts, forms), "");
+    EXPECT_EQ(bytes_of(forms), old_forms);
+  }
 }
 
 TEST(PairSave, ASaveThatFailsLeavesTheOldPair) {

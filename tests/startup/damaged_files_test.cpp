@@ -79,5 +79,52 @@ TEST(DamagedDictionary, StopsTheStartNamingTheFileAndLeavesIt) {
   }
 }
 
+// A save of the pair cut short after its mark, whose new forms file is
+// cut short, empty or has a page overwritten: the start keeps the old pair
+// whole, sets the new files aside and says so; the next start is plain.
+TEST(DamagedDictionary, ANewPairThatDoesNotOpenIsSetAsideAtTheStart) {
+  struct Case {
+    const char* name;
+    std::string (*damage)(std::string);
+  };
+  const Case cases[] = {
+      {"cut short", [](std::string b) { return b.substr(0, b.size() - 5000); }},
+      {"empty", [](std::string) { return std::string(); }},
+      {"a page overwritten",
+       [](std::string b) {
+         for (std::size_t i = 0; i < 4096; ++i) b[40 * 4096 + i] = static_cast<char>(0xff ^ (i * 7));
+         return b;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = fs::path(::testing::TempDir()) /
+                         ("new_pair_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (const auto& e : fs::directory_iterator(kDamagedData)) {
+      const std::string n = e.path().filename().string();
+      if (!n.ends_with("-wal") && !n.ends_with("-shm")) fs::copy_file(e.path(), dir / n);
+    }
+    const std::string forms = file_bytes(dir / "fdic.dic");
+    fs::copy_file(dir / "fdic.prt", dir / "fdic.prt.kqnew");
+    std::ofstream(dir / "fdic.dic.kqnew", std::ios::binary) << c.damage(forms);
+    std::ofstream(dir / "fdic.dic.kqpair", std::ios::binary) << "";
+
+    const std::string out = dialogue_in(dir, "John likes Mary. does John like Mary?");
+    EXPECT_NE(out.find("set aside as fdic.prt.kqnew.bad, fdic.dic.kqnew.bad"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find(" Yes."), std::string::npos) << out;
+    EXPECT_EQ(file_bytes(dir / "fdic.dic"), forms);
+    EXPECT_FALSE(fs::exists(dir / "fdic.dic.kqpair"));
+    EXPECT_FALSE(fs::exists(dir / "fdic.dic.kqnew"));
+    EXPECT_TRUE(fs::exists(dir / "fdic.dic.kqnew.bad"));
+    const std::string again = dialogue_in(dir, "does John like Mary?");
+    EXPECT_EQ(again.find("set aside"), std::string::npos) << again;
+    EXPECT_NE(again.find(" Yes."), std::string::npos) << again;
+    fs::remove_all(dir);
+  }
+}
+
 }  // namespace
 }  // namespace kq::startup::testing

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <random>
 #include <string>
@@ -217,6 +218,44 @@ TEST(Durability, AFullDiskStopsAtTheSentenceAndKeepsTheEarlierOnes) {
       << r.out.substr(r.out.size() - std::min<std::size_t>(400, r.out.size()));
   EXPECT_EQ(stored_entries(dir), accepted);
   fs::remove(text);
+}
+
+std::string bytes_of(const fs::path& f) {
+  std::ifstream in(f, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A knowledge base cut short (its last bytes lost): SQLite reads the lost
+// bytes as zeros without a word, so the cut is found at open. The file is
+// refused for writing: a statement typed then changes nothing, and what
+// could be read before is read still.
+TEST(Durability, AKnowledgeBaseCutShortIsNotWrittenTo) {
+  const fs::path dir = fresh_folder("cut_kb");
+  std::string said, asked;
+  for (int i = 1; i <= 300; ++i) {
+    said += "Person" + std::to_string(i) + " likes Ann.\n";
+    asked += "does Person" + std::to_string(i) + " like Ann?\n";
+  }
+  const fs::path say = dir / "say.txt", ask = dir / "ask.txt", zed = dir / "zed.txt";
+  write_file(say, said);
+  write_file(ask, asked);
+  write_file(zed, "Zed likes Ann.\n");
+  ASSERT_EQ(count_of(run_tool(dir, say, std::chrono::microseconds(-1)).out, "Accepted."), 300);
+  const fs::path kb = dir / std::string(kb::kKbFile);
+  const std::string whole = bytes_of(kb);
+  for (std::size_t cut : {50u, 350u, 2000u, 4000u, 4096u}) {
+    SCOPED_TRACE("cut by " + std::to_string(cut));
+    write_file(kb, whole.substr(0, whole.size() - cut));
+    fs::remove(kb.string() + ".damaged");
+    const int answered = count_of(run_tool(dir, ask, std::chrono::microseconds(-1)).out, " Yes.");
+    const std::string cut_file = bytes_of(kb);
+    const Ran r = run_tool(dir, zed, std::chrono::microseconds(-1));
+    EXPECT_EQ(count_of(r.out, "Accepted."), 0) << r.out;
+    EXPECT_EQ(bytes_of(kb), cut_file);
+    EXPECT_TRUE(fs::exists(kb.string() + ".damaged"));
+    EXPECT_EQ(count_of(run_tool(dir, ask, std::chrono::microseconds(-1)).out, " Yes."), answered);
+  }
+  fs::remove_all(dir);
 }
 
 std::string repeat(std::string_view piece, std::size_t n) {

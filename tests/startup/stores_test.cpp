@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 
 namespace kq::startup::stores_testing {
@@ -180,6 +181,71 @@ TEST_F(Stores, DamageFoundStaysFoundUntilACopyIsPutBack) {
   const ToolRun restored = tool("records add lib.dba one.txt");
   EXPECT_EQ(restored.rc, 0) << restored.out;
   EXPECT_FALSE(fs::exists(dir_ / "lib.dba.damaged"));
+}
+
+// A file of another kind in a store's place (a text, the knowledge base,
+// the dictionary or a record database where another store is looked for):
+// refused as it is opened, with a line naming the file and its kind; the
+// file is left as it was, and nothing is written beside it.
+TEST_F(Stores, AStoreOfAnotherKindIsRefusedAndNotWritten) {
+  make_stores();
+  put(dir_ / "notes", "my notes\nbuy milk\n");
+  put(dir_ / "open.shl", "start\nmenu 10075\nend\n");
+  put(dir_ / "open.answers", "file notes\n");
+  const std::string kb = bytes_of(dir_ / "inf.kbo");
+  std::map<std::string, std::string> stores;
+  for (const char* f : {"inf.kbo", "fdic.prt", "fdic.dic", "lib.dba", "notes"})
+    stores[f] = bytes_of(dir_ / f);
+  struct Kind {
+    const char* name;
+    const char* store;   // the file put in another's place
+    const char* target;  // that place
+    const char* args;
+    const char* input;
+    const char* kind;    // what the target should have been
+  };
+  const Kind cases[] = {
+      {"a text as a record database", "notes", "notes", "records keys notes title", "",
+       "record database"},
+      {"the knowledge base as a record database", "inf.kbo", "kb.dba", "records read kb.dba ~1", "",
+       "record database"},
+      {"a text opened by File > Open database", "notes", "notes",
+       "shell open.shl --answers open.answers", "", "record database"},
+      {"the dictionary's parts as the knowledge base", "fdic.prt", "inf.kbo", "dialogue -",
+       "Zed likes Ann.", "knowledge base"},
+      {"the dictionary's forms as the knowledge base", "fdic.dic", "inf.kbo", "kb check inf.kbo", "",
+       "knowledge base"},
+      {"a record database as the knowledge base", "lib.dba", "inf.kbo", "shell run.shl", "",
+       "knowledge base"},
+      {"a text as the knowledge base", "notes", "inf.kbo", "dialogue -", "Zed likes Ann.",
+       "knowledge base"},
+      {"the knowledge base as the dictionary's parts", "inf.kbo", "fdic.prt", "dialogue -",
+       "does John1 like Mary?", "dictionary parts file"},
+      {"the knowledge base as the dictionary's forms", "inf.kbo", "fdic.dic", "dialogue -",
+       "does John1 like Mary?", "dictionary forms file"},
+  };
+  for (const Kind& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& [f, bytes] : stores) put(dir_ / f, bytes);
+    const fs::path target = dir_ / c.target;
+    put(target, stores[c.store]);
+    const ToolRun r = tool(c.args, c.input);
+    // The shell shows the refusal in a box and goes on.
+    if (!std::string(c.args).starts_with("shell")) {
+      EXPECT_EQ(r.rc, 1) << r.out;
+    }
+    EXPECT_NE(r.out.find(std::string(c.target) + " is not a " + c.kind), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(" is damaged:"), std::string::npos) << r.out;
+    EXPECT_EQ(bytes_of(target), stores[c.store]);
+    EXPECT_FALSE(fs::exists(target.string() + ".damaged"));
+    if (std::string(c.args).starts_with("shell open")) {
+      // The database in use stays the one it was.
+      EXPECT_EQ(r.out.find("db_name: notes"), std::string::npos) << r.out;
+      EXPECT_EQ(r.out.find("was opened"), std::string::npos) << r.out;
+    }
+    fs::remove(dir_ / "kb.dba");
+  }
+  EXPECT_EQ(bytes_of(dir_ / "inf.kbo"), kb);
 }
 
 TEST_F(Stores, EmptyStoreIsMadeNewAndSaid) {

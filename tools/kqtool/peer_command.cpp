@@ -26,7 +26,9 @@
 //         memory start|MB                 notes the resident memory; then
 //                                         "--- memory: within MB MB" at the
 //                                         end when its peak since stayed
-//                                         so, else how far it went over
+//                                         so (under AddressSanitizer beside
+//                                         its quarantine), else how far it
+//                                         went over
 //         read [MS]                       pump until the peer, when on this
 //                                         machine, has read every byte sent
 //                                         so far (10000 ms)
@@ -54,6 +56,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -197,6 +200,22 @@ struct Runner {
     return -1;
   }
 
+  // What the bound of `memory MB` allows beside it, in MB: under
+  // AddressSanitizer the memory freed stays resident in its quarantine
+  // (quarantine_size_mb of ASAN_OPTIONS, 256 MB by default) with its
+  // allocator's own caches.
+  static long sanitizer_slack_mb() {
+#if defined(__SANITIZE_ADDRESS__)
+    long mb = 256;
+    if (const char* o = std::getenv("ASAN_OPTIONS")) {
+      if (const char* q = std::strstr(o, "quarantine_size_mb=")) mb = std::atol(q + 19);
+    }
+    return mb + 64;
+#else
+    return 0;
+#endif
+  }
+
   // Pumps until the peer has read all that was sent on the connection that
   // `send` writes to.
   void until_read(long ms) {
@@ -309,7 +328,7 @@ struct Runner {
           const long mb = std::stol(rest);
           const long over = (resident_kb("VmHWM:") - memory_start) / 1024;
           memory.push_back(memory_start < 0 ? "no start"
-                           : over < mb      ? "within " + rest + " MB"
+                           : over < mb + sanitizer_slack_mb() ? "within " + rest + " MB"
                                             : std::to_string(over) + " MB over the start");
         }
       } else if (cmd == "read") {

@@ -55,6 +55,9 @@ struct MessageLayer::Conn {
   bool accepted = false;
   bool had_text = false;
   std::int64_t waiting_since = -1;
+  // When it was last heard (bytes received) or written a text to, or
+  // accepted: the one quiet longest yields its slot to a newcomer.
+  std::int64_t heard_at = 0;
 
   std::size_t queued() const { return out.size() - out_at; }
   std::size_t held() const { return heap(out) + decoder.held() + heap(unread); }
@@ -386,6 +389,7 @@ void MessageLayer::write_str(Session s, std::string_view text) {
   auto it = conns_.find(s);
   if (it == conns_.end()) return;
   // A text from this side: the session is in use, as after one received.
+  it->second->heard_at = ui_.monotonic_ms();
   if (it->second->accepted && !it->second->had_text) {
     it->second->had_text = true;
     it->second->waiting_since = -1;
@@ -512,6 +516,7 @@ void MessageLayer::on_accept(Session s) {
       return;
     }
     if (connections() >= limits_.connections || held_bytes() >= limits_.held) reap_closed();
+    if (connections() >= limits_.connections && held_bytes() < limits_.held) yield_quiet_slot();
     if (connections() >= limits_.connections || held_bytes() >= limits_.held) {
       ::close(fd);
       Handler h = l.handler;
@@ -523,6 +528,7 @@ void MessageLayer::on_accept(Session s) {
     c->handler = l.handler;
     c->accepted = true;
     c->waiting_since = ui_.monotonic_ms();
+    c->heard_at = c->waiting_since;
     Handler h = l.handler;
     const Session n = add(std::move(c));
     start_sweep();
@@ -575,6 +581,7 @@ void MessageLayer::on_read(Session s) {
       return;
     }
     this_pass += static_cast<std::size_t>(n);
+    c.heard_at = ui_.monotonic_ms();
     bool too_long = false;
     bool stopped = false;
     const bool all = c.decoder.feed(chunk, [&](const msglay_event& ev) {
@@ -633,6 +640,27 @@ void MessageLayer::reap_closed() {
     auto it = conns_.find(sessions[i]);
     if (it == conns_.end() || it->second->in_read || it->second->paused) continue;
     on_read(sessions[i]);
+  }
+}
+
+void MessageLayer::yield_quiet_slot() {
+  if (limits_.quiet_ms <= 0) return;
+  const std::int64_t now = ui_.monotonic_ms();
+  std::vector<std::pair<std::int64_t, Session>> quiet;
+  for (const auto& [s, c] : conns_) {
+    // Only a session taken by a listener, and none whose text is being read.
+    if (!c->accepted || c->fd < 0 || !c->reading || c->in_read || c->paused || !c->unread.empty())
+      continue;
+    if (now - c->heard_at >= limits_.quiet_ms) quiet.emplace_back(c->heard_at, s);
+  }
+  std::sort(quiet.begin(), quiet.end());
+  for (const auto& [since, s] : quiet) {
+    // Bytes waiting in its socket (the program was busy) are a text it sent.
+    pollfd p{conns_.at(s)->fd, static_cast<short>(POLLIN | POLLRDHUP), 0};
+    if (::poll(&p, 1, 0) != 0) continue;
+    Handler h = drop(s);
+    deliver(s, h, msglay_event{e_close{msglay_self{}}});
+    return;
   }
 }
 

@@ -23,7 +23,8 @@
 //   reached (below) is closed at once and the listener's handler gets
 //   e_error(msglay_errevlimit) instead of e_connect; before that, the
 //   connections whose peer has closed are read to their close (their
-//   texts, then e_close), so a slot a peer gave up is free for the next.
+//   texts, then e_close), so a slot a peer gave up is free for the next,
+//   and a session quiet for a minute yields its slot (below).
 // - Limits: at most Limits::connections connections open (accepted and
 //   dialled), and Limits::held bytes held in all (frames being put together
 //   and output queued). A connection whose queued output is over
@@ -37,11 +38,16 @@
 //   (packed and null-terminated framings; every unpacked chunk is whole).
 //   Past it the connection is closed and its handler gets
 //   e_error(msglay_errevtimeout); the session is gone. A session between
-//   texts keeps its slot however long it pauses, and so does one that the
-//   layer is not reading (its answers wait, its text runs) or that waits
-//   while the program is busy: that time does not count. The clock is the
-//   Ui's (monotonic_ms, a timer every kSweepMs); dialled connections are
-//   not bounded.
+//   texts keeps its slot however long it pauses while there is room, and
+//   so does one that the layer is not reading (its answers wait, its text
+//   runs) or that waits while the program is busy: that time does not
+//   count. The clock is the Ui's (monotonic_ms, a timer every kSweepMs);
+//   dialled connections are not bounded.
+// - A connection accepted while every slot is taken takes the slot of the
+//   accepted session quiet longest, where that one has been quiet for
+//   Limits::quiet_ms: nothing received from it and no text written to it,
+//   none of its text waiting or being read. Its handler gets
+//   e_close(msglay_self); the session is gone.
 // - msglay_sndbuf / msglay_rcvbuf raise the socket's buffers to at least that
 //   size and never shrink them: a receive buffer shrunk under an open
 //   connection stalls TCP (a MiB took a minute over loopback).
@@ -88,12 +94,16 @@ using Handler = std::function<void(Session s, const msglay_event& ev)>;
 inline constexpr std::int64_t kIncompleteMs = 60000;
 // How often the layer looks for connections past that bound.
 inline constexpr std::int64_t kSweepMs = 1000;
+// How long a session is quiet before a newcomer may take its slot when
+// every slot is taken. 0 or less: never.
+inline constexpr std::int64_t kQuietMs = 60000;
 
 struct Limits {
   std::size_t connections = 16;
   std::size_t held = std::size_t{32} << 20;
   std::size_t queued = std::size_t{1} << 20;
   std::int64_t incomplete_ms = kIncompleteMs;
+  std::int64_t quiet_ms = kQuietMs;
 };
 inline constexpr std::size_t kReadPerPass = std::size_t{1} << 20;
 inline constexpr int kBacklog = 64;
@@ -160,6 +170,9 @@ class MessageLayer {
   // Reads the connections whose peer has closed (their last texts, then
   // their close), so that their slots are free before an accept.
   void reap_closed();
+  // Every slot taken: closes the accepted session quiet longest, where it
+  // has been quiet for Limits::quiet_ms.
+  void yield_quiet_slot();
   // Closes the socket and forgets the session; the handler, taken first.
   Handler drop(Session s);
   void deliver(Session s, const Handler& h, const msglay_event& ev);

@@ -137,6 +137,81 @@ struct DamageBook {
   }
 };
 
+// The first bytes of every SQLite database file.
+constexpr char kSqliteMagic[] = "SQLite format 3";  // and its terminating zero
+
+// The first `n` bytes of the file `path` (fewer when it is shorter).
+std::string file_head(const std::string& path, std::size_t n) {
+  std::string head(n, '\0');
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return {};
+  head.resize(std::fread(head.data(), 1, n, f));
+  std::fclose(f);
+  return head;
+}
+
+std::uint32_t be_bytes(const std::string& b, std::size_t at, int n) {
+  std::uint32_t v = 0;
+  for (int i = 0; i < n; ++i) v = v << 8 | static_cast<unsigned char>(b[at + i]);
+  return v;
+}
+
+// The first `n` bytes of the main file of the connection `h` and its size,
+// read through SQLite's own descriptor (opening and closing another one
+// would drop the locks this process holds on the file).
+bool head_of(sqlite3* h, std::size_t n, std::string& head, sqlite3_int64& size) {
+  sqlite3_file* f = nullptr;
+  if (sqlite3_file_control(h, "main", SQLITE_FCNTL_FILE_POINTER, &f) != SQLITE_OK || !f ||
+      !f->pMethods || f->pMethods->xFileSize(f, &size) != SQLITE_OK)
+    return false;
+  head.assign(static_cast<std::size_t>(std::min<sqlite3_int64>(size, static_cast<sqlite3_int64>(n))), '\0');
+  return head.empty() ||
+         f->pMethods->xRead(f, head.data(), static_cast<int>(head.size()), 0) == SQLITE_OK;
+}
+
+// Whether the connection's file begins as an SQLite database (not only
+// damaged inside).
+bool sqlite_file(sqlite3* h) {
+  std::string head;
+  sqlite3_int64 size = 0;
+  return head_of(h, sizeof kSqliteMagic, head, size) && head.size() == sizeof kSqliteMagic &&
+         std::memcmp(head.data(), kSqliteMagic, sizeof kSqliteMagic) == 0;
+}
+
+// Whether the SQLite file `path`, open on `h`, has lost its end: SQLite
+// writes whole pages, so a size that is not a multiple of the page size,
+// or one short of the pages the header counts (with no log beside it to
+// hold them), is a file cut short. SQLite itself reads the missing bytes
+// as zeros and says nothing.
+bool cut_short(sqlite3* h, const std::string& path) {
+  std::string head;
+  sqlite3_int64 file_size = 0;
+  if (!head_of(h, 100, head, file_size) || file_size == 0) return false;
+  if (head.size() < sizeof kSqliteMagic ||
+      std::memcmp(head.data(), kSqliteMagic, sizeof kSqliteMagic) != 0)
+    return false;  // no database at all: SQLite's own finding
+  if (head.size() < 100) return true;
+  const std::uint32_t field = be_bytes(head, 16, 2);
+  const std::uint64_t page = field == 1 ? 65536 : field;
+  if (page < 512 || (page & (page - 1)) != 0) return false;  // SQLite's own finding
+  const auto size = static_cast<std::uint64_t>(file_size);
+  if (size % page != 0) return true;
+  // The header's page count holds while its change counter matches.
+  struct stat wal {};
+  const bool log = ::stat((path + "-wal").c_str(), &wal) == 0 && wal.st_size > 0;
+  const std::uint64_t pages = be_bytes(head, 28, 4);
+  return !log && be_bytes(head, 24, 4) == be_bytes(head, 92, 4) && pages * page > size;
+}
+
+// SQLite's finding of damage in a result code: a corrupt page, a file that
+// is no database, or a read that found a file shorter than it should be
+// (SQLite reads the lost end of the database file itself as zeros without
+// a word: cut_short finds that at open).
+bool damage_code(int rc, sqlite3* h) {
+  if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT) return true;
+  return (rc & 0xff) == SQLITE_IOERR && h && sqlite3_extended_errcode(h) == SQLITE_IOERR_SHORT_READ;
+}
+
 // Text pointer SQLite accepts for a possibly empty view (a null pointer
 // would bind NULL instead of an empty blob).
 const char* data_of(std::string_view v) { return v.data() ? v.data() : ""; }
@@ -1014,7 +1089,7 @@ struct Db {
 
   [[noreturn]] void storage_fault(int rc) {
     std::string msg = std::string(sqlite3_errstr(rc)) + ": " + sqlite3_errmsg(h);
-    if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT) damage_fault(msg);
+    if (damage_code(rc, h)) damage_fault(msg);
     int code = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED ? kErrHeldElsewhere
                                                                           : kErrStorage;
     rollback();
@@ -1479,7 +1554,9 @@ std::int64_t query_int(sqlite3* h, const char* sql, int* rc_out) {
 [[noreturn]] void open_fault(int rc, Db& db) {
   if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) fail(kErrHeldElsewhere, db.name);
   if (rc == SQLITE_READONLY) fail(kErrFolderReadOnly, db.name);
-  if (rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB) db.note_damage();
+  // A file that is no SQLite database at all (a text, another program's
+  // file) is not a damaged store: nothing is noted beside it.
+  if (damage_code(rc, db.h) && (db.memory || sqlite_file(db.h))) db.note_damage();
   fail(kErrNotTermDb, db.name);
 }
 
@@ -2055,6 +2132,7 @@ void Engine::db_open(db_selector sel, const std::string& name, db_place place) {
   std::error_code ec;
   if (!fs::is_regular_file(key, ec)) fail(kErrNoDatabase, name);
   check_folder(key);
+  bool cut = false;
   // Two processes opening one file together each take a shared lock and
   // then wait for the other's to go before taking it exclusively: both
   // would fail. So an open that finds the file busy lets go of it and
@@ -2073,6 +2151,8 @@ void Engine::db_open(db_selector sel, const std::string& name, db_place place) {
       db->exec("PRAGMA locking_mode = EXCLUSIVE");
       verify(*db, true);
       set_file_pragmas(*db);
+      // Held now: read as it stands.
+      cut = cut_short(db->h, key);
       break;
     } catch (const RunError& e) {
       if (e.code() != kErrHeldElsewhere) throw;
@@ -2085,7 +2165,7 @@ void Engine::db_open(db_selector sel, const std::string& name, db_place place) {
   sqlite3_busy_timeout(db->h, kBusyMs);
   // Damage found before, in this run or an earlier one (no check of the
   // whole file at open: that would cost the start the time of a full read).
-  if (impl_->damage.names.count(key) || DamageBook::marked(key)) db->note_damage();
+  if (impl_->damage.names.count(key) || DamageBook::marked(key) || cut) db->note_damage();
   slot = std::move(db);
   impl_->attach(sel);
 }
@@ -2104,6 +2184,7 @@ void Engine::db_open_read_only(db_selector sel, const std::string& name) {
   auto db = make_db(open_connection(read_only_uri(key), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI),
                     false, key, &impl_->clock);
   verify_read_only(*db);
+  if (cut_short(db->h, key)) fail(kErrNotTermDb, name);
   slot = std::move(db);
   impl_->attach(sel);
 }
@@ -2179,6 +2260,12 @@ void Engine::set_damage_report(std::function<void(const std::string& name)> repo
 bool Engine::damaged(db_selector sel) { return impl_->db(sel).damaged; }
 
 bool Engine::made_new(db_selector sel) { return impl_->db(sel).made_new; }
+
+bool Engine::term_file(const std::string& path) {
+  const std::string head = file_head(path, 100);
+  return head.size() == 100 && std::memcmp(head.data(), kSqliteMagic, sizeof kSqliteMagic) == 0 &&
+         be_bytes(head, 68, 4) == static_cast<std::uint32_t>(kAppId);
+}
 
 bool Engine::is_open(db_selector sel) const noexcept {
   return impl_->open[static_cast<std::size_t>(sel)] != nullptr;

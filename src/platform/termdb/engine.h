@@ -206,6 +206,13 @@ class Engine {
 
   bool is_open(db_selector sel) const noexcept;
 
+  // Whether the file `path` begins as a term database does (SQLite's
+  // header with this engine's mark): false for a text, another program's
+  // database, or a file too short for a header. A file that is a term
+  // database may still be damaged further on, and one made but not yet
+  // written back from its log may lack the mark.
+  static bool term_file(const std::string& path);
+
   // The page cache of the database under `sel`, in KiB (SQLite's
   // cache_size); setting it smaller gives memory back at once. Raises
   // kErrNotOpen.

@@ -307,6 +307,60 @@ TEST_F(Hostile, AConnectionWrittenToKeepsItsSlot) {
   EXPECT_FALSE(server.is_open(listener + 1));
 }
 
+// Sessions that said a text and went quiet keep their slots while there
+// is room; when a newcomer finds every slot taken, the session quiet
+// longest goes, if it has been quiet for a minute. Every session here
+// said a text; the clock is the Ui's.
+TEST_F(Hostile, QuietSessionsYieldTheirSlotsToNewcomers) {
+  listen(packed_options());
+  std::vector<std::string> got;
+  on_text = [&](Session, const std::string& t) { got.push_back(t); };
+  const Limits l = server.limits();
+  auto speak = [&](RawClient& c, const std::string& text) {
+    const std::size_t before = got.size();
+    c.out += encode(Framing::packed, text);
+    return step_until([&] { return got.size() == before + 1 && got.back() == text; });
+  };
+  // Fifteen sessions speak a second apart; the first again at 100 s.
+  for (std::size_t i = 0; i + 1 < l.connections; ++i) {
+    clients.push_back(std::make_unique<RawClient>(port()));
+    ASSERT_TRUE(speak(*clients.back(), "hello " + std::to_string(i)));
+    ui.advance(1000);
+  }
+  ui.advance(100000 - 15000);
+  ASSERT_TRUE(speak(*clients[0], "still here"));
+  ui.advance(40000);
+
+  // A slot is free: the newcomer takes it, the quiet ones stay.
+  clients.push_back(std::make_unique<RawClient>(port()));
+  ASSERT_TRUE(speak(*clients.back(), "the sixteenth"));
+  EXPECT_EQ(server.connections(), l.connections);
+  // Every slot taken: the one quiet longest (since 1 s) yields, not the
+  // first, which spoke at 100 s.
+  for (std::size_t yielded : {1u, 2u}) {
+    SCOPED_TRACE(yielded);
+    clients.push_back(std::make_unique<RawClient>(port()));
+    ASSERT_TRUE(speak(*clients.back(), "newcomer"));
+    ASSERT_TRUE(step_until([&] { return clients[yielded]->closed; }));
+    EXPECT_EQ(server.connections(), l.connections);
+  }
+  EXPECT_EQ(refused, 0u);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "e_close(msglay_self)"), 2);
+  for (std::size_t i : {0u, 3u, 14u, 15u}) {
+    clients[i]->step();
+    EXPECT_FALSE(clients[i]->closed) << i;
+  }
+  // Every session has spoken within the minute: a newcomer is refused.
+  ASSERT_TRUE(speak(*clients[3], "here too"));
+  for (std::size_t i = 4; i < 15; ++i) ASSERT_TRUE(speak(*clients[i], "and here"));
+  clients.push_back(std::make_unique<RawClient>(port()));
+  ASSERT_TRUE(step_until([&] {
+    clients.back()->step();
+    return refused == 1;
+  }));
+  EXPECT_EQ(server.connections(), l.connections);
+}
+
 // True once `fd` is ready for `events` (a wait on the socket's own state,
 // ten seconds at most).
 bool ready(int fd, short events) {

@@ -377,7 +377,7 @@ TEST_F(TaskWindowTest, AFloodOfLongTextsLeavesTheWindowAnswering) {
                             std::to_string(net::kMaxFrame - 1) + " characters)\n" +
                             std::string(dialogue::kSentenceTooLong);
   EXPECT_TRUE(shows(shown));
-  EXPECT_LT(most - start, 50 * 1024) << "from " << start << " kB";
+  EXPECT_LT(most - start, 50 * 1024 + test::sanitizer_slack_kb()) << "from " << start << " kB";
   EXPECT_LE(task->messages()->document()->blockCount(), 100);
   EXPECT_LT(task->messages()->document()->characterCount(), 100 * 1024);
 
