@@ -242,8 +242,15 @@ bool s_determ(Parse& p, Toks t, Out<determ> k) {
     }
   }
   if (t.empty()) return false;
-  if (has_noun_so(p, t.front()) && k(t, determ{nil{}})) return true;
-  return s_determ1(p, t, [&](Toks r, determs&& l) { return k(r, determ{determ_d{std::move(l)}}); });
+  // A number word, "these", "those", "many", "few" or "several" is the
+  // determiner of the noun after it first ("two dogs bark" is about dogs),
+  // and a noun or pronoun alone only after that ("three is a number").
+  const bool counting = counting_word(t.front());
+  auto alone = [&] { return has_noun_so(p, t.front()) && k(t, determ{nil{}}); };
+  if (!counting && alone()) return true;
+  if (s_determ1(p, t, [&](Toks r, determs&& l) { return k(r, determ{determ_d{std::move(l)}}); }))
+    return true;
+  return counting && alone();
 }
 
 bool s_fdeterm(Parse& p, const std::string& name, Toks t, Out<determ> k) {
