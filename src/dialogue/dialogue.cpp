@@ -142,6 +142,7 @@ bool analyse_here(Context& ctx, std::string_view sentence) {
   // Set below when the first word may be meant in lower case.
   bool start_word = false;
   bool name_alone = false;
+  bool plural_first = false;
   auto read = [&](std::string_view text, parser::Wanted wanted, bool lowered_after_colon,
                   bool name_form) -> std::optional<parser::sent> {
     ctx.words.clear_tw();
@@ -174,6 +175,9 @@ bool analyse_here(Context& ctx, std::string_view sentence) {
     too_complex = too_complex || g.limit_hit();
     // Nor is it joined to the name after it as that name's determiner.
     if (s && name_alone && name_form && name_leads_subject(*s)) return std::nullopt;
+    if (s && plural_first && !name_form && wanted == parser::Wanted::told &&
+        !parser::told_of_plural_subject(*s))
+      return std::nullopt;
     return s;
   };
   // A capitalised first word that may be meant in lower case is read both
@@ -206,12 +210,19 @@ bool analyse_here(Context& ctx, std::string_view sentence) {
                  sem.means(*first, "place") || sem.is0(*first, "time") || sem.is0(*first, "place");
     if (name_alone && lexicon::in_dictionary(ctx, *first)) lower = lexicon::with_first_lowered(sk.rest);
   }
+  start_word = lower.has_value() || name_alone;
+  // A first word whose lower-case form is a plural noun ("Dogs", "Children")
+  // is read in lower case first, taken where its verb agrees with a plural
+  // subject ("Dogs bark."); else it is the name it was ("Brooks sings.").
+  if (first && !lower && lexicon::plural_noun(ctx, *first)) {
+    plural_first = true;
+    lower = lexicon::with_first_lowered(sk.rest);
+  }
   const std::string_view start = lower ? std::string_view(*lower) : sk.rest;
   const auto after = lexicon::lower_case_after_command(ctx, start);
   if (after) forms_read.push_back({*after, true});
   if (lower) forms_read.push_back({*lower, false});
   forms_read.push_back({sk.rest, false, true});
-  start_word = lower.has_value() || name_alone;
   std::vector<parser::Wanted> passes{parser::Wanted::any};
   if (forms_read.size() > 1 || name_alone) passes = {parser::Wanted::told, parser::Wanted::question};
   std::optional<parser::sent> s;

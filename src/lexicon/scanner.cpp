@@ -481,6 +481,12 @@ bool in_dictionary(Context& ctx, std::string_view lower) {
               [](const std::string&, const part& cls, int) { return !cls.is<part_unknown>(); });
 }
 
+bool plural_noun(Context& ctx, std::string_view lower) {
+  return ddic(ctx, lower, [](const std::string&, const part& cls, int form_no) {
+    return cls.is<part_n>() && form_no == 2;
+  });
+}
+
 std::string with_first_lowered(std::string_view text) {
   std::string out(text);
   if (const auto ft = fronttoken(text)) {

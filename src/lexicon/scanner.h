@@ -177,6 +177,8 @@ std::optional<std::string> capitalised_start(std::string_view text);
 // The open dictionary holds `lower` (so reading it never asks for a new
 // word).
 bool in_dictionary(Context& ctx, std::string_view lower);
+// The open dictionary holds `lower` as the plural of a noun ("dogs", "men").
+bool plural_noun(Context& ctx, std::string_view lower);
 // `text` with the first letter of its first word in lower case.
 std::string with_first_lowered(std::string_view text);
 
