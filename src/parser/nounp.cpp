@@ -124,11 +124,26 @@ bool names_only(const Parse& p, Toks t, Toks r) {
 // city yesterday" hold no such phrase): it is
 // a modifier of its own, and where no modifier can stand there the sentence
 // does not read, rather than read wrongly.
+// A determiner word with a time meaning ("[today] JOHN"): a time word is
+// never the determiner of a name.
+bool time_determiner(const Parse& p, const determ& d) {
+  const auto* list = d.get_if<determ_d>();
+  if (!list) return false;
+  for (const lldeterms* at = &*list->list->chain;
+       const auto* link = at->get_if<ll<determ1, lldeterms>>(); at = &*link->rest) {
+    const auto* d1 = link->item->get_if<determ1_d1>();
+    const auto* w = d1 ? d1->word->get_if<words1_w>() : nullptr;
+    if (w && time_meaning(p, *w)) return true;
+  }
+  return false;
+}
+
 bool noun_with_parts(Parse& p, Toks t, NounTest noun_test, AttrRule attr,
                      FnRef<bool(Toks, nounp1_n&&)> k) {
   return s_determ(p, t, [&](Toks r, determ&& d) {
     if (r.empty()) return false;
     if (names_only(p, t, r) && is_modifier_word(p, r.front())) return false;
+    if (r.front().is<onetok_p>() && time_determiner(p, d)) return false;
     auto noun = noun_test(p, r.front());
     if (!noun) return false;
     return attr(p, r.subspan(1), [&](Toks rest, relcl&& a) {

@@ -42,8 +42,10 @@ void mark_verb_after(Parse& p, const subjp& subj, Toks r) {
 bool reading1(Parse& p, Toks t, Split k) {
   StartAdv sa = s_start_adv(p, t);
   return s_subjp(p, sa.rest, [&](Toks r1, subjp&& subj) {
+    if (sa.time_word && subj.is<nil>()) return false;
     mark_verb_after(p, subj, r1);
     return s_predp(p, r1, [&](Toks r2, predp&& pred) {
+      if (sa.time_word && pred.is<nil>()) return false;
       return k(r2, sa.start, subj, std::move(pred));
     });
   });
