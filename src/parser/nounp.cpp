@@ -125,7 +125,7 @@ bool names_only(const Parse& p, Toks t, Toks r) {
 // a modifier of its own, and where no modifier can stand there the sentence
 // does not read, rather than read wrongly.
 // A determiner word with a time meaning ("[today] JOHN"): a time word is
-// never the determiner of a name.
+// never the determiner of a name. A preposition is left to the phrase rules.
 bool time_determiner(const Parse& p, const determ& d) {
   const auto* list = d.get_if<determ_d>();
   if (!list) return false;
@@ -133,7 +133,7 @@ bool time_determiner(const Parse& p, const determ& d) {
        const auto* link = at->get_if<ll<determ1, lldeterms>>(); at = &*link->rest) {
     const auto* d1 = link->item->get_if<determ1_d1>();
     const auto* w = d1 ? d1->word->get_if<words1_w>() : nullptr;
-    if (w && time_meaning(p, *w)) return true;
+    if (w && time_meaning(p, *w) && !has_prep(p, w->form)) return true;
   }
   return false;
 }
