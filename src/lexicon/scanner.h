@@ -166,6 +166,10 @@ std::optional<std::string> lower_case_start(Context& ctx, std::string_view text)
 // in lower case, or nullopt. `text` starts with the command in lower case
 // (lower_case_start applied first).
 std::optional<std::string> lower_case_after_command(Context& ctx, std::string_view text);
+// The same for a first word after the colon whose lower-case form is the
+// plural of a noun ("Forget: Dogs bark."), which the caller takes only where
+// its verb agrees with a plural subject.
+std::optional<std::string> plural_after_command(Context& ctx, std::string_view text);
 // The closed-class and command-word test of lower_case_start on a word in
 // lower case.
 bool is_sentence_start_word(Context& ctx, std::string_view lower);
