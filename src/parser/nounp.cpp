@@ -118,12 +118,6 @@ bool names_only(const Parse& p, Toks t, Toks r) {
   return true;
 }
 
-// Determiners, the noun and its attribute, from `t` on. A word with a
-// meaning of time, place, direction or manner is never the noun of a proper
-// name or a noun taken for its determiner ("to London yesterday", "to the
-// city yesterday" hold no such phrase): it is
-// a modifier of its own, and where no modifier can stand there the sentence
-// does not read, rather than read wrongly.
 // A determiner word with a time meaning ("[today] JOHN"): a time word is
 // never the determiner of a name. A preposition is left to the phrase rules.
 bool time_determiner(const Parse& p, const determ& d) {
@@ -138,6 +132,12 @@ bool time_determiner(const Parse& p, const determ& d) {
   return false;
 }
 
+// Determiners, the noun and its attribute, from `t` on. A word with a
+// meaning of time, place, direction or manner is never the noun of a proper
+// name or a noun taken for its determiner ("to London yesterday", "to the
+// city yesterday" hold no such phrase): it is
+// a modifier of its own, and where no modifier can stand there the sentence
+// does not read, rather than read wrongly.
 bool noun_with_parts(Parse& p, Toks t, NounTest noun_test, AttrRule attr,
                      FnRef<bool(Toks, nounp1_n&&)> k) {
   return s_determ(p, t, [&](Toks r, determ&& d) {
