@@ -144,7 +144,7 @@ bool analyse_here(Context& ctx, std::string_view sentence) {
   bool start_word = false;
   bool name_alone = false;
   auto read = [&](std::string_view text, parser::Wanted wanted, bool lowered_after_colon,
-                  bool name_form) -> std::optional<parser::sent> {
+                  bool name_form, bool plural) -> std::optional<parser::sent> {
     ctx.words.clear_tw();
     auto tokens = lexicon::tokl(ctx, hooks, sk.count, text, nullptr, name_alone && name_form);
     if (!tokens) {
@@ -183,6 +183,11 @@ bool analyse_here(Context& ctx, std::string_view sentence) {
     }
     // Nor is it joined to the name after it as that name's determiner.
     if (s && name_alone && name_form && name_leads_subject(*s)) return std::nullopt;
+    // A plural noun put in lower case is taken where its verb agrees.
+    if (s && plural && wanted == parser::Wanted::told) {
+      const auto* c = s->get_if<parser::sent_comm>();
+      if (!parser::told_of_plural_subject(c && lowered_after_colon ? *c->arg : *s)) return std::nullopt;
+    }
     return s;
   };
   // A capitalised first word that may be meant in lower case is read both
@@ -201,6 +206,7 @@ bool analyse_here(Context& ctx, std::string_view sentence) {
     std::string_view text;
     bool after_colon;
     bool name_form = false;
+    bool plural = false;  // a plural noun first put in lower case
   };
   std::vector<Form> forms_read;
   auto lower = lexicon::lower_case_start(ctx, sk.rest);
@@ -215,12 +221,25 @@ bool analyse_here(Context& ctx, std::string_view sentence) {
                  sem.means(*first, "place") || sem.is0(*first, "time") || sem.is0(*first, "place");
     if (name_alone && lexicon::in_dictionary(ctx, *first)) lower = lexicon::with_first_lowered(sk.rest);
   }
-  const std::string_view start = lower ? std::string_view(*lower) : sk.rest;
-  const auto after = lexicon::lower_case_after_command(ctx, start);
-  if (after) forms_read.push_back({*after, true});
-  if (lower) forms_read.push_back({*lower, false});
-  forms_read.push_back({sk.rest, false, true});
   start_word = lower.has_value() || name_alone;
+  // A first word whose lower-case form is a plural noun ("Dogs", "Children")
+  // is read in lower case first, taken where its verb agrees with a plural
+  // subject ("Dogs bark."); else it is the name it was ("Brooks sings.").
+  bool plural_first = false;
+  if (first && !lower && lexicon::plural_noun(ctx, *first)) {
+    plural_first = true;
+    lower = lexicon::with_first_lowered(sk.rest);
+  }
+  const std::string_view start = lower ? std::string_view(*lower) : sk.rest;
+  auto after = lexicon::lower_case_after_command(ctx, start);
+  bool plural_after = false;
+  if (!after) {
+    after = lexicon::plural_after_command(ctx, start);
+    plural_after = after.has_value();
+  }
+  if (after) forms_read.push_back({*after, true, false, plural_after});
+  if (lower) forms_read.push_back({*lower, false, false, plural_first});
+  forms_read.push_back({sk.rest, false, true});
   std::vector<parser::Wanted> passes{parser::Wanted::any};
   if (forms_read.size() > 1 || name_alone) passes = {parser::Wanted::told, parser::Wanted::question};
   std::optional<parser::sent> s;
@@ -228,7 +247,7 @@ bool analyse_here(Context& ctx, std::string_view sentence) {
     // A question of a number, time or place word only where "?" asks one.
     if (wanted == parser::Wanted::question && name_alone && !asked) break;
     for (const Form& form : forms_read) {
-      s = read(form.text, wanted, form.after_colon, form.name_form);
+      s = read(form.text, wanted, form.after_colon, form.name_form, form.plural);
       if (scan_failed) return false;
       if (s || asked) break;
     }

@@ -481,6 +481,12 @@ bool in_dictionary(Context& ctx, std::string_view lower) {
               [](const std::string&, const part& cls, int) { return !cls.is<part_unknown>(); });
 }
 
+bool plural_noun(Context& ctx, std::string_view lower) {
+  return ddic(ctx, lower, [](const std::string&, const part& cls, int form_no) {
+    return cls.is<part_n>() && form_no == 2;
+  });
+}
+
 std::string with_first_lowered(std::string_view text) {
   std::string out(text);
   if (const auto ft = fronttoken(text)) {
@@ -490,7 +496,10 @@ std::string with_first_lowered(std::string_view text) {
   return out;
 }
 
-std::optional<std::string> lower_case_after_command(Context& ctx, std::string_view text) {
+namespace {
+
+// The first token of the sentence after a command's colon.
+std::optional<FrontToken> word_after_command(std::string_view text) {
   const auto w1 = fronttoken(text);
   const auto word1 = front_word(w1);
   if (!word1) return std::nullopt;
@@ -504,9 +513,25 @@ std::optional<std::string> lower_case_after_command(Context& ctx, std::string_vi
     colon = fronttoken(colon->rest);
     if (!is_colon(colon)) return std::nullopt;
   }
-  const auto first = fronttoken(colon->rest);
+  return fronttoken(colon->rest);
+}
+
+}  // namespace
+
+std::optional<std::string> lower_case_after_command(Context& ctx, std::string_view text) {
+  const auto first = word_after_command(text);
   if (!first) return std::nullopt;
   return lower_case_word(ctx, text, first->token);
+}
+
+std::optional<std::string> plural_after_command(Context& ctx, std::string_view text) {
+  const auto first = word_after_command(text);
+  if (!first || !capitalised_only(first->token)) return std::nullopt;
+  if (!plural_noun(ctx, text::to_lower(first->token))) return std::nullopt;
+  std::string out(text);
+  const auto at = static_cast<std::size_t>(first->token.data() - text.data());
+  out[at] = text::to_lower(out[at]);
+  return out;
 }
 
 ProperRest scan_pr(std::string_view text, stringlist& names) {

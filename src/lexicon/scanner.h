@@ -166,6 +166,10 @@ std::optional<std::string> lower_case_start(Context& ctx, std::string_view text)
 // in lower case, or nullopt. `text` starts with the command in lower case
 // (lower_case_start applied first).
 std::optional<std::string> lower_case_after_command(Context& ctx, std::string_view text);
+// The same for a first word after the colon whose lower-case form is the
+// plural of a noun ("Forget: Dogs bark."), which the caller takes only where
+// its verb agrees with a plural subject.
+std::optional<std::string> plural_after_command(Context& ctx, std::string_view text);
 // The closed-class and command-word test of lower_case_start on a word in
 // lower case.
 bool is_sentence_start_word(Context& ctx, std::string_view lower);
@@ -177,6 +181,8 @@ std::optional<std::string> capitalised_start(std::string_view text);
 // The open dictionary holds `lower` (so reading it never asks for a new
 // word).
 bool in_dictionary(Context& ctx, std::string_view lower);
+// The open dictionary holds `lower` as the plural of a noun ("dogs", "men").
+bool plural_noun(Context& ctx, std::string_view lower);
 // `text` with the first letter of its first word in lower case.
 std::string with_first_lowered(std::string_view text);
 

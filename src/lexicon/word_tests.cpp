@@ -136,6 +136,9 @@ Slot is_det(const words_facts& t, const onetok& tok) {
     if (auto s = first(t, word, [](const tw& e) { return is_pro(e.cls, "demo"); }))
       return s;
     if (auto s = pronoun_passing(t, word, may_be_det)) return s;
+    // "many" counts the noun after it ("many birds fly").
+    if (auto s = first(t, word, [](const tw& e) { return e.cls.is<part_pro>() && e.base == "many"; }))
+      return s;
     return first(t, word, [](const tw& e) {
       return e.cls.is<part_v>() && is_participle(e.form_no).has_value();
     });

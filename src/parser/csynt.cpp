@@ -65,6 +65,40 @@ bool is_question(const sent& s) {
 }
 
 namespace {
+
+// The first verb of a verb phrase list, and the "do" word of a negation
+// before it ("does not bark"), else nullptr.
+const words1_w* first_verb(const verbp1& item, const std::string** do_word) {
+  if (const auto* vp = item.get_if<verb_phrase>()) return vp->verb->get_if<words1_w>();
+  if (const auto* no = item.get_if<verbp1_no>()) {
+    if (!no->text.empty()) *do_word = &no->text;
+    return first_verb(*no->vp, do_word);
+  }
+  if (const auto* f = item.get_if<verbp1_fvp>()) return first_verb(*f->vp, do_word);
+  return nullptr;
+}
+
+}  // namespace
+
+bool told_of_plural_subject(const sent& s) {
+  const sent_s* st = s.get_if<sent_s>();
+  if (const auto* c = s.get_if<sent_c>()) st = c->first->get_if<cla_s>();
+  if (!st || !st->type->is<senttype_s>() || st->subj->is<nil>()) return false;
+  const verbp* v = nullptr;
+  if (const auto* p = st->pred->get_if<predp_p>()) v = &*p->vp;
+  const auto* list = v ? v->get_if<verbp_vp>() : nullptr;
+  const auto* link = list ? list->list->chain->get_if<ll<verbp1, llverbps>>() : nullptr;
+  if (!link) return false;
+  const std::string* do_word = nullptr;
+  const words1_w* verb = first_verb(*link->item, &do_word);
+  if (!verb || !verb->cls.is<lexicon::part_v>()) return false;
+  if (do_word && *do_word == "does") return false;
+  const int form = verb->form_no & ~kPassive;
+  if (form == 5) return false;
+  return verb->base != "be" || (form != 2 && form != 6 && form != 8);
+}
+
+namespace {
 bool is_question_without_subject(const sent& s) {
   return is_question(s) && s.as<sent_s>().subj->is<nil>();
 }

@@ -65,6 +65,10 @@ void report_rejected(ParseReport& report, bool too_complex);
 bool ends_in_question_mark(const onetokl& tokens);
 // The sentence is a question: a simple sentence of type q(...).
 bool is_question(const sent& s);
+// The sentence, or the first clause of a rule, is a statement with a subject
+// whose first verb agrees with a plural subject: no form in -s, nor "am",
+// "is" or "was" ("dogs bark", "dogs are", "dogs can"; not "brooks sings").
+bool told_of_plural_subject(const sent& s);
 
 // Clause to sentence: the alternative of the same name.
 sent cla_sent(const cla& clause);

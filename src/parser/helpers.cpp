@@ -374,7 +374,27 @@ StartAdv s_start_adv(const Parse& p, Toks t) {
       return StartAdv{t.subspan(2), adv_m1{adv_m1_a{a_m{a_m_a{words1{std::move(*adv)}}}, std::move(kind)}}};
     }
   }
+  // A time word first is the start, never the determiner of a name after it.
+  // A preposition heads a phrase of its own.
+  if (t.size() >= 2 && t[0].is<onetok_t>()) {
+    const std::string& w = t[0].as<onetok_t>().word;
+    Toks rest = t.subspan(1);
+    if (at<onetok_comma>(rest)) rest = rest.subspan(1);
+    std::optional<words1_w> slot = is_adv(p, w);
+    if (!slot && at<onetok_p>(rest)) {
+      auto noun = is_noun(p, t[0]);
+      const auto* n = noun ? noun->get_if<words1_w>() : nullptr;
+      if (n && n->cls.is<lexicon::part_n>()) slot = *n;
+    }
+    if (slot && !has_prep(p, w) && time_meaning(p, *slot))
+      return StartAdv{rest, adv_m1{adv_m1_a{a_m{a_m_a{words1{std::move(*slot)}}}, "t"}}, true};
+  }
   return StartAdv{t, adv_m1{nil{}}};
+}
+
+bool time_meaning(const Parse& p, const words1_w& word) {
+  return p.sem().means(word.base, "time") || p.sem().means(word.form, "time") ||
+         is_time(p, word.base);
 }
 
 CommArg s_comm_arg(Toks t) {

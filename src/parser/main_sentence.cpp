@@ -547,11 +547,46 @@ bool subject_may_be_empty(Parse& p, Toks t) {
   return !s_fsubjp(p, *name, t.subspan(1), [](Toks, const subjp&) { return true; });
 }
 
+// A verb form with the third-person -s, a past or a participle (of "be"
+// also "am", "are", "was", "were"): form numbers 2 to 9.
+bool inflected_verb(const words1& verb) {
+  const auto* w = verb.get_if<words1_w>();
+  if (!w || !w->cls.is<lexicon::part_v>()) return false;
+  const int form = w->form_no & ~kPassive;
+  return form >= 2 && form <= 9;
+}
+
+bool any_inflected_verb(const verbp1& item) {
+  if (const auto* vp = item.get_if<verb_phrase>()) return inflected_verb(*vp->verb);
+  if (const auto* no = item.get_if<verbp1_no>()) return any_inflected_verb(*no->vp);
+  if (const auto* f = item.get_if<verbp1_fvp>()) return any_inflected_verb(*f->vp);
+  return false;
+}
+
+// A command's verbs are base forms: "dogs bark." is no command of the verb
+// "dog" but a statement.
+bool command_verbs(const predp& pred) {
+  const verbp* v = nullptr;
+  if (const auto* p = pred.get_if<predp_p>()) v = &*p->vp;
+  if (const auto* fp = pred.get_if<predp_fp>()) v = &*fp->vp;
+  const verbps* list = nullptr;
+  if (v) {
+    if (const auto* vp = v->get_if<verbp_vp>()) list = &*vp->list;
+    if (const auto* fvp = v->get_if<verbp_fvp>()) list = &*fvp->list;
+  }
+  if (!list) return true;
+  for (const llverbps* at = &*list->chain;
+       const auto* link = at->get_if<ll<verbp1, llverbps>>(); at = &*link->rest) {
+    if (any_inflected_verb(*link->item)) return false;
+  }
+  return true;
+}
+
 std::optional<bool> imperative(Grammar& g, Toks t, Out<sent> k) {
   if (!subject_may_be_empty(g, t)) return std::nullopt;
   return committed(k, [&](auto accept) {
     s_predp(g, t, [&](Toks rest, const predp& pred) {
-      return tom(rest) &&
+      return tom(rest) && command_verbs(pred) &&
              accept(rest, sent{sent_s{kNoAdv, subjp{nil{}}, pred, senttype{senttype_o{}}}});
     });
   });

@@ -128,6 +128,20 @@ bool name_before_agreeing_verb(const Parse& p, Toks t, Toks r) {
   return w && (verb_form(p, *w, 5) || verb_form(p, *w, 2));
 }
 
+// A determiner word with a time meaning ("[today] JOHN"): a time word is
+// never the determiner of a name. A preposition is left to the phrase rules.
+bool time_determiner(const Parse& p, const determ& d) {
+  const auto* list = d.get_if<determ_d>();
+  if (!list) return false;
+  for (const lldeterms* at = &*list->list->chain;
+       const auto* link = at->get_if<ll<determ1, lldeterms>>(); at = &*link->rest) {
+    const auto* d1 = link->item->get_if<determ1_d1>();
+    const auto* w = d1 ? d1->word->get_if<words1_w>() : nullptr;
+    if (w && time_meaning(p, *w) && !has_prep(p, w->form)) return true;
+  }
+  return false;
+}
+
 // Determiners, the noun and its attribute, from `t` on. A word with a
 // meaning of time, place, direction or manner is never the noun of a proper
 // name or a noun taken for its determiner ("to London yesterday", "to the
@@ -139,6 +153,7 @@ bool noun_with_parts(Parse& p, Toks t, NounTest noun_test, AttrRule attr,
   return s_determ(p, t, [&](Toks r, determ&& d) {
     if (r.empty()) return false;
     if (names_only(p, t, r) && is_modifier_word(p, r.front())) return false;
+    if (r.front().is<onetok_p>() && time_determiner(p, d)) return false;
     auto noun = noun_test(p, r.front());
     if (!noun) return false;
     if (name_before_agreeing_verb(p, t, r)) return false;
@@ -256,8 +271,15 @@ bool s_determ(Parse& p, Toks t, Out<determ> k) {
     }
   }
   if (t.empty()) return false;
-  if (has_noun_so(p, t.front()) && k(t, determ{nil{}})) return true;
-  return s_determ1(p, t, [&](Toks r, determs&& l) { return k(r, determ{determ_d{std::move(l)}}); });
+  // A number word, "these", "those", "many", "few" or "several" is the
+  // determiner of the noun after it first ("two dogs bark" is about dogs),
+  // and a noun or pronoun alone only after that ("three is a number").
+  const bool counting = counting_word(t.front());
+  auto alone = [&] { return has_noun_so(p, t.front()) && k(t, determ{nil{}}); };
+  if (!counting && alone()) return true;
+  if (s_determ1(p, t, [&](Toks r, determs&& l) { return k(r, determ{determ_d{std::move(l)}}); }))
+    return true;
+  return counting && alone();
 }
 
 bool s_fdeterm(Parse& p, const std::string& name, Toks t, Out<determ> k) {

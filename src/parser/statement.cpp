@@ -42,8 +42,10 @@ void mark_verb_after(Parse& p, const subjp& subj, Toks r) {
 bool reading1(Parse& p, Toks t, Split k) {
   StartAdv sa = s_start_adv(p, t);
   return s_subjp(p, sa.rest, [&](Toks r1, subjp&& subj) {
+    if (sa.time_word && subj.is<nil>()) return false;
     mark_verb_after(p, subj, r1);
     return s_predp(p, r1, [&](Toks r2, predp&& pred) {
+      if (sa.time_word && pred.is<nil>()) return false;
       return k(r2, sa.start, subj, std::move(pred));
     });
   });
@@ -293,11 +295,15 @@ bool s_stat2(Parse& p, Toks t, Out<sent> k) {
 bool s_stat3(Parse& p, Toks t, Out<sent> k) {
   Enter e(p);
   // k may refuse: the subject stays for the next predicate reading.
-  return reading1(p, t, [&](Toks rest, const adv_m1& adv, const subjp& subj, predp&& pred) {
+  auto each = [&](Toks rest, const adv_m1& adv, const subjp& subj, predp&& pred) {
     auto active = chk_pred_form_to_active(0, subjp(subj), std::move(pred));
     return k(rest, simple(adv, std::move(active->first), std::move(active->second),
                           senttype_s{make_senttype(rest)}));
-  });
+  };
+  if (reading1(p, t, each)) return true;
+  // A time word first may be the clause's subject ("because [today is
+  // Monday]").
+  return s_start_adv(p, t).time_word && reading2(p, t, each);
 }
 
 }  // namespace kq::parser::synt

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "parser/question_vars.h"
+
 namespace kq::parser {
 
 std::optional<words1_w> dictionary_word(lexicon::Slot s) {
@@ -73,6 +75,14 @@ std::optional<words1> is_det(const Parse& p, const onetok& tok) {
 }
 std::optional<words1> is_det1(const Parse& p, const onetok& tok) {
   return lexicon::is_det1(p.words(), tok);
+}
+
+bool counting_word(const onetok& tok) {
+  const auto* t = tok.get_if<lexicon::onetok_t>();
+  if (!t) return false;
+  const std::string& w = t->word;
+  return number_word(w) || w == "these" || w == "those" || w == "many" || w == "few" ||
+         w == "several";
 }
 
 bool is_time(const Parse& p, std::string_view word) {

@@ -15,6 +15,16 @@ using namespace parser;
 
 namespace {
 
+// The answer's start adverbial is of the asked kind ("yesterday, JOHN came"
+// answers when).
+bool start_of_kind(const sent& answer, std::string_view kind) {
+  const auto* s = answer.get_if<sent_s>();
+  const adv_m1* start = s ? &*s->adv : nullptr;
+  if (const auto* no = start ? start->get_if<adv_m1_no>() : nullptr) start = &*no->mod;
+  const auto* a = start ? start->get_if<adv_m1_a>() : nullptr;
+  return a && unify_amtype(kind, a->kind);
+}
+
 // An object question ("what does John read?") asks for a stored object: a
 // fact whose verb has none ("John reads in the evening.") does not answer
 // it. The predicate question keeps its own code and all its answers.
@@ -39,7 +49,7 @@ bool answer_lines(Context& ctx, const sent& question, const std::string* kind, c
   kb::AnswerChannel& ch = detail::channel(ctx);
   el env = ctx.inference.new_env();
   proc_unif(ctx, question, env, [&](const sent& answer) {
-    if (kind && !check_am_type(ctx, *kind, env)) return false;
+    if (kind && !check_am_type(ctx, *kind, env) && !start_of_kind(answer, *kind)) return false;
     auto reply = form_reply(ctx, answer, env, mode);
     if (!reply || (object_asked && without_object(answer))) return false;
     if (ch.write_stream(ctx, *reply + "\n") && !answer_flag(ctx)) f.add(kb::answer_flag_fact{});

@@ -69,7 +69,15 @@ TEST_F(SentenceTest, Statements) {
       {"there are books on the table.",
        stmt("s(" + np(noun("books=book:2")) + ")", pred("are=be:7", "n", "n", "n", on_table()),
             "s(\"n\")")},
+      // a time word first is the start, with or without its comma, also
+      // before a name
+      {"yesterday, John came.",
+       stmt("s(" + kJohn + ")", pred("came=come:2"), "s(\"n\")", "a(a(yesterday:1),\"t\")")},
+      {"yesterday John came.",
+       stmt("s(" + kJohn + ")", pred("came=come:2"), "s(\"n\")", "a(a(yesterday:1),\"t\")")},
       {"read the book!", stmt("n", pred("read:1", kBook), "o")},
+      // a verb form in -s opens no command: "dogs" is the subject
+      {"dogs bark.", stmt("s(" + np(noun("dogs=dog:2")) + ")", pred("bark:1"), "s(\"n\")")},
       // "do ... so that X": the purpose clause is the last modifier of "do"
       {"do it so that John runs.",
        stmt("n",

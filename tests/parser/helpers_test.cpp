@@ -233,9 +233,15 @@ TEST_F(HelperTest, StartAdverbial) {
       {"yesterday , he came", "a(a(yesterday:1),\"t\")", 2},
       {"loudly , he came", "a(a(loudly:1),\"unknown\")", 2},
       {"slowly , quickly he left", "n", 5},
-      {"yesterday , John came", "n", 4},
-      {"yesterday he came", "n", 3},
       {"Yesterday , he came", "n", 4},
+      // A time word first is the start with or without its comma, also
+      // before a name; a time noun only before a name.
+      {"yesterday , John came", "a(a(yesterday:1),\"t\")", 2},
+      {"yesterday John came", "a(a(yesterday:1),\"t\")", 2},
+      {"yesterday he came", "a(a(yesterday:1),\"t\")", 2},
+      {"morning John came", "a(a(morning:1),\"t\")", 2},
+      {"morning he came", "n", 3},
+      {"here John came", "n", 3},
   };
   for (const Case& c : cases) {
     onetokl t = toks(c.text);

@@ -161,6 +161,10 @@ TEST_F(NounTest, Determiners) {
   ASSERT_EQ(r.size(), 2u);
   EXPECT_EQ(r[0], "n @2");
   EXPECT_EQ(r[1], "d(ml(0,ll(\"\",d1(ml(0,n),red:1),n))) @1");
+  // A number word, though also a noun, is the determiner first.
+  words.add("two", "two", part_n{}, 1);
+  words.add("two", "two", part_adj{}, 1);
+  EXPECT_EQ(det("two dogs"), (V{"d(ml(0,ll(\"\",d1(ml(0,n),two:1),n))) @1", "n @2"}));
   // ... and as a determiner it is the adjective analysis.
   tokens = toks("red");
   EXPECT_EQ(facts::to_text(*is_det(p, tokens[0])), "w(\"red\",\"red\",adj([]),1)");
