@@ -136,8 +136,11 @@ Slot is_det(const words_facts& t, const onetok& tok) {
     if (auto s = first(t, word, [](const tw& e) { return is_pro(e.cls, "demo"); }))
       return s;
     if (auto s = pronoun_passing(t, word, may_be_det)) return s;
-    // "many" counts the noun after it ("many birds fly").
-    if (auto s = first(t, word, [](const tw& e) { return e.cls.is<part_pro>() && e.base == "many"; }))
+    // "many" and "one" count the noun after it ("many birds fly", "one cat
+    // sleeps").
+    if (auto s = first(t, word, [](const tw& e) {
+          return e.cls.is<part_pro>() && (e.base == "many" || e.base == "one");
+        }))
       return s;
     return first(t, word, [](const tw& e) {
       return e.cls.is<part_v>() && is_participle(e.form_no).has_value();

@@ -582,6 +582,18 @@ bool command_verbs(const predp& pred) {
   return true;
 }
 
+// A statement whose subject read nothing ("sings.", "opened the door.")
+// is a command whose verb is no base form, not a fact: it is not stored. A
+// passive turned active ("was bought by John.") has its subject from the
+// "by" phrase or the object.
+bool read_subject(const sent& s) {
+  const auto* st = s.get_if<sent_s>();
+  if (!st || !st->subj->is<nil>()) return true;
+  const verb_phrase* vp = one_verb_phrase(*st->pred);
+  const auto* w = vp ? vp->verb->get_if<words1_w>() : nullptr;
+  return w && (w->form_no & kPassive);
+}
+
 std::optional<bool> imperative(Grammar& g, Toks t, Out<sent> k) {
   if (!subject_may_be_empty(g, t)) return std::nullopt;
   return committed(k, [&](auto accept) {
@@ -654,7 +666,7 @@ bool s_sentence(Grammar& g, Toks t, Out<sent> k) {
   // taken as an imperative it would make "there" a modifier of "is".
   if (auto r = there_is(g, t, k)) return *r;
   if (auto r = imperative(g, t, k)) return *r;
-  return s_stat(g, t, k);
+  return s_stat(g, t, [&](Toks rest, sent&& s) { return read_subject(s) && k(rest, std::move(s)); });
 }
 
 bool s_sentence3(Grammar& g, Toks t, Out<sent> k) { return s_sentence(g, t, k); }

@@ -1,6 +1,7 @@
 // The default dictionary that the build makes from WordNet and data/dict.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "lexicon/analysis.h"
@@ -126,6 +127,19 @@ TEST_F(DefaultDictionary, RegularFormsBesideOldExceptionForms) {
     EXPECT_TRUE(has(form, analysis)) << form;
   EXPECT_FALSE(has("seed", "see v([258,260]) 2"));
   EXPECT_EQ(analyses("goed"), (std::vector<std::string>{"goed unknown 0"})) << "no word";
+}
+
+// WordNet reads the plurals in "men" by a rule, not from its exception
+// list: a noun in "man" whose "men" form the glosses hold has it, and one
+// whose "mans" form they hold keeps the regular plural.
+TEST_F(DefaultDictionary, PluralsInMenOfNounsInMan) {
+  for (const char* base : {"woman", "fireman", "policeman", "gentleman"}) {
+    std::string men = std::string(base, std::strlen(base) - 3) + "men";
+    EXPECT_TRUE(has(men, std::string(base) + " n([258]) 2")) << men;
+    EXPECT_EQ(check_forms(*ctx_, base, part_n{{258}}, 2), men) << base;
+  }
+  EXPECT_TRUE(has("humans", "human n([]) 2"));
+  EXPECT_EQ(analyses("humen"), (std::vector<std::string>{"humen unknown 0"}));
 }
 
 // A verb ending in a vowel and "o" takes "s" in the third person where the

@@ -321,6 +321,27 @@ int run(const fs::path& wn, const fs::path& data, const fs::path& out) {
     IrregularForms texts;  // its regular forms that exception forms replaced
   };
   std::vector<HiddenForms> hidden_forms;
+  // WordNet reads "women" as "woman" by a rule of its own, so its exception
+  // list lacks the plurals in "men": a noun in "man" whose "men" form is a
+  // word of the glosses, and whose "mans" form is not, takes it.
+  std::map<std::string, std::vector<std::string>> men_plurals;
+  {
+    const auto noun_exc = read_exc(wn / "noun.exc");
+    std::map<std::string, std::string> candidates;
+    std::set<std::string> texts;
+    for (const auto& w : read_index(wn / "index.noun")) {
+      if (w.size() <= 3 || !w.ends_with("man") || noun_exc.count(w) || own_nouns.count(w) ||
+          owned.count(w))
+        continue;
+      const std::string stem = w.substr(0, w.size() - 3);
+      candidates[w] = stem + "men";
+      texts.insert(stem + "men");
+      texts.insert(stem + "mans");
+    }
+    const auto found = words_of_glosses(wn, texts);
+    for (const auto& [w, men] : candidates)
+      if (found.count(men) && !found.count(w + "s")) men_plurals[w] = {men};
+  }
   std::vector<Entry> entries = closed;
   entries.insert(entries.end(), prepositions.begin(), prepositions.end());
   for (const Source& s : sources) {
@@ -336,9 +357,12 @@ int run(const fs::path& wn, const fs::path& data, const fs::path& out) {
       }
       static const std::vector<std::string> none;
       auto it = exc.find(w);
+      const std::vector<std::string>* forms = it == exc.end() ? &none : &it->second;
+      if (s.cls == FormClass::n && it == exc.end())
+        if (auto men = men_plurals.find(w); men != men_plurals.end()) forms = &men->second;
       auto third = s.cls == FormClass::v ? third_person.find(w) : third_person.end();
       IrregularForms hidden;
-      entries.push_back(classify(alpha, s.cls, w, it == exc.end() ? none : it->second, own,
+      entries.push_back(classify(alpha, s.cls, w, *forms, own,
                                  third == third_person.end() ? nullptr : &third->second, &hidden));
       if (!hidden.empty()) hidden_forms.push_back({entries.size() - 1, hidden});
     }
@@ -363,6 +387,9 @@ int run(const fs::path& wn, const fs::path& data, const fs::path& out) {
     for (const auto& f : kept) gained += " " + e.word + "/" + f;
   }
   std::cout << "mkdict: regular forms kept beside exception forms:" << gained << "\n";
+  std::cout << "mkdict: plurals in \"men\":";
+  for (const auto& [w, men] : men_plurals) std::cout << " " << men[0];
+  std::cout << "\n";
 
   const fs::path prt = out / "fdic.prt.new", dic = out / "fdic.dic.new";
   {
