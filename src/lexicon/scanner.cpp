@@ -400,6 +400,9 @@ constexpr std::array<std::string_view, 9> kAuxiliaries = {"be",  "have", "do",  
 // an adverb).
 constexpr std::array<std::string_view, 5> kQuestionAdverbs = {"when", "where", "how", "why",
                                                               "there"};
+// Determiners that count the noun after them but are adjectives in the
+// dictionary ("Few people drive.").
+constexpr std::array<std::string_view, 2> kCountingAdjectives = {"few", "several"};
 // The words that open a command of the reactions: the command words, the
 // first words of the two-word commands and the verbs of the imperatives the
 // reactions carry out.
@@ -418,7 +421,7 @@ bool listed(const std::array<std::string_view, N>& words, std::string_view w) {
 bool is_sentence_start_word(Context& ctx, std::string_view lower) {
   // A command word counts only when the dictionary has it: the lower-case
   // reading never asks for a new word.
-  const bool command = listed(kCommandStarts, lower);
+  const bool command = listed(kCommandStarts, lower) || listed(kCountingAdjectives, lower);
   return ddic(ctx, lower, [&](const std::string& base, const part& cls, int) {
     if (cls.is<part_unknown>()) return false;
     if (command) return true;

@@ -6,6 +6,7 @@
 
 #include <utility>
 
+#include "parser/csynt.h"
 #include "parser/phrase.h"
 #include "parser/pred_form.h"
 #include "parser/sentence.h"
@@ -594,6 +595,23 @@ bool read_subject(const sent& s) {
   return w && (w->form_no & kPassive);
 }
 
+// A first word that is both a plural noun and a verb's base form ("people
+// drive cars.", "fish swim."): the statement about the plural, where its
+// verb agrees, comes before the command of that verb.
+std::optional<bool> plural_statement(Grammar& g, Toks t, Out<sent> k) {
+  const std::string* w = word_at(t);
+  if (!w || !verb_form(g, *w, 1) ||
+      !lexicon::tw_find(g.words(), *w, [](const lexicon::tw& e) {
+        return e.cls.is<lexicon::part_n>() && e.form_no == 2;
+      }))
+    return std::nullopt;
+  return committed(k, [&](auto accept) {
+    s_stat(g, t, [&](Toks rest, sent&& s) {
+      return read_subject(s) && told_of_plural_subject(s) && accept(rest, std::move(s));
+    });
+  });
+}
+
 std::optional<bool> imperative(Grammar& g, Toks t, Out<sent> k) {
   if (!subject_may_be_empty(g, t)) return std::nullopt;
   return committed(k, [&](auto accept) {
@@ -665,6 +683,7 @@ bool s_sentence(Grammar& g, Toks t, Out<sent> k) {
   // A clause opened by "there" and a form of "be" reads as "there is" first:
   // taken as an imperative it would make "there" a modifier of "is".
   if (auto r = there_is(g, t, k)) return *r;
+  if (auto r = plural_statement(g, t, k)) return *r;
   if (auto r = imperative(g, t, k)) return *r;
   return s_stat(g, t, [&](Toks rest, sent&& s) { return read_subject(s) && k(rest, std::move(s)); });
 }

@@ -131,14 +131,20 @@ TEST_F(DefaultDictionary, RegularFormsBesideOldExceptionForms) {
 
 // WordNet reads the plurals in "men" by a rule, not from its exception
 // list: a noun in "man" whose "men" form the glosses hold has it, and one
-// whose "mans" form they hold keeps the regular plural.
-TEST_F(DefaultDictionary, PluralsInMenOfNounsInMan) {
+// whose "mans" form they hold keeps the regular plural. Some plurals are
+// the singular itself.
+TEST_F(DefaultDictionary, PluralsInMenAndPluralsLikeTheSingular) {
   for (const char* base : {"woman", "fireman", "policeman", "gentleman"}) {
     std::string men = std::string(base, std::strlen(base) - 3) + "men";
     EXPECT_TRUE(has(men, std::string(base) + " n([258]) 2")) << men;
     EXPECT_EQ(check_forms(*ctx_, base, part_n{{258}}, 2), men) << base;
   }
   EXPECT_TRUE(has("humans", "human n([]) 2"));
+  // Plurals the same as the singular.
+  for (const char* w : {"sheep", "deer", "salmon", "aircraft"}) {
+    EXPECT_TRUE(has(w, std::string(w) + " n([258]) 1")) << w;
+    EXPECT_TRUE(has(w, std::string(w) + " n([258]) 2")) << w;
+  }
   EXPECT_EQ(analyses("humen"), (std::vector<std::string>{"humen unknown 0"}));
 }
 
