@@ -218,7 +218,8 @@ bool analyse_here(Context& ctx, std::string_view sentence) {
   const auto first = closed_class ? std::nullopt : lexicon::capitalised_start(sk.rest);
   if (first) {
     name_alone = parser::number_word(*first) || sem.means(*first, "time") ||
-                 sem.means(*first, "place") || sem.is0(*first, "time") || sem.is0(*first, "place");
+                 sem.means(*first, "place") || sem.means(*first, "manner") ||
+                 sem.is0(*first, "time") || sem.is0(*first, "place");
     if (name_alone && lexicon::in_dictionary(ctx, *first)) lower = lexicon::with_first_lowered(sk.rest);
   }
   start_word = lower.has_value() || name_alone;

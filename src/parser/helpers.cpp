@@ -367,9 +367,11 @@ std::optional<std::string> s_oneadv_m2(const Parse& p, int typed, std::string_vi
 // ---- edges of a sentence ----------------------------------------------------
 
 StartAdv s_start_adv(const Parse& p, Toks t) {
-  if (t.size() >= 3 && t[0].is<onetok_t>() && t[1].is<onetok_comma>() && t[2].is<onetok_t>()) {
+  // The word after the comma may be a name ("slowly, John walks.").
+  if (t.size() >= 3 && t[0].is<onetok_t>() && t[1].is<onetok_comma>() &&
+      (t[2].is<onetok_t>() || t[2].is<onetok_p>())) {
     auto adv = is_adv(p, t[0].as<onetok_t>().word);
-    if (adv && !is_adv(p, t[2].as<onetok_t>().word)) {
+    if (adv && (t[2].is<onetok_p>() || !is_adv(p, t[2].as<onetok_t>().word))) {
       std::string kind = select_adv_type(p, adv->base);
       return StartAdv{t.subspan(2), adv_m1{adv_m1_a{a_m{a_m_a{words1{std::move(*adv)}}}, std::move(kind)}}};
     }
@@ -388,6 +390,10 @@ StartAdv s_start_adv(const Parse& p, Toks t) {
     }
     if (slot && !has_prep(p, w) && time_meaning(p, *slot))
       return StartAdv{rest, adv_m1{adv_m1_a{a_m{a_m_a{words1{std::move(*slot)}}}, "t"}}, true};
+    // So is an adverb of place before a name ("here John works").
+    if (slot && slot->cls.is<lexicon::part_adv>() && at<onetok_p>(rest) && !has_prep(p, w) &&
+        p.sem().means(slot->base, "place"))
+      return StartAdv{rest, adv_m1{adv_m1_a{a_m{a_m_a{words1{std::move(*slot)}}}, "p"}}, true};
   }
   return StartAdv{t, adv_m1{nil{}}};
 }

@@ -128,8 +128,9 @@ bool name_before_agreeing_verb(const Parse& p, Toks t, Toks r) {
   return w && (verb_form(p, *w, 5) || verb_form(p, *w, 2));
 }
 
-// A determiner word with a time meaning ("[today] JOHN"): a time word is
-// never the determiner of a name. A preposition is left to the phrase rules.
+// A determiner word with a time or place meaning ("[today] JOHN", "[here]
+// JOHN"): such a word is never the determiner of a name. A preposition is
+// left to the phrase rules.
 bool time_determiner(const Parse& p, const determ& d) {
   const auto* list = d.get_if<determ_d>();
   if (!list) return false;
@@ -137,7 +138,8 @@ bool time_determiner(const Parse& p, const determ& d) {
        const auto* link = at->get_if<ll<determ1, lldeterms>>(); at = &*link->rest) {
     const auto* d1 = link->item->get_if<determ1_d1>();
     const auto* w = d1 ? d1->word->get_if<words1_w>() : nullptr;
-    if (w && time_meaning(p, *w) && !has_prep(p, w->form)) return true;
+    if (w && (time_meaning(p, *w) || p.sem().means(w->base, "place")) && !has_prep(p, w->form))
+      return true;
   }
   return false;
 }

@@ -241,7 +241,9 @@ TEST_F(HelperTest, StartAdverbial) {
       {"yesterday he came", "a(a(yesterday:1),\"t\")", 2},
       {"morning John came", "a(a(morning:1),\"t\")", 2},
       {"morning he came", "n", 3},
-      {"here John came", "n", 3},
+      // A place adverb only before a name.
+      {"here John came", "a(a(here:1),\"p\")", 2},
+      {"here he came", "n", 3},
   };
   for (const Case& c : cases) {
     onetokl t = toks(c.text);
