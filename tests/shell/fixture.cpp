@@ -1,5 +1,7 @@
 #include "fixture.h"
 
+#include "../support/data_folder.h"
+
 #include <fstream>
 #include <iterator>
 
@@ -27,16 +29,7 @@ void FakeNeighbours::read_imp_cfg(Context& ctx) {
 
 void ShellTest::SetUp() {
   old = fsys::current_path();
-  dir = fsys::temp_directory_path() /
-        ("kq_shell_" + std::to_string(::getpid()) + "_" +
-         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  fsys::remove_all(dir);
-  fsys::create_directories(dir);
-  for (const auto& e : fsys::directory_iterator(KQ_DATA_OUT)) {
-    const std::string name = e.path().filename().string();
-    if (name.find("-wal") != std::string::npos || name.find("-shm") != std::string::npos) continue;
-    fsys::copy_file(e.path(), dir / name);
-  }
+  dir = kq::test::fresh_data_folder("kq_shell_", KQ_DATA_OUT);
   fsys::current_path(dir);
 }
 

@@ -25,6 +25,18 @@ std::string file_bytes(const fs::path& f) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// A fresh folder holding the default data files.
+fs::path data_copy(const std::string& prefix) {
+  const fs::path dir = fs::path(::testing::TempDir()) / (prefix + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  for (const auto& e : fs::directory_iterator(kDamagedData)) {
+    const std::string n = e.path().filename().string();
+    if (!n.ends_with("-wal") && !n.ends_with("-shm")) fs::copy_file(e.path(), dir / n);
+  }
+  return dir;
+}
+
 // What `kqtool dialogue -` prints for `text`, run in `dir`.
 std::string dialogue_in(const fs::path& dir, const std::string& text) {
   const std::string cmd = "cd '" + dir.string() + "' && printf '%s\\n' '" + text + "' | '" +
@@ -53,15 +65,7 @@ TEST(DamagedDictionary, StopsTheStartNamingTheFileAndLeavesIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const fs::path dir = fs::path(::testing::TempDir()) /
-                         ("damaged_dic_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    for (const auto& e : fs::directory_iterator(kDamagedData)) {
-      const std::string n = e.path().filename().string();
-      if (n.ends_with("-wal") || n.ends_with("-shm")) continue;
-      fs::copy_file(e.path(), dir / n);
-    }
+    const fs::path dir = data_copy("damaged_dic_");
     const fs::path f = dir / c.file;
     fs::remove(f);
     if (c.content) std::ofstream(f, std::ios::binary) << c.content;
@@ -98,14 +102,7 @@ TEST(DamagedDictionary, ANewPairThatDoesNotOpenIsSetAsideAtTheStart) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const fs::path dir = fs::path(::testing::TempDir()) /
-                         ("new_pair_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    for (const auto& e : fs::directory_iterator(kDamagedData)) {
-      const std::string n = e.path().filename().string();
-      if (!n.ends_with("-wal") && !n.ends_with("-shm")) fs::copy_file(e.path(), dir / n);
-    }
+    const fs::path dir = data_copy("new_pair_");
     const std::string forms = file_bytes(dir / "fdic.dic");
     fs::copy_file(dir / "fdic.prt", dir / "fdic.prt.kqnew");
     std::ofstream(dir / "fdic.dic.kqnew", std::ios::binary) << c.damage(forms);

@@ -25,6 +25,7 @@
 #include <iterator>
 #include <vector>
 
+#include "../../support/data_folder.h"
 #include "qt_test_app.h"
 #include "../../support/resident.h"
 #include "shell/ids.h"
@@ -53,16 +54,7 @@ class TaskWindowTest : public ::testing::Test {
   void SetUp() override {
     ui::testing::app();
     old = fsys::current_path();
-    dir = fsys::temp_directory_path() /
-          ("kq_shell_qt_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fsys::remove_all(dir);
-    fsys::create_directories(dir);
-    for (const auto& e : fsys::directory_iterator(KQ_DATA_OUT)) {
-      const std::string name = e.path().filename().string();
-      if (name.find("-wal") != std::string::npos || name.find("-shm") != std::string::npos) continue;
-      fsys::copy_file(e.path(), dir / name);
-    }
+    dir = kq::test::fresh_data_folder("kq_shell_qt_", KQ_DATA_OUT);
     fsys::current_path(dir);
     qt_ui = std::make_unique<ui::QtUi>();
     core = std::make_unique<startup::Core>(*qt_ui, startup::Core::Deferred{});
