@@ -20,7 +20,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "../../support/data_folder.h"
+#include "task_window_fixture.h"
 #include "qt_test_app.h"
 #include "dialogue/qt/dialogs_qt.h"
 #include "import_report/report.h"
@@ -42,41 +42,22 @@ namespace {
 namespace fsys = std::filesystem;
 using ui::testing::on_next_modal;
 
-class RecordDialogsWindow : public ::testing::Test {
+class RecordDialogsWindow : public testing::TaskWindowFixture {
  protected:
   void SetUp() override {
-    ui::testing::app();
-    old = fsys::current_path();
-    dir = kq::test::fresh_data_folder("kq_record_window_", KQ_DATA_OUT);
-    fsys::current_path(dir);
-    qt_ui = std::make_unique<ui::QtUi>();
-    core = std::make_unique<startup::Core>(*qt_ui, startup::Core::Deferred{});
-    task = std::make_unique<TaskWindow>(*qt_ui);
-    bar = std::make_unique<DialogueCommandBar>(*qt_ui, *task, core->ctx());
-    core->ctx().dialogue.dialogs = &dialogs;
+    open_window("kq_record_window_");
     neighbours = std::make_unique<QtNeighbours>(*qt_ui);
-    shell = std::make_unique<Shell>(*core, *task, *bar, *neighbours);
-    task->attach(shell.get());
+    open_shell(*neighbours);
     records = std::make_unique<record_ui::QtRecordDialogs>(core->ctx(), *qt_ui);
     records->set_reporter([this](const RunError& e) { errors.push_back(e.what()); });
     ctx().records.windows = records.get();
     ctx().records.export_rec = import_report::export_rec;
-    task->resize(1024, 720);
-    task->show();
-    task->start();
+    start_window();
   }
   void TearDown() override {
     for (QWidget* w : QApplication::topLevelWidgets())
       if (qobject_cast<QDialog*>(w)) delete w;
-    task->close();
-    shell.reset();
-    bar.reset();
-    task.reset();
-    core.reset();
-    qt_ui.reset();
-    fsys::current_path(old);
-    std::error_code ec;
-    fsys::remove_all(dir, ec);
+    close_window();
   }
   Context& ctx() { return shell->ctx(); }
   std::string path(const std::string& name) const { return (dir / name).string(); }
@@ -154,14 +135,7 @@ class RecordDialogsWindow : public ::testing::Test {
     }
   }
 
-  fsys::path dir, old;
-  std::unique_ptr<ui::QtUi> qt_ui;
-  std::unique_ptr<startup::Core> core;
-  std::unique_ptr<TaskWindow> task;
-  dialogue::qt::QtDialogs dialogs;
-  std::unique_ptr<DialogueCommandBar> bar;
   std::unique_ptr<QtNeighbours> neighbours;
-  std::unique_ptr<Shell> shell;
   std::unique_ptr<record_ui::QtRecordDialogs> records;
   std::vector<std::string> errors;
 };

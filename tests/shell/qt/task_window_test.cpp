@@ -25,7 +25,7 @@
 #include <iterator>
 #include <vector>
 
-#include "../../support/data_folder.h"
+#include "task_window_fixture.h"
 #include "qt_test_app.h"
 #include "../../support/resident.h"
 #include "shell/ids.h"
@@ -49,35 +49,14 @@ namespace {
 namespace fsys = std::filesystem;
 using ui::testing::on_next_modal;
 
-class TaskWindowTest : public ::testing::Test {
+class TaskWindowTest : public testing::TaskWindowFixture {
  protected:
   void SetUp() override {
-    ui::testing::app();
-    old = fsys::current_path();
-    dir = kq::test::fresh_data_folder("kq_shell_qt_", KQ_DATA_OUT);
-    fsys::current_path(dir);
-    qt_ui = std::make_unique<ui::QtUi>();
-    core = std::make_unique<startup::Core>(*qt_ui, startup::Core::Deferred{});
-    task = std::make_unique<TaskWindow>(*qt_ui);
-    bar = std::make_unique<DialogueCommandBar>(*qt_ui, *task, core->ctx());
-    core->ctx().dialogue.dialogs = &dialogs;
-    shell = std::make_unique<Shell>(*core, *task, *bar, neighbours);
-    task->attach(shell.get());
-    task->resize(1024, 720);
-    task->show();
-    task->start();
+    open_window("kq_shell_qt_");
+    open_shell(neighbours);
+    start_window();
   }
-  void TearDown() override {
-    task->close();
-    shell.reset();
-    bar.reset();
-    task.reset();
-    core.reset();
-    qt_ui.reset();
-    fsys::current_path(old);
-    std::error_code ec;
-    fsys::remove_all(dir, ec);
-  }
+  void TearDown() override { close_window(); }
   std::string path(const std::string& name) const { return (dir / name).string(); }
   std::string read(const std::string& name) const {
     std::ifstream in(path(name), std::ios::binary);
@@ -106,14 +85,7 @@ class TaskWindowTest : public ::testing::Test {
     });
   }
 
-  fsys::path dir, old;
-  std::unique_ptr<ui::QtUi> qt_ui;
-  std::unique_ptr<startup::Core> core;
-  std::unique_ptr<TaskWindow> task;
-  dialogue::qt::QtDialogs dialogs;
-  std::unique_ptr<DialogueCommandBar> bar;
   StandInNeighbours neighbours;
-  std::unique_ptr<Shell> shell;
 };
 
 TEST_F(TaskWindowTest, MenuItemsCaptionsAndCheckMarks) {
