@@ -84,6 +84,9 @@ bool told_of_plural_subject(const sent& s) {
   const sent_s* st = s.get_if<sent_s>();
   if (const auto* c = s.get_if<sent_c>()) st = c->first->get_if<cla_s>();
   if (!st || !st->type->is<senttype_s>() || st->subj->is<nil>()) return false;
+  // Beside a name the word is a name too ("Brooks and Ann sing.").
+  if (any_subject_phrase(*st->subj, [](const nounp1_n& n) { return n.noun->is<words1_p>(); }))
+    return false;
   const verbp* v = nullptr;
   if (const auto* p = st->pred->get_if<predp_p>()) v = &*p->vp;
   const auto* list = v ? v->get_if<verbp_vp>() : nullptr;
