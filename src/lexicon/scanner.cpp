@@ -444,17 +444,21 @@ bool capitalised_only(std::string_view word) {
   return true;
 }
 
+// `text` with the first letter of `word` (a view into it) in lower case.
+std::string first_letter_lowered(std::string_view text, std::string_view word) {
+  std::string out(text);
+  const auto at = static_cast<std::size_t>(word.data() - text.data());
+  out[at] = text::to_lower(out[at]);
+  return out;
+}
+
 // `text` with the word `word` (a view into it) in lower case, when it is a
 // capitalised word that may be meant so.
 std::optional<std::string> lower_case_word(Context& ctx, std::string_view text,
                                            std::string_view word) {
   if (!capitalised_only(word)) return std::nullopt;
-  const std::string lower = text::to_lower(word);
-  if (!is_sentence_start_word(ctx, lower)) return std::nullopt;
-  std::string out(text);
-  const auto at = static_cast<std::size_t>(word.data() - text.data());
-  out[at] = lower[0];
-  return out;
+  if (!is_sentence_start_word(ctx, text::to_lower(word))) return std::nullopt;
+  return first_letter_lowered(text, word);
 }
 
 // The front token as a dictionary word in lower case (not a name).
@@ -491,12 +495,8 @@ bool plural_noun(Context& ctx, std::string_view lower) {
 }
 
 std::string with_first_lowered(std::string_view text) {
-  std::string out(text);
-  if (const auto ft = fronttoken(text)) {
-    const auto at = static_cast<std::size_t>(ft->token.data() - text.data());
-    out[at] = text::to_lower(out[at]);
-  }
-  return out;
+  if (const auto ft = fronttoken(text)) return first_letter_lowered(text, ft->token);
+  return std::string(text);
 }
 
 namespace {
@@ -531,10 +531,7 @@ std::optional<std::string> plural_after_command(Context& ctx, std::string_view t
   const auto first = word_after_command(text);
   if (!first || !capitalised_only(first->token)) return std::nullopt;
   if (!plural_noun(ctx, text::to_lower(first->token))) return std::nullopt;
-  std::string out(text);
-  const auto at = static_cast<std::size_t>(first->token.data() - text.data());
-  out[at] = text::to_lower(out[at]);
-  return out;
+  return first_letter_lowered(text, first->token);
 }
 
 ProperRest scan_pr(std::string_view text, stringlist& names) {

@@ -30,7 +30,7 @@ using Slot = std::optional<parser::words1>;
 // ---- tokens ------------------------------------------------------------------
 
 // Determiner: t(W) adjective; i, r, s, p, v as themselves; t(W) noun;
-// t(W) pro("demo"); t(W) pronoun whose base may_be_det, or "many"; t(W) verb whose form
+// t(W) pro("demo"); t(W) pronoun whose base may_be_det, "many" or "one"; t(W) verb whose form
 // number is a participle (3 or 4).
 Slot is_det(const words_facts& t, const onetok& tok);
 // t(W) adjective; i(N); r(R).

@@ -388,12 +388,16 @@ StartAdv s_start_adv(const Parse& p, Toks t) {
       const auto* n = noun ? noun->get_if<words1_w>() : nullptr;
       if (n && n->cls.is<lexicon::part_n>()) slot = *n;
     }
-    if (slot && !has_prep(p, w) && time_meaning(p, *slot))
-      return StartAdv{rest, adv_m1{adv_m1_a{a_m{a_m_a{words1{std::move(*slot)}}}, "t"}}, true};
     // So is an adverb of place before a name ("here John works").
-    if (slot && slot->cls.is<lexicon::part_adv>() && at<onetok_p>(rest) && !has_prep(p, w) &&
-        p.sem().means(slot->base, "place"))
-      return StartAdv{rest, adv_m1{adv_m1_a{a_m{a_m_a{words1{std::move(*slot)}}}, "p"}}, true};
+    const char* kind = nullptr;
+    if (slot && !has_prep(p, w)) {
+      if (time_meaning(p, *slot))
+        kind = "t";
+      else if (slot->cls.is<lexicon::part_adv>() && at<onetok_p>(rest) &&
+               p.sem().means(slot->base, "place"))
+        kind = "p";
+    }
+    if (kind) return StartAdv{rest, adv_m1{adv_m1_a{a_m{a_m_a{words1{std::move(*slot)}}}, kind}}, true};
   }
   return StartAdv{t, adv_m1{nil{}}};
 }

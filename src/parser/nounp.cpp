@@ -131,7 +131,7 @@ bool name_before_agreeing_verb(const Parse& p, Toks t, Toks r) {
 // A determiner word with a time or place meaning ("[today] JOHN", "[here]
 // JOHN"): such a word is never the determiner of a name. A preposition is
 // left to the phrase rules.
-bool time_determiner(const Parse& p, const determ& d) {
+bool time_or_place_determiner(const Parse& p, const determ& d) {
   const auto* list = d.get_if<determ_d>();
   if (!list) return false;
   for (const lldeterms* at = &*list->list->chain;
@@ -155,7 +155,7 @@ bool noun_with_parts(Parse& p, Toks t, NounTest noun_test, AttrRule attr,
   return s_determ(p, t, [&](Toks r, determ&& d) {
     if (r.empty()) return false;
     if (names_only(p, t, r) && is_modifier_word(p, r.front())) return false;
-    if (r.front().is<onetok_p>() && time_determiner(p, d)) return false;
+    if (r.front().is<onetok_p>() && time_or_place_determiner(p, d)) return false;
     auto noun = noun_test(p, r.front());
     if (!noun) return false;
     if (name_before_agreeing_verb(p, t, r)) return false;

@@ -161,13 +161,15 @@ struct StartAdv {
   Toks rest;
   adv_m1 start;  // a(a(Adverb), Kind), or n
   // The start is a time word read without the rule's comma, or before a
-  // name: a reading must give it a subject and a predicate after it.
+  // name, or a place adverb before a name: a reading must give it a
+  // subject and a predicate after it.
   bool time_word = false;
 };
-// An adverb, a comma and a word that is no adverb: commits to the adverb.
-// Else a first adverb with a time meaning, with or without a comma after it
-// ("today Mary sings", "yesterday, Tom went"), or a time noun before a name
-// ("monday John works"): the start of kind "t".
+// An adverb, a comma and a word that is no adverb or a name: commits to the
+// adverb. Else a first adverb with a time meaning, with or without a comma
+// after it ("today Mary sings", "yesterday, Tom went"), or a time noun
+// before a name ("monday John works"): the start of kind "t"; or an adverb
+// of place before a name ("here John works"): kind "p".
 StartAdv s_start_adv(const Parse& p, Toks t);
 // The word has a time meaning: means(Word, "time") of its base or form, or
 // a time noun (is_time).

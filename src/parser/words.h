@@ -100,8 +100,8 @@ using lexicon::may_be_det;
 using lexicon::may_be_noun;
 using lexicon::may_be_obj;
 using lexicon::may_be_subj;
-// A number word, "these", "those", "many", "few" or "several": a word that
-// counts the noun after it.
+// A number word ("one", "two", ...), "these", "those", "many", "few" or
+// "several": a word that counts the noun after it.
 bool counting_word(const onetok& tok);
 // Exactly "can", "may" or "must".
 inline bool is_modal(std::string_view base) { return lexicon::is_modal(base) == 1; }

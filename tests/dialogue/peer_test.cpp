@@ -365,7 +365,9 @@ TEST_F(PeerTest, AReceivedTextIsShownCutWithItsLength) {
     ASSERT_TRUE(shown(k.shown)) << ui.message_text();
     // The dialogue had the text whole.
     auto ran = ctx.state.main.first<state::tmp_str2>();
-    if (k.sent[0] != '#') EXPECT_TRUE(ran && ran->value == k.sent);
+    if (k.sent[0] != '#') {
+      EXPECT_TRUE(ran && ran->value == k.sent);
+    }
   }
   // Chat without a text window to take it: the event is written, cut too.
   put(ctx.dialogue.facts, talk_to{"remote_user"});

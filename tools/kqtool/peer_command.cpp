@@ -186,10 +186,10 @@ struct Runner {
   HeadlessUi& ui;
   kq::startup::Core& core;
   std::uint64_t matched = 0;  // where the last `until` matched, of all written
-  std::vector<std::string> timeouts;
+  std::vector<std::string> timeouts{};
   bool unpacked = false;  // the framing of new connections
   long memory_start = -1;  // kB resident at `memory start`
-  std::vector<std::string> memory;
+  std::vector<std::string> memory{};
 
   // VmRSS (now) or VmHWM (the peak) of /proc/self/status, in kB.
   static long resident_kb(const char* field) {
