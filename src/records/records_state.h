@@ -60,7 +60,7 @@ class Abandon : public std::exception {
   const char* what() const noexcept override { return "abandoned"; }
 };
 
-// Installed by the record dialogs (their issue); the core asks through it.
+// Installed by the record dialogs; the core asks through it.
 class RecordWindows {
  public:
   virtual ~RecordWindows() = default;
