@@ -20,6 +20,10 @@ namespace kq::import_report {
 
 namespace {
 
+std::string counted(int n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 struct BadInput {
   int line;
   std::string reason;
@@ -432,7 +436,7 @@ class Importer {
       ++res_.skipped;
     }
     lost_.clear();
-    if (++since_commit_ >= kBatchRecords || elapsed_ms() >= kBatchMs) commit(true);
+    if (++since_commit_ >= kBatchRecords || elapsed_ms() >= kBatchMs) commit();
   }
 
   void log_lost() {
@@ -451,17 +455,18 @@ class Importer {
   }
 
  public:
-  // Commits the records stored since the last commit; `progress` writes
-  // how far the import has come to the open log.
-  void commit(bool progress) {
+  // Commits the records stored since the last commit, and tells the open
+  // log how far the import has come in the words of the closing message
+  // (records stored, doubles left out) while Output LOG is on.
+  void commit() {
     records::commit_records(ctx_);
     since_commit_ = 0;
     batch_start_ = std::chrono::steady_clock::now();
-    if (progress && ctx_.records.log) {
-      ctx_.records.log->write(file_ + ": " + std::to_string(res_.stored) + " records stored, line " +
-                              std::to_string(line_no_) + " read.\n");
-      ctx_.records.log->flush();
-    }
+    if (!ctx_.records.log || !ctx_.state.dbcfg.has<state::imp_out_log_flag>()) return;
+    std::string line = file_ + ": " + counted(res_.stored, "record", "records") + " stored";
+    if (res_.skipped) line += ", " + counted(res_.skipped, "double", "doubles") + " left out";
+    records::out_log(ctx_, line + ", line " + std::to_string(line_no_) + " read.");
+    ctx_.records.log->flush();
   }
 
  private:
@@ -938,7 +943,7 @@ ImportResult imp_data(Context& ctx, const std::string& path, const importcfg_fac
     res.line = imp.line_no();
     res.error = e.what();
   }
-  imp.commit(false);
+  imp.commit();
   return res;
 }
 

@@ -18,10 +18,13 @@
 // the end of the file), a date piece out of range, the answer Break.
 // Every record is stored with the type "text" through add_rec. Records are
 // committed in batches, every kBatchRecords records or kBatchMs of work and
-// at the end of the file; each commit writes "FILE: N records stored, line
-// L read." to the open log, so that after a kill the log says how far the
-// import came (the records of the last batch may be lost with it; with the
-// duplicate check on, importing the file again adds only those).
+// at the end of the file; while Output LOG is on, each commit writes "FILE:
+// N records stored, M doubles left out, line L read." (the doubles only when
+// there are some, the words of the closing message) to the open log, so
+// that after a kill the log says how far the import came (the records of
+// the last batch may be lost with it; with the duplicate check on,
+// importing the file again adds only those), and its last line for the
+// file gives the file's counts.
 //
 // Line analysis beyond the plain rules: under "Value on the same line" a
 // blank line (blanks and tabs only) ends the current field, keeping its

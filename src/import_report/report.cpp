@@ -97,11 +97,12 @@ struct Writer {
 
   // Year, month and day of the record as one date: the year right-aligned
   // in four places, month and day each after a blank in two ("1998  5 17").
-  static std::string date_text(const std::vector<std::pair<std::string, std::string>>& v) {
+  // They are the record's own, whether or not repfield lines name them.
+  std::string date_text() const {
     std::string d;
     for (const char* part : {"year", "month", "day"})
-      for (const auto& [f, x] : v)
-        if (f == part) d += f == "year" ? pad_left(x, 4) : " " + pad_left(x, 2);
+      for (const auto& x : ctx.state.currec.all<state::value>())
+        if (x.field == part) d += x.field == "year" ? pad_left(x.text, 4) : " " + pad_left(x.text, 2);
     return d;
   }
   static std::string pad_left(const std::string& x, std::size_t w) {
@@ -133,7 +134,7 @@ struct Writer {
       for (const auto& [f, x] : v)
         if (f == c) cell += (cell.empty() ? "" : "; ") + x;
       if (c == "date") {
-        const std::string d = date_text(v);
+        const std::string d = date_text();
         if (!d.empty()) cell += (cell.empty() ? "" : " ") + d;
       }
       out += (first ? "" : sep) + (quoted)(cell);

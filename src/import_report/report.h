@@ -9,7 +9,8 @@
 // `field_sep` or ",", every cell in double quotes with inner quotes doubled.
 // Year, month and day have no columns of their own: they form the date
 // column (the report field "date"), "1998  5 17" (the year in four places,
-// month and day after a blank in two), after any value of "date" itself.
+// month and day after a blank in two), after any value of "date" itself;
+// the record's year, month and day, whether repfield lines name them or not.
 // Without report fields the table has no heading row and one empty row per
 // record.
 // A reference line writes "" for a missing field. An export "#source:" entry

@@ -1,5 +1,6 @@
 #include "records/dics.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -35,6 +36,22 @@ std::optional<refnum_rf2> head_at(Context& ctx, Ref data) {
   } catch (const RunError&) {
   }
   return std::nullopt;
+}
+
+// Calls each(text) for every value that add_dics puts into the dictionary
+// of `field` (a lower-cased name): a string, or each element of a list.
+template <class Each>
+void field_texts(const rec_r& r, std::string_view field, Each each) {
+  if (r.objects.empty()) return;
+  for (const prop& p : r.objects.front()) {
+    const auto* pr = p.get_if<prop_pr>();
+    if (!pr || state::up_low_r(pr->name) != field) continue;
+    if (const auto* s = pr->value.get_if<propval_s>(); s && pr->kind == "string") {
+      each(s->text);
+    } else if (const auto* sl = pr->value.get_if<propval_sl>(); sl && pr->kind == "list") {
+      for (const std::string& e : sl->texts) each(e);
+    }
+  }
 }
 
 // The mark trees, "objects" and "codes" outlive a regeneration.
@@ -104,6 +121,8 @@ bool key_present(Context& ctx, btree_sel bt, const std::string& key) {
 }
 
 bool add_dics(Context& ctx, const dbrecord& rec, Ref ref) {
+  // A dictionary whose has_dic line is away misses this record.
+  std::erase_if(ctx.records.whole_dics, [&](const std::string& f) { return !has_dic(ctx.state, f); });
   const auto* r = rec.get_if<rec_r>();
   if (!r) return false;
   add_str_todic(ctx, kTypeTree, r->type, 1, ref);
@@ -120,6 +139,27 @@ bool add_dics(Context& ctx, const dbrecord& rec, Ref ref) {
     }
   }
   return true;
+}
+
+void complete_dic(Context& ctx, std::string_view field) {
+  auto& whole = ctx.records.whole_dics;
+  if (std::find(whole.begin(), whole.end(), field) != whole.end()) return;
+  if (!has_dic(ctx.state, field)) return;
+  const auto bt = get_tree(ctx, field);
+  // The walk reads only; what it finds missing is added after it.
+  std::vector<std::pair<Ref, std::string>> missing;
+  {
+    StreamingWalk walk(ctx);
+    stream_records(ctx, record_refs(ctx), [&](Ref ref, const dbrecord* rec) {
+      const auto* r = rec ? rec->get_if<rec_r>() : nullptr;
+      if (!r) return;
+      field_texts(*r, field, [&](const std::string& text) {
+        if (!bt || !key_present(ctx, *bt, dic_key(ctx.state, field, text))) missing.emplace_back(ref, text);
+      });
+    });
+  }
+  for (const auto& [ref, text] : missing) add_str_todic(ctx, field, text, 1, ref);
+  whole.emplace_back(field);
 }
 
 bool shift_keys1(Context& ctx, db_selector, btree_sel bt, double from, double to) {

@@ -39,6 +39,12 @@ std::string dic_key(const state::State& s, std::string_view tree, std::string_vi
 // (mode 1). False for r2 (nothing added) and for an empty object list
 // (after the type).
 bool add_dics(Context& ctx, const dbrecord& rec, Ref ref);
+// Makes the dictionary of `field` (a lower-cased name with a has_dic
+// setting) hold the values of every stored record: a record stored before
+// the has_dic line, or while it was away, has its values added (the tree
+// made when missing). Once per opening of the database; nothing without
+// the has_dic setting. Errors: the engine's.
+void complete_dic(Context& ctx, std::string_view field);
 // One key into the tree `tree`, opening or creating the tree first.
 void add_str_todic(Context& ctx, std::string_view tree, std::string_view text, int mode, Ref ref);
 // Whether `key` (cut as the tree cuts it) is in the tree, as key_search

@@ -41,6 +41,8 @@ std::optional<std::string> chk_double_gap(const state::State& s) {
 
 bool chk_double_val(Context& ctx, std::string_view field, std::string_view value) {
   const std::string tree = state::up_low_r(field);
+  // Records stored before the dictionary was asked for count too.
+  complete_dic(ctx, tree);
   auto bt = get_tree(ctx, tree);
   if (!bt) return true;
   const std::string key = dic_key(ctx.state, tree, value);

@@ -8,6 +8,9 @@
 // dictionary tree, named by the lower-cased field name, with the key made as
 // the dictionary makes it (dic_key): a duplicate is found whatever case the
 // ident setting, the record's field name or a case-folded dictionary uses.
+// The dictionary is first made whole from the stored records
+// (complete_dic, dics.h), so a record stored before the has_dic line is
+// found as well.
 // Log lines, per duplicate: "This %s already exists: %s" (field as the
 // setting spells it, the value cut to 200), then "Skip.", "Add." or
 // "Break.".

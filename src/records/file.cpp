@@ -128,6 +128,7 @@ const state::StoreKind kRecordKind{
 void open_db(Context& ctx) {
   // The settings in force are the ".cfg" file's, also after an edit by hand.
   state::refresh_cfg(ctx.state);
+  ctx.records.whole_dics.clear();
   const std::string name = db_file(ctx.state);
   termdb::Engine& db = file_engine(ctx);
   bool fresh = !db_exists(ctx, name);
@@ -169,6 +170,7 @@ void close_db(Context& ctx) {
   db.db_close(db_selector::tempdba);
   ctx.records.cache.clear();
   ctx.records.key_memos.clear();
+  ctx.records.whole_dics.clear();
   // A delete pending ends with the opening it was made in: the next
   // command's reads (a report, an export) see the records as stored.
   ctx.state.main.remove_all<state::del_flag>();

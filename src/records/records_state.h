@@ -60,7 +60,7 @@ class Abandon : public std::exception {
   const char* what() const noexcept override { return "abandoned"; }
 };
 
-// Installed by the record dialogs (their issue); the core asks through it.
+// Installed by the record dialogs; the core asks through it.
 class RecordWindows {
  public:
   virtual ~RecordWindows() = default;
@@ -142,6 +142,8 @@ struct Records {
   // Set while a walk over every record runs (StreamingWalk, store.h).
   bool streaming = false;
   std::vector<KeyMemo> key_memos;  // one per tree asked, emptied at close_db
+  // The field dictionaries complete_dic made whole in this opening (dics.h).
+  std::vector<std::string> whole_dics;
   // The "selection" handle whose keys the engine keeps in memory (marks.h).
   btree_sel marks_in_memory = 0;
   // The export layout of the current record under its reference, installed

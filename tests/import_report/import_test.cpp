@@ -365,7 +365,9 @@ TEST_F(ImportTest, CharactersOutsideWindows1251AreCountedOverTheFilesAndNamed) {
                       a + ": record 1 (line 3), authors: \"Dvo\xC5\x99\xC3\xA1k, A.\"\r\n" +
                       a + ": record 1 (line 4), title: \"Poincar\xC3\xA9 \xD0\x9C\xD0\xB8\xD1\x80\"\r\n" +
                       a + ": record 2 (line 8), text: \"About M\xC3\xBCller\"\r\n" +
-                      b + ": record 1 (line 2), title: \"\xC3\x87" "a va\"\r\n");
+                      a + ": 2 records stored, line 8 read.\r\n" +
+                      b + ": record 1 (line 2), title: \"\xC3\x87" "a va\"\r\n" +
+                      b + ": 2 records stored, line 4 read.\r\n");
   // The records hold "?" in their places.
   records::open_db(ctx);
   records::read_value(ctx, Ref{1});
@@ -427,6 +429,67 @@ TEST_F(ImportTest, ItsMessagesStartLinesOfTheirOwn) {
   import_report::import_files(ctx, {tmp.file("a.txt")}, entities,
                               [](const std::string&, const ImportResult&) {});
   EXPECT_EQ(ui.message_text().rfind(note + "\nImport: 1 record stored.", 0), 0u) << ui.message_text();
+}
+
+// Check doubles finds a double of a record stored before the rules asked for
+// the check; the log agrees with the closing message and is written only
+// with Output LOG on.
+TEST_F(ImportTest, DoublesOfEarlierRecordsAreLeftOutAndTheLogAgrees) {
+  const std::string base = "imp_fldnst_val(\"#\")\nimp_vsl_flag\n";
+  const std::string check = "imp_chk_double_flag\nimp_nonstop_flag\nident(\"title\")\nhas_dic(\"title\")\n";
+  put("books.txt", "#record\n#title: Coffee and logic\n#record\n#title: Tea and sets\n");
+  put("more.txt", "#record\n#title: Milk\n#record\n#title: Tea and sets\n#record\n#title: Bread\n");
+  // A file long enough for a commit inside it: 1,001 records, the first a
+  // double.
+  std::string big = "#record\n#title: Coffee and logic\n";
+  for (int i = 1; i <= 1000; ++i) big += "#record\n#title: Title " + std::to_string(i) + "\n";
+  put("big.txt", big);
+  auto log = [&] {
+    std::ifstream in(tmp.file("kq.log"), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  auto last_line = [](std::string text) {
+    if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0) text.resize(text.size() - 2);
+    const std::size_t nl = text.rfind('\n');
+    return nl == std::string::npos ? text : text.substr(nl + 1);
+  };
+  struct Case {
+    const char* name;
+    std::string rules;
+    const char* file;
+    const char* message;  // the closing message
+    std::string log_end;  // the log's last line; "" for an empty log
+  };
+  const Case cases[] = {
+      {"the log off", base + check, "more.txt", "Import: 2 records stored, 1 double left out.\n", ""},
+      {"the log on", base + check + "imp_out_log_flag\n", "more.txt",
+       "Import: 2 records stored, 1 double left out.\n",
+       tmp.file("more.txt") + ": 2 records stored, 1 double left out, line 6 read."},
+      {"a commit inside the file, the log off", base + check, "big.txt",
+       "Import: 1000 records stored, 1 double left out.\n", ""},
+      {"a commit inside the file, the log on", base + check + "imp_out_log_flag\n", "big.txt",
+       "Import: 1000 records stored, 1 double left out.\n",
+       tmp.file("big.txt") + ": 1000 records stored, 1 double left out, line 2002 read."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::remove(tmp.file("t.dba").c_str());
+    rules(base);  // the first records are stored without the check's lines
+    import_report::import_files(ctx, {tmp.file("books.txt")}, entities, [](const std::string&, const ImportResult&) {});
+    rules(c.rules);
+    ui.message_clear();
+    const auto totals = import_report::import_files(ctx, {tmp.file(c.file)}, entities,
+                                                    [](const std::string&, const ImportResult&) {});
+    EXPECT_EQ(ui.message_text(), c.message);
+    EXPECT_EQ(totals.skipped, 1);
+    const std::string text = log();
+    if (c.log_end.empty()) {
+      EXPECT_EQ(text, "");
+      continue;
+    }
+    EXPECT_EQ(text.rfind("This title already exists: ", 0), 0u) << text;
+    EXPECT_EQ(last_line(text), c.log_end) << text;
+  }
 }
 
 // Rules added to the ".cfg" by hand while the database is in use are the

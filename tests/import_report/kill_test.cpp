@@ -36,7 +36,8 @@ std::string kill_run(const kq::test::TempDir& dir, const std::string& args) {
 TEST(ImportKill, DatabaseStaysSoundAfterSigkillAndTheImportRunsAgainWithoutDuplicates) {
   kq::test::TempDir dir;
   std::ofstream(dir.file("lib.cfg"))
-      << "imp_fldnst_val(\"#\")\nhas_dic(\"title\")\nident(\"title\")\nimp_chk_double_flag\nimp_nonstop_flag\n";
+      << "imp_fldnst_val(\"#\")\nhas_dic(\"title\")\nident(\"title\")\nimp_chk_double_flag\nimp_nonstop_flag\n"
+         "imp_out_log_flag\n";
   constexpr int kRecords = 50000;
   {
     std::ofstream in(dir.file("big.txt"));

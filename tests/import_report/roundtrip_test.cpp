@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -173,20 +174,33 @@ TEST_F(RecordFiles, SourceHalvesExportAsOneEntryInEitherOrder) {
   }
 }
 
+// The date column holds the record's year, month and day whatever other
+// report fields there are.
 TEST_F(RecordFiles, TableJoinsYearMonthAndDayInTheDateColumn) {
-  rules("repfield(\"title\")\nrepfield(\"date\")\nrepfield(\"year\")\nrepfield(\"month\")\nrepfield(\"day\")\n");
   records::open_db(ctx);
   add({{{"title", "A study"}, {"year", "1998"}, {"month", "5"}, {"day", "17"}}, ""});
   add({{{"title", "Short"}, {"year", "98"}, {"month", "12"}, {"day", "1"}}, ""});
   add({{{"title", "Dated"}, {"date", "04.07.1995"}}, ""});
+  add({{{"title", "Tea and sets"}, {"year", "2001"}}, ""});
   records::close_db(ctx);
   records::set_selection(ctx);
   records::open_db(ctx);
-  EXPECT_EQ(import_report::rep_g(ctx, 4),
-            "\"title\",\"date\"\n\"A study\",\"1998  5 17\"\n\"Short\",\"  98 12  1\"\n\"Dated\",\"04.07.1995\"\n");
+  const std::string rows =
+      "\"A study\",\"1998  5 17\"\n\"Short\",\"  98 12  1\"\n\"Dated\",\"04.07.1995\"\n\"Tea and sets\",\"2001\"\n";
+  for (const char* fields : {"title date year month day", "title date", "title date year", "title year date"}) {
+    SCOPED_TRACE(fields);
+    std::string cfg;
+    std::istringstream in(fields);
+    for (std::string f; in >> f;) cfg += "repfield(\"" + f + "\")\n";
+    rules(cfg);
+    EXPECT_EQ(import_report::rep_g(ctx, 4), "\"title\",\"date\"\n" + rows);
+    EXPECT_EQ(import_report::table_gap(ctx.state), std::nullopt);
+  }
+  rules("repfield(\"date\")\n");
+  EXPECT_EQ(import_report::rep_g(ctx, 4), "\"date\"\n\"1998  5 17\"\n\"  98 12  1\"\n\"04.07.1995\"\n\"2001\"\n");
   // Without report fields: no heading, one empty row per record.
   rules("");
-  EXPECT_EQ(import_report::rep_g(ctx, 4), "\n\n\n");
+  EXPECT_EQ(import_report::rep_g(ctx, 4), "\n\n\n\n");
   records::close_db(ctx);
 }
 

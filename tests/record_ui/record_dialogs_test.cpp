@@ -143,6 +143,34 @@ TEST_F(RecordDialogs, AddTypedRecordsAreStored) {
   EXPECT_TRUE(errors.empty());
 }
 
+// Check doubles in the Add dialog finds a record stored before the settings
+// asked for the check.
+TEST_F(RecordDialogs, AddLeavesOutADoubleOfARecordStoredBeforeTheCheck) {
+  ASSERT_TRUE(records::add_db(ctx, task_handle));
+  QDialog* add = shown("Add");
+  ASSERT_TRUE(add);
+  *host.text("Description") = "#title: Tea and sets\n";
+  press(add, 1);  // OK
+  auto& cfg = ctx.state.dbcfg;
+  cfg.add(state::ident{"title"});
+  cfg.add(state::has_dic{"title"});
+  cfg.add(state::imp_chk_double_flag{});
+  cfg.add(state::imp_nonstop_flag{});
+  ASSERT_TRUE(records::add_db(ctx, task_handle));
+  add = shown("Add");
+  ASSERT_TRUE(add);
+  *host.text("Description") = "#title: Tea and sets\n";
+  press(add, 10051);  // Add: left out
+  EXPECT_TRUE(add->isVisible());
+  *host.text("Description") = "#title: Coffee\n";
+  press(add, 1);
+  records::open_db(ctx);
+  const auto recs = stored();
+  ASSERT_EQ(recs.size(), 2u);
+  EXPECT_EQ(recs[1], "r(\"\",[[pr(\"title\",s(\"Coffee\"),\"string\")]],$[00])");
+  EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(RecordDialogs, TypedCharactersOutsideWindows1251GetAMessage) {
   ASSERT_TRUE(records::add_db(ctx, task_handle));
   QDialog* add = shown("Add");

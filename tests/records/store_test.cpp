@@ -269,6 +269,71 @@ TEST_F(Doubles, SwitchesOff) {
   EXPECT_FALSE(store(std::string(250, 'q')));
 }
 
+// A double of any stored record is found, also of one stored before the
+// field's dictionary was asked for, or while its has_dic line was away.
+// Steps: "lines" sets ident, has_dic, Check doubles and Non stop; "dic" and
+// "undic" add and remove has_dic; "add T" stores a record; "new T" stores
+// one with the check expecting no double, "double T" one it leaves out.
+TEST_F(Store, DoublesOfRecordsStoredBeforeTheDictionaryAreFound) {
+  use_files();
+  struct Case {
+    const char* name;
+    std::vector<std::string> steps;
+  };
+  const Case cases[] = {
+      {"stored before the lines", {"add Tea and sets", "lines", "double Tea and sets", "new Coffee"}},
+      {"a new record first makes the tree",
+       {"add Tea and sets", "add Coffee", "lines", "new Milk", "double Coffee", "double Tea and sets", "double Milk"}},
+      {"the lines in a later opening", {"add Tea and sets", "reopen", "lines", "double Tea and sets"}},
+      {"stored while has_dic was away",
+       {"dic", "add Old", "undic", "add Tea and sets", "reopen", "lines", "double Tea and sets", "double Old"}},
+      {"has_dic away within one opening",
+       {"lines", "new Old", "undic", "add Tea and sets", "dic", "double Tea and sets", "double Old"}},
+      {"runs of format 3", {"format3", "add Tea and sets", "add Tea and sets", "lines", "double Tea and sets"}},
+      {"a folded dictionary", {"add Tea and Sets", "fold", "lines", "double TEA AND SETS", "new Tea and cakes"}},
+      {"records without the field", {"add", "lines", "new", "new Coffee", "double Coffee"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (db.is_open(db_selector::bib)) close_db(ctx);
+    std::filesystem::remove(tmp.file("t.dba"));
+    auto& cfg = ctx.state.dbcfg;
+    cfg.clear();
+    open_db(ctx);
+    for (const std::string& step : c.steps) {
+      SCOPED_TRACE(step);
+      const std::size_t sp = step.find(' ');
+      const std::string verb = step.substr(0, sp), title = sp == std::string::npos ? "" : step.substr(sp + 1);
+      const Fields fields = sp == std::string::npos ? Fields{} : Fields{{"title", title}};
+      if (verb == "lines") {
+        cfg.add(state::ident{"title"});
+        if (!cfg.has<state::has_dic>()) cfg.add(state::has_dic{"title"});
+        cfg.add(state::imp_chk_double_flag{});
+        cfg.add(state::imp_nonstop_flag{});
+      } else if (verb == "dic") {
+        cfg.add(state::has_dic{"title"});
+      } else if (verb == "undic") {
+        cfg.remove_all<state::has_dic>();
+      } else if (verb == "format3") {
+        cfg.add(state::db_format{3});
+      } else if (verb == "fold") {
+        cfg.add(state::dic_case{"title", "lower"});
+      } else if (verb == "reopen") {
+        close_db(ctx);
+        open_db(ctx);
+      } else if (verb == "add") {
+        add("b", fields);
+      } else {
+        set_record("b", fields);
+        EXPECT_EQ(add_rec(ctx).has_value(), verb == "new");
+      }
+    }
+    EXPECT_TRUE(ui.boxes().empty());
+    const auto f = faults();
+    EXPECT_TRUE(f.empty()) << f.front();
+  }
+}
+
 // What Check doubles lacks in the settings file to find a duplicate.
 TEST_F(Doubles, GapNamesTheLinesTheCheckNeeds) {
   const std::string none =
