@@ -83,36 +83,46 @@ TEST(DamagedDictionary, StopsTheStartNamingTheFileAndLeavesIt) {
   }
 }
 
-// A save of the pair cut short after its mark, whose new forms file is
-// cut short, empty or has a page overwritten: the start keeps the old pair
-// whole, sets the new files aside and says so; the next start is plain.
+// A save of the pair cut short after its mark, whose new files do not
+// open as a pair of the dictionary's kinds (the forms file cut short,
+// empty, a page overwritten; the knowledge base in its place; the two new
+// files swapped): the start keeps the old pair whole, sets the new files
+// aside and says so; the next start is plain.
 TEST(DamagedDictionary, ANewPairThatDoesNotOpenIsSetAsideAtTheStart) {
   struct Case {
     const char* name;
+    const char* parts_from;  // the file whose bytes the new parts file takes
+    const char* forms_from;  // the same for the new forms file
     std::string (*damage)(std::string);
   };
+  const auto whole = [](std::string b) { return b; };
   const Case cases[] = {
-      {"cut short", [](std::string b) { return b.substr(0, b.size() - 5000); }},
-      {"empty", [](std::string) { return std::string(); }},
-      {"a page overwritten",
+      {"cut short", "fdic.prt", "fdic.dic", [](std::string b) { return b.substr(0, b.size() - 5000); }},
+      {"empty", "fdic.prt", "fdic.dic", [](std::string) { return std::string(); }},
+      {"a page overwritten", "fdic.prt", "fdic.dic",
        [](std::string b) {
          for (std::size_t i = 0; i < 4096; ++i) b[40 * 4096 + i] = static_cast<char>(0xff ^ (i * 7));
          return b;
        }},
+      {"the knowledge base as the new forms", "fdic.prt", "inf.kbo", whole},
+      {"the two new files swapped", "fdic.dic", "fdic.prt", whole},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path dir = data_copy("new_pair_");
-    const std::string forms = file_bytes(dir / "fdic.dic");
-    fs::copy_file(dir / "fdic.prt", dir / "fdic.prt.kqnew");
-    std::ofstream(dir / "fdic.dic.kqnew", std::ios::binary) << c.damage(forms);
+    const std::string made = dialogue_in(dir, "John likes Mary.");
+    ASSERT_TRUE(fs::exists(dir / "inf.kbo")) << made;
+    const std::string parts = file_bytes(dir / "fdic.prt"), forms = file_bytes(dir / "fdic.dic");
+    std::ofstream(dir / "fdic.prt.kqnew", std::ios::binary) << file_bytes(dir / c.parts_from);
+    std::ofstream(dir / "fdic.dic.kqnew", std::ios::binary) << c.damage(file_bytes(dir / c.forms_from));
     std::ofstream(dir / "fdic.dic.kqpair", std::ios::binary) << "";
 
-    const std::string out = dialogue_in(dir, "John likes Mary. does John like Mary?");
+    const std::string out = dialogue_in(dir, "does John like Mary?");
     EXPECT_NE(out.find("set aside as fdic.prt.kqnew.bad, fdic.dic.kqnew.bad"), std::string::npos)
         << out;
     EXPECT_NE(out.find(" Yes."), std::string::npos) << out;
-    EXPECT_EQ(file_bytes(dir / "fdic.dic"), forms);
+    EXPECT_TRUE(file_bytes(dir / "fdic.dic") == forms);
+    EXPECT_TRUE(file_bytes(dir / "fdic.prt") == parts);
     EXPECT_FALSE(fs::exists(dir / "fdic.dic.kqpair"));
     EXPECT_FALSE(fs::exists(dir / "fdic.dic.kqnew"));
     EXPECT_TRUE(fs::exists(dir / "fdic.dic.kqnew.bad"));
