@@ -1,6 +1,7 @@
 // The start path that the window, `kqtool shell` and `kqtool dialogue`
-// share: each damaged, empty, cut or missing start file is named in an
-// error box, a damaged settings file is set aside as NAME.bad, and the
+// share: each damaged, empty, cut or missing start file (or a folder in
+// its place) is named, with what is wrong with it in words, never a bare
+// error number; a damaged settings file is set aside as NAME.bad, and the
 // start goes on (the question after it is answered).
 
 #include <gtest/gtest.h>
@@ -39,8 +40,8 @@ std::string output_of(const fs::path& dir, const std::string& command) {
 struct Case {
   const char* name;
   const char* file;
-  enum { damaged, empty, cut, missing } how;
-  const char* box;      // what the error box says
+  enum { damaged, empty, cut, missing, folder } how;
+  const char* box;      // what the error box (or the message window) says
   bool set_aside;       // NAME.bad made
 };
 
@@ -56,6 +57,23 @@ const Case kCases[] = {
      false},
     {"cut alphab.dic", "alphab.dic", Case::cut, "--- Error: The file alphab.dic is empty or cut short",
      false},
+    {"damaged alphab.dic", "alphab.dic", Case::damaged,
+     "it does not read (line 1: Syntax error in a fact file: unknown fact name", false},
+    {"missing alphab.dic", "alphab.dic", Case::missing, "--- Error: The file alphab.dic does not exist:",
+     false},
+    {"missing quadel.err", "quadel.err", Case::missing,
+     "--- Error: The file quadel.err does not exist: some errors are shown by their number only.", false},
+    {"a folder as quadel.err", "quadel.err", Case::folder,
+     "--- Error: The file quadel.err is a folder, not a file: some errors are shown by their number",
+     false},
+    {"damaged conv.dic", "conv.dic", Case::damaged,
+     "\nThe file conv.dic does not read (line 2: Syntax error in a fact file: malformed character): "
+     "it is left out.",
+     false},
+    {"a folder as conv.dic", "conv.dic", Case::folder,
+     "\nThe file conv.dic is a folder, not a file: it is left out.", false},
+    {"a folder as sem.kbo", "sem.kbo", Case::folder,
+     "--- Error: The name is that of a folder, not of a file. (", false},
 };
 
 struct Entry {
@@ -86,7 +104,8 @@ TEST(StartPath, EveryEntryPointNamesTheStartFileAndGoesOn) {
       std::string bytes = bytes_of(f);
       switch (c.how) {
         case Case::damaged:
-          bytes = "indexing_flag\r\nrect\"editor\",~5,rct(1,2,3,4))\r\n";
+          bytes = std::string(c.file) == "conv.dic" ? "wd('a','b')\r\nwd('ab','c')\r\n"
+                                                    : "indexing_flag\r\nrect\"editor\",~5,rct(1,2,3,4))\r\n";
           break;
         case Case::empty:
           bytes.clear();
@@ -95,15 +114,18 @@ TEST(StartPath, EveryEntryPointNamesTheStartFileAndGoesOn) {
           bytes.resize(bytes.size() / 2 + 3);  // in the middle of a line
           break;
         case Case::missing:
+        case Case::folder:
           break;
       }
       fs::remove(f);
-      if (c.how != Case::missing) std::ofstream(f, std::ios::binary) << bytes;
+      if (c.how == Case::folder) fs::create_directories(f / "x");
+      if (c.how != Case::missing && c.how != Case::folder) std::ofstream(f, std::ios::binary) << bytes;
 
       std::string command = entry.command;
       command.replace(command.find("%TOOL%"), 6, kTool.string());
       const std::string out = output_of(dir, command);
       EXPECT_NE(out.find(c.box), std::string::npos) << out;
+      EXPECT_EQ(out.find("run-time error"), std::string::npos) << out;
       EXPECT_NE(out.find(entry.goes_on), std::string::npos) << out;
       EXPECT_EQ(fs::exists(dir / (std::string(c.file) + ".bad")), c.set_aside) << out;
       if (c.set_aside) {
