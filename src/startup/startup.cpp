@@ -74,8 +74,9 @@ std::string fault_text(const Context& ctx, const RunError& e, const std::string&
 // The text of a store of the start that does not open: the file by its
 // role ("dictionary forms file", "knowledge base") and path, what is wrong
 // with it, that the program cannot start, and what to do.
+// `written`: the store is opened for writing too.
 std::string store_fault(const Context& ctx, std::string_view role, const std::string& path,
-                        const RunError& e, std::string_view restore) {
+                        const RunError& e, std::string_view restore, bool written) {
   const auto text = [&](std::string_view how, std::string_view advice) {
     return "The " + std::string(role) + " " + path + " " + std::string(how) +
            ": the program cannot start." + (advice.empty() ? "" : " " + std::string(advice));
@@ -89,6 +90,10 @@ std::string store_fault(const Context& ctx, std::string_view role, const std::st
       return text("cannot be read (" + fault_text(ctx, why, path) + ")", "");
     }
     case PathState::file: break;
+  }
+  if (written && ::access(path.c_str(), W_OK) != 0) {
+    const RunError why(fs::kErrFileBase + errno, path);
+    return text("cannot be written (" + fault_text(ctx, why, path) + ")", "");
   }
   if (dynamic_cast<const state::WrongKind*>(&e)) {
     // "The file F is not a dictionary forms file": the kind is in the detail.
@@ -342,14 +347,16 @@ void cut_data_file(Context& ctx, const std::string& name, const std::string& how
                 " Restore the file from the program's data.");
 }
 
-// How a data file of the program is wrong when it is there as a file:
-// empty or cut short.
+// How a data file of the program is wrong; when it is there and can be
+// read, empty or cut short.
 std::string data_file_how(const std::string& path) {
   switch (path_state(path).kind) {
     case PathState::none: return "does not exist";
     case PathState::folder: return "is a folder, not a file";
-    default: return "is empty or cut short";
+    case PathState::unreadable: return "cannot be read";
+    case PathState::file: break;
   }
+  return "is empty or cut short";
 }
 
 // Whether the text of a line-by-line data file looks whole: not empty,
@@ -376,8 +383,9 @@ void Core::begin_dic() {
     // The parts file is copied into memory first, the forms file after it.
     const bool forms = ctx_.lexicon.startup_copies;
     const std::string path = folder_ + (forms ? lexicon::kFormsFile : lexicon::kPartsFile);
-    throw StartError(e, store_fault(ctx_, forms ? "dictionary forms file" : "dictionary parts file",
-                                    path, e, "Restore the file from a copy or from the program's data."));
+    const char* role = forms ? "dictionary forms file" : "dictionary parts file";
+    const char* restore = "Restore the file from a copy or from the program's data.";
+    throw StartError(e, store_fault(ctx_, role, path, e, restore, false));
   }
   dic_open_ = true;
   // Every letter of the alphabet is a consonant or a vowel.
@@ -392,8 +400,10 @@ void Core::begin_dic() {
   if (fault && path_state(path).kind == PathState::file)
     what = "it does not read (" + fault_text(ctx_, *fault, lexicon::kAlphabetFile) + ")";
   if (!missing.empty())
-    what += (what.empty() ? "the letters \"" : ", and the letters \"") + missing + "\" have no class";
-  cut_data_file(ctx_, lexicon::kAlphabetFile, how, what + ". Words are not read as they should be.");
+    what += (what.empty() ? "the letters \"" : ", and the letters \"") + missing +
+            "\" have no class";
+  cut_data_file(ctx_, lexicon::kAlphabetFile, how,
+                what + ". Words are not read as they should be.");
 }
 
 void Core::load_conv_dic() {
@@ -410,14 +420,21 @@ void Core::load_conv_dic() {
         fault = "does not read (" + fault_text(ctx_, e, path) + ")";
       }
   }
-  if (!fault.empty()) ctx_.ui->write("\nThe file " + std::string(kConvDic) + " " + fault + ": it is left out.");
+  if (!fault.empty())
+    ctx_.ui->write("\nThe file " + std::string(kConvDic) + " " + fault + ": it is left out.");
 }
 
 void Core::load_errmsgs() {
   const std::string path = folder_ + std::string(dialogue::kErrorFile);
   const std::string name(dialogue::kErrorFile);
   const char* const what = "some errors are shown by their number only.";
-  if (!dialogue::load_errmsgs(ctx_, path)) {
+  bool loaded = false;
+  try {
+    loaded = dialogue::load_errmsgs(ctx_, path);
+  } catch (const RunError&) {
+    // Not read to its end: the messages read before stay.
+  }
+  if (!loaded || path_state(path).kind != PathState::file) {
     cut_data_file(ctx_, name, data_file_how(path), what);
     return;
   }
@@ -438,7 +455,8 @@ void Core::open_kb(const std::string& file) {
     kb::open_kb(ctx_, db_selector::kb, path, db_place::in_file);
   } catch (const RunError& e) {
     kb_open_ = false;  // none is open now (a simplified start closed the first)
-    throw StartError(e, store_fault(ctx_, "knowledge base", path, e, "Restore a copy of the file."));
+    throw StartError(
+        e, store_fault(ctx_, "knowledge base", path, e, "Restore a copy of the file.", true));
   }
   kb_open_ = true;
 }
@@ -446,11 +464,14 @@ void Core::open_kb(const std::string& file) {
 void Core::load_sem() {
   Context& c = ctx_;
   const std::string sem = folder_ + std::string(reactions::kSemFile);
-  if (!fs::file_exists(sem)) {
-    // The error box of a missing file (or a folder in its place); the start
-    // goes on without meanings.
-    const bool folder = path_state(sem).kind == PathState::folder;
-    const RunError e(fs::kErrFileBase + (folder ? EISDIR : ENOENT), sem);
+  const PathState at = path_state(sem);
+  if (at.kind != PathState::file) {
+    // The error box of a file that is missing, a folder or cannot be read;
+    // the start goes on without meanings.
+    const int err = at.kind == PathState::none     ? ENOENT
+                    : at.kind == PathState::folder ? EISDIR
+                                                   : at.err;
+    const RunError e(fs::kErrFileBase + err, sem);
     c.ui->error(dialogue::get_errmsg(c, e.code()) + " (" + e.detail() + ")");
     return;
   }

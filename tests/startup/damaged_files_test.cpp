@@ -61,7 +61,8 @@ std::string garbled(std::string bytes, std::size_t page) {
 // What `kqtool shell` prints for a start and an end, run in `dir`.
 std::string shell_in(const fs::path& dir) {
   std::ofstream(dir / "run.shl", std::ios::binary) << "start\nend\n";
-  const std::string cmd = "cd '" + dir.string() + "' && '" + kDamagedTool.string() + "' shell run.shl 2>&1";
+  const std::string cmd =
+      "cd '" + dir.string() + "' && '" + kDamagedTool.string() + "' shell run.shl 2>&1";
   std::string out;
   FILE* p = ::popen(cmd.c_str(), "r");
   if (!p) return out;
@@ -113,7 +114,7 @@ TEST(DamagedDictionary, StopsTheStartNamingTheFileAndLeavesIt) {
     SCOPED_TRACE(c.name);
     const fs::path dir = data_copy("damaged_dic_");
     const fs::path f = dir / c.file;
-    if (!fs::exists(f)) dialogue_in(dir, "John likes Mary.");  // the knowledge base
+    if (!fs::exists(f)) dialogue_in(dir, "John likes Mary.");  // makes the knowledge base
     const std::string was = file_bytes(f);
     fs::remove(f);
     switch (c.how) {
@@ -129,10 +130,15 @@ TEST(DamagedDictionary, StopsTheStartNamingTheFileAndLeavesIt) {
     // start." (PATH as the entry names it).
     const std::string said = std::string(c.file) + " " + c.what + ": the program cannot start.";
     const std::string out = dialogue_in(dir, "does John like Mary?");
-    EXPECT_NE(out.find(std::string("the core did not start: The ") + c.role + " "), std::string::npos) << out;
-    EXPECT_NE(out.find(f.string() + " " + c.what + ": the program cannot start."), std::string::npos) << out;
+    EXPECT_NE(out.find(std::string("the core did not start: The ") + c.role + " "),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find(f.string() + " " + c.what + ": the program cannot start."),
+              std::string::npos)
+        << out;
     const std::string box = shell_in(dir);
-    EXPECT_NE(box.find(std::string("--- Error: The ") + c.role + " ./" + said), std::string::npos) << box;
+    EXPECT_NE(box.find(std::string("--- Error: The ") + c.role + " ./" + said), std::string::npos)
+        << box;
     for (const std::string& o : {out, box}) {
       EXPECT_EQ(o.find("run-time error"), std::string::npos) << o;
       EXPECT_EQ(o.find("Error 13"), std::string::npos) << o;
@@ -160,7 +166,8 @@ TEST(DamagedDictionary, ANewPairThatDoesNotOpenIsSetAsideAtTheStart) {
   };
   const auto whole = [](std::string b) { return b; };
   const Case cases[] = {
-      {"cut short", "fdic.prt", "fdic.dic", [](std::string b) { return b.substr(0, b.size() - 5000); }},
+      {"cut short", "fdic.prt", "fdic.dic",
+       [](std::string b) { return b.substr(0, b.size() - 5000); }},
       {"empty", "fdic.prt", "fdic.dic", [](std::string) { return std::string(); }},
       {"a page overwritten", "fdic.prt", "fdic.dic",
        [](std::string b) {
@@ -177,7 +184,8 @@ TEST(DamagedDictionary, ANewPairThatDoesNotOpenIsSetAsideAtTheStart) {
     ASSERT_TRUE(fs::exists(dir / "inf.kbo")) << made;
     const std::string parts = file_bytes(dir / "fdic.prt"), forms = file_bytes(dir / "fdic.dic");
     std::ofstream(dir / "fdic.prt.kqnew", std::ios::binary) << file_bytes(dir / c.parts_from);
-    std::ofstream(dir / "fdic.dic.kqnew", std::ios::binary) << c.damage(file_bytes(dir / c.forms_from));
+    std::ofstream(dir / "fdic.dic.kqnew", std::ios::binary)
+        << c.damage(file_bytes(dir / c.forms_from));
     std::ofstream(dir / "fdic.dic.kqpair", std::ios::binary) << "";
 
     const std::string out = dialogue_in(dir, "does John like Mary?");
