@@ -91,13 +91,16 @@ std::string store_fault(const Context& ctx, std::string_view role, const std::st
     }
     case PathState::file: break;
   }
-  if (written && ::access(path.c_str(), W_OK) != 0) {
-    const RunError why(fs::kErrFileBase + errno, path);
-    return text("cannot be written (" + fault_text(ctx, why, path) + ")", "");
-  }
   if (dynamic_cast<const state::WrongKind*>(&e)) {
     // "The file F is not a dictionary forms file": the kind is in the detail.
     return "The file " + e.detail() + ": the program cannot start. " + std::string(restore);
+  }
+  // A write refused by the system reaches here as the engine's error of a
+  // file it could not use.
+  const bool refused = e.code() == termdb::kErrNotTermDb || e.code() == termdb::kErrStorage;
+  if (written && refused && ::access(path.c_str(), W_OK) != 0) {
+    const RunError why(fs::kErrFileBase + errno, path);
+    return text("cannot be written (" + fault_text(ctx, why, path) + ")", "");
   }
   switch (e.code()) {
     case termdb::kErrNotTermDb:
