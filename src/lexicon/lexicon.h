@@ -25,6 +25,7 @@
 #include "platform/facts/fact_table.h"
 #include "platform/ref.h"
 #include "platform/termdb/selectors.h"
+#include "platform/text/run_error.h"
 
 namespace kq::lexicon {
 
@@ -107,8 +108,8 @@ struct Lexicon {
   // last saved: the question at exit writes it back there.
   std::string source_parts, source_forms;
   bool words_added = false;
-  // Why "alphab.dic" did not read at start ("" when it read).
-  std::string alphabet_fault;
+  // Why "alphab.dic" did not read at start (none when it read).
+  std::optional<RunError> alphabet_fault;
   DicMemo memo;
 };
 

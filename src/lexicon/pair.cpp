@@ -3,14 +3,19 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
+#include <tuple>
+#include <vector>
 
 #include "lexicon/store.h"
 #include "platform/termdb/engine.h"
 #include "platform/text/run_error.h"
 #include "platform/ui/ui.h"
+#include "state/store_notes.h"
 
 namespace kq::lexicon {
 
@@ -59,15 +64,30 @@ bool same_file(const std::string& a, const std::string& b) {
   return fsys::equivalent(a, b, ec);
 }
 
-// Whether the files open as a dictionary pair: each a term database, whole
-// and sound by SQLite's check, whose terms and trees all read back. Its own
-// engine, read-only: nothing is noted beside the files.
+// Whether the database open under `sel` is a file of `kind` that holds
+// its kind's tables: every tree of the kind (the forms file), else its
+// chains (the parts file). A database without tables, which of_kind takes
+// for a new one of any kind, is no saved dictionary file.
+bool holds_kind(termdb::Engine& db, db_selector sel, const state::StoreKind& kind) {
+  if (!state::of_kind(db, sel, kind)) return false;
+  const std::vector<std::string> trees = db.bt_list(sel);
+  for (std::string_view t : kind.trees)
+    if (std::find(trees.begin(), trees.end(), t) == trees.end()) return false;
+  return !kind.trees.empty() || !db.chain_list(sel).empty();
+}
+
+// Whether the files open as a dictionary pair: each a term database of its
+// kind (the parts file, the forms file), whole and sound by SQLite's check,
+// whose terms and trees all read back. Its own engine, read-only: nothing
+// is noted beside the files.
 bool opens_as_pair(const std::string& parts_file, const std::string& forms_file) {
   termdb::Engine db;
   try {
-    for (const auto& [file, sel] : {std::pair{&parts_file, db_selector::cdba},
-                                    std::pair{&forms_file, db_selector::tdba}}) {
+    for (const auto& [file, sel, kind] :
+         {std::tuple{&parts_file, db_selector::cdba, &parts_kind()},
+          std::tuple{&forms_file, db_selector::tdba, &forms_kind()}}) {
       db.db_open_read_only(sel, *file);
+      if (!holds_kind(db, sel, *kind)) return false;
       if (!db.integrity_faults(sel).empty()) return false;
       for (const std::string& chain : db.chain_list(sel))
         db.chain_terms(sel, chain, [](Ref, const std::string&) { return false; });

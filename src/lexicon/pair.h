@@ -12,10 +12,10 @@
 //      from the ".kqnew" still there);
 //   4. FORMS.kqpair is removed.
 // settle_pair runs before every opening and saving of a pair. It finishes
-// step 3 only when the new files open as a pair (each a sound term
-// database whose terms and trees read back); else the old files stay, the
-// new ones are set aside as NAME.bad (an older one replaced) and the mark
-// goes.
+// step 3 only when the new files open as a pair of the dictionary's two
+// kinds (each a sound term database of its kind, whose terms and trees
+// read back); else the old files stay, the new ones are set aside as
+// NAME.bad (an older one replaced) and the mark goes.
 //
 // Errors: save_pair raises the term database engine's kq::RunError or
 // fs's (what was written of the new pair is removed then; the old pair

@@ -182,11 +182,11 @@ void begin_dic(Context& ctx) {
   const std::string folder = get_program_folder(ctx);
   // A letter-class file that does not read keeps what was read before the
   // fault; the start says so (alphabet_fault) and goes on.
-  ctx.lexicon.alphabet_fault.clear();
+  ctx.lexicon.alphabet_fault.reset();
   try {
     load_alphabet(ctx, kAlphabetFile);
   } catch (const RunError& e) {
-    ctx.lexicon.alphabet_fault = e.what();
+    ctx.lexicon.alphabet_fault = e;
   }
   const std::string set_aside = settle_pair(folder + kPartsFile, folder + kFormsFile);
   if (!set_aside.empty() && ctx.ui) ctx.ui->write("\n" + set_aside);

@@ -243,8 +243,13 @@ void Shell::create() {
   }
 
   replace_fact(c.state.main, state::tmp_str1{""});
-  core_.open_stores();
-  chk_simplstart();
+  try {
+    core_.open_stores();
+    chk_simplstart();
+  } catch (const startup::StartError& e) {
+    // Its text names the file and what is wrong with it.
+    c.ui->error(e.what());
+  }
 }
 
 void Shell::chk_simplstart() {
@@ -264,7 +269,7 @@ void Shell::chk_simplstart() {
   c.kb.facts.remove_all<kb::ind_name>();
   if (c.db->is_open(k.selector)) c.db->db_close(k.selector);
   if (k.place != db_place::in_file) c.db->db_delete(k.file_name, k.place);
-  kb::open_kb(c, db_selector::kb, base, db_place::in_file);
+  core_.open_kb(base);
 
   fs::set_current_folder(work);
   replace_fact(c.state.main, state::work_dir{work});

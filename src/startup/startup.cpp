@@ -2,6 +2,9 @@
 #include "reactions/reactions_state.h"
 #include "startup/startup.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <functional>
@@ -19,6 +22,7 @@
 #include "inference/engine.h"
 #include "kb/kb.h"
 #include "lexicon/store.h"
+#include "platform/facts/binary_codec.h"
 #include "platform/facts/fact_table.h"
 #include "platform/fs/fs.h"
 #include "platform/text/run_error.h"
@@ -37,21 +41,80 @@ namespace kq::startup {
 
 namespace {
 
-void report(Context& ctx, const std::string& file, const RunError& e) {
-  ctx.ui->write("\n");
-  ctx.ui->write(file);
-  ctx.ui->write(": ");
-  ctx.ui->write(e.what());
+// What stands where a file of the start is looked for.
+struct PathState {
+  enum Kind { none, folder, unreadable, file } kind;
+  int err = 0;  // unreadable: the system's error number
+};
+
+PathState path_state(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0)
+    return {errno == ENOENT || errno == ENOTDIR ? PathState::none : PathState::unreadable, errno};
+  if (S_ISDIR(st.st_mode)) return {PathState::folder};
+  if (::access(path.c_str(), R_OK) != 0) return {PathState::unreadable, errno};
+  return {PathState::file};
 }
 
-template <class Table>
-void read_if_there(Context& ctx, Table& table, const std::string& path, const char* name) {
-  if (!fs::file_exists(path)) return;
-  try {
-    facts::consult_fact_file(table, path);
-  } catch (const RunError& e) {
-    table.clear();
-    report(ctx, name, e);
+// The message of an error without its last full stop, in words: the line
+// of a fact file that does not read first ("line 2: Syntax error in a fact
+// file: malformed character"), a detail other than the file's name after
+// it in parentheses.
+std::string fault_text(const Context& ctx, const RunError& e, const std::string& path) {
+  std::string text = dialogue::get_errmsg(ctx, e.code());
+  if (!text.empty() && text.back() == '.') text.pop_back();
+  const std::string& d = e.detail();
+  const auto colon = d.find_last_of(':');
+  if (colon != std::string::npos && d.compare(0, colon, path) == 0 && colon + 1 < d.size() &&
+      d.find_first_not_of("0123456789", colon + 1) == std::string::npos)
+    return "line " + d.substr(colon + 1) + ": " + text;
+  return d.empty() || d == path ? text : text + " (" + d + ")";
+}
+
+// The text of a store of the start that does not open: the file by its
+// role ("dictionary forms file", "knowledge base") and path, what is wrong
+// with it, that the program cannot start, and what to do.
+// `written`: the store is opened for writing too.
+std::string store_fault(const Context& ctx, std::string_view role, const std::string& path,
+                        const RunError& e, std::string_view restore, bool written) {
+  const auto text = [&](std::string_view how, std::string_view advice) {
+    return "The " + std::string(role) + " " + path + " " + std::string(how) +
+           ": the program cannot start." + (advice.empty() ? "" : " " + std::string(advice));
+  };
+  const PathState at = path_state(path);
+  switch (at.kind) {
+    case PathState::none: return text("does not exist", restore);
+    case PathState::folder: return text("is a folder, not a file", "Move the folder away.");
+    case PathState::unreadable: {
+      const RunError why(fs::kErrFileBase + at.err, path);
+      return text("cannot be read (" + fault_text(ctx, why, path) + ")", "");
+    }
+    case PathState::file: break;
+  }
+  if (dynamic_cast<const state::WrongKind*>(&e)) {
+    // "The file F is not a dictionary forms file": the kind is in the detail.
+    return "The file " + e.detail() + ": the program cannot start. " + std::string(restore);
+  }
+  // A write refused by the system reaches here as the engine's error of a
+  // file it could not use.
+  const bool refused = e.code() == termdb::kErrNotTermDb || e.code() == termdb::kErrStorage;
+  if (written && refused && ::access(path.c_str(), W_OK) != 0) {
+    const RunError why(fs::kErrFileBase + errno, path);
+    return text("cannot be written (" + fault_text(ctx, why, path) + ")", "");
+  }
+  switch (e.code()) {
+    case termdb::kErrNotTermDb:
+    case termdb::kErrDamaged:
+    case termdb::kErrNoTree:
+    case termdb::kErrInvalidRef:
+    case facts::kBinaryTermError:
+      return text("is damaged or cut short", restore);
+    case termdb::kErrHeldElsewhere:
+      return text("is in use by another copy of the program", "Close the other copy first.");
+    case termdb::kErrFolderReadOnly:
+      return text("is in a folder that cannot be written", "");
+    default:
+      return text("cannot be opened (" + fault_text(ctx, e, path) + ")", "");
   }
 }
 
@@ -278,11 +341,25 @@ void Core::read_screen_cfg() {
 
 namespace {
 
-// A data file of the program that is empty or was cut short: named in the
-// error box; the start goes on with what was read.
-void cut_data_file(Context& ctx, const std::string& name, const std::string& what) {
-  ctx.ui->error("The file " + name + " is empty or cut short: " + what +
+// A data file of the program that is missing, a folder, empty or cut
+// short (`how`): named in the error box; the start goes on with what was
+// read.
+void cut_data_file(Context& ctx, const std::string& name, const std::string& how,
+                   const std::string& what) {
+  ctx.ui->error("The file " + name + " " + how + ": " + what +
                 " Restore the file from the program's data.");
+}
+
+// How a data file of the program is wrong; when it is there and can be
+// read, empty or cut short.
+std::string data_file_how(const std::string& path) {
+  switch (path_state(path).kind) {
+    case PathState::none: return "does not exist";
+    case PathState::folder: return "is a folder, not a file";
+    case PathState::unreadable: return "cannot be read";
+    case PathState::file: break;
+  }
+  return "is empty or cut short";
 }
 
 // Whether the text of a line-by-line data file looks whole: not empty,
@@ -303,26 +380,67 @@ bool whole_text(const std::string& text, LineOk&& line_ok) {
 }  // namespace
 
 void Core::begin_dic() {
-  lexicon::begin_dic(ctx_);
+  try {
+    lexicon::begin_dic(ctx_);
+  } catch (const RunError& e) {
+    // The parts file is copied into memory first, the forms file after it.
+    const bool forms = ctx_.lexicon.startup_copies;
+    const std::string path = folder_ + (forms ? lexicon::kFormsFile : lexicon::kPartsFile);
+    const char* role = forms ? "dictionary forms file" : "dictionary parts file";
+    const char* restore = "Restore the file from a copy or from the program's data.";
+    throw StartError(e, store_fault(ctx_, role, path, e, restore, false));
+  }
   dic_open_ = true;
   // Every letter of the alphabet is a consonant or a vowel.
   std::string missing;
   for (char c = 'a'; c <= 'z'; ++c)
     if (!lexicon::consonant_letter(ctx_, c) && !lexicon::vowel_letter(ctx_, c)) missing += c;
-  if (!ctx_.lexicon.alphabet_fault.empty() || !missing.empty())
-    cut_data_file(ctx_, lexicon::kAlphabetFile,
-                  (missing.empty() ? std::string("it does not read (") + ctx_.lexicon.alphabet_fault + ")."
-                                   : "the letters \"" + missing + "\" have no class.") +
-                      " Words are not read as they should be.");
+  const std::string path = folder_ + lexicon::kAlphabetFile;
+  const auto& fault = ctx_.lexicon.alphabet_fault;
+  if (!fault && missing.empty()) return;
+  const std::string how = data_file_how(path);
+  std::string what;
+  if (fault && path_state(path).kind == PathState::file)
+    what = "it does not read (" + fault_text(ctx_, *fault, lexicon::kAlphabetFile) + ")";
+  if (!missing.empty())
+    what += (what.empty() ? "the letters \"" : ", and the letters \"") + missing +
+            "\" have no class";
+  cut_data_file(ctx_, lexicon::kAlphabetFile, how,
+                what + ". Words are not read as they should be.");
 }
 
 void Core::load_conv_dic() {
-  read_if_there(ctx_, ctx_.state.convdic, folder_ + kConvDic, kConvDic);
+  const std::string path = folder_ + kConvDic;
+  std::string fault;
+  switch (path_state(path).kind) {
+    case PathState::none: return;
+    case PathState::folder: fault = "is a folder, not a file"; break;
+    default:
+      try {
+        facts::consult_fact_file(ctx_.state.convdic, path);
+      } catch (const RunError& e) {
+        ctx_.state.convdic.clear();
+        fault = "does not read (" + fault_text(ctx_, e, path) + ")";
+      }
+  }
+  if (!fault.empty())
+    ctx_.ui->write("\nThe file " + std::string(kConvDic) + " " + fault + ": it is left out.");
 }
 
 void Core::load_errmsgs() {
   const std::string path = folder_ + std::string(dialogue::kErrorFile);
-  if (!dialogue::load_errmsgs(ctx_, path)) return;
+  const std::string name(dialogue::kErrorFile);
+  const char* const what = "some errors are shown by their number only.";
+  bool loaded = false;
+  try {
+    loaded = dialogue::load_errmsgs(ctx_, path);
+  } catch (const RunError&) {
+    // Not read to its end: the messages read before stay.
+  }
+  if (!loaded || path_state(path).kind != PathState::file) {
+    cut_data_file(ctx_, name, data_file_how(path), what);
+    return;
+  }
   std::string text;
   try {
     text = fs::read_file(path);
@@ -331,21 +449,32 @@ void Core::load_errmsgs() {
   const bool whole = whole_text(text, [](std::string_view line) {
     return line[0] == '%' || (line[0] >= '0' && line[0] <= '9');
   });
-  if (!whole)
-    cut_data_file(ctx_, std::string(dialogue::kErrorFile), "some errors are shown by their number only.");
+  if (!whole) cut_data_file(ctx_, name, "is empty or cut short", what);
 }
 
-void Core::open_kb() {
-  kb::open_kb(ctx_, db_selector::kb, folder_ + std::string(kb::kKbFile), db_place::in_file);
+void Core::open_kb(const std::string& file) {
+  const std::string path = file.empty() ? folder_ + std::string(kb::kKbFile) : file;
+  try {
+    kb::open_kb(ctx_, db_selector::kb, path, db_place::in_file);
+  } catch (const RunError& e) {
+    kb_open_ = false;  // none is open now (a simplified start closed the first)
+    throw StartError(
+        e, store_fault(ctx_, "knowledge base", path, e, "Restore a copy of the file.", true));
+  }
   kb_open_ = true;
 }
 
 void Core::load_sem() {
   Context& c = ctx_;
   const std::string sem = folder_ + std::string(reactions::kSemFile);
-  if (!fs::file_exists(sem)) {
-    // The error box of a missing file; the start goes on without meanings.
-    const RunError e(fs::kErrFileBase + ENOENT, sem);
+  const PathState at = path_state(sem);
+  if (at.kind != PathState::file) {
+    // The error box of a file that is missing, a folder or cannot be read;
+    // the start goes on without meanings.
+    const int err = at.kind == PathState::none     ? ENOENT
+                    : at.kind == PathState::folder ? EISDIR
+                                                   : at.err;
+    const RunError e(fs::kErrFileBase + err, sem);
     c.ui->error(dialogue::get_errmsg(c, e.code()) + " (" + e.detail() + ")");
     return;
   }

@@ -16,13 +16,14 @@
 // switches under the inference, and the dialogue's answer stream under the
 // reactions.
 //
-// Errors: a dictionary or knowledge base that cannot be opened raises the
-// kq::RunError of the term database engine from the constructor (nothing
-// stays open then). A "screen.cfg" that does not read is named in an error
+// Errors: a dictionary or knowledge base that cannot be opened raises a
+// StartError from the constructor (nothing stays open then). A "screen.cfg" that does not read is named in an error
 // box and set aside as "screen.cfg.bad"; a missing "sem.kbo", and an empty
 // or cut "quadel.err" or "alphab.dic", are named in an error box; the start
 // goes on. A "conv.dic" or "sem.kbo" that does not read is reported on the
-// message window and left out.
+// message window and left out. Each text names the file and says in words
+// what is wrong with it (missing, a folder, damaged, the line that does
+// not read).
 //
 // Shut-down (the destructor): the knowledge base closed (flushed, a memory
 // copy written back), the dictionary's memory copies dropped, every
@@ -36,12 +37,28 @@
 
 #include "context/context.h"
 #include "platform/termdb/engine.h"
+#include "platform/text/run_error.h"
 #include "platform/ui/ui.h"
 
 namespace kq::startup {
 
 inline constexpr const char* kScreenCfg = "screen.cfg";
 inline constexpr const char* kConvDic = "conv.dic";
+
+// A store of the start (a file of the dictionary pair, the knowledge base)
+// that does not open: the engine's error, its code and detail kept, with
+// what() the text in words that the window's error box and kqtool show:
+// "The dictionary forms file PATH is damaged or cut short: the program
+// cannot start. Restore ...".
+class StartError : public RunError {
+ public:
+  StartError(const RunError& cause, std::string text)
+      : RunError(cause.code(), cause.detail()), text_(std::move(text)) {}
+  const char* what() const noexcept override { return text_.c_str(); }
+
+ private:
+  std::string text_;
+};
 
 class Core {
  public:
@@ -76,7 +93,9 @@ class Core {
   void begin_dic();        // an "alphab.dic" empty, cut or not read: an error box
   void load_conv_dic();    // "conv.dic" when it exists
   void load_errmsgs();     // "quadel.err"; one empty or cut short: an error box
-  void open_kb();          // "inf.kbo", created when missing
+  // "inf.kbo" (or the knowledge base `path`), created when missing; one
+  // that does not open raises a StartError.
+  void open_kb(const std::string& path = {});
   void load_sem();         // "sem.kbo"; a missing one: an error box
   void install_neighbours();
   // A settings file of the start: `read` raises the fact reader's error

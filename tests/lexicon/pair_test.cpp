@@ -20,6 +20,7 @@
 
 #include "../support/temp_dir.h"
 #include "context/context.h"
+#include "lexicon/store.h"
 #include "platform/termdb/engine.h"
 
 namespace kq::lexicon {
@@ -27,8 +28,10 @@ namespace {
 
 namespace fsys = std::filesystem;
 
-// A dictionary held in memory whose two databases carry the number of its
-// save, with enough terms that a save takes a while.
+// A dictionary held in memory, its two databases of the dictionary's kinds
+// (the parts file the chain "parts", the forms file the chain "anoms" and
+// the three trees), the first term of each chain the number of its save,
+// with enough terms that a save takes a while.
 struct Pair {
   termdb::Engine db;
   Context ctx;
@@ -36,14 +39,19 @@ struct Pair {
     ctx.db = &db;
     db.db_create(db_selector::cdba, "fdic.prt", db_place::in_memory);
     db.db_create(db_selector::tdba, "fdic.dic", db_place::in_memory);
+    for (const char* tree : {kNdic, kAndic1, kAndic2})
+      db.bt_close(db.bt_create(db_selector::tdba, tree, 20, 4, true));
     for (db_selector s : {db_selector::cdba, db_selector::tdba}) {
-      db.chain_insertz(s, "stamp", "0");
-      for (int i = 0; i < 3000; ++i) db.chain_insertz(s, "filler", std::string(40, 'a' + i % 26));
+      db.chain_insertz(s, chain_of(s), "0");
+      for (int i = 0; i < 3000; ++i) db.chain_insertz(s, chain_of(s), std::string(40, 'a' + i % 26));
     }
+  }
+  static const char* chain_of(db_selector s) {
+    return s == db_selector::cdba ? kPartsChain : kAnomsChain;
   }
   void stamp(int n) {
     for (db_selector s : {db_selector::cdba, db_selector::tdba})
-      db.term_replace(s, *db.chain_first(s, "stamp"), std::to_string(n));
+      db.term_replace(s, *db.chain_first(s, chain_of(s)), std::to_string(n));
   }
 };
 
@@ -51,7 +59,9 @@ struct Pair {
 std::string stamp_of(const std::string& file) {
   termdb::Engine db;
   db.db_open_read_only(db_selector::tmp, file);
-  const std::string s = db.ref_term(db_selector::tmp, *db.chain_first(db_selector::tmp, "stamp"));
+  auto first = db.chain_first(db_selector::tmp, kPartsChain);
+  if (!first) first = db.chain_first(db_selector::tmp, kAnomsChain);
+  const std::string s = first ? db.ref_term(db_selector::tmp, *first) : std::string("none");
   db.db_close(db_selector::tmp);
   return s;
 }
@@ -203,6 +213,91 @@ TEST(PairSave, ANewPairThatDoesNotOpenIsSetAside) {
     EXPECT_EQ(settle_pair(parts, forms), "");
     EXPECT_EQ(bytes_of(forms), old_forms);
   }
+}
+
+// The mark says the new pair is whole, but the new files are not a pair
+// of the dictionary's two kinds: a file of another kind (a knowledge base),
+// the two swapped, a term database without tables, a folder. The old pair
+// is kept and the new files are set aside, as for a damaged one.
+TEST(PairSave, ANewPairOfAnotherKindIsSetAside) {
+  enum Src { good_parts, good_forms, other_kind, no_tables, folder, none };
+  struct Case {
+    const char* name;
+    Src parts, forms;  // what stands as PARTS.kqnew, FORMS.kqnew
+  };
+  const Case cases[] = {
+      {"a knowledge base as the new forms", good_parts, other_kind},
+      {"a knowledge base as the new parts", other_kind, good_forms},
+      {"the two new files swapped", good_forms, good_parts},
+      {"a new forms file without tables", good_parts, no_tables},
+      {"a new parts file without tables", no_tables, good_forms},
+      {"a folder as the new forms", good_parts, folder},
+      {"only the forms' new file, of another kind", none, other_kind},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir, other;
+    const std::string parts = dir.file("fdic.prt"), forms = dir.file("fdic.dic");
+    Pair p;
+    p.stamp(1);
+    save_pair(p.ctx, parts, forms);
+    p.stamp(2);
+    save_pair(p.ctx, other.file("fdic.prt"), other.file("fdic.dic"));
+    const std::string old_parts = bytes_of(parts), old_forms = bytes_of(forms);
+    const auto lay = [&](Src src, const std::string& at) {
+      switch (src) {
+        case good_parts: put(at, bytes_of(other.file("fdic.prt"))); break;
+        case good_forms: put(at, bytes_of(other.file("fdic.dic"))); break;
+        case other_kind:
+        case no_tables: {
+          termdb::Engine db;
+          db.db_create(db_selector::tmp, at, db_place::in_file);
+          if (src == other_kind) {
+            db.bt_close(db.bt_create(db_selector::tmp, "forward", 20, 4, true));
+            db.chain_insertz(db_selector::tmp, "stamp", "9");
+          }
+          db.db_close(db_selector::tmp);
+          break;
+        }
+        case folder: fsys::create_directories(at + "/x"); break;
+        case none: break;
+      }
+    };
+    lay(c.parts, parts + ".kqnew");
+    lay(c.forms, forms + ".kqnew");
+    put(forms + ".kqpair", "");
+
+    const std::string said = settle_pair(parts, forms);
+    EXPECT_NE(said.find("The dictionary is kept as it was."), std::string::npos) << said;
+    EXPECT_TRUE(bytes_of(parts) == old_parts);
+    EXPECT_TRUE(bytes_of(forms) == old_forms);
+    EXPECT_EQ(stamp_of(forms), "1");
+    std::set<std::string> names = kJustThePair;
+    for (const auto& [src, name] : {std::pair{c.parts, "fdic.prt"}, std::pair{c.forms, "fdic.dic"}}) {
+      if (src == none) continue;
+      const std::string bad = std::string(name) + ".kqnew.bad";
+      names.insert(bad);
+      EXPECT_NE(said.find(bad), std::string::npos) << said;
+    }
+    EXPECT_EQ(names_in(dir.dir()), names);
+    EXPECT_EQ(settle_pair(parts, forms), "");
+    EXPECT_TRUE(bytes_of(forms) == old_forms);
+  }
+}
+
+// A mark without new files (both renamed before the kill): the pair is
+// left as it is and the mark goes.
+TEST(PairSave, AMarkWithoutNewFilesLeavesThePair) {
+  test::TempDir dir;
+  const std::string parts = dir.file("fdic.prt"), forms = dir.file("fdic.dic");
+  Pair p;
+  p.stamp(3);
+  save_pair(p.ctx, parts, forms);
+  put(forms + ".kqpair", "");
+  EXPECT_EQ(settle_pair(parts, forms), "");
+  EXPECT_EQ(stamp_of(parts), "3");
+  EXPECT_EQ(stamp_of(forms), "3");
+  EXPECT_EQ(names_in(dir.dir()), kJustThePair);
 }
 
 TEST(PairSave, ASaveThatFailsLeavesTheOldPair) {

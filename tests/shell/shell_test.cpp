@@ -185,6 +185,22 @@ TEST_F(ShellTest, SimplifiedStartSwitchesKnowledgeBaseAndWorkFolder) {
   EXPECT_FALSE(fsys::exists(demo + "screen.cfg"));
 }
 
+// The knowledge base of a simplified start that does not open: the error
+// box says which file it is and what is wrong with it.
+TEST_F(ShellTest, SimplifiedStartNamesAKnowledgeBaseThatDoesNotOpen) {
+  fsys::create_directories(dir / "demo/inf.kbo/x");
+  write("demo/lesson.scp", "Tom is a boy.");
+  write("screen.cfg", "simpl_start(\"" + path("demo/lesson.scp") + "\")\r\n");
+  make();
+  start();
+  ASSERT_EQ(errors().size(), 1u);
+  EXPECT_EQ(errors()[0], "The knowledge base " + dir.string() +
+                             "/demo/inf.kbo is a folder, not a file: the program cannot start. "
+                             "Move the folder away.");
+  EXPECT_FALSE(ctx().db->is_open(db_selector::kb));
+  frame->destroy();
+}
+
 TEST_F(ShellTest, ShutDownStepsRunEachUnderItsOwnTrap) {
   make();
   start();

@@ -50,69 +50,150 @@ std::string dialogue_in(const fs::path& dir, const std::string& text) {
   return out;
 }
 
+// Overwrites page `page` (1-based, 4 KiB) of `bytes` past its first 100
+// bytes with bytes no b-tree page has.
+std::string garbled(std::string bytes, std::size_t page) {
+  for (std::size_t i = page == 1 ? 100 : 0; i < 4096; ++i)
+    bytes[(page - 1) * 4096 + i] = static_cast<char>(0xff ^ (i * 7));
+  return bytes;
+}
+
+// What `kqtool shell` prints for a start and an end, run in `dir`.
+std::string shell_in(const fs::path& dir) {
+  std::ofstream(dir / "run.shl", std::ios::binary) << "start\nend\n";
+  const std::string cmd =
+      "cd '" + dir.string() + "' && '" + kDamagedTool.string() + "' shell run.shl 2>&1";
+  std::string out;
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return out;
+  std::array<char, 4096> buf;
+  while (std::size_t n = std::fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
+  ::pclose(p);
+  return out;
+}
+
+// A store of the start that does not open (the dictionary's two files, the
+// knowledge base): the start stops, and the window's error box and kqtool
+// say in words which file it is and what is wrong with it, never a bare
+// error number. The file is left as it was.
 TEST(DamagedDictionary, StopsTheStartNamingTheFileAndLeavesIt) {
+  enum How { content, missing, folder, cut, garble };
   struct Case {
     const char* name;
     const char* file;
-    const char* content;  // nullptr: the file is missing
-    const char* error;
+    How how;
+    const char* bytes;  // content: what the file holds
+    std::size_t page;   // garble: the page overwritten
+    const char* role;   // how the text names the file
+    const char* what;   // what it says of the file
   };
   const Case cases[] = {
-      {"empty forms", "fdic.dic", "", "run-time error 1325"},
-      {"empty parts", "fdic.prt", "", "run-time error 1325"},
-      {"damaged forms", "fdic.dic", "random bytes, not a database at all", "run-time error 1325"},
-      {"missing parts", "fdic.prt", nullptr, "run-time error 1322"},
+      {"empty forms", "fdic.dic", content, "", 0, "file", "is not a dictionary forms file"},
+      {"empty parts", "fdic.prt", content, "", 0, "file", "is not a dictionary parts file"},
+      {"random bytes as forms", "fdic.dic", content, "random bytes, not a database at all", 0,
+       "file", "is not a dictionary forms file"},
+      {"missing parts", "fdic.prt", missing, nullptr, 0, "dictionary parts file", "does not exist"},
+      {"a folder as forms", "fdic.dic", folder, nullptr, 0, "dictionary forms file",
+       "is a folder, not a file"},
+      {"a folder as the knowledge base", "inf.kbo", folder, nullptr, 0, "knowledge base",
+       "is a folder, not a file"},
+      {"parts cut short", "fdic.prt", cut, nullptr, 0, "dictionary parts file",
+       "is damaged or cut short"},
+      {"the forms' first page garbled", "fdic.dic", garble, nullptr, 1, "dictionary forms file",
+       "is damaged or cut short"},
+      {"a page of the forms garbled", "fdic.dic", garble, nullptr, 3, "dictionary forms file",
+       "is damaged or cut short"},
+      {"a deep page of the forms garbled", "fdic.dic", garble, nullptr, 200, "dictionary forms file",
+       "is damaged or cut short"},
+      {"a page of the parts garbled", "fdic.prt", garble, nullptr, 2, "dictionary parts file",
+       "is damaged or cut short"},
+      {"the knowledge base's first page garbled", "inf.kbo", garble, nullptr, 1, "knowledge base",
+       "is damaged or cut short"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path dir = data_copy("damaged_dic_");
     const fs::path f = dir / c.file;
+    if (!fs::exists(f)) dialogue_in(dir, "John likes Mary.");  // makes the knowledge base
+    const std::string was = file_bytes(f);
     fs::remove(f);
-    if (c.content) std::ofstream(f, std::ios::binary) << c.content;
+    switch (c.how) {
+      case content: std::ofstream(f, std::ios::binary) << c.bytes; break;
+      case missing: break;
+      case folder: fs::create_directories(f / "x"); break;
+      case cut: std::ofstream(f, std::ios::binary) << was.substr(0, was.size() / 2 + 100); break;
+      case garble: std::ofstream(f, std::ios::binary) << garbled(was, c.page); break;
+    }
+    const std::string bytes = c.how == folder ? std::string() : file_bytes(f);
 
+    // "The dictionary parts file PATH does not exist: the program cannot
+    // start." (PATH as the entry names it).
+    const std::string said = std::string(c.file) + " " + c.what + ": the program cannot start.";
     const std::string out = dialogue_in(dir, "does John like Mary?");
-    EXPECT_NE(out.find(std::string("the core did not start: ") + c.error + ": " + f.string()),
+    EXPECT_NE(out.find(std::string("the core did not start: The ") + c.role + " "),
               std::string::npos)
         << out;
-    EXPECT_EQ(fs::exists(f), c.content != nullptr);
-    if (c.content) {
-      EXPECT_EQ(file_bytes(f), c.content);
+    EXPECT_NE(out.find(f.string() + " " + c.what + ": the program cannot start."),
+              std::string::npos)
+        << out;
+    const std::string box = shell_in(dir);
+    EXPECT_NE(box.find(std::string("--- Error: The ") + c.role + " ./" + said), std::string::npos)
+        << box;
+    for (const std::string& o : {out, box}) {
+      EXPECT_EQ(o.find("run-time error"), std::string::npos) << o;
+      EXPECT_EQ(o.find("Error 13"), std::string::npos) << o;
+    }
+    EXPECT_EQ(fs::exists(f), c.how != missing);
+    if (c.how != folder) {
+      EXPECT_TRUE(file_bytes(f) == bytes);
     }
     EXPECT_FALSE(fs::exists(f.string() + "-wal"));
     fs::remove_all(dir);
   }
 }
 
-// A save of the pair cut short after its mark, whose new forms file is
-// cut short, empty or has a page overwritten: the start keeps the old pair
-// whole, sets the new files aside and says so; the next start is plain.
+// A save of the pair cut short after its mark, whose new files do not
+// open as a pair of the dictionary's kinds (the forms file cut short,
+// empty, a page overwritten; the knowledge base in its place; the two new
+// files swapped): the start keeps the old pair whole, sets the new files
+// aside and says so; the next start is plain.
 TEST(DamagedDictionary, ANewPairThatDoesNotOpenIsSetAsideAtTheStart) {
   struct Case {
     const char* name;
+    const char* parts_from;  // the file whose bytes the new parts file takes
+    const char* forms_from;  // the same for the new forms file
     std::string (*damage)(std::string);
   };
+  const auto whole = [](std::string b) { return b; };
   const Case cases[] = {
-      {"cut short", [](std::string b) { return b.substr(0, b.size() - 5000); }},
-      {"empty", [](std::string) { return std::string(); }},
-      {"a page overwritten",
+      {"cut short", "fdic.prt", "fdic.dic",
+       [](std::string b) { return b.substr(0, b.size() - 5000); }},
+      {"empty", "fdic.prt", "fdic.dic", [](std::string) { return std::string(); }},
+      {"a page overwritten", "fdic.prt", "fdic.dic",
        [](std::string b) {
          for (std::size_t i = 0; i < 4096; ++i) b[40 * 4096 + i] = static_cast<char>(0xff ^ (i * 7));
          return b;
        }},
+      {"the knowledge base as the new forms", "fdic.prt", "inf.kbo", whole},
+      {"the two new files swapped", "fdic.dic", "fdic.prt", whole},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path dir = data_copy("new_pair_");
-    const std::string forms = file_bytes(dir / "fdic.dic");
-    fs::copy_file(dir / "fdic.prt", dir / "fdic.prt.kqnew");
-    std::ofstream(dir / "fdic.dic.kqnew", std::ios::binary) << c.damage(forms);
+    const std::string made = dialogue_in(dir, "John likes Mary.");
+    ASSERT_TRUE(fs::exists(dir / "inf.kbo")) << made;
+    const std::string parts = file_bytes(dir / "fdic.prt"), forms = file_bytes(dir / "fdic.dic");
+    std::ofstream(dir / "fdic.prt.kqnew", std::ios::binary) << file_bytes(dir / c.parts_from);
+    std::ofstream(dir / "fdic.dic.kqnew", std::ios::binary)
+        << c.damage(file_bytes(dir / c.forms_from));
     std::ofstream(dir / "fdic.dic.kqpair", std::ios::binary) << "";
 
-    const std::string out = dialogue_in(dir, "John likes Mary. does John like Mary?");
+    const std::string out = dialogue_in(dir, "does John like Mary?");
     EXPECT_NE(out.find("set aside as fdic.prt.kqnew.bad, fdic.dic.kqnew.bad"), std::string::npos)
         << out;
     EXPECT_NE(out.find(" Yes."), std::string::npos) << out;
-    EXPECT_EQ(file_bytes(dir / "fdic.dic"), forms);
+    EXPECT_TRUE(file_bytes(dir / "fdic.dic") == forms);
+    EXPECT_TRUE(file_bytes(dir / "fdic.prt") == parts);
     EXPECT_FALSE(fs::exists(dir / "fdic.dic.kqpair"));
     EXPECT_FALSE(fs::exists(dir / "fdic.dic.kqnew"));
     EXPECT_TRUE(fs::exists(dir / "fdic.dic.kqnew.bad"));
