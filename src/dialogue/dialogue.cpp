@@ -440,7 +440,8 @@ class LoopScope {
         typed_(typed),
         from_peer_(ctx.dialogue.from_peer),
         output_(ctx.ui->output()),
-        file_(ctx.answers.ansfil.get()) {
+        file_(ctx.answers.ansfil.get()),
+        reading_(ctx.dialogue, &Dialogue::text) {
     if (!typed) outer_ = ctx.dialogue.facts.all<pos>();
     ctx.dialogue.from_peer = !typed;
   }
@@ -474,6 +475,7 @@ class LoopScope {
   const ui::Ui::Sink* file_;
   std::deque<pos> outer_;
   bool ended_ = false;
+  Reading reading_;  // the positions recorded in the text hold in it only
 };
 
 }  // namespace

@@ -265,6 +265,76 @@ TEST_F(ChainTest, CyclesOfOneNameMetAgain) {
   ui.clear_break();
 }
 
+// A position that a cycle or a subroutine recorded holds in the text (or
+// the chain run) it was read in: an end or a call in a later text never
+// jumps into a text that is gone. The cycle ends at its end sentence; a
+// call searches its own text. A Break after 2000 pumps ends a run that
+// would jump for ever (an error then).
+TEST_F(ChainTest, ProgramsOverSeveralTexts) {
+  const std::string start_i = "start block: \"cycle\"; \"@I\"; \"50\"; \"1\"; @I < 52. ";
+  const std::string end_i = "end block: \"cycle\"; \"@I\". ";
+  const std::string start_j = "start block: \"cycle\"; \"@J\"; \"1\"; \"1\"; @J < 3. ";
+  const std::string end_j = "end block: \"cycle\"; \"@J\". ";
+  const std::string sum = "block: \"subroutine\" \"sum\". @X := @X + 1. "
+                          "end block: \"subroutine\" \"sum\". ";
+  store("open", {"start block: \"cycle\"; \"@I\"; \"1\"; \"1\"; @I < 4."});
+  store("close", {"@X := @X + 1.", "end block: \"cycle\"; \"@I\"."});
+  struct Case {
+    const char* name;
+    std::vector<std::string> texts;
+    const char* x;  // @X at the end
+  };
+  const std::vector<Case> cases = {
+      {"a cycle over three texts", {start_i, "@X := @X + 1. ", end_i}, "r(1)"},
+      {"nested cycles over three texts", {start_i + start_j, "@X := @X + 1. " + end_j, end_i},
+       "r(1)"},
+      {"the start again in the later text", {start_i, start_i + "@X := @X + 1. " + end_i}, "r(2)"},
+      {"a cycle within one text", {start_i + "@X := @X + 1. " + end_i}, "r(2)"},
+      {"a subroutine defined in one text, called in the next", {sum, "call: \"sum\". "}, "r(1)"},
+      {"a subroutine defined and called in one text",
+       {"call: \"sum\". @X := @X * 10. stop. " + sum}, "r(10)"},
+      {"a cycle over two chain runs", {"run: \"open\". run: \"close\". "}, "r(1)"},
+  };
+  LoopReactor reactor;
+  ctx.dialogue.reactor = &reactor;
+  auto& f = ctx.dialogue.facts;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui.clear_break();
+    dialogue::command_bar_opens(f);
+    f.remove_all<dialogue::proc_var>();
+    f.remove_all<dialogue::ret_sub_pos>();
+    f.remove_all<dialogue::stop_flag>();
+    f.remove_all<dialogue::edit_flag>();
+    say("variables: \"real\" \"@X\".");
+    const int before = errors();
+    long pumps = 0;
+    bool running = true;
+    std::function<void()> tick = [&] {
+      if (!running) return;
+      if (++pumps == 2000) ui.request_break();
+      ui.post_break(tick);
+    };
+    ui.post_break(tick);
+    for (const std::string& text : c.texts) {
+      ctx.state.main.remove_all<state::tmp_str1>();
+      ctx.state.main.add(state::tmp_str1{text});
+      dialogue::put_pos(f, 0);
+      dialogue::dialogue(ctx);
+    }
+    running = false;
+    ui.process_events();
+    EXPECT_EQ(errors() - before, 0) << (ui.boxes().empty() ? "" : ui.boxes().back().text);
+    EXPECT_EQ(var("@X"), c.x);
+    EXPECT_FALSE(f.has<dialogue::end_cycle_flag>());
+    EXPECT_FALSE(f.first<dialogue::block_flag>(
+        [](const dialogue::block_flag& b) { return b.kind.rfind("cyc ", 0) == 0; }));
+    expect_clean();
+  }
+  ctx.dialogue.reactor = nullptr;
+  ui.clear_break();
+}
+
 TEST_F(ChainTest, ADeletedEntryIsARunTimeErrorOutsideTheRun) {
   store("del", {"variables: \"real\" \"@X\".", "@X := 1.", "@X := 2."});
   // The entry at the run's position is deleted before the next step.
