@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "dialogue/dialogue.h"
 #include "fixture.h"
 #include "inference/engine.h"
+#include "kb/kb_facts.h"
 #include "platform/termdb/engine.h"
 #include "platform/text/run_error.h"
 #include "state/screencfg_facts.h"
@@ -333,6 +335,88 @@ TEST_F(ChainTest, ProgramsOverSeveralTexts) {
   }
   ctx.dialogue.reactor = nullptr;
   ui.clear_break();
+}
+
+// What a text from the peer opens ends with that text: the local user's
+// sentences after it run as if the peer had sent nothing (a statement is
+// accepted, a rule stored in the chain it would be, a question answered),
+// and a block the local user had open stays open.
+TEST_F(ChainTest, WhatAPeerTextOpensEndsWithIt) {
+  struct Case {
+    const char* name;
+    const char* local_before;  // typed before the peer's text
+    const char* peer;
+    const char* rules;  // the chain the local rule goes to
+  };
+  const std::vector<Case> cases = {
+      {"a chapter", "", "start block: \"chapter\"; \"Evil\"; Mary likes Ann.", "general"},
+      {"a rules block", "", "block: \"rules\" \"evilrules\".", "general"},
+      {"a statements block", "", "block: \"statements\" \"evil\".", "general"},
+      {"a compile block", "", "block: \"compile to\" \"evilcomp\".", "general"},
+      {"a false condition", "", "start block: \"if\"; 1 > 2.", "general"},
+      {"a false condition inside a true one", "",
+       "start block: \"if\"; 1 < 2. start block: \"if\"; 1 > 2. start block: \"if\"; 1 < 2.",
+       "general"},
+      {"a false condition with one inside", "",
+       "start block: \"if\"; 1 > 2. start block: \"if\"; 1 < 2.", "general"},
+      {"a cycle", "", "start block: \"cycle\"; \"@I\"; \"1\"; \"1\"; @I < 3.", "general"},
+      {"a cycle skipped to its end", "", "start block: \"cycle\"; \"@I\"; \"5\"; \"1\"; @I < 3.",
+       "general"},
+      {"a subroutine", "", "block: \"subroutine\" \"evil\".", "general"},
+      {"a local rules block closed by the peer", "block: \"rules\" \"mine\".",
+       "end block: \"rules\".", "mine"},
+      {"a local rules block replaced by the peer's", "block: \"rules\" \"mine\".",
+       "block: \"rules\" \"evilrules\".", "mine"},
+  };
+  LoopReactor reactor;
+  ctx.dialogue.reactor = &reactor;
+  auto& f = ctx.dialogue.facts;
+  auto typed = [&](const std::string& text) {
+    ctx.state.main.remove_all<state::tmp_str1>();
+    ctx.state.main.add(state::tmp_str1{text});
+    dialogue::put_pos(f, 0);
+    ui.message_clear();
+    dialogue::dialogue(ctx);
+    return ui.message_text();
+  };
+  const std::string local =
+      "start block: \"if\"; 1 > 2. Ann likes Dan. end block: \"if\". "
+      "Ann likes Bob. Ann likes Cid if Ann likes Bob. does Ann like Cid? does Ann like Bob?";
+  auto rules_of_cid = [&](const char* name) {
+    const auto heads = chain(name);
+    return std::count_if(heads.begin(), heads.end(),
+                         [](const std::string& h) { return h.find("CID") != std::string::npos; });
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogue::command_bar_opens(f);
+    for (const kb::chapt_w& w : ctx.kb.facts.all<kb::chapt_w>()) ctx.db->bt_close(w.handle);
+    ctx.kb.facts.remove_all<kb::chapt_w>();
+    ctx.kb.facts.remove_all<kb::work_chain>();
+    ctx.kb.facts.remove_all<kb::kb_section>();
+    f.remove_all<dialogue::block_flag1>();
+    f.remove_all<dialogue::if_flag>();
+    f.remove_all<proc_var>();
+    const int before = errors();
+    if (*c.local_before) typed(c.local_before);
+    const auto kept = ctx.kb.facts.all<kb::work_chain>();
+    const auto blocks = f.all<dialogue::block_flag>();
+    dialogue::inet_dialogue(ctx, c.peer);
+    EXPECT_EQ(ctx.kb.facts.all<kb::work_chain>(), kept);
+    EXPECT_EQ(f.all<dialogue::block_flag>(), blocks);
+    EXPECT_FALSE(f.has<dialogue::block_flag1>());
+    EXPECT_FALSE(f.has<dialogue::end_if_flag>());
+    EXPECT_FALSE(f.has<dialogue::end_cycle_flag>());
+    EXPECT_FALSE(ctx.kb.facts.has<kb::kb_section>());
+    EXPECT_FALSE(ctx.kb.facts.has<kb::chapt_w>());
+    const long had = rules_of_cid(c.rules);
+    EXPECT_EQ(typed(local),
+              "\nAccepted.\nRule accepted.\n Yes.\n Yes.\n" + std::string(dialogue::kSetCursor));
+    EXPECT_EQ(errors() - before, 0) << (ui.boxes().empty() ? "" : ui.boxes().back().text);
+    EXPECT_EQ(rules_of_cid(c.rules), had + 1);
+    expect_clean();
+  }
+  ctx.dialogue.reactor = nullptr;
 }
 
 TEST_F(ChainTest, ADeletedEntryIsARunTimeErrorOutsideTheRun) {
