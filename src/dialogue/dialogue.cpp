@@ -3,6 +3,10 @@
 
 #include "dialogue/dialogue.h"
 
+#include <algorithm>
+#include <deque>
+#include <tuple>
+
 #include "context/context.h"
 #include "dialogue/channels.h"
 #include "dialogue/dialogs.h"
@@ -440,7 +444,8 @@ class LoopScope {
         typed_(typed),
         from_peer_(ctx.dialogue.from_peer),
         output_(ctx.ui->output()),
-        file_(ctx.answers.ansfil.get()) {
+        file_(ctx.answers.ansfil.get()),
+        reading_(ctx.dialogue, &Dialogue::text) {
     if (!typed) outer_ = ctx.dialogue.facts.all<pos>();
     ctx.dialogue.from_peer = !typed;
   }
@@ -474,6 +479,84 @@ class LoopScope {
   const ui::Ui::Sink* file_;
   std::deque<pos> outer_;
   bool ended_ = false;
+  Reading reading_;  // the positions recorded in the text hold in it only
+};
+
+// The facts of the kinds K of a table, kept and put back in their order.
+template <class Table, class... K>
+class Kept {
+ public:
+  explicit Kept(const Table& t) : saved_(t.template all<K>()...) {}
+  void put_back(Table& t) const { (put_back_one<K>(t), ...); }
+  template <class X>
+  const std::deque<X>& saved() const {
+    return std::get<std::deque<X>>(saved_);
+  }
+
+ private:
+  template <class X>
+  void put_back_one(Table& t) const {
+    t.template remove_all<X>();
+    for (const X& x : saved<X>()) t.add(x);
+  }
+  std::tuple<std::deque<K>...> saved_;
+};
+
+// What a text from the peer may leave open for the sentences after it is
+// put back as it was when the text began, on every way out: the blocks of
+// every kind (cycles, conditions, subroutines, statements, rules, compile,
+// chapters) with their positions, variables and the skips they started,
+// a subroutine search, a problem, and the switches of a loop the text ran
+// inside. So a block or a chapter the peer opens ends with its text, and
+// the local user's sentences run as if the peer had sent nothing. A
+// chapter's tree that the text opened is closed.
+class PeerTextScope {
+ public:
+  explicit PeerTextScope(Context& ctx) : ctx_(ctx), facts_(ctx.dialogue.facts), kb_(ctx.kb.facts) {}
+  PeerTextScope(const PeerTextScope&) = delete;
+  PeerTextScope& operator=(const PeerTextScope&) = delete;
+  ~PeerTextScope() {
+    auto& k = ctx_.kb.facts;
+    // Each tree stays open only when it was open before and still is.
+    const auto& before = kb_.saved<kb::chapt_w>();
+    std::deque<kb::chapt_w> open;
+    for (const kb::chapt_w& c : k.all<kb::chapt_w>()) {
+      if (std::find(before.begin(), before.end(), c) != before.end())
+        open.push_back(c);
+      else if (ctx_.db)
+        ctx_.db->bt_close(c.handle);
+    }
+    facts_.put_back(ctx_.dialogue.facts);
+    kb_.put_back(k);
+    k.remove_all<kb::chapt_w>();
+    for (const kb::chapt_w& c : open) k.add(c);
+    put_back_work_chains(k);
+  }
+
+ private:
+  Context& ctx_;
+  Kept<engine_facts, cycle_pos, end_cycle_pos, sub_pos, ret_sub_pos, cycle_cpos, end_cycle_cpos,
+       sub_cpos, ret_sub_cpos, end_cycle_flag, next_cycle_flag, if_flag, end_if_flag, call_flag,
+       block_flag, block_flag1, pr_sp, bkgr_flag, probl_flag, no_solu_flag, proc_var, edit_flag,
+       stop_flag, pause_flag, not_shift_pos_flag, not_shift_cpos_flag>
+      facts_;
+  // A rules block's target ("misc") as it was. The tense work chains that
+  // a rules block took away come back; those a forecast step swapped stay
+  // swapped (the step moved the knowledge with them).
+  void put_back_work_chains(kb::kb_facts& k) const {
+    auto misc = [](const kb::work_chain& w) { return w.section == "misc"; };
+    std::deque<kb::work_chain> now = k.all<kb::work_chain>();
+    const bool tenses_left = std::any_of(now.begin(), now.end(), [&](const auto& w) { return !misc(w); });
+    k.remove_all<kb::work_chain>();
+    for (const kb::work_chain& w : work_chains_)
+      if (misc(w) || !tenses_left) k.add(w);
+    for (const kb::work_chain& w : now)
+      if (!misc(w) && tenses_left) k.add(w);
+  }
+
+  Kept<kb::kb_facts, kb::kb_section, kb::probl_id0, kb::probl_id, kb::find_solu_flag, kb::chapt_w>
+      kb_;
+  std::deque<kb::work_chain> work_chains_ = ctx_.kb.facts.all<kb::work_chain>();
 };
 
 }  // namespace
@@ -542,6 +625,7 @@ void dialogue(Context& ctx) {
 
 void inet_dialogue(Context& ctx, const std::string& text) {
   auto& f = ctx.dialogue.facts;
+  PeerTextScope opened(ctx);
   ctx.state.main.remove_all<state::tmp_str2>();
   ctx.state.main.add(state::tmp_str2{text});
   LoopScope scope(ctx, false);

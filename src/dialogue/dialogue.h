@@ -63,6 +63,9 @@ inline constexpr std::string_view kPeerCommandRefused =
 // A sentence to forward while no session takes it: the loop ends.
 inline constexpr std::string_view kNoConnection = "No connection to the peer.";
 
+// Each loop's text is a text of its own (Dialogue::text): a cycle's or a
+// subroutine's position recorded in an earlier text is not taken in it.
+//
 // `dialogue`: the typed text (tmp_str1 of ctx.state.main) from `pos`, with
 // the stream kind "ansfile" and the index-stack level reset to 101.
 void dialogue(Context& ctx);
@@ -74,7 +77,13 @@ void dialogue(Context& ctx);
 // written and the loop goes on). An unknown word in it opens no new-word
 // entry: ">> Unknown word: " and the word, cut as a received text is shown
 // (shown_received), go to the message window and to the peer (peer_report),
-// and the loop ends at that sentence.
+// and the loop ends at that sentence. What the text opens for the
+// sentences after it ends with the text: its blocks of every kind (cycles,
+// conditions, subroutines, statements, rules, compile blocks, chapters)
+// with their positions, variables and skips, a subroutine search, a
+// problem, and the switches of a loop it ran inside are put back as they
+// were when it began (a chapter tree it opened is closed), so the local
+// user's sentences run as if the peer had sent nothing.
 //
 // Both loops put back their facts, their stream kind and from_peer on every
 // way out; an exception other than kq::RunError goes on to the caller

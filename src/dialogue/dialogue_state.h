@@ -114,6 +114,17 @@ struct Dialogue {
   bool commit_at_end = false;
   // Sentences being analysed now (a chain's loop runs inside one).
   int sentences = 0;
+  // The typed or received text being read and the chain being run or
+  // told: each has a serial of its own while it lasts (Reading), 0 when
+  // there is none. A position that a cycle or a subroutine records in the
+  // text (`cycle_pos`, `end_cycle_pos`, `sub_pos`, `ret_sub_pos`) or in the
+  // chain (`cycle_cpos`, ...) holds only while that text or that run is
+  // read: `recorded_in` keeps, by the fact's name and the cycle's or the
+  // subroutine's name, the serial it was recorded under.
+  std::uint64_t text = 0;
+  std::uint64_t chain_run = 0;
+  std::uint64_t serials = 0;
+  std::map<std::string, std::uint64_t> recorded_in;
   Reactor* reactor = nullptr;
   Peer* peer = nullptr;
   NewWords* new_words = nullptr;
@@ -132,6 +143,25 @@ struct Dialogue {
     parser::sent noun;
   };
   const NounReading* noun_reading = nullptr;
+};
+
+// A text or a chain run read for the lifetime of the object: `which` (the
+// member `text` or `chain_run`) gets a new serial, and the one before it
+// comes back at the end.
+class Reading {
+ public:
+  Reading(Dialogue& d, std::uint64_t Dialogue::*which)
+      : d_(d), which_(which), outer_(d.*which) {
+    d.*which = ++d.serials;
+  }
+  ~Reading() { d_.*which_ = outer_; }
+  Reading(const Reading&) = delete;
+  Reading& operator=(const Reading&) = delete;
+
+ private:
+  Dialogue& d_;
+  std::uint64_t Dialogue::*which_;
+  std::uint64_t outer_;
 };
 
 }  // namespace kq::dialogue

@@ -120,9 +120,11 @@ bool start_cycle(Context& ctx, const std::vector<cla>& it, bool chain) {
     if (!c) return false;
     remove_named<cycle_cpos>(f, n);
     f.add(cycle_cpos{n, *c});
+    detail::recorded_here(ctx, "cycle_cpos", n, true);
   } else {
     remove_named<cycle_pos>(f, n);
     f.add(cycle_pos{n, get_pos(f)});
+    detail::recorded_here(ctx, "cycle_pos", n, false);
   }
   remove_where<end_cycle_flag>(f, [&](const end_cycle_flag& e) { return e.name == n; });
   // Sent back by its own end sentence (put_cycle_var takes the flag): only
@@ -144,13 +146,15 @@ bool start_cycle(Context& ctx, const std::vector<cla>& it, bool chain) {
     return true;
   }
   if (f.has<run_chain_flag>()) {
-    if (auto e = f.first<end_cycle_cpos>([&](const end_cycle_cpos& x) { return x.name == n; })) {
+    auto e = f.first<end_cycle_cpos>([&](const end_cycle_cpos& x) { return x.name == n; });
+    if (e && detail::read_here(ctx, "end_cycle_cpos", n, true)) {
       jump_chain(ctx, e->ref);
       finish_cycle(f, n);
       return true;
     }
   }
-  if (auto e = f.first<end_cycle_pos>([&](const end_cycle_pos& x) { return x.name == n; })) {
+  auto e = f.first<end_cycle_pos>([&](const end_cycle_pos& x) { return x.name == n; });
+  if (e && detail::read_here(ctx, "end_cycle_pos", n, false)) {
     jump_text(ctx, e->value);
     finish_cycle(f, n);
     return true;
@@ -181,19 +185,23 @@ bool exe_end_cycle(Context& ctx, const std::string& n) {
     return p.scope == scope && p.name == n && p.value.is<terms::sterm_r>();
   });
   f.add_front(proc_var{scope, n, terms::sterm{terms::sterm_r{next}}});
+  // A start read in another text or another run of a chain is not in what
+  // is read now: the cycle ends here.
   if (f.has<run_chain_flag>()) {
     auto c = get_cpos(ctx);
     if (!c) return false;
     remove_named<end_cycle_cpos>(f, n);
     f.add(end_cycle_cpos{n, *c});
+    detail::recorded_here(ctx, "end_cycle_cpos", n, true);
     auto s = f.first<cycle_cpos>([&](const cycle_cpos& x) { return x.name == n; });
-    if (!s) return false;
+    if (!s || !detail::read_here(ctx, "cycle_cpos", n, true)) return false;
     jump_chain(ctx, s->ref);
   } else {
     remove_named<end_cycle_pos>(f, n);
     f.add(end_cycle_pos{n, get_pos(f)});
+    detail::recorded_here(ctx, "end_cycle_pos", n, false);
     auto s = f.first<cycle_pos>([&](const cycle_pos& x) { return x.name == n; });
-    if (!s) return false;
+    if (!s || !detail::read_here(ctx, "cycle_pos", n, false)) return false;
     jump_text(ctx, s->value);
   }
   f.remove_all<next_cycle_flag>();

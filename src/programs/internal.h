@@ -3,8 +3,10 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "dialogue/dialogue_state.h"
 #include "dialogue/engine_facts.h"
 #include "platform/termdb/selectors.h"
 #include "syntax/token.h"
@@ -54,6 +56,15 @@ std::optional<btree_sel> chapt_w(const Context& ctx, const std::string& tree);
 // prover (a subroutine calling itself, a cycle without a condition) ends so.
 void check_break(Context& ctx);
 
+// A position of a cycle or a subroutine (`fact` names its kind, `name` the
+// cycle or subroutine) recorded now: in the text being read, or in the
+// chain run going on when `chain`. read_here: whether it was recorded in
+// the text or chain run read now, so that a jump to it lands in the text
+// it was read in (a later GO's text, a peer's text or another run of a
+// chain has positions of its own).
+void recorded_here(Context& ctx, std::string_view fact, const std::string& name, bool chain);
+bool read_here(const Context& ctx, std::string_view fact, const std::string& name, bool chain);
+
 // The real value of proc_var(Scope, Name, r(R)), the first such.
 std::optional<double> real_var(const dialogue::engine_facts& f, const std::string& scope,
                                const std::string& name);
@@ -78,8 +89,11 @@ void leave_nesting();
 template <class Flag>
 class ChainScope {
  public:
-  ChainScope(dialogue::engine_facts& f, std::string chain)
-      : f_(f), chain_(std::move(chain)), positions_(f.all<dialogue::cpos>().size()) {
+  ChainScope(dialogue::Dialogue& d, std::string chain)
+      : f_(d.facts),
+        chain_(std::move(chain)),
+        positions_(f_.all<dialogue::cpos>().size()),
+        reading_(d, &dialogue::Dialogue::chain_run) {
     try {
       enter_nesting();
     } catch (...) {
@@ -105,6 +119,7 @@ class ChainScope {
   dialogue::engine_facts& f_;
   std::string chain_;
   std::size_t positions_;
+  dialogue::Reading reading_;  // the chain positions recorded hold in this run only
 };
 
 }  // namespace kq::programs::detail

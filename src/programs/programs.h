@@ -191,7 +191,16 @@ class ChainPrograms : public reactions::Programs {
     return programs::put_proc_vars(ctx, scope, type, names);
   }
   bool exe_block(Context& ctx, const parser::sent& s) override {
-    return programs::exe_block(ctx, s);
+    const auto& f = ctx.dialogue.facts;
+    const std::size_t levels = f.count<dialogue::if_flag>();
+    const bool taken = programs::exe_block(ctx, s);
+    // A branch skipped from this new level on counts the blocks inside it
+    // from none, whatever a skip of that level that never met its end left.
+    auto level = f.first<dialogue::if_flag>();
+    auto skip = f.first<dialogue::end_if_flag>();
+    if (f.count<dialogue::if_flag>() > levels && level && skip && skip->level == level->level)
+      nested_.erase(skip->level);
+    return taken;
   }
   bool exe_end_block(Context& ctx, const parser::sent& s) override {
     return programs::exe_end_block(ctx, s);

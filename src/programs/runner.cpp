@@ -45,7 +45,7 @@ void run(Context& ctx, const std::string& chain, bool consc) {
   f.add(first_cpos{});
   // A break or an unreadable entry leaves the run; its own facts go all
   // the same, so no stale chain or flag stays behind.
-  detail::ChainScope<RunFlag> scope(f, chain);
+  detail::ChainScope<RunFlag> scope(ctx.dialogue, chain);
   const std::deque<call_flag> searching = f.all<call_flag>();
   for (;;) {
     auto name = get_cur_chain(ctx);
@@ -145,6 +145,28 @@ void check_break(Context& ctx) {
   // With Interrupts on, events ran before the step; off, only Break's run.
   if (!state::chk_interr_flag(ctx.state.screencfg)) ctx.ui->process_break_events();
   if (ctx.ui->break_requested()) throw RunError(0);
+}
+
+namespace {
+
+std::string recorded_key(std::string_view fact, const std::string& name) {
+  return std::string(fact) + " " + name;
+}
+
+std::uint64_t reading(const Context& ctx, bool chain) {
+  return chain ? ctx.dialogue.chain_run : ctx.dialogue.text;
+}
+
+}  // namespace
+
+void recorded_here(Context& ctx, std::string_view fact, const std::string& name, bool chain) {
+  ctx.dialogue.recorded_in[recorded_key(fact, name)] = reading(ctx, chain);
+}
+
+bool read_here(const Context& ctx, std::string_view fact, const std::string& name, bool chain) {
+  const auto& r = ctx.dialogue.recorded_in;
+  auto it = r.find(recorded_key(fact, name));
+  return it != r.end() && it->second == reading(ctx, chain);
 }
 
 }  // namespace detail

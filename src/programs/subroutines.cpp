@@ -55,7 +55,8 @@ bool shift_cpos(Context& ctx) {
 void exe_call1(Context& ctx, const std::string& name) {
   auto& f = ctx.dialogue.facts;
   remove_sub_named<call_flag>(f, name);
-  if (auto s = f.first<sub_cpos>([&](const sub_cpos& x) { return x.name == name; })) {
+  auto s = f.first<sub_cpos>([&](const sub_cpos& x) { return x.name == name; });
+  if (s && detail::read_here(ctx, "sub_cpos", name, true)) {
     f.remove_all<cpos>();
     f.add(cpos{s->ref});
     f.add(not_shift_cpos_flag{});
@@ -75,7 +76,8 @@ void exe_call2(Context& ctx, const std::string& name) {
   auto& f = ctx.dialogue.facts;
   remove_sub_named<call_flag>(f, name);
   f.remove_all<pos>();
-  if (auto s = f.first<sub_pos>([&](const sub_pos& x) { return x.name == name; })) {
+  auto s = f.first<sub_pos>([&](const sub_pos& x) { return x.name == name; });
+  if (s && detail::read_here(ctx, "sub_pos", name, false)) {
     f.add(pos{s->value});
   } else {
     f.add(pos{0});
@@ -94,6 +96,7 @@ bool exe_call(Context& ctx, std::int32_t shift, const std::string& name) {
       Ref c = *get_cpos(ctx);
       remove_sub_named<ret_sub_cpos>(f, name);
       f.add_front(ret_sub_cpos{name, c});
+      detail::recorded_here(ctx, "ret_sub_cpos", name, true);
     }
     exe_call1(ctx, name);
     return true;
@@ -102,6 +105,7 @@ bool exe_call(Context& ctx, std::int32_t shift, const std::string& name) {
   std::int32_t p = get_pos(f);
   remove_sub_named<ret_sub_pos>(f, name);
   f.add_front(ret_sub_pos{name, p});
+  detail::recorded_here(ctx, "ret_sub_pos", name, false);
   exe_call2(ctx, name);
   return true;
 }
@@ -116,9 +120,11 @@ bool exe_block1(Context& ctx, const lexicon::onetokl& tokens) {
     if (!c) return false;
     remove_sub_named<sub_cpos>(f, *name);
     f.add(sub_cpos{*name, *c});
+    detail::recorded_here(ctx, "sub_cpos", *name, true);
   } else {
     remove_sub_named<sub_pos>(f, *name);
     f.add(sub_pos{*name, get_pos(f)});
+    detail::recorded_here(ctx, "sub_pos", *name, false);
   }
   push_sub_block(f, "sub " + *name);
   return true;
@@ -129,8 +135,11 @@ bool exe_end_block1(Context& ctx, const lexicon::onetokl& tokens) {
   if (!name) return detail::exe_end_block1_blocks(ctx, tokens);
   auto& f = ctx.dialogue.facts;
   detail::check_break(ctx);
+  // A return point recorded in another text or run is not in what is read
+  // now.
   if (f.has<run_chain_flag>()) {
-    if (auto r = f.first<ret_sub_cpos>([&](const ret_sub_cpos& x) { return x.name == *name; })) {
+    auto r = f.first<ret_sub_cpos>([&](const ret_sub_cpos& x) { return x.name == *name; });
+    if (r && detail::read_here(ctx, "ret_sub_cpos", *name, true)) {
       f.remove_first<ret_sub_cpos>(*r);
       f.remove_all<cpos>();
       f.add(cpos{r->ref});
@@ -140,7 +149,7 @@ bool exe_end_block1(Context& ctx, const lexicon::onetokl& tokens) {
     }
   }
   auto r = f.first<ret_sub_pos>([&](const ret_sub_pos& x) { return x.name == *name; });
-  if (!r) return false;
+  if (!r || !detail::read_here(ctx, "ret_sub_pos", *name, false)) return false;
   f.remove_first<ret_sub_pos>(*r);
   f.remove_all<pos>();
   f.add(pos{r->value});

@@ -180,7 +180,7 @@ void tell_o(Context& ctx, const std::string& chain) {
   f.add_front(cur_chain{chain});
   f.add_front(tell_flag{});
   f.add(first_cpos{});
-  detail::ChainScope<tell_flag> scope(f, chain);
+  detail::ChainScope<tell_flag> scope(ctx.dialogue, chain);
   for (;;) {
     chk_pause(ctx);
     auto name = get_cur_chain(ctx);

@@ -107,6 +107,20 @@ bool sets_variables(const T& v) {
   return false;
 }
 
+// A call or command that runs or tells a chain: #tell, "run:",
+// "behavior:", "use chapter:" (as a sentence or a clause of a rule, or
+// stored). Kept in a rule or a captured sentence, it would run the chain
+// later with the local user's rights.
+template <class T>
+bool runs_chain(const T& v) {
+  if (const std::string* name = call_name(v)) return *name == "tell";
+  if constexpr (std::is_same_v<T, sent_comm1>) return v.word == "run" || v.word == "behavior";
+  if constexpr (std::is_same_v<T, sent_comm>) return v.word == "use chapter";
+  if constexpr (std::is_same_v<T, terms::sterm_comm>)
+    return v.word == "run" || v.word == "behavior" || v.word == "use chapter";
+  return false;
+}
+
 // A compile block or a chapter is open: the sentence is kept, not run.
 bool capturing(const Context& ctx) {
   const auto& f = ctx.dialogue.facts;
@@ -121,6 +135,13 @@ bool executed(const sent& s) {
          (ss && ss->type->is<senttype_o>());
 }
 
+// The node of the sentence that runs now: the sentence's own form, unless
+// a compile block or a chapter keeps it for later.
+const void* runs_now(const Context& ctx, const sent& s) {
+  if (capturing(ctx)) return nullptr;
+  return std::visit([](const auto& alt) { return static_cast<const void*>(&alt); }, s.base());
+}
+
 }  // namespace
 
 bool peer_refused_function(std::string_view name) { return listed(name, kRefused); }
@@ -130,15 +151,18 @@ bool peer_refused_sometimes(std::string_view name) { return listed(name, kRefuse
 bool peer_refused_sentence(const Context& ctx, const sent& s) {
   if (detail::os_switch(s, "on") || detail::os_switch(s, "off")) return true;
   if (executed(s) && detail::peer_refused_command(s)) return true;
-  // Such a call that runs now is left to the function; kept for later,
-  // it would run with the local user's rights.
-  const sent_fun* direct = capturing(ctx) ? nullptr : s.get_if<sent_fun>();
+  // Such a call or command that runs now is left to the function (it runs
+  // with the peer's rights); kept for later, it would run with the local
+  // user's rights.
+  const void* direct = runs_now(ctx, s);
   auto hit = [&](const auto& v) {
     if (deleting_command(v) || forecast_switch(v) || sets_variables(v)) return true;
+    const bool now = static_cast<const void*>(&v) == direct;
+    if (runs_chain(v) && !now) return true;
     const std::string* name = call_name(v);
     if (!name) return false;
     if (peer_refused_function(*name)) return true;
-    return peer_refused_sometimes(*name) && static_cast<const void*>(&v) != direct;
+    return peer_refused_sometimes(*name) && !now;
   };
   return AnyNode<decltype(hit)>(hit)(s);
 }

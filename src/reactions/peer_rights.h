@@ -39,7 +39,10 @@ bool peer_refused_sometimes(std::string_view name);
 // The sentence from the peer is refused as a whole: it calls a refused
 // built-in function anywhere, holds a knowledge command that forgets or
 // erases or switches the repeating forecast anywhere, declares or assigns
-// program variables anywhere, or is a switch of a
+// program variables anywhere, holds a call or command that runs or tells
+// a chain (#tell, "run:", "behavior:", "use chapter:") anywhere but as the
+// sentence that runs now (in a rule or a captured sentence it would run
+// later with the local user's rights), or is a switch of a
 // mode or of the trace ("turn on OS", "turn off trace", "turn off
 // interrupts", "pause", "add answers", "remember forecast", ...), "forget
 // rules" or "erase knowledge".

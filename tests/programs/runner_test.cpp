@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "dialogue/dialogue.h"
 #include "fixture.h"
 #include "inference/engine.h"
+#include "kb/kb_facts.h"
 #include "platform/termdb/engine.h"
 #include "platform/text/run_error.h"
 #include "state/screencfg_facts.h"
@@ -263,6 +265,158 @@ TEST_F(ChainTest, CyclesOfOneNameMetAgain) {
   }
   ctx.dialogue.reactor = nullptr;
   ui.clear_break();
+}
+
+// A position that a cycle or a subroutine recorded holds in the text (or
+// the chain run) it was read in: an end or a call in a later text never
+// jumps into a text that is gone. The cycle ends at its end sentence; a
+// call searches its own text. A Break after 2000 pumps ends a run that
+// would jump for ever (an error then).
+TEST_F(ChainTest, ProgramsOverSeveralTexts) {
+  const std::string start_i = "start block: \"cycle\"; \"@I\"; \"50\"; \"1\"; @I < 52. ";
+  const std::string end_i = "end block: \"cycle\"; \"@I\". ";
+  const std::string start_j = "start block: \"cycle\"; \"@J\"; \"1\"; \"1\"; @J < 3. ";
+  const std::string end_j = "end block: \"cycle\"; \"@J\". ";
+  const std::string sum = "block: \"subroutine\" \"sum\". @X := @X + 1. "
+                          "end block: \"subroutine\" \"sum\". ";
+  store("open", {"start block: \"cycle\"; \"@I\"; \"1\"; \"1\"; @I < 4."});
+  store("close", {"@X := @X + 1.", "end block: \"cycle\"; \"@I\"."});
+  struct Case {
+    const char* name;
+    std::vector<std::string> texts;
+    const char* x;  // @X at the end
+  };
+  const std::vector<Case> cases = {
+      {"a cycle over three texts", {start_i, "@X := @X + 1. ", end_i}, "r(1)"},
+      {"nested cycles over three texts", {start_i + start_j, "@X := @X + 1. " + end_j, end_i},
+       "r(1)"},
+      {"the start again in the later text", {start_i, start_i + "@X := @X + 1. " + end_i}, "r(2)"},
+      {"a cycle within one text", {start_i + "@X := @X + 1. " + end_i}, "r(2)"},
+      {"a subroutine defined in one text, called in the next", {sum, "call: \"sum\". "}, "r(1)"},
+      {"a subroutine defined and called in one text",
+       {"call: \"sum\". @X := @X * 10. stop. " + sum}, "r(10)"},
+      {"a cycle over two chain runs", {"run: \"open\". run: \"close\". "}, "r(1)"},
+  };
+  LoopReactor reactor;
+  ctx.dialogue.reactor = &reactor;
+  auto& f = ctx.dialogue.facts;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui.clear_break();
+    dialogue::command_bar_opens(f);
+    f.remove_all<dialogue::proc_var>();
+    f.remove_all<dialogue::ret_sub_pos>();
+    f.remove_all<dialogue::stop_flag>();
+    f.remove_all<dialogue::edit_flag>();
+    say("variables: \"real\" \"@X\".");
+    const int before = errors();
+    long pumps = 0;
+    bool running = true;
+    std::function<void()> tick = [&] {
+      if (!running) return;
+      if (++pumps == 2000) ui.request_break();
+      ui.post_break(tick);
+    };
+    ui.post_break(tick);
+    for (const std::string& text : c.texts) {
+      ctx.state.main.remove_all<state::tmp_str1>();
+      ctx.state.main.add(state::tmp_str1{text});
+      dialogue::put_pos(f, 0);
+      dialogue::dialogue(ctx);
+    }
+    running = false;
+    ui.process_events();
+    EXPECT_EQ(errors() - before, 0) << (ui.boxes().empty() ? "" : ui.boxes().back().text);
+    EXPECT_EQ(var("@X"), c.x);
+    EXPECT_FALSE(f.has<dialogue::end_cycle_flag>());
+    EXPECT_FALSE(f.first<dialogue::block_flag>(
+        [](const dialogue::block_flag& b) { return b.kind.rfind("cyc ", 0) == 0; }));
+    expect_clean();
+  }
+  ctx.dialogue.reactor = nullptr;
+  ui.clear_break();
+}
+
+// What a text from the peer opens ends with that text: the local user's
+// sentences after it run as if the peer had sent nothing (a statement is
+// accepted, a rule stored in the chain it would be, a question answered),
+// and a block the local user had open stays open.
+TEST_F(ChainTest, WhatAPeerTextOpensEndsWithIt) {
+  struct Case {
+    const char* name;
+    const char* local_before;  // typed before the peer's text
+    const char* peer;
+    const char* rules;  // the chain the local rule goes to
+  };
+  const std::vector<Case> cases = {
+      {"a chapter", "", "start block: \"chapter\"; \"Evil\"; Mary likes Ann.", "general"},
+      {"a rules block", "", "block: \"rules\" \"evilrules\".", "general"},
+      {"a statements block", "", "block: \"statements\" \"evil\".", "general"},
+      {"a compile block", "", "block: \"compile to\" \"evilcomp\".", "general"},
+      {"a false condition", "", "start block: \"if\"; 1 > 2.", "general"},
+      {"a false condition inside a true one", "",
+       "start block: \"if\"; 1 < 2. start block: \"if\"; 1 > 2. start block: \"if\"; 1 < 2.",
+       "general"},
+      {"a false condition with one inside", "",
+       "start block: \"if\"; 1 > 2. start block: \"if\"; 1 < 2.", "general"},
+      {"a cycle", "", "start block: \"cycle\"; \"@I\"; \"1\"; \"1\"; @I < 3.", "general"},
+      {"a cycle skipped to its end", "", "start block: \"cycle\"; \"@I\"; \"5\"; \"1\"; @I < 3.",
+       "general"},
+      {"a subroutine", "", "block: \"subroutine\" \"evil\".", "general"},
+      {"a local rules block closed by the peer", "block: \"rules\" \"mine\".",
+       "end block: \"rules\".", "mine"},
+      {"a local rules block replaced by the peer's", "block: \"rules\" \"mine\".",
+       "block: \"rules\" \"evilrules\".", "mine"},
+  };
+  LoopReactor reactor;
+  ctx.dialogue.reactor = &reactor;
+  auto& f = ctx.dialogue.facts;
+  auto typed = [&](const std::string& text) {
+    ctx.state.main.remove_all<state::tmp_str1>();
+    ctx.state.main.add(state::tmp_str1{text});
+    dialogue::put_pos(f, 0);
+    ui.message_clear();
+    dialogue::dialogue(ctx);
+    return ui.message_text();
+  };
+  const std::string local =
+      "start block: \"if\"; 1 > 2. Ann likes Dan. end block: \"if\". "
+      "Ann likes Bob. Ann likes Cid if Ann likes Bob. does Ann like Cid? does Ann like Bob?";
+  auto rules_of_cid = [&](const char* name) {
+    const auto heads = chain(name);
+    return std::count_if(heads.begin(), heads.end(),
+                         [](const std::string& h) { return h.find("CID") != std::string::npos; });
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogue::command_bar_opens(f);
+    for (const kb::chapt_w& w : ctx.kb.facts.all<kb::chapt_w>()) ctx.db->bt_close(w.handle);
+    ctx.kb.facts.remove_all<kb::chapt_w>();
+    ctx.kb.facts.remove_all<kb::work_chain>();
+    ctx.kb.facts.remove_all<kb::kb_section>();
+    f.remove_all<dialogue::block_flag1>();
+    f.remove_all<dialogue::if_flag>();
+    f.remove_all<proc_var>();
+    const int before = errors();
+    if (*c.local_before) typed(c.local_before);
+    const auto kept = ctx.kb.facts.all<kb::work_chain>();
+    const auto blocks = f.all<dialogue::block_flag>();
+    dialogue::inet_dialogue(ctx, c.peer);
+    EXPECT_EQ(ctx.kb.facts.all<kb::work_chain>(), kept);
+    EXPECT_EQ(f.all<dialogue::block_flag>(), blocks);
+    EXPECT_FALSE(f.has<dialogue::block_flag1>());
+    EXPECT_FALSE(f.has<dialogue::end_if_flag>());
+    EXPECT_FALSE(f.has<dialogue::end_cycle_flag>());
+    EXPECT_FALSE(ctx.kb.facts.has<kb::kb_section>());
+    EXPECT_FALSE(ctx.kb.facts.has<kb::chapt_w>());
+    const long had = rules_of_cid(c.rules);
+    EXPECT_EQ(typed(local),
+              "\nAccepted.\nRule accepted.\n Yes.\n Yes.\n" + std::string(dialogue::kSetCursor));
+    EXPECT_EQ(errors() - before, 0) << (ui.boxes().empty() ? "" : ui.boxes().back().text);
+    EXPECT_EQ(rules_of_cid(c.rules), had + 1);
+    expect_clean();
+  }
+  ctx.dialogue.reactor = nullptr;
 }
 
 TEST_F(ChainTest, ADeletedEntryIsARunTimeErrorOutsideTheRun) {

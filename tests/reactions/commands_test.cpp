@@ -20,9 +20,9 @@ namespace {
 
 std::vector<support::words::Word> command_words() {
   auto w = reaction_words();
-  for (const char* n : {"trace", "sound", "machine", "interrupt"})
+  for (const char* n : {"trace", "sound", "machine", "interrupt", "chapter"})
     w.push_back({n, support::words::part_n{}, {}});
-  for (const char* v : {"pause", "continue", "overwrite"}) w.push_back({v, support::words::part_v{}, {}});
+  for (const char* v : {"pause", "continue", "overwrite", "use"}) w.push_back({v, support::words::part_v{}, {}});
   w.push_back({"virtual", support::words::part_adj{}, {}});
   return w;
 }
@@ -106,6 +106,19 @@ TEST_F(CommandsTest, PeerSentencesHoldingARefusedCallOrCommand) {
       // The drawing's settings: called now the function decides.
       {"#draw(\"set_dot\", \"red\", 3).", false},
       {"Ann likes Bob if #draw(\"redraw_off\").", true},
+      // A call that runs or tells a chain: run now it has the peer's
+      // rights; kept in a rule or captured, it would have the local ones.
+      {"#tell(\"plant\").", false},
+      {"#tell(\"plant\").", true, true},
+      {"run: \"plant\".", false},
+      {"run: \"plant\".", true, true},
+      {"behavior: \"on\" \"plant\".", false},
+      {"use chapter: \"plant\".", false},
+      {"use chapter: \"plant\".", true, true},
+      {"Mary likes John if #tell(\"plant\").", true},
+      {"Mary likes John if run: \"plant\".", true},
+      {"Mary likes John if behavior: \"on\" \"plant\".", true},
+      {"@X := #tell(\"plant\").", true},
       {"John likes Mary.", false},
       {"Mary likes John if John likes Mary.", false},
       {"does John like Mary?", false},
