@@ -1,0 +1,95 @@
+#pragma once
+// The readings of a sentence's first word. The first word of a sentence is
+// capitalised by habit, so a capitalised first word may be meant in lower
+// case, or be a name; StartReadings lists the texts the dialogue reads a
+// sentence as, in their order, the passes over them, and the tests a
+// reading of each must pass. The dialogue loop, for each pass while
+// tries(pass, asked): for each form, scans form.text (with
+// form.first_name_alone), skips the form where refused_alone, parses with
+// the pass and form.after_colon, and takes the sentence where keeps.
+//
+// The ways a first word is read:
+// - lower case: a capitalised first word whose lower-case form is a
+//   closed-class dictionary word or opens a command
+//   (lexicon::lower_case_start), read both ways; the end mark chooses.
+//   Before "?" the lower-case form's readings come first and the name
+//   form's after them (a question either way). Before "." or "!" a
+//   statement, rule or command comes first, of the lower-case form and then
+//   of the name form, and a question only when neither has one. The first
+//   word of a command's sentence ("Forget: The cat sleeps.") is lowered the
+//   same way, tried before the rest.
+// - name alone: a first word whose lower-case form is a number word or has
+//   a time, place or manner meaning ("Three", "Yesterday"; the semantics
+//   say which), read both ways too; as a name it is a name of its own,
+//   never joined to the names after it nor the determiner of the subject,
+//   and before "." or "!" only statements are read of it, so a sentence
+//   that gives none is refused. A closed-class word keeps its own rule
+//   ("May Brown cooks." is about MAY BROWN, whatever "may" means besides);
+//   the lower-case form is read only when the dictionary has the word.
+// - plural: a first word whose lower-case form is a plural noun ("Dogs",
+//   "Children") is read in lower case first, taken where its verb agrees
+//   with a plural subject ("Dogs bark."); else it is the name it was
+//   ("Brooks sings."). After a command's colon the same.
+// - name: the sentence as typed, last.
+// Such a word alone before "." or "!" ("What.", "Three.") is neither stored
+// as a name nor asked; its lower-case statement or command ("Stop.") stays.
+//
+// REQUIRES: the Context's dictionary is open and the semantics outlive the
+// object.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "context/context.h"
+#include "parser/csynt.h"
+#include "parser/words.h"
+#include "syntax/token.h"
+#include "syntax/tree.h"
+
+namespace kq::parser {
+
+// One text a sentence is read as.
+struct StartForm {
+  std::string text;
+  bool after_colon = false;       // the first word after a command's colon lowered
+  bool name_form = false;         // the sentence as typed
+  bool plural = false;            // a plural noun first put in lower case
+  bool first_name_alone = false;  // scan: a capitalised first word is a name of its own
+};
+
+class StartReadings {
+ public:
+  // `sentence` starts at its first word.
+  StartReadings(Context& ctx, const Semantics& sem, std::string_view sentence);
+
+  // The forms in the order they are read; the name form last.
+  const std::vector<StartForm>& forms() const { return forms_; }
+  // Wanted::any when the first word is read one way only, else told and
+  // then question.
+  const std::vector<Wanted>& passes() const { return passes_; }
+  // Whether `pass` is tried: a question of a number, time or place word
+  // first only where "?" asked one (`asked`: a told pass met "?").
+  bool tries(Wanted pass, bool asked) const;
+  // The form's tokens are refused before they are parsed: a start word
+  // alone before "." or "!" as a name, or asked.
+  bool refused_alone(const StartForm& form, Wanted pass, const lexicon::onetokl& tokens) const;
+  // Whether the reading `s` of `form` in `pass` is taken: a number, time or
+  // place word as a name is not joined to the name after it as its
+  // determiner; a plural noun lowered is taken where its verb agrees.
+  bool keeps(const StartForm& form, Wanted pass, const sent& s) const;
+
+ private:
+  std::vector<StartForm> forms_;
+  std::vector<Wanted> passes_;
+  bool start_word_ = false;  // the first word may be meant in lower case
+  bool name_alone_ = false;  // a number, time, place or manner word first
+};
+
+// The sentence's first word, a proper name, goes with what follows it in
+// the subject: the first determiner of the first subject phrase ("[THREE
+// boys]", "[YESTERDAY JOHN]"), or the first of a list of subject phrases
+// ("SOMETIMES, ANN sings").
+bool name_leads_subject(const sent& s);
+
+}  // namespace kq::parser
