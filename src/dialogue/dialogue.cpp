@@ -124,7 +124,7 @@ bool analyse_here(Context& ctx, std::string_view sentence) {
   // too long; else the sentence when it reads.
   auto read = [&](const parser::StartForm& form, parser::Wanted wanted) -> std::optional<parser::sent> {
     ctx.words.clear_tw();
-    auto tokens = lexicon::tokl(ctx, hooks, sk.count, form.text, nullptr, form.first_name_alone);
+    auto tokens = lexicon::tokl(ctx, hooks, sk.count, form.text, nullptr, form.lone_name_at);
     if (!tokens) {
       scan_failed = true;
       return std::nullopt;
@@ -161,9 +161,15 @@ bool analyse_here(Context& ctx, std::string_view sentence) {
   std::optional<parser::sent> s;
   for (parser::Wanted wanted : starts.passes()) {
     if (!starts.tries(wanted, asked)) break;
-    for (const parser::StartForm& form : starts.forms()) {
-      s = read(form, wanted);
+    const auto& forms_read = starts.forms();
+    for (std::size_t i = 0; i < forms_read.size(); ++i) {
+      s = read(forms_read[i], wanted);
       if (scan_failed) return false;
+      if (i + 1 < forms_read.size() && forms_read[i + 1].name_apart) {
+        auto apart = read(forms_read[++i], wanted);
+        if (scan_failed) return false;
+        s = parser::either_reading(std::move(s), std::move(apart));
+      }
       if (s || asked) break;
     }
     if (s) break;

@@ -14,7 +14,8 @@ namespace kq::parser::testing {
 namespace {
 
 // The forms as "text" with their marks: c (after the colon), n (the name
-// form), p (a plural lowered), a (the first name alone), joined by " | ".
+// form), p (a plural lowered), aN (the name at offset N alone), s (the name
+// after the first preposition read apart), joined by " | ".
 std::string shown_forms(const StartReadings& r) {
   std::string out;
   for (const StartForm& f : r.forms()) {
@@ -24,7 +25,8 @@ std::string shown_forms(const StartReadings& r) {
     if (f.after_colon) marks += "c";
     if (f.name_form) marks += "n";
     if (f.plural) marks += "p";
-    if (f.first_name_alone) marks += "a";
+    if (f.lone_name_at != lexicon::kNoLoneName) marks += "a" + std::to_string(f.lone_name_at);
+    if (f.name_apart) marks += "s";
     if (!marks.empty()) out += " [" + marks + "]";
   }
   return out;
@@ -40,7 +42,7 @@ class StartReadingsTest : public SentenceTest {
   // The form scanned and parsed as the dialogue reads it.
   std::optional<sent> read(const StartForm& form) {
     ctx.words.clear_tw();
-    auto t = lexicon::tokl(ctx, hooks, 0, form.text, nullptr, form.first_name_alone);
+    auto t = lexicon::tokl(ctx, hooks, 0, form.text, nullptr, form.lone_name_at);
     if (!t) return std::nullopt;
     TableWords words(ctx.words);
     DictionaryForms forms(ctx);
@@ -64,9 +66,9 @@ TEST_F(StartReadingsTest, FormsInTheOrderTheyAreRead) {
       {"I sleep.", "I sleep. [n]", false},
       // A time, place or manner word or a number word first: as a name it
       // stands alone; the lower-case form only where the dictionary has it.
-      {"Yesterday John came.", "yesterday John came. | Yesterday John came. [na]", true},
-      {"Slowly, John walks.", "slowly, John walks. | Slowly, John walks. [na]", true},
-      {"Morning John came.", "Morning John came. [na]", true},
+      {"Yesterday John came.", "yesterday John came. | Yesterday John came. [na0]", true},
+      {"Slowly, John walks.", "slowly, John walks. | Slowly, John walks. [na0]", true},
+      {"Morning John came.", "Morning John came. [na0]", true},
       // A plural noun first.
       {"Dogs bark.", "dogs bark. [p] | Dogs bark. [n]", true},
       {"Dog barks.", "Dog barks. [n]", false},
@@ -75,6 +77,21 @@ TEST_F(StartReadingsTest, FormsInTheOrderTheyAreRead) {
        "remember: the dog barks. [c] | remember: The dog barks. | Remember: The dog barks. [n]",
        true},
       {"remember: Dogs bark.", "remember: dogs bark. [cp] | remember: Dogs bark. [n]", true},
+      // A preposition first has no name form. A name of two words after
+      // it is read again with its first word alone, as is a longer name
+      // whose first word is a time word.
+      {"In Paris John sleeps.", "in Paris John sleeps. | in Paris John sleeps. [a3s]", true},
+      {"In Paris, John sleeps.", "in Paris, John sleeps.", true},
+      {"In the city John sleeps.", "in the city John sleeps.", true},
+      {"In New York John sleeps.", "in New York John sleeps.", true},
+      {"On Monday John Smith sleeps.",
+       "on Monday John Smith sleeps. | on Monday John Smith sleeps. [a3s]", true},
+      {"on Monday John sleeps.", "on Monday John sleeps. [n] | on Monday John sleeps. [na3s]", false},
+      {"IN sleeps.", "IN sleeps. [n]", false},
+      // The same after a command's colon.
+      {"Remember: In Paris John sleeps.",
+       "remember: in Paris John sleeps. [c] | remember: in Paris John sleeps. [ca13s]", true},
+      {"remember: In the city John sleeps.", "remember: in the city John sleeps. [c]", true},
   };
   for (const Case& c : cases) {
     StartReadings r = of(c.text);
@@ -127,6 +144,26 @@ TEST_F(StartReadingsTest, KeepsWhatTheFirstWordAllows) {
   EXPECT_TRUE(dogs.keeps(dogs.forms()[0], Wanted::told, *agrees));
   EXPECT_FALSE(dogs.keeps(dogs.forms()[0], Wanted::told, *disagrees));
   EXPECT_TRUE(dogs.keeps(dogs.forms()[0], Wanted::question, *disagrees));
+}
+
+TEST_F(StartReadingsTest, ANameReadWholeAndApart) {
+  auto a = parse_sent("John sleeps.");
+  auto b = parse_sent("John runs.");
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(either_reading(std::nullopt, b), b);
+  EXPECT_EQ(either_reading(a, std::nullopt), a);
+  EXPECT_EQ(either_reading(a, a), a);
+  EXPECT_EQ(either_reading(a, b), std::nullopt) << "both read, differently";
+  EXPECT_EQ(either_reading(std::nullopt, std::nullopt), std::nullopt);
+  // Read apart, the name is the subject, never its determiner.
+  StartReadings r = of("In Paris John sleeps.");
+  ASSERT_EQ(r.forms().size(), 2u);
+  auto determined = parse_sent("John cakes sleep.");
+  ASSERT_TRUE(determined);
+  ASSERT_TRUE(name_determines_subject(*determined)) << show(facts::to_text(*determined));
+  EXPECT_FALSE(r.keeps(r.forms()[1], Wanted::told, *determined));
+  EXPECT_TRUE(r.keeps(r.forms()[0], Wanted::told, *determined));
+  EXPECT_TRUE(r.keeps(r.forms()[1], Wanted::told, *a));
 }
 
 }  // namespace
