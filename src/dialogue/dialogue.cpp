@@ -20,7 +20,7 @@
 #include "lexicon/word_table.h"
 #include "parser/csynt.h"
 #include "parser/lexicon_words.h"
-#include "parser/question_vars.h"
+#include "parser/start_readings.h"
 #include "platform/facts/text_codec.h"
 #include "platform/termdb/engine.h"
 #include "platform/text/run_error.h"
@@ -101,25 +101,6 @@ void shift_pos(engine_facts& f, std::size_t length) {
   shift_pos1(f, static_cast<std::int32_t>(length));
 }
 
-// The sentence's first word, a proper name, goes with what follows it in
-// the subject: the first determiner of the first subject phrase ("[THREE
-// boys]", "[YESTERDAY JOHN]"), or the first of a list of subject phrases
-// ("SOMETIMES, ANN sings").
-bool name_leads_subject(const parser::sent& s) {
-  using namespace parser;
-  const auto* ss = s.get_if<sent_s>();
-  const auto* subj = ss ? ss->subj->get_if<subjp_s>() : nullptr;
-  const auto* list = subj ? subj->np->get_if<nounp_n>() : nullptr;
-  const auto* cell = list ? list->list->chain->get_if<ll<nounp1, llnounps>>() : nullptr;
-  const auto* n = cell ? cell->item->get_if<nounp1_n>() : nullptr;
-  if (!n) return false;
-  if (n->det->is<nil>()) return n->noun->is<words1_p>() && !cell->rest->is<nil>();
-  const auto* det = n->det->get_if<determ_d>();
-  const auto* first = det ? det->list->chain->get_if<ll<determ1, lldeterms>>() : nullptr;
-  const auto* d1 = first ? first->item->get_if<determ1_d1>() : nullptr;
-  return d1 && d1->word->is<words1_p>();
-}
-
 // `run3`: scan, parse, react.
 bool analyse_here(Context& ctx, std::string_view sentence) {
   auto& f = ctx.dialogue.facts;
@@ -137,20 +118,17 @@ bool analyse_here(Context& ctx, std::string_view sentence) {
   LoopScanHooks hooks(ctx);
   parser::DictionaryForms forms(ctx);
   const parser::Semantics& sem = ctx.dialogue.reactor->semantics(ctx);
-  // One reading of `text`: nullopt when its scan fails (reported) or it is
-  // too long; else the sentence when it reads.
+  const parser::StartReadings starts(ctx, sem, sk.rest);
   bool too_complex = false;
   bool scan_failed = false;
   bool beeped = false;
   bool asked = false;
   std::optional<Dialogue::NounReading> noun_reading;
-  // Set below when the first word may be meant in lower case.
-  bool start_word = false;
-  bool name_alone = false;
-  auto read = [&](std::string_view text, parser::Wanted wanted, bool lowered_after_colon,
-                  bool name_form, bool plural) -> std::optional<parser::sent> {
+  // One reading of a form: nullopt when its scan fails (reported) or it is
+  // too long; else the sentence when it reads.
+  auto read = [&](const parser::StartForm& form, parser::Wanted wanted) -> std::optional<parser::sent> {
     ctx.words.clear_tw();
-    auto tokens = lexicon::tokl(ctx, hooks, sk.count, text, nullptr, name_alone && name_form);
+    auto tokens = lexicon::tokl(ctx, hooks, sk.count, form.text, nullptr, form.lone_name_at);
     if (!tokens) {
       scan_failed = true;
       return std::nullopt;
@@ -162,12 +140,7 @@ bool analyse_here(Context& ctx, std::string_view sentence) {
     }
     if (!beeped) bee_beep(ctx);
     beeped = true;
-    // Such a word alone before "." or "!" ("What.", "Three.") is neither
-    // stored as a name nor asked; its lower-case statement or command
-    // ("Stop.") stays.
-    if (start_word && tokens->size() == 2 && !parser::ends_in_question_mark(*tokens) &&
-        (name_form || wanted == parser::Wanted::question))
-      return std::nullopt;
+    if (starts.refused_alone(form, wanted, *tokens)) return std::nullopt;
     // What ends in "?" is only asked: no statement is looked for.
     if (wanted == parser::Wanted::told && parser::ends_in_question_mark(*tokens)) {
       asked = true;
@@ -175,85 +148,32 @@ bool analyse_here(Context& ctx, std::string_view sentence) {
     }
     parser::TableWords words(ctx.words);
     parser::Grammar g(words, sem, forms);
-    auto s = parser::read_sentence(g, *tokens, wanted, lowered_after_colon);
+    auto s = parser::read_sentence(g, *tokens, wanted, form.after_colon);
     too_complex = too_complex || g.limit_hit();
     // A question whose word after a modal was read as the infinitive is
     // read with the noun there too: facts stored before may hold the noun.
     if (s && g.infinitive_after_modal && parser::is_question(*s)) {
       parser::Grammar nouns(words, sem, forms);
       nouns.noun_after_modal = true;
-      auto other = parser::read_sentence(nouns, *tokens, wanted, lowered_after_colon);
+      auto other = parser::read_sentence(nouns, *tokens, wanted, form.after_colon);
       if (other && !(*other == *s)) noun_reading = Dialogue::NounReading{*s, std::move(*other)};
     }
-    // Nor is it joined to the name after it as that name's determiner.
-    if (s && name_alone && name_form && name_leads_subject(*s)) return std::nullopt;
-    // A plural noun put in lower case is taken where its verb agrees.
-    if (s && plural && wanted == parser::Wanted::told) {
-      const auto* c = s->get_if<parser::sent_comm>();
-      if (!parser::told_of_plural_subject(c && lowered_after_colon ? *c->arg : *s)) return std::nullopt;
-    }
+    if (s && !starts.keeps(form, wanted, *s)) return std::nullopt;
     return s;
   };
-  // A capitalised first word that may be meant in lower case is read both
-  // ways, and the end mark chooses. Before "?" the lower-case form's
-  // readings come first and the name form's after them (a question either
-  // way). Before "." or "!" a statement, rule or command comes first, of the
-  // lower-case form and then of the name form, and a question only when
-  // neither has one. The first word of a command's sentence ("Forget: The
-  // cat sleeps.") is lowered the same way, tried before the rest.
-  // A first word whose lower-case form is a number word or has a time or
-  // place meaning ("Three", "Yesterday"; the semantics say which) is read
-  // both ways too, and as a name it is a name of its own, never joined to
-  // the names after it; before "." or "!" only statements are read of it,
-  // so a sentence that gives none is refused.
-  struct Form {
-    std::string_view text;
-    bool after_colon;
-    bool name_form = false;
-    bool plural = false;  // a plural noun first put in lower case
-  };
-  std::vector<Form> forms_read;
-  auto lower = lexicon::lower_case_start(ctx, sk.rest);
-  const bool closed_class = lower.has_value();
-  // A closed-class word keeps its own rule ("May Brown cooks." is about MAY
-  // BROWN, whatever "may" means besides).
-  // The lower-case form is read only when the dictionary has the word; the
-  // name stands alone whatever it has.
-  const auto first = closed_class ? std::nullopt : lexicon::capitalised_start(sk.rest);
-  if (first) {
-    name_alone = parser::number_word(*first) || sem.means(*first, "time") ||
-                 sem.means(*first, "place") || sem.means(*first, "manner") ||
-                 sem.is0(*first, "time") || sem.is0(*first, "place");
-    if (name_alone && lexicon::in_dictionary(ctx, *first)) lower = lexicon::with_first_lowered(sk.rest);
-  }
-  start_word = lower.has_value() || name_alone;
-  // A first word whose lower-case form is a plural noun ("Dogs", "Children")
-  // is read in lower case first, taken where its verb agrees with a plural
-  // subject ("Dogs bark."); else it is the name it was ("Brooks sings.").
-  bool plural_first = false;
-  if (first && !lower && lexicon::plural_noun(ctx, *first)) {
-    plural_first = true;
-    lower = lexicon::with_first_lowered(sk.rest);
-  }
-  const std::string_view start = lower ? std::string_view(*lower) : sk.rest;
-  auto after = lexicon::lower_case_after_command(ctx, start);
-  bool plural_after = false;
-  if (!after) {
-    after = lexicon::plural_after_command(ctx, start);
-    plural_after = after.has_value();
-  }
-  if (after) forms_read.push_back({*after, true, false, plural_after});
-  if (lower) forms_read.push_back({*lower, false, false, plural_first});
-  forms_read.push_back({sk.rest, false, true});
-  std::vector<parser::Wanted> passes{parser::Wanted::any};
-  if (forms_read.size() > 1 || name_alone) passes = {parser::Wanted::told, parser::Wanted::question};
+  // The first word's readings in their order (parser/start_readings.h).
   std::optional<parser::sent> s;
-  for (parser::Wanted wanted : passes) {
-    // A question of a number, time or place word only where "?" asks one.
-    if (wanted == parser::Wanted::question && name_alone && !asked) break;
-    for (const Form& form : forms_read) {
-      s = read(form.text, wanted, form.after_colon, form.name_form, form.plural);
+  for (parser::Wanted wanted : starts.passes()) {
+    if (!starts.tries(wanted, asked)) break;
+    const auto& forms_read = starts.forms();
+    for (std::size_t i = 0; i < forms_read.size(); ++i) {
+      s = read(forms_read[i], wanted);
       if (scan_failed) return false;
+      if (i + 1 < forms_read.size() && forms_read[i + 1].name_apart) {
+        auto apart = read(forms_read[++i], wanted);
+        if (scan_failed) return false;
+        s = parser::either_reading(std::move(s), std::move(apart));
+      }
       if (s || asked) break;
     }
     if (s) break;

@@ -284,13 +284,14 @@ std::optional<double> token_real(std::string_view token) {
 
 std::optional<onetokl> tokl(Context& ctx, ScanHooks& hooks, std::int32_t pos,
                             std::string_view text, std::vector<std::int32_t>* positions,
-                            bool first_name_alone) {
+                            std::size_t lone_name_at) {
   onetokl out;
   std::string_view cur = text;
   for (;;) {
     const auto ft = fronttoken(cur);
     if (!ft) break;
-    if (out.empty() && first_name_alone && is_capital_name(ft->token)) {
+    if (static_cast<std::size_t>(ft->token.data() - text.data()) == lone_name_at &&
+        is_capital_name(ft->token)) {
       out.push_back(onetok_p{stringlist{text::to_upper(ft->token)}});
       pos += static_cast<std::int32_t>(ft->token.size());
       if (positions) positions->push_back(pos);
@@ -494,6 +495,16 @@ bool plural_noun(Context& ctx, std::string_view lower) {
   });
 }
 
+bool preposition(Context& ctx, std::string_view lower) {
+  return ddic(ctx, lower,
+              [](const std::string&, const part& cls, int) { return cls.is<part_pre>(); });
+}
+
+std::size_t first_word_at(std::string_view text) {
+  const auto ft = fronttoken(text);
+  return ft ? static_cast<std::size_t>(ft->token.data() - text.data()) : 0;
+}
+
 std::string with_first_lowered(std::string_view text) {
   if (const auto ft = fronttoken(text)) return first_letter_lowered(text, ft->token);
   return std::string(text);
@@ -532,6 +543,29 @@ std::optional<std::string> plural_after_command(Context& ctx, std::string_view t
   if (!first || !capitalised_only(first->token)) return std::nullopt;
   if (!plural_noun(ctx, text::to_lower(first->token))) return std::nullopt;
   return first_letter_lowered(text, first->token);
+}
+
+std::optional<std::string> word_after_colon(std::string_view text) {
+  const auto first = word_after_command(text);
+  if (!first || !is_letter(first->token[0])) return std::nullopt;
+  return text::to_lower(first->token);
+}
+
+std::optional<NameAfterPreposition> name_after_preposition(Context& ctx, std::string_view text) {
+  auto first = fronttoken(text);
+  if (first && !front_word(first)) return std::nullopt;
+  if (first && !preposition(ctx, *front_word(first))) first = word_after_command(text);
+  const auto word = front_word(first);
+  if (!word || !preposition(ctx, *word)) return std::nullopt;
+  NameAfterPreposition name;
+  auto ft = fronttoken(first->rest);
+  for (; ft && is_capital_name(ft->token); ft = fronttoken(ft->rest)) {
+    if (name.words.empty()) name.at = static_cast<std::size_t>(ft->token.data() - text.data());
+    name.words.push_back(ft->token);
+  }
+  // A comma after the name ends the phrase ("in New York, John works").
+  if (name.words.size() < 2 || (ft && ft->token == ",")) return std::nullopt;
+  return name;
 }
 
 ProperRest scan_pr(std::string_view text, stringlist& names) {

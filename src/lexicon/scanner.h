@@ -183,18 +183,35 @@ std::optional<std::string> capitalised_start(std::string_view text);
 bool in_dictionary(Context& ctx, std::string_view lower);
 // The open dictionary holds `lower` as the plural of a noun ("dogs", "men").
 bool plural_noun(Context& ctx, std::string_view lower);
+// The open dictionary holds `lower` as a preposition ("in", "since").
+bool preposition(Context& ctx, std::string_view lower);
+// The first word after a command's colon in lower case ("forget: In Paris
+// ..." gives "in"); nullopt where `text` is no such command.
+std::optional<std::string> word_after_colon(std::string_view text);
+// The offset in `text` of its first word (after the blanks).
+std::size_t first_word_at(std::string_view text);
+// A preposition in lower case first, or first after a command's colon
+// ("in Paris John works", "forget: on Monday Mary works"), and a proper
+// name of two words or more after it, no comma after the name: the offset
+// of the name in `text` and its words as typed.
+struct NameAfterPreposition {
+  std::size_t at = 0;
+  std::vector<std::string_view> words;
+};
+std::optional<NameAfterPreposition> name_after_preposition(Context& ctx, std::string_view text);
 // `text` with the first letter of its first word in lower case.
 std::string with_first_lowered(std::string_view text);
 
 
 // The tokens of `text` (see above); nullopt when the scan fails. Each token's
-// end position goes to `positions` when given. With `first_name_alone` a
-// capitalised first word is a proper name of its own: the capitalised words
-// after it begin the next token.
+// end position goes to `positions` when given. A capitalised word that
+// starts at the offset `lone_name_at` of `text` is a proper name of its
+// own: the capitalised words after it begin the next token.
+inline constexpr std::size_t kNoLoneName = static_cast<std::size_t>(-1);
 std::optional<onetokl> tokl(Context& ctx, ScanHooks& hooks, std::int32_t pos,
                             std::string_view text,
                             std::vector<std::int32_t>* positions = nullptr,
-                            bool first_name_alone = false);
+                            std::size_t lone_name_at = kNoLoneName);
 
 // One token: the token, the text after everything it took, and its extra
 // position count beyond the front token's length.

@@ -1,6 +1,7 @@
 // Conjunction tables, tree joins, verb groups, modifier kinds and the
 // deterministic helpers of the phrase rules.
 
+#include <algorithm>
 #include <array>
 
 #include "parser/phrase.h"
@@ -405,6 +406,21 @@ StartAdv s_start_adv(const Parse& p, Toks t) {
 bool time_meaning(const Parse& p, const words1_w& word) {
   return p.sem().means(word.base, "time") || p.sem().means(word.form, "time") ||
          is_time(p, word.base);
+}
+
+std::vector<Toks> s_start_phrase(Parse& p, Toks t) {
+  std::vector<Toks> phrases;
+  const std::string* w = word_at(t);
+  if (!w || !has_prep(p, *w)) return phrases;
+  std::vector<std::size_t> lengths;
+  s_nounp(p, 0, t.subspan(1), [&](Toks r, nounp&&) {
+    lengths.push_back(t.size() - r.size());
+    return false;
+  });
+  std::sort(lengths.begin(), lengths.end());
+  lengths.erase(std::unique(lengths.begin(), lengths.end()), lengths.end());
+  for (std::size_t n : lengths) phrases.push_back(t.first(n));
+  return phrases;
 }
 
 CommArg s_comm_arg(Toks t) {

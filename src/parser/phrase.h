@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "parser/backtrack.h"
 #include "syntax/tree.h"
@@ -174,6 +175,10 @@ StartAdv s_start_adv(const Parse& p, Toks t);
 // The word has a time meaning: means(Word, "time") of its base or form, or
 // a time noun (is_time).
 bool time_meaning(const Parse& p, const words1_w& word);
+// A preposition first and a noun phrase ("on Monday", "in the morning",
+// "at night" of "at night owls hunt"): each such phrase, shortest first;
+// none when the first token is no preposition.
+std::vector<Toks> s_start_phrase(Parse& p, Toks t);
 struct CommArg {
   onetokl args;
   Toks rest;

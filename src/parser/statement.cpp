@@ -1,5 +1,9 @@
 // Statement rules: the four variants of the subject-and-predicate reading.
 
+#include <algorithm>
+#include <vector>
+
+#include "parser/csynt.h"
 #include "parser/phrase.h"
 #include "parser/pred_form.h"
 #include "parser/sentence.h"
@@ -38,8 +42,189 @@ void mark_verb_after(Parse& p, const subjp& subj, Toks r) {
   }
 }
 
+// The predicate from r1 to r2 read again with `phrase` after it: each
+// reading that takes the phrase whole.
+bool with_phrase_after(Parse& p, const subjp& subj, Toks r1, Toks r2, Toks phrase,
+                       FnRef<bool(predp&&)> k) {
+  std::vector<onetok> moved(r1.begin(), r1.end() - static_cast<std::ptrdiff_t>(r2.size()));
+  moved.insert(moved.end(), phrase.begin(), phrase.end());
+  moved.insert(moved.end(), r2.begin(), r2.end());
+  const onetok* verb_after = p.verb_after_singular;
+  mark_verb_after(p, subj, moved);
+  // The rest lies in `moved`; its tail is r2.
+  const bool done = s_predp(p, moved, [&](Toks r3, predp&& pred) {
+    return r3.size() == r2.size() && !pred.is<nil>() && k(std::move(pred));
+  });
+  p.verb_after_singular = verb_after;
+  return done;
+}
+
+// Whether the dictionary reads `word` as the plural of a noun ("men",
+// "sheep"), whatever its first analysis.
+bool plural_noun_word(const Parse& p, std::string_view word) {
+  return lexicon::tw_find(p.words(), word, [](const lexicon::tw& e) {
+    return e.cls.is<lexicon::part_n>() && e.form_no == 2;
+  }) != nullptr;
+}
+
+// The verb phrases of a predicate read as a list, a negated one's too, in
+// order; none when one of them is a named phrase.
+std::vector<verb_phrase*> verb_phrases_of(predp& pred) {
+  std::vector<verb_phrase*> out;
+  auto* p = pred.get_if<predp_p>();
+  auto* vp = p ? p->vp->get_if<verbp_vp>() : nullptr;
+  if (!vp) return out;
+  for (llverbps* at = &*vp->list->chain; auto* link = at->get_if<ll<verbp1, llverbps>>();
+       at = &*link->rest) {
+    verbp1* item = &*link->item;
+    while (auto* no = item->get_if<verbp1_no>()) item = &*no->vp;
+    auto* phrase = item->get_if<verb_phrase>();
+    if (!phrase) return {};
+    out.push_back(phrase);
+  }
+  return out;
+}
+
+// The item `with` has after the items of `without` (a list of one more
+// item, the others alike); nullptr otherwise.
+template <class Item, class Chain>
+const Item* added_item(const ml<Chain>* without, const ml<Chain>& with) {
+  const Chain* a = &*with.chain;
+  if (without) {
+    for (const Chain* b = &*without->chain; const auto* lb = b->template get_if<ll<Item, Chain>>();
+         b = &*lb->rest) {
+      const auto* la = a->template get_if<ll<Item, Chain>>();
+      if (!la || !(*la->item == *lb->item)) return nullptr;
+      a = &*la->rest;
+    }
+  }
+  const auto* last = a->template get_if<ll<Item, Chain>>();
+  return last && last->rest->template is<nil>() ? &*last->item : nullptr;
+}
+
+// `list` with `item` after its last item, without a connective.
+template <class Item, class Chain>
+void append_item(ml<Chain>& list, const Item& item) {
+  Chain* at = &*list.chain;
+  while (auto* link = at->template get_if<ll<Item, Chain>>()) at = &*link->rest;
+  *at = Chain{ll<Item, Chain>("", item, Chain{nil{}})};
+}
+
+// A modifier list slot (manner or modifiers) that the phrase first added
+// an item to: that item added to the same slot of every other verb phrase.
+bool share_modifier(facts::Box<adv_m> verb_phrase::*slot, const verb_phrase& without,
+                    verb_phrase& with, const std::vector<verb_phrase*>& others) {
+  const auto* after = (with.*slot)->get_if<adv_m_a>();
+  const auto* before = (without.*slot)->get_if<adv_m_a>();
+  if (!after || (!before && !(without.*slot)->is<nil>())) return false;
+  const adv_m1* item = added_item<adv_m1>(before ? &*before->list : nullptr, *after->list);
+  if (!item) return false;
+  for (verb_phrase* v : others) {
+    adv_m& m = *(v->*slot);
+    if (m.is<nil>()) m = adv_m{adv_m_a{adv_ms(0, lladv_ms{ll<adv_m1, lladv_ms>("", *item, lladv_ms{nil{}})})}};
+    else if (auto* list = m.get_if<adv_m_a>()) append_item(*list->list, *item);
+  }
+  return true;
+}
+
+// The same for the indirect objects.
+bool share_indirect(const verb_phrase& without, verb_phrase& with,
+                    const std::vector<verb_phrase*>& others) {
+  const auto* after = with.iobj->get_if<indirobj_i>();
+  const auto* before = without.iobj->get_if<indirobj_i>();
+  if (!after || (!before && !without.iobj->is<nil>())) return false;
+  const prepp1* item = added_item<prepp1>(before ? &*before->list : nullptr, *after->list);
+  if (!item) return false;
+  for (verb_phrase* v : others) {
+    indirobj& io = *v->iobj;
+    if (io.is<nil>()) io = indirobj{indirobj_i{prepp(0, llprepp{ll<prepp1, llprepp>("", *item, llprepp{nil{}})})}};
+    else if (auto* list = io.get_if<indirobj_i>()) append_item(*list->list, *item);
+  }
+  return true;
+}
+
+// A phrase first belongs to every verb of the predicate ("on Monday Mary
+// works and sings"): read after the last one, what it gave that one goes to
+// the others too, as if typed after each. A predicate whose verb phrases
+// read otherwise with the phrase, or one with a named slot, stays as read.
+void share_phrase(predp without, predp& with) {
+  std::vector<verb_phrase*> before = verb_phrases_of(without);
+  std::vector<verb_phrase*> after = verb_phrases_of(with);
+  if (after.size() < 2 || before.size() != after.size()) return;
+  for (std::size_t i = 0; i + 1 < after.size(); ++i)
+    if (!(*before[i] == *after[i])) return;
+  const verb_phrase& b = *before.back();
+  verb_phrase& a = *after.back();
+  if (!(*a.verb == *b.verb) || !(*a.dobj == *b.dobj)) return;
+  after.pop_back();
+  for (verb_phrase* v : after)
+    if (v->manner->is<named>() || v->iobj->is<named>() || v->mods->is<named>()) return;
+  if (*a.manner == *b.manner && *a.iobj == *b.iobj) {
+    share_modifier(&verb_phrase::mods, b, a, after);
+  } else if (*a.iobj == *b.iobj && *a.mods == *b.mods) {
+    share_modifier(&verb_phrase::manner, b, a, after);
+  } else if (*a.manner == *b.manner && *a.mods == *b.mods) {
+    share_indirect(b, a, after);
+  }
+}
+
+// How a phrase first that ends in a proper name goes on.
+enum class AfterName {
+  any,
+  // A verb form that agrees with the name follows ("on [MONDAY MARY]
+  // works", "in [PARIS JOHN] can swim"): the name is that verb's subject,
+  // never the phrase's noun.
+  its_verb,
+  // Such a verb form that is also a plural noun ("in [NEW YORK] dogs
+  // bark"): the plural is the subject where its verb agrees with it.
+  plural_subject,
+};
+
+AfterName after_name(const Parse& p, Toks phrase, Toks rest) {
+  const std::string* w = word_at(rest);
+  if (!phrase.back().is<lexicon::onetok_p>() || !w ||
+      !(verb_form(p, *w, 5) || verb_form(p, *w, 2) || is_modal(*w)))
+    return AfterName::any;
+  return plural_noun_word(p, *w) ? AfterName::plural_subject : AfterName::its_verb;
+}
+
+// A preposition and a noun phrase first, with or without its comma ("on
+// Monday Mary works", "in Paris, John works"), is the start adverbial too:
+// the statement is the one with the phrase after the predicate, so it is
+// stored and asked as that one. The shortest phrase after which a subject
+// and a predicate read.
+bool phrase_first(Parse& p, Toks t, Split k) {
+  const adv_m1 none{nil{}};
+  for (Toks phrase : s_start_phrase(p, t)) {
+    Toks rest = t.subspan(phrase.size());
+    const AfterName after = after_name(p, phrase, rest);
+    if (after == AfterName::its_verb) continue;
+    if (at<lexicon::onetok_comma>(rest)) rest = rest.subspan(1);
+    const bool done = s_subjp(p, rest, [&](Toks r1, subjp&& subj) {
+      if (subj.is<nil>()) return false;
+      mark_verb_after(p, subj, r1);
+      std::vector<std::size_t> ends;  // of the predicates read again
+      return s_predp(p, r1, [&](Toks r2, predp&& pred) {
+        if (pred.is<nil>() || std::find(ends.begin(), ends.end(), r2.size()) != ends.end())
+          return false;
+        ends.push_back(r2.size());
+        return with_phrase_after(p, subj, r1, r2, phrase, [&](predp&& moved) {
+          share_phrase(pred, moved);
+          if (after == AfterName::plural_subject &&
+              !told_of_plural_subject(sent{sent_s{none, subj, moved, senttype{senttype_s{"n"}}}}))
+            return false;
+          return k(r2, none, subj, std::move(moved));
+        });
+      });
+    });
+    if (done) return true;
+  }
+  return false;
+}
+
 // Reading 1: the start adverbial (n when there is none), subject, predicate.
 bool reading1(Parse& p, Toks t, Split k) {
+  if (phrase_first(p, t, k)) return true;
   StartAdv sa = s_start_adv(p, t);
   return s_subjp(p, sa.rest, [&](Toks r1, subjp&& subj) {
     if (sa.time_word && subj.is<nil>()) return false;
@@ -81,14 +266,6 @@ const llnounps* with_clause(const subjp& subj) {
 // sentence none.
 bool clause_took_predicate(const subjp& subj, const predp& pred) {
   return pred.is<nil>() && with_clause(subj);
-}
-
-// Whether the dictionary reads `word` as the plural of a noun ("men",
-// "sheep"), whatever its first analysis.
-bool plural_noun_word(const Parse& p, std::string_view word) {
-  return lexicon::tw_find(p.words(), word, [](const lexicon::tw& e) {
-    return e.cls.is<lexicon::part_n>() && e.form_no == 2;
-  }) != nullptr;
 }
 
 // One plain noun phrase (a name or a noun), else nullptr.

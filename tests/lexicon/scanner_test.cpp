@@ -161,6 +161,60 @@ TEST(Tokl, PositionsAndWordTable) {
   EXPECT_EQ(pos, (std::vector<std::int32_t>{7, 10}));
 }
 
+TEST(Tokl, ALoneNameEndsAfterItsWord) {
+  Scan s;
+  auto lone = [&](std::string_view text, std::size_t at, std::vector<std::int32_t>* pos = nullptr) {
+    s.f.ctx.words.clear_tw();
+    auto t = tokl(s.f.ctx, s.hooks, 0, text, pos, at);
+    return t ? facts::to_text(*t) : "fail";
+  };
+  EXPECT_EQ(lone("in Paris John walks", 3), R"([t("in"),p(["PARIS"]),p(["JOHN"]),t("walks")])");
+  EXPECT_EQ(lone("in New York John walks", 3),
+            R"([t("in"),p(["NEW"]),p(["JOHN","YORK"]),t("walks")])");
+  EXPECT_EQ(lone("Now John walks", 0), R"([p(["NOW"]),p(["JOHN"]),t("walks")])");
+  // Only a capitalised word at that offset; elsewhere names join as ever.
+  EXPECT_EQ(lone("in Paris John walks", 0), R"([t("in"),p(["JOHN","PARIS"]),t("walks")])");
+  EXPECT_EQ(lone("in Paris John walks", 4), R"([t("in"),p(["JOHN","PARIS"]),t("walks")])");
+  // Positions count as for words apart ("cats eat fish").
+  std::vector<std::int32_t> pos;
+  lone("in Paris John walks", 3, &pos);
+  EXPECT_EQ(pos, (std::vector<std::int32_t>{2, 7, 11, 16}));
+}
+
+TEST(Tokl, NameAfterAFirstPreposition) {
+  Scan s;
+  struct Case {
+    const char* text;
+    std::size_t at;  // 0: none
+    const char* words;
+  } cases[] = {
+      {"in Paris John walks.", 3, "Paris John"},
+      {"in  New York John walks.", 4, "New York John"},
+      {"forget: in Paris John walks.", 11, "Paris John"},
+      // One word is no name to part; a comma ends the name.
+      {"in Paris walks.", 0, ""},
+      {"in Paris, John walks.", 0, ""},
+      {"in New York, John walks.", 0, ""},
+      // Only a preposition in lower case, first or first after the colon.
+      {"In Paris John walks.", 0, ""},
+      {"the Paris John walks.", 0, ""},
+      {"cats in Paris John.", 0, ""},
+      {"", 0, ""},
+  };
+  for (const Case& c : cases) {
+    auto got = name_after_preposition(s.f.ctx, c.text);
+    std::string words;
+    if (got)
+      for (std::string_view w : got->words) words += (words.empty() ? "" : " ") + std::string(w);
+    EXPECT_EQ(got ? got->at : 0, c.at) << c.text;
+    EXPECT_EQ(words, c.words) << c.text;
+  }
+  EXPECT_TRUE(preposition(s.f.ctx, "in"));
+  EXPECT_FALSE(preposition(s.f.ctx, "cat"));
+  EXPECT_EQ(word_after_colon("forget: In Paris"), std::optional<std::string>("in"));
+  EXPECT_EQ(word_after_colon("forget in Paris"), std::nullopt);
+}
+
 TEST(Tokl, Errors) {
   struct Row {
     std::string text;

@@ -91,6 +91,35 @@ TEST_F(SentenceTest, Statements) {
   });
 }
 
+// A preposition and a noun phrase first, with or without its comma, read
+// as the same statement with the phrase after the verb.
+TEST_F(SentenceTest, APhraseFirstReadsAsAfterTheVerb) {
+  rel.means_facts.push_back({"by", "manner"});
+  const std::pair<const char*, const char*> rows[] = {
+      {"on the table, John sleeps.", "John sleeps on the table."},
+      {"in the kitchen John reads a book.", "John reads a book in the kitchen."},
+      {"in the city the dog barks.", "the dog barks in the city."},
+      {"in the city dogs bark.", "dogs bark in the city."},
+      {"with John, he came.", "he came with John."},
+      {"by car John came.", "John came by car."},
+      {"to the city John and he go.", "John and he go to the city."},
+      {"John sees that in the city the dog barks.", "John sees that the dog barks in the city."},
+      // The phrase belongs to each verb of the predicate.
+      {"on the table, John sleeps and reads.", "John sleeps on the table and reads on the table."},
+      {"in the city John reads a book and sleeps.",
+       "John reads a book in the city and sleeps in the city."},
+      {"by car John came and went.", "John came by car and went by car."},
+  };
+  for (const auto& [first, after] : rows) {
+    const std::string want = parsed(after);
+    ASSERT_EQ(want.rfind("rejected", 0), std::string::npos) << after;
+    EXPECT_EQ(parsed(first), want) << first;
+  }
+  // Without a subject or a predicate after the phrase it is no start.
+  for (const char* text : {"in the kitchen sleeps.", "in the kitchen, runs John.", "in the city."})
+    EXPECT_EQ(parsed(text).rfind("rejected", 0), 0u) << text;
+}
+
 TEST_F(SentenceTest, YesNoQuestions) {
   check(*this, {
       {"does John like apples?", stmt("s(" + kJohn + ")", pred("likes=like:5", kApples), "q(\"g\")")},
