@@ -108,6 +108,9 @@ winhandle Shell::record_window(winhandle parent, const std::string& text, bool o
                       object},
                      w))
     return winhandle{};
+  // These hold the record a dialog edits: the dialogue's answers and the
+  // peer's text never go into them.
+  c.reactions.editors.erase(w);
   put_rect(parent, object ? "object" : "editor", w, *area);
   return w;
 }
