@@ -337,7 +337,8 @@ TEST_F(RecordDialogsWindow, TextComesBackAsTypedWithTheFocus) {
     window_of(true)->edit()->moveCursor(QTextCursor::End);
     QTest::keyClicks(window_of(true)->edit(), text);
   };
-  // Text, in front with the focus, showing `text`.
+  // Text, in front with the focus, showing `text` (Add ends it with a
+  // line end).
   auto text_shown = [&](QDialog* d, const std::string& text, const char* when) {
     SCOPED_TRACE(when);
     press(d, 10050);
@@ -356,16 +357,16 @@ TEST_F(RecordDialogsWindow, TextComesBackAsTypedWithTheFocus) {
   window_of(false)->control().replace_all("#title: Green tea\n");
   type_at_end("alpha");
   closed_by_user(true);
-  text_shown(add, "alpha", "Add, Text closed");
+  text_shown(add, "alpha\n", "Add, Text closed");
   closed_by_user(false);
-  text_shown(add, "alpha", "Add, Description closed");
+  text_shown(add, "alpha\n", "Add, Description closed");
   EXPECT_EQ(window_of(false)->control().text(), "#title: Green tea\n");
   type_at_end(" beta");
   closed_by_user(true);
-  text_shown(add, "alpha beta", "Add, Text closed again");
+  text_shown(add, "alpha\n beta\n", "Add, Text closed again");
   closed_by_user(true);
   press(add, 10051);  // Add, with the Text window closed
-  EXPECT_NE(stored().find(facts::to_text(records::make_obj("alpha beta"))), std::string::npos) << stored();
+  EXPECT_NE(stored().find(facts::to_text(records::make_obj("alpha\n beta\n"))), std::string::npos) << stored();
   press(add, 2);
 
   task->action(id::search_edit)->trigger();
@@ -375,14 +376,14 @@ TEST_F(RecordDialogsWindow, TextComesBackAsTypedWithTheFocus) {
   QDialog* b = shown("Browse");
   ASSERT_TRUE(b);
   ASSERT_TRUE(window_of(true));
-  EXPECT_EQ(window_of(true)->control().text(), "alpha beta");
+  EXPECT_EQ(window_of(true)->control().text(), "alpha\n beta\n");
   type_at_end(" gamma");
   closed_by_user(true);
-  text_shown(b, "alpha beta gamma", "Browse, Text closed");
+  text_shown(b, "alpha\n beta\n gamma", "Browse, Text closed");
   closed_by_user(true);
   press(b, 10056);  // Update, with the Text window closed
   const std::string all = stored();
-  EXPECT_NE(all.find(facts::to_text(records::make_obj("alpha beta gamma"))), std::string::npos) << all;
+  EXPECT_NE(all.find(facts::to_text(records::make_obj("alpha\n beta\n gamma"))), std::string::npos) << all;
   EXPECT_NE(all.find("Green tea"), std::string::npos) << all;
   press(b, 2);
   press(shown("Template"), 2);
