@@ -501,7 +501,7 @@ while IFS= read -r line; do
       # dialog), made the active window first.
       read -r name x y _ <<<"$args"
       win=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -1)
-      [ -n "$win" ] || fail "no window $name"
+      [ -n "$win" ] || { fail "no window $name"; continue; }
       xdotool windowactivate --sync "$win" 2>/dev/null
       read -r wx wy _ <<<"$(client_area "$win")"
       xdotool mousemove $((wx + x)) $((wy + y)) click 1
