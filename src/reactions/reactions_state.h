@@ -7,7 +7,9 @@
 //   neighbours  the dialogue's answer channel, the built-in answer writer
 //               and the writers; nullptr: the fallback of services.h
 //   editors     the editor control of each window that `txt_flag` may name
-//               (the answer text window), registered by whoever opens it
+//               as the answer text window, registered by whoever opens it
+//               (a record dialog's Description is none: the answer
+//               functions find no window while it is the `txt_flag` one)
 //
 // The switches and program states the reactions read and write (stop_flag,
 // edit_flag, os_flag, stream_type, block_flag, ...) are the dialogue's

@@ -139,6 +139,9 @@ void text_toggle(Context& ctx, RecordScreen& screen) {
     screen.destroy_obj();
   }
   open_record_windows(ctx, screen);
+  // The record-text window opened last; the object window comes to the
+  // front all the same.
+  screen.show_obj();
 }
 
 // ---- Add ----------------------------------------------------------------------------

@@ -20,12 +20,12 @@
 //   "type"; another control getting it removes `curr_field`.
 // - Dictionary: the picker (RecordWindows::dlg_dbmenu_Create), then
 //   dlg_refresh.
-// - Text: both record windows open: the object window ("Text") comes to the
-//   front with the focus; otherwise what an open one holds goes back into
-//   the record and both open anew.
-// - a record-text window closed by the user gives its values back to the
-//   record (txt_closed), so Update, Add and OK never store a record emptied
-//   by a closed window.
+// - Text: the object window ("Text") comes to the front with the focus;
+//   when either record window is closed, what an open one holds goes back
+//   into the record and both open anew first.
+// - a record window closed by the user gives its values or its text back
+//   to the record (txt_closed, obj_closed), so Text shows them as typed and
+//   Update, Add and OK never store a record emptied by a closed window.
 //
 // Errors: the engine's and the fact reader's RunError pass to the caller
 // with the dialog as it was at that step; the Break answer of the duplicate

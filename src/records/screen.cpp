@@ -73,6 +73,11 @@ void txt_closed(Context& ctx, std::string_view text) {
   parse_descr(ctx.state, text);
 }
 
+void obj_closed(Context& ctx, std::string_view text) {
+  ctx.state.currec.remove_all<state::obj>();
+  ctx.state.currec.add(state::obj{make_obj(std::string(text))});
+}
+
 void read_obj(Context& ctx, RecordScreen& screen, std::string_view mode) {
   const std::string objtype = get_objtype(ctx.state);
   if (mode == "current") read_obj2(ctx, screen, objtype);
@@ -93,8 +98,11 @@ void read_obj1(Context& ctx, RecordScreen& screen, std::string_view objtype_in) 
 
 void read_obj2(Context& ctx, RecordScreen& screen, std::string_view kind) {
   if (kind == "graphics" || kind == "multimedia") return;
+  // No object window: the record keeps the text it holds.
+  const auto t = screen.obj_text();
+  if (!t) return;
   ctx.state.currec.remove_all<state::obj>();
-  if (auto t = screen.obj_text()) ctx.state.currec.add(state::obj{make_obj(*t)});
+  ctx.state.currec.add(state::obj{make_obj(*t)});
 }
 
 }  // namespace kq::records

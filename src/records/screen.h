@@ -7,8 +7,9 @@
 // Opening the record-text window fills it with get_descr, which TAKES the
 // value facts; while it is open the values live in the window. read_screen
 // brings them back. With no record-text window open read_screen keeps the
-// value facts the record holds, so an Update or Add never stores a record
-// emptied by a closed window.
+// value facts the record holds, and with no object window the record's
+// text, so an Update or Add never stores a record emptied by a closed
+// window.
 
 #include <optional>
 #include <string>
@@ -57,6 +58,9 @@ void read_screen(Context& ctx, RecordScreen& screen, std::string_view mode);
 // The record-text window closed by the user with `text`: its values go
 // back into the record, so the values are held while no window shows them.
 void txt_closed(Context& ctx, std::string_view text);
+// The object-text window closed by the user with `text`: it becomes the
+// record's text, so the Text button and a store find it as typed.
+void obj_closed(Context& ctx, std::string_view text);
 void read_obj(Context& ctx, RecordScreen& screen, std::string_view mode);
 void read_obj1(Context& ctx, RecordScreen& screen, std::string_view objtype);
 void read_obj2(Context& ctx, RecordScreen& screen, std::string_view kind);

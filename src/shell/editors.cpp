@@ -108,6 +108,9 @@ winhandle Shell::record_window(winhandle parent, const std::string& text, bool o
                       object},
                      w))
     return winhandle{};
+  // These hold the record a dialog edits: the dialogue's answers and the
+  // peer's text never go into them.
+  c.reactions.editors.erase(w);
   put_rect(parent, object ? "object" : "editor", w, *area);
   return w;
 }
@@ -244,9 +247,12 @@ Outcome Shell::win_editor_eh(winhandle w, const EditorEvent& e) {
       case EditorEvent::destroy: {
         // The record-text window closed by the user: its fields go back
         // into the record (the record database takes the flag out first
-        // when it closes the window itself).
+        // when it closes the window itself); so does a record dialog's
+        // object text.
         if (auto t = c.state.main.first<state::txt_flag>(); t && t->win == w && ed)
           records::txt_closed(c, ed->text());
+        if (auto o = c.state.main.first<state::obj_flag>(); o && o->win == w && ed && record_dialogs_ > 0)
+          records::obj_closed(c, ed->text());
         remove_window<state::txt_flag>(c.state.main, w);
         remove_window<state::obj_flag>(c.state.main, w);
         remove_window<state::comm_flag>(c.state.main, w);

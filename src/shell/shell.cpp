@@ -82,6 +82,9 @@ constexpr int kRecordItems[] = {
     id::mark_selected, id::mark_all,     id::unmark_all,       id::gen_dics,
     id::import_settings, id::report_settings, id::list_separator};
 constexpr std::size_t kOpeningItems = std::size(kRecordItems) - 3;
+// The commands that open the command bar: its record windows would take the
+// place of a record dialog's, so they are off while one is open.
+constexpr int kBarItems[] = {id::dialogue, id::notebook};
 
 }  // namespace
 
@@ -495,14 +498,15 @@ void Shell::record_dialog(bool open) {
 }
 
 void Shell::enable_record_items() {
-  for (std::size_t i = 0; i < std::size(kRecordItems); ++i) {
-    const int item = kRecordItems[i];
-    const bool off = importing_ || (record_dialogs_ > 0 && i < kOpeningItems);
-    if (off == (disabled_.count(item) > 0)) continue;
+  auto set = [&](int item, bool off) {
+    if (off == (disabled_.count(item) > 0)) return;
     if (off) disabled_.insert(item);
     else disabled_.erase(item);
     frame_.enable(item, !off);
-  }
+  };
+  for (std::size_t i = 0; i < std::size(kRecordItems); ++i)
+    set(kRecordItems[i], importing_ || (record_dialogs_ > 0 && i < kOpeningItems));
+  for (int item : kBarItems) set(item, record_dialogs_ > 0);
 }
 
 bool Shell::separate_editor() {

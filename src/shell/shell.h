@@ -105,8 +105,9 @@ class Shell {
   bool win_objeditor_Create(winhandle parent);
   bool win_command_Create(winhandle parent);
   // A record window showing `text` (the record-text editor, or with
-  // `object` the object-text editor), its rectangle remembered; no flag
-  // recorded. Ref{0} when the placement fails.
+  // `object` the object-text editor) of a record dialog, its rectangle
+  // remembered; no flag recorded, and never the answer window. Ref{0} when
+  // the placement fails.
   winhandle record_window(winhandle parent, const std::string& text, bool object);
   void put_rect(winhandle parent, std::string_view key, winhandle win, const rct& area);
   Geometry geometry(winhandle parent) const;
@@ -125,7 +126,7 @@ class Shell {
   bool import_running() const { return importing_; }
   // An Add, Template or Browse dialog opened (true) or closed: while one
   // holds the record database open, the commands that would open it again
-  // are off.
+  // are off, and so are File > Dialogue and Notebook (the command bar).
   void record_dialog(bool open);
   bool separate_editor();
   bool toggle_off(int id);
@@ -159,7 +160,8 @@ class Shell {
   Neighbours& n_;
   bool importing_ = false;
   int record_dialogs_ = 0;  // record dialogs open
-  // The record commands off while an import runs or a record dialog is open.
+  // The record commands off while an import runs or a record dialog is
+  // open; the command bar's while a record dialog is open.
   void enable_record_items();
   bool cfg_read_ = false;  // "screen.cfg" read (or absent) at start-up
   fs::TextFile logfil_;

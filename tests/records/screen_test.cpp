@@ -56,13 +56,21 @@ TEST_F(Screen, UpdateScreenFillsControlsAndWindowsAndReadScreenReadsThemBack) {
   EXPECT_EQ(obj_text(get_obj(ctx.state)), "new");
 }
 
-TEST_F(Screen, ReadScreenWithoutTextWindowKeepsTheValues) {
-  set_record("b", {{"title", "kept"}}, "o");
-  FakeScreen sc;
-  sc.type = "b";
-  read_screen(ctx, sc, "current");
-  EXPECT_EQ(values(), (Fields{{"title", "kept"}}));
-  EXPECT_TRUE(ctx.state.currec.all<state::obj>().empty());  // no object window: no object
+// Closed record windows hold nothing to read: the record keeps its values
+// and its text, in either mode; a window the user closes gives them back.
+TEST_F(Screen, ReadScreenWithoutTheWindowsKeepsValuesAndText) {
+  for (const char* mode : {"current", "with_prev"}) {
+    set_record("b", {{"title", "kept"}}, "o");
+    FakeScreen sc;
+    sc.type = "b";
+    read_screen(ctx, sc, mode);
+    EXPECT_EQ(values(), (Fields{{"title", "kept"}})) << mode;
+    EXPECT_EQ(obj_text(get_obj(ctx.state)), "o") << mode;
+  }
+  txt_closed(ctx, "#title: typed\n");
+  obj_closed(ctx, "typed text");
+  EXPECT_EQ(values(), (Fields{{"title", "typed"}}));
+  EXPECT_EQ(obj_text(get_obj(ctx.state)), "typed text");
 }
 
 TEST_F(Screen, GraphicsKindsKeepTheObjectAndClearObjNeedsAWindow) {

@@ -33,6 +33,7 @@
 #   shot NAME             a screenshot
 #   sees NAME FONT TEXT   TEXT on it (FONT: fixed, app or FAMILY:POINTS;
 #                         "\ " is a leading blank)
+#   unseen NAME FONT TEXT TEXT not on it (its arguments end at two blanks)
 #   red NAME MIN          a filled red rectangle of at least MIN pixels in
 #                         the Text window's quarter of the task window (its
 #                         upper left; the drawing's size follows the Text
@@ -243,6 +244,16 @@ task_active
 type       A cup of it.
 shot       add_text
 sees       add_text Times:10 A cup of it.
+click      616 95                 the close box of the Text window
+shot       add_text_closed
+unseen     add_text_closed Times:10 A cup of it.
+press      ^Add$ 216 52           Text: the window again with what was typed, with the focus
+task_active
+keys       ctrl+End Return
+type       Still hot.
+shot       add_text_again
+sees       add_text_again Times:10 A cup of it.
+sees       add_text_again Times:10 Still hot.
 press      ^Add$ 448 52           OK
 gone       ^Add$
 menu       alt+b s                Browse > Search/Edit record
@@ -255,6 +266,11 @@ wait_for   ^Browse$
 press      ^Browse$ 654 48        End: the last match
 shot       browse_end
 sees       browse_end Times:10 #title: Logic for all
+menu       alt+f d                File > Dialogue: off while Browse is open
+absent     ^Command$
+keys       Escape                 the menu closed
+shot       browse_no_bar
+sees       browse_no_bar Times:10 #title: Logic for all
 press      ^Browse$ 306 48        Delete
 wait_for   ^Delete current record
 shot       delete_asked
@@ -263,11 +279,27 @@ keys       Escape                 No
 gone       ^Delete current record
 shot       delete_no
 sees       delete_no Times:10 #title: Logic for all
+press      ^Browse$ 138 48        Text: the Text window in front, with the focus
+task_active
+type       Read twice.
+click      616 95                 the close box of the Text window
+shot       browse_text_closed
+unseen     browse_text_closed Times:10 Read twice.
+press      ^Browse$ 138 48        Text: the window again with what was typed, with the focus
+task_active
+keys       ctrl+End Return
+type       Once more.
+shot       browse_text
+sees       browse_text Times:10 Read twice.
+sees       browse_text Times:10 Once more.
 press      ^Browse$ 556 76        Cancel
 wait_for   ^Template$
 keys       Escape
 gone       ^Template$
 same_as    task
+shot       browse_closed
+unseen     browse_closed Times:10 #title: Logic for all   no record window left
+unseen     browse_closed Times:10 Read twice.
 '
 
 [ $# -eq 4 ] || { echo "usage: desktop_x.sh WINKQ XLOOK DATA WORK" >&2; exit 2; }
@@ -469,7 +501,7 @@ while IFS= read -r line; do
       # dialog), made the active window first.
       read -r name x y _ <<<"$args"
       win=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -1)
-      [ -n "$win" ] || fail "no window $name"
+      [ -n "$win" ] || { fail "no window $name"; continue; }
       xdotool windowactivate --sync "$win" 2>/dev/null
       read -r wx wy _ <<<"$(client_area "$win")"
       xdotool mousemove $((wx + x)) $((wy + y)) click 1
@@ -528,6 +560,10 @@ while IFS= read -r line; do
       read -r name font text <<<"$rest"
       text=${text//\\ / }
       look "$name" text_on "$name" "$font" "$text" || fail "\"$text\" is not to be seen on $shots/$name.png" ;;
+    unseen)
+      read -r name font text <<<"$args"
+      text=${text//\\ / }
+      text_on "$name" "$font" "$text" && fail "\"$text\" is to be seen on $shots/$name.png" ;;
     icon_below)
       read -r name min _ <<<"$rest"
       look "$name" icon_below "$name" "$min" ||

@@ -22,6 +22,8 @@
 
 #include "task_window_fixture.h"
 #include "qt_test_app.h"
+#include "dialogue/engine_facts.h"
+#include "dialogue/peer.h"
 #include "dialogue/qt/dialogs_qt.h"
 #include "import_report/report.h"
 #include "platform/qt/cp1251.h"
@@ -109,6 +111,32 @@ class RecordDialogsWindow : public testing::TaskWindowFixture {
     });
   }
   bool enabled(int item) const { return task->action(item)->isEnabled(); }
+  // Every record in the database, one term a line (also while a record
+  // dialog holds it open).
+  std::string stored() {
+    const bool held = ctx().db->is_open(db_selector::bib);
+    if (!held) records::open_db(ctx());
+    std::string all;
+    records::for_each_record(ctx(), [&](Ref, const records::dbrecord& r) {
+      all += facts::to_text(r) + "\n";
+      return false;
+    });
+    if (!held) records::close_db(ctx());
+    return all;
+  }
+  bool bar_open() {
+    QApplication::processEvents();
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && w->windowTitle() == "Command") return true;
+    return ctx().state.main.has<state::commdlg_flag>();
+  }
+  // The editor windows in sight beside the message window.
+  std::vector<std::string> editors_shown() const {
+    std::vector<std::string> titles;
+    for (QMdiSubWindow* s : task->mdi_area()->subWindowList())
+      if (s->objectName() != "messages" && s->isVisible()) titles.push_back(s->windowTitle().toStdString());
+    return titles;
+  }
   // The newest line of the message window, on the screen.
   QRect newest_line() const {
     ui::MessageWindow* m = task->messages();
@@ -124,9 +152,10 @@ class RecordDialogsWindow : public testing::TaskWindowFixture {
   void newest_line_in_sight(const char* when) {
     const QRect line = newest_line();
     for (QWidget* w : QApplication::topLevelWidgets())
-      if (w != task.get() && w->isVisible())
+      if (w != task.get() && w->isVisible()) {
         EXPECT_FALSE(w->frameGeometry().intersects(line))
             << when << ": " << w->objectName().toStdString() << " over the line at y " << line.top();
+      }
     QMdiArea* area = task->mdi_area();
     for (QMdiSubWindow* s : area->subWindowList()) {
       if (s->objectName() == "messages" || !s->isVisible()) continue;
@@ -146,13 +175,13 @@ class RecordDialogsWindow : public testing::TaskWindowFixture {
 TEST_F(RecordDialogsWindow, MenusOffWhileADialogIsOpenAndReportsAfterADelete) {
   books({"Salt and pepper", "Sugar"});
   const int opening[] = {id::table_format, id::export_ascii, id::open_database, id::new_database,
-                         id::add_record, id::search_edit, id::mark_all, id::import};
+                         id::add_record, id::search_edit, id::mark_all, id::import,
+                         id::dialogue, id::notebook};
   task->action(id::search_edit)->trigger();
   QDialog* t = shown("Template");
   ASSERT_TRUE(t);
   for (int item : opening) EXPECT_FALSE(enabled(item)) << item << " with Template open";
   EXPECT_TRUE(enabled(id::import_settings));
-  EXPECT_TRUE(enabled(id::dialogue));
   ASSERT_TRUE(window_of(false));
   window_of(false)->control().replace_all("#title: salt*\n");
   press(t, 1);
@@ -230,6 +259,133 @@ TEST_F(RecordDialogsWindow, TextShowsTheTextWindowAndTheNewestMessageStaysInSigh
   ASSERT_TRUE(shown("Browse"));
   newest_line_in_sight("Browse");
   press(shown("Browse"), 2);
+  press(shown("Template"), 2);
+  EXPECT_TRUE(errors.empty());
+}
+
+// While Add, Template or Browse is open nothing but the user changes the
+// record on screen: the command bar does not open (from the menu or a
+// command id), text from the peer goes to the message window only, and
+// Update stores the fields shown. No record window stays after the dialogs.
+TEST_F(RecordDialogsWindow, NothingElseEmptiesTheRecordOnScreen) {
+  books({"Tea and sets"});
+  auto try_bar = [&](const char* when) {
+    for (int item : {id::dialogue, id::notebook}) {
+      EXPECT_FALSE(enabled(item)) << item << " with " << when << " open";
+      task->action(item)->trigger();
+      shell->task_win_eh(TaskEvent{TaskEvent::menu, item});
+      EXPECT_FALSE(bar_open()) << item << " with " << when << " open";
+    }
+  };
+  task->action(id::add_record)->trigger();
+  QDialog* add = shown("Add");
+  ASSERT_TRUE(add);
+  try_bar("Add");
+  press(add, 2);  // Cancel
+  task->action(id::search_edit)->trigger();
+  QDialog* t = shown("Template");
+  ASSERT_TRUE(t);
+  try_bar("Template");
+  press(t, 1);  // OK with an empty template: Browse on the first record
+  QDialog* b = shown("Browse");
+  ASSERT_TRUE(b);
+  try_bar("Browse");
+  ASSERT_TRUE(window_of(false));
+  const std::string descr = window_of(false)->control().text();
+  EXPECT_NE(descr.find("#title: Tea and sets"), std::string::npos) << descr;
+
+  // The peer's chat is not taken (the message window shows it); a question
+  // it sends runs with the dialogue.
+  auto& f = ctx().dialogue.facts;
+  dialogue::put(f, dialogue::talk_to{"remote_user"});
+  EXPECT_FALSE(dialogue::proc_inet_str(ctx(), "Hello from the peer."));
+  f.remove_all<dialogue::talk_to>();
+  dialogue::put(f, dialogue::inet_protocol{"natural"});
+  dialogue::proc_inet_str(ctx(), "John likes Mary. who likes Mary?");
+  f.remove_all<dialogue::inet_protocol>();
+  ASSERT_TRUE(window_of(false));
+  EXPECT_EQ(window_of(false)->control().text(), descr);
+  EXPECT_NE(qt_ui->message_text().find("JOHN likes MARY."), std::string::npos);
+
+  press(b, 10056);  // Update
+  const std::string all = stored();
+  EXPECT_NE(all.find("\"Tea and sets\""), std::string::npos) << all;
+  EXPECT_NE(all.find("\"Smith, J.\""), std::string::npos) << all;
+  press(b, 2);  // Cancel: the Template dialog again
+  QDialog* t2 = shown("Template");
+  ASSERT_TRUE(t2);
+  press(t2, 2);
+  EXPECT_FALSE(shown("Template"));
+  EXPECT_TRUE(editors_shown().empty()) << editors_shown().front();
+  EXPECT_TRUE(enabled(id::dialogue));
+  EXPECT_TRUE(errors.empty());
+}
+
+// The Text button shows the record's text as it is now, what was typed in
+// a Text window the user has closed included, in front with the focus; a
+// record stored while its Text window is closed keeps its text.
+TEST_F(RecordDialogsWindow, TextComesBackAsTypedWithTheFocus) {
+  books({});
+  auto closed_by_user = [&](bool object) {
+    ASSERT_TRUE(window_of(object));
+    window_of(object)->close();  // its close box
+    QApplication::processEvents();
+    EXPECT_FALSE(window_of(object));
+  };
+  auto type_at_end = [&](const char* text) {
+    ASSERT_TRUE(window_of(true));
+    window_of(true)->edit()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(window_of(true)->edit(), text);
+  };
+  // Text, in front with the focus, showing `text` (Add ends it with a
+  // line end).
+  auto text_shown = [&](QDialog* d, const std::string& text, const char* when) {
+    SCOPED_TRACE(when);
+    press(d, 10050);
+    QApplication::processEvents();
+    EditorWindow* w = window_of(true);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->control().text(), text);
+    EXPECT_EQ(task->mdi_area()->activeSubWindow(), w);
+    EXPECT_EQ(QApplication::focusWidget(), w->edit());
+    EXPECT_TRUE(task->isActiveWindow());
+  };
+  task->action(id::add_record)->trigger();
+  QDialog* add = shown("Add");
+  ASSERT_TRUE(add);
+  QTest::keyClicks(add->findChild<QLineEdit*>("10048"), "book");
+  window_of(false)->control().replace_all("#title: Green tea\n");
+  type_at_end("alpha");
+  closed_by_user(true);
+  text_shown(add, "alpha\n", "Add, Text closed");
+  closed_by_user(false);
+  text_shown(add, "alpha\n", "Add, Description closed");
+  EXPECT_EQ(window_of(false)->control().text(), "#title: Green tea\n");
+  type_at_end(" beta");
+  closed_by_user(true);
+  text_shown(add, "alpha\n beta\n", "Add, Text closed again");
+  closed_by_user(true);
+  press(add, 10051);  // Add, with the Text window closed
+  EXPECT_NE(stored().find(facts::to_text(records::make_obj("alpha\n beta\n"))), std::string::npos) << stored();
+  press(add, 2);
+
+  task->action(id::search_edit)->trigger();
+  QDialog* t = shown("Template");
+  ASSERT_TRUE(t);
+  press(t, 1);
+  QDialog* b = shown("Browse");
+  ASSERT_TRUE(b);
+  ASSERT_TRUE(window_of(true));
+  EXPECT_EQ(window_of(true)->control().text(), "alpha\n beta\n");
+  type_at_end(" gamma");
+  closed_by_user(true);
+  text_shown(b, "alpha\n beta\n gamma", "Browse, Text closed");
+  closed_by_user(true);
+  press(b, 10056);  // Update, with the Text window closed
+  const std::string all = stored();
+  EXPECT_NE(all.find(facts::to_text(records::make_obj("alpha\n beta\n gamma"))), std::string::npos) << all;
+  EXPECT_NE(all.find("Green tea"), std::string::npos) << all;
+  press(b, 2);
   press(shown("Template"), 2);
   EXPECT_TRUE(errors.empty());
 }
