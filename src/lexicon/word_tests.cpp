@@ -325,7 +325,14 @@ std::optional<Separator> is_separator(const onetok& tok) {
   return std::nullopt;
 }
 
-bool is_and(std::string_view sep) { return sep.empty() || sep == "but" || sep == "and"; }
+bool is_and(std::string_view sep) {
+  return sep.empty() || sep == kSideBySide || sep == "but" || sep == "and";
+}
+
+bool same_connective(std::string_view a, std::string_view b) {
+  auto comma_or_none = [](std::string_view s) { return s.empty() || s == kSideBySide; };
+  return a == b || (comma_or_none(a) && comma_or_none(b));
+}
 
 bool is_a(std::string_view word1, std::string_view word2,
           FnRef<bool(std::string_view, std::string_view, std::string_view)> is_a1) {

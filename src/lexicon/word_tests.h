@@ -109,8 +109,14 @@ struct Separator {
   friend bool operator==(const Separator&, const Separator&) = default;
 };
 std::optional<Separator> is_separator(const onetok& tok);
-// "", "but" and "and".
+// The connective of two modifiers that stood side by side, with neither a
+// comma nor a conjunction between them ("came home at night"): it joins
+// them as the comma's "" does, and nothing is written for it.
+inline constexpr std::string_view kSideBySide = " ";
+// "", kSideBySide, "but" and "and".
 bool is_and(std::string_view separator);
+// Two connectives that join alike: equal, or the comma's "" and kSideBySide.
+bool same_connective(std::string_view a, std::string_view b);
 // Equal texts, else is_a1(word1, word2, "").
 bool is_a(std::string_view word1, std::string_view word2,
           FnRef<bool(std::string_view word, std::string_view cls, std::string_view previous)> is_a1);

@@ -113,6 +113,14 @@ class Parse {
   // John found", "will John fell"), when there is no such token.
   const lexicon::onetok* verb_after_singular = nullptr;
   bool base_form_expected = false;
+  // With base_form_expected, the token right after the subject: a verb's
+  // base form there is the verb before it is an adverb ("does Ben
+  // [collect] stamps?").
+  const lexicon::onetok* verb_first_at = nullptr;
+  // The token right after a subject that is no third-person singular: a
+  // form in -s there after an adverb that is also a verb's base form does
+  // not agree ("the girls [collect] shells" is no adverb and "shells").
+  const lexicon::onetok* verb_after_plural = nullptr;
 
   // After a modal a word that is also a verb is its infinitive first;
   // `infinitive_after_modal` is set when a reading took it so where the

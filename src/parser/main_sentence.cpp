@@ -198,15 +198,57 @@ bool do_with_clause_before_verb(const Grammar& g, const predp& pred) {
   });
 }
 
-// Cases 4 to 6 pass over a reading do_with_clause_before_verb or
-// do_with_noun_before_verb finds while `skip` is set, and note that they did
-// in `skipped`: such a reading is taken only when no other case reads the
-// question.
+// A word that a question puts before its subject: a form of "do", a modal
+// or "will".
+bool before_subject_word(const Grammar& g, const words1& w) {
+  const auto* v = w.get_if<words1_w>();
+  if (!v) return false;
+  if (v->cls.is<lexicon::part_v>()) return stands_before_subject(v->base);
+  return is_do(g, v->form) || v->form == "will" || is_modal(v->form);
+}
+
+// A form of "do", a modal or "will" with one noun phrase as its object and
+// after it an adverb that is also a verb's base form ("what does [MARY]
+// clean", "what must [ELLA] clean"), or the same words with the form of
+// "do" read as the phrase's determiner ("what room [does MARY] clean"):
+// the word is the verb of a question whose subject is the phrase, which
+// the object cases read.
+bool do_with_adverb_for_verb(const Grammar& g, const predp& pred) {
+  const verb_phrase* vp = one_verb_phrase(pred);
+  if (!vp) return false;
+  const auto* d = vp->dobj->get_if<dirobj_d>();
+  const auto* list = d ? d->np->get_if<nounp_n>() : nullptr;
+  const auto* cell = list ? list->list->chain->get_if<ll<nounp1, llnounps>>() : nullptr;
+  const auto* n = cell && cell->rest->is<nil>() ? cell->item->get_if<nounp1_n>() : nullptr;
+  if (!n) return false;
+  bool before_subject = before_subject_word(g, *vp->verb);
+  if (const auto* det = n->det->get_if<determ_d>(); det && !before_subject) {
+    const auto* link = det->list->chain->get_if<ll<determ1, lldeterms>>();
+    const auto* d1 = link && link->rest->is<nil>() ? link->item->get_if<determ1_d1>() : nullptr;
+    before_subject = d1 && before_subject_word(g, *d1->word);
+  }
+  if (!before_subject) return false;
+  // The first modifier after the object, of manner or of the others.
+  const adv_m* after = &*vp->manner;
+  if (after->is<nil>() && vp->iobj->is<nil>()) after = &*vp->mods;
+  const auto* mods = after->get_if<adv_m_a>();
+  const auto* first = mods ? mods->list->chain->get_if<ll<adv_m1, lladv_ms>>() : nullptr;
+  const auto* a = first ? first->item->get_if<adv_m1_a>() : nullptr;
+  const auto* adv = a ? a->content->get_if<a_m_a>() : nullptr;
+  const auto* w = adv ? adv->word->get_if<words1_w>() : nullptr;
+  return w && verb_form(g, w->form, 1);
+}
+
+// Cases 4 to 6 pass over a reading do_with_clause_before_verb,
+// do_with_noun_before_verb or do_with_adverb_for_verb finds while `skip` is
+// set, and note that they did in `skipped`: such a reading is taken only
+// when no other case reads the question.
 struct ClauseVerb {
   bool skip = true;
   bool skipped = false;
   bool passes_over(const Grammar& g, const predp& pred) {
-    if (!skip || !(do_with_clause_before_verb(g, pred) || do_with_noun_before_verb(g, pred)))
+    if (!skip || !(do_with_clause_before_verb(g, pred) || do_with_noun_before_verb(g, pred) ||
+                   do_with_adverb_for_verb(g, pred)))
       return false;
     skipped = true;
     return true;

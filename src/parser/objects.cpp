@@ -34,9 +34,12 @@ bool s_dirobj(Parse& p, int modal, Toks t, Out<dirobj> k) {
   // the verb ("came yesterday", "went home") is a modifier first, an object
   // only when that gives no reading. So is a preposition of time, place or
   // direction before a noun phrase ("waited till noon"), rather than a noun
-  // taken for the determiner of the noun after it.
-  const bool modifier_first =
-      !t.empty() && (is_modifier_word(p, t.front()) || preposition_first(p, t));
+  // taken for the determiner of the noun after it. After a modal a verb
+  // is the infinitive first ("must back", "can multiply").
+  const std::string* w = word_at(t);
+  const bool infinitive_first = modal == 1 && w && is_verb(p, *w);
+  const bool modifier_first = !t.empty() && !infinitive_first &&
+                              (is_modifier_word(p, t.front()) || preposition_first(p, t));
   if (modifier_first && k(t, dirobj{nil{}})) return true;
   if (s_nounp(p, modal, t, [&](Toks r, nounp&& np) { return k(r, dirobj{dirobj_d{std::move(np)}}); })) {
     return true;

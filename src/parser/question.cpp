@@ -38,11 +38,12 @@ const verbp1* single_item(const predp& pred) {
   return &*link->item;
 }
 
-// Each form of the verb with the given form number (check_forms).
+// Each form of the verb with the given form number (check_forms). Only a
+// base form follows "do" ("does Ben collects stamps?" is no question).
 bool with_do_form(const Grammar& g, const verb_phrase& vp, int form_no,
                   FnRef<bool(const verb_phrase&)> k) {
   const auto* w = vp.verb->get_if<words1_w>();
-  if (!w) return false;
+  if (!w || w->form_no != 1) return false;
   return g.forms().forms(w->base, w->cls, form_no, [&](const std::string& form) {
     verb_phrase out = vp;
     out.verb = words1{words1_w{form, w->base, w->cls, form_no}};
@@ -56,16 +57,21 @@ const std::string* first_word(Toks t) { return word_at(t); }
 // While it lives the verb after the subject is a base form by the grammar.
 class BaseFormExpected {
  public:
-  explicit BaseFormExpected(Parse& p) : p_(p), was_(p.base_form_expected) {
+  explicit BaseFormExpected(Parse& p)
+      : p_(p), was_(p.base_form_expected), verb_first_was_(p.verb_first_at) {
     p_.base_form_expected = true;
   }
-  ~BaseFormExpected() { p_.base_form_expected = was_; }
+  ~BaseFormExpected() {
+    p_.base_form_expected = was_;
+    p_.verb_first_at = verb_first_was_;
+  }
   BaseFormExpected(const BaseFormExpected&) = delete;
   BaseFormExpected& operator=(const BaseFormExpected&) = delete;
 
  private:
   Parse& p_;
   bool was_;
+  const lexicon::onetok* verb_first_was_;
 };
 
 }  // namespace

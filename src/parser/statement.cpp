@@ -32,13 +32,20 @@ bool third_singular(const subjp& subj) {
   return w->cls.is<lexicon::part_pro>() && (w->base == "he" || w->base == "she" || w->base == "it");
 }
 
-// Marks the token after the subject for s_pred's agreement.
+// Marks the token after the subject for s_pred's agreement, and for the
+// verb reading first where the grammar asks for a base form.
 void mark_verb_after(Parse& p, const subjp& subj, Toks r) {
   if (r.empty()) return;
+  if (p.base_form_expected) p.verb_first_at = &r.front();
   if (!p.base_form_expected && third_singular(subj)) {
     p.verb_after_singular = &r.front();
   } else if (p.verb_after_singular == &r.front()) {
     p.verb_after_singular = nullptr;
+  }
+  if (!p.base_form_expected && subj.is<subjp_s>() && !third_singular(subj)) {
+    p.verb_after_plural = &r.front();
+  } else if (p.verb_after_plural == &r.front()) {
+    p.verb_after_plural = nullptr;
   }
 }
 

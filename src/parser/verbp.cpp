@@ -215,6 +215,16 @@ bool s_fverbp1(Parse& p, int doneg, const std::string& name, Toks t, Out<verbp1>
 
 // ---- one verb phrase ------------------------------------------------------------
 
+namespace {
+
+// A verb's form in -s ("shells" of shell).
+bool third_person_form(const words1& verb) {
+  const auto* v = verb.get_if<words1_w>();
+  return v && v->cls.is<lexicon::part_v>() && v->form_no == 5;
+}
+
+}  // namespace
+
 bool s_oneverbp(Parse& p, int doneg, int inf, Toks t, Out<verbp1> k) {
   return s_oneverbp_if(p, doneg, inf, t, [](const words1&) { return true; }, k);
 }
@@ -227,9 +237,20 @@ bool s_oneverbp_if(Parse& p, int doneg, int inf, Toks t, FnRef<bool(const words1
   }
   DoNot dn = s_donot(p, doneg, t);
   Tu tu = s_tu(inf, dn.rest);
-  return s_adv_mm(p, "p", tu.rest, [&](Toks r1, const adv_m& before) {
+  // Right after the subject, the first word's readings as a verb (its
+  // base form, its form in -s), looked up only there.
+  const std::string* w = word_at(tu.rest);
+  const onetok* first = w ? &tu.rest.front() : nullptr;
+  const bool after_subject = first && (p.verb_first_at == first || p.verb_after_plural == first ||
+                                       p.verb_after_singular == first);
+  const bool base_form = after_subject && verb_form(p, *w, 1);
+  // A form in -s after a plural subject does not follow an adverb that is
+  // also a verb's base form.
+  const bool no_s_form_after_adverb = base_form && p.verb_after_plural == first;
+  auto with_before = [&](Toks r1, const adv_m& before) {
     return s_pred(p, tu.tu, r1, [&](Toks r2, const words1& verb) {
       if (!verb_ok(verb)) return false;
+      if (no_s_form_after_adverb && !before.is<nil>() && third_person_form(verb)) return false;
       auto text = word_str(verb);
       int modal = text && is_modal(*text) ? 1 : 0;
       auto neg = s_donot1(p, verb, modal, dn.neg, r2);
@@ -251,7 +272,20 @@ bool s_oneverbp_if(Parse& p, int doneg, int inf, Toks t, FnRef<bool(const words1
         });
       });
     });
-  });
+  };
+  // After "do" or "will" and the subject a verb's base form is the verb
+  // first, and so is a form in -s after a third-person singular subject
+  // ("Ben needs stamps."); an adverb before the verb only where that reads
+  // nothing.
+  const bool verb_first = (base_form && p.verb_first_at == first) ||
+                          (after_subject && p.verb_after_singular == first && verb_form(p, *w, 5));
+  if (verb_first) {
+    if (with_before(tu.rest, adv_m{nil{}})) return true;
+    return s_adv_mm(p, "p", tu.rest, [&](Toks r1, const adv_m& before) {
+      return !before.is<nil>() && with_before(r1, before);
+    });
+  }
+  return s_adv_mm(p, "p", tu.rest, with_before);
 }
 
 }  // namespace kq::parser

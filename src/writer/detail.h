@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "lexicon/word_tests.h"
 #include "syntax/tree.h"
 #include "writer/services.h"
 
@@ -18,11 +19,12 @@ inline std::string add_word(std::string text, std::string_view word) {
 }
 
 // The separator after one list item: nothing when the rest of the chain is
-// n (the item was the last), "," for the empty connective, else " " + the
-// connective. The end n1 is not n: its separator is written.
+// n (the item was the last) or the items stood side by side, "," for the
+// empty connective, else " " + the connective. The end n1 is not n: its
+// separator is written.
 template <class Chain>
 std::string list_sep(std::string text, std::string_view sep, const Chain& rest) {
-  if (rest.template is<parser::nil>()) return text;
+  if (rest.template is<parser::nil>() || sep == lexicon::kSideBySide) return text;
   if (sep.empty()) {
     text += ',';
     return text;

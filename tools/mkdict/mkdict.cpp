@@ -21,7 +21,9 @@
 //   256 + F   form F is irregular: the exception form (or our list) differs
 //             from the regular one; a regular past or participle that an
 //             exception form replaced is a second text of the form when it
-//             is a word of the glosses
+//             is a word of the glosses. A noun in "o" that the exception
+//             list gives no plural has its plural in "-os" ("photos")
+//             where the rule gives "-oes"
 // The files are written under temporary names and renamed over the old ones.
 
 #include <algorithm>
@@ -342,6 +344,18 @@ int run(const fs::path& wn, const fs::path& data, const fs::path& out) {
     for (const auto& [w, men] : candidates)
       if (found.count(men) && !found.count(w + "s")) men_plurals[w] = {men};
   }
+  // WordNet's exception list holds the plurals in "-oes" ("heroes",
+  // "tomatoes"); every other noun in "o" it reads by its rule of dropping
+  // "s" ("photos", "pianos", "euros"). Where the spelling rule gives "-oes"
+  // such a noun takes its plural in "-os" as an irregular form.
+  std::map<std::string, std::vector<std::string>> os_plurals;
+  {
+    const auto noun_exc = read_exc(wn / "noun.exc");
+    for (const auto& w : read_index(wn / "index.noun")) {
+      if (!w.ends_with("o") || noun_exc.count(w) || own_nouns.count(w) || owned.count(w)) continue;
+      if (form_of(alpha, FormClass::n, w, {}, {}, 2) == w + "es") os_plurals[w] = {w + "s"};
+    }
+  }
   std::vector<Entry> entries = closed;
   entries.insert(entries.end(), prepositions.begin(), prepositions.end());
   for (const Source& s : sources) {
@@ -358,8 +372,10 @@ int run(const fs::path& wn, const fs::path& data, const fs::path& out) {
       static const std::vector<std::string> none;
       auto it = exc.find(w);
       const std::vector<std::string>* forms = it == exc.end() ? &none : &it->second;
-      if (s.cls == FormClass::n && it == exc.end())
+      if (s.cls == FormClass::n && it == exc.end()) {
         if (auto men = men_plurals.find(w); men != men_plurals.end()) forms = &men->second;
+        if (auto os = os_plurals.find(w); os != os_plurals.end()) forms = &os->second;
+      }
       auto third = s.cls == FormClass::v ? third_person.find(w) : third_person.end();
       IrregularForms hidden;
       entries.push_back(classify(alpha, s.cls, w, *forms, own,
@@ -390,6 +406,7 @@ int run(const fs::path& wn, const fs::path& data, const fs::path& out) {
   std::cout << "mkdict: plurals in \"men\":";
   for (const auto& [w, men] : men_plurals) std::cout << " " << men[0];
   std::cout << "\n";
+  std::cout << "mkdict: " << os_plurals.size() << " plurals in \"os\" where the rule gives \"oes\"\n";
 
   const fs::path prt = out / "fdic.prt.new", dic = out / "fdic.dic.new";
   {
