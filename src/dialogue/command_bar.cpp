@@ -124,6 +124,8 @@ void CommandBar::open(ui::winhandle bar) {
   process_events(ctx_);
   host_.win_command_Create(ctx_);
   process_events(ctx_);
+  // Typing goes into the command editor at once.
+  if (auto comm = ctx_.state.main.first<state::comm_flag>()) host_.focus(comm->win);
   command_bar_opens(ctx_.dialogue.facts);
 }
 

@@ -100,7 +100,10 @@ TEST_F(CommandBarTest, OpeningStepsAndPlacement) {
   open();
   EXPECT_TRUE(host.maximised);
   EXPECT_EQ(host.disabled, (std::set<std::string>{"Browse", "File", "Miscellaneous", "Report"}));
-  EXPECT_EQ(host.log, (std::vector<std::string>{"obj text", "editor", "command"}));
+  // The command editor has the focus: what is typed next goes into it.
+  const auto comm = ctx.state.main.first<state::comm_flag>()->win;
+  EXPECT_EQ(host.log, (std::vector<std::string>{"obj text", "editor", "command",
+                                                "focus " + std::to_string(comm.id)}));
   EXPECT_EQ(ctx.state.main.first<state::commdlg_flag>()->win, bar_window);
   EXPECT_FALSE(ctx.dialogue.facts.has<block_flag>());
   EXPECT_FALSE(ctx.dialogue.facts.has<noexit_flag>());

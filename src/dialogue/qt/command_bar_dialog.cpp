@@ -120,9 +120,9 @@ void QtBarHost::set_caret(ui::winhandle w, std::int64_t pos) {
   e->setTextCursor(c);
 }
 
-void QtBarHost::focus(ui::winhandle w) {
-  if (QWidget* widget = ui_.window(w)) widget->setFocus();
-}
+// The window that holds the editor becomes the active one too, so that
+// what is typed next reaches the editor and not the bar's buttons.
+void QtBarHost::focus(ui::winhandle w) { ui_.set_focus(w); }
 
 // The message window's outer rectangle in the coordinates of the area that
 // holds the task window's child windows (where it and the editors are
@@ -240,6 +240,9 @@ CommandBarDialog* dlg_command_Create(Context& ctx, QWidget* task) {
   if (!q) return nullptr;
   auto* dlg = new CommandBarDialog(ctx, task);
   dlg->adjustSize();
+  // The bar opens without taking the activation: the command editor it
+  // opens keeps the focus, so typing goes there at once.
+  dlg->setAttribute(Qt::WA_ShowWithoutActivating);
   dlg->show();
   dlg->bar().open(q->register_window(dlg));
   return dlg;

@@ -25,6 +25,9 @@
 #   press NAME X Y        a click at X Y of the client area of window NAME
 #   task_active           the task window has become the active one
 #   wait_for / gone / absent NAME   a window by the pattern of its title
+#                         (wait_for makes it the active one)
+#   appears NAME          a window by the pattern of its title, left as the
+#                         program placed the focus
 #   wait_box              a box of the program (titled "WinKQ")
 #   go, bar_exit          GO and Exit of the command bar (Enter, Esc)
 #   bar_break             a click on the command bar's Break button
@@ -108,8 +111,8 @@ keys       Return                 Yes
 ended
 start                             the next start, in the same folder
 menu       alt+f d
-wait_for   ^Command$
-click      880 640
+appears    ^Command$
+task_active                       the Command editor has the focus: no click
 type       does John like zorkel?
 keys       ctrl+Home
 go
@@ -512,6 +515,9 @@ while IFS= read -r line; do
       name=$args
       await window_named "$name" || fail "no window $name"
       xdotool windowactivate --sync "$(xdotool search --onlyvisible --name "$name" | head -1)" 2>/dev/null
+      settle ;;
+    appears)
+      await window_named "$args" || fail "no window $args"
       settle ;;
     gone)
       name=$args
