@@ -128,6 +128,7 @@ class Stores : public ::testing::Test {
     put(dir_ / "one.txt", "type(\"Book\")\nvalue(\"title\",\"One more\")\n");
     put(dir_ / "imp.txt", "#type: Book\n#title: Imported\n");
     put(dir_ / "run.shl", "start\nend\n");
+    put(dir_ / "ask.txt", "does John49 like Mary?\n");
   }
   void TearDown() override { fs::remove_all(dir_); }
 
@@ -207,13 +208,14 @@ TEST_F(Stores, DamagedStoreIsSaidAndNeverWritten) {
   }
 }
 
-// The terms of the longest chain, and of "general", numbered in order.
+// The terms of the longest chain, and of "general" (the records, the
+// statements), numbered in order.
 #define KQ_LONGEST "(SELECT chain FROM terms GROUP BY chain ORDER BY count(*) DESC LIMIT 1)"
 #define KQ_GENERAL "(SELECT id FROM chains WHERE name = CAST('general' AS BLOB))"
 #define KQ_NUMBERED(chain) \
   "WITH r AS (SELECT ref, row_number() OVER (ORDER BY ref) AS n FROM terms WHERE chain = " chain ") "
-const char* const kBackTo40From120Longest =
-    KQ_NUMBERED(KQ_LONGEST) "UPDATE terms SET next = (SELECT ref FROM r WHERE n = 40)"
+const char* const kBackTo40From120Statements =
+    KQ_NUMBERED(KQ_GENERAL) "UPDATE terms SET next = (SELECT ref FROM r WHERE n = 40)"
                             " WHERE ref = (SELECT ref FROM r WHERE n = 120)";
 const char* const kIntoAnotherChain =
     KQ_NUMBERED(KQ_LONGEST) "UPDATE terms SET next = (SELECT min(ref) FROM terms WHERE chain <> "
@@ -224,6 +226,8 @@ const char* const kBackTo40From120General =
 // A term that reads back as "junk" (a run of four literal bytes).
 const char* const kJunkRecord =
     KQ_NUMBERED(KQ_GENERAL) "UPDATE terms SET data = x'036a756e6b' WHERE ref = (SELECT ref FROM r WHERE n = 25)";
+const char* const kJunkStatement =
+    KQ_NUMBERED(KQ_GENERAL) "UPDATE terms SET data = x'036a756e6b' WHERE ref = (SELECT ref FROM r WHERE n = 50)";
 #undef KQ_NUMBERED
 #undef KQ_GENERAL
 #undef KQ_LONGEST
@@ -244,9 +248,12 @@ TEST_F(Stores, ALoopOrATermThatDoesNotReadIsDamage) {
     const char* check;  // the command that meets it first
   };
   const Damage damages[] = {
-      {"a statement's next back to one passed", "inf.kbo", kBackTo40From120Longest,
+      {"a statement's next back to one passed", "inf.kbo", kBackTo40From120Statements,
        "kb check inf.kbo"},
       {"a statement's next into another chain", "inf.kbo", kIntoAnotherChain, "kb check inf.kbo"},
+      {"a statement that does not decode", "inf.kbo", kJunkStatement, "kb check inf.kbo"},
+      {"a statement that does not decode, met by a question", "inf.kbo", kJunkStatement,
+       "dialogue - < ask.txt"},
       {"a record's next back to one passed", "lib.dba", kBackTo40From120General,
        "records check lib.dba"},
       {"a record's next back to one passed, met by a listing", "lib.dba", kBackTo40From120General,
@@ -271,7 +278,7 @@ TEST_F(Stores, ALoopOrATermThatDoesNotReadIsDamage) {
                                                            : tool("records add lib.dba one.txt");
     EXPECT_EQ(write.rc, 1) << write.out;
     EXPECT_EQ(write.out.find("Accepted."), std::string::npos) << write.out;
-    EXPECT_EQ(bytes_of(f), after);
+    EXPECT_TRUE(bytes_of(f) == after);
   }
 }
 
