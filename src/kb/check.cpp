@@ -48,6 +48,8 @@ std::vector<std::string> check_entries(Context& ctx, const detail::Trees& tr) {
           info.sentence = entry_sentence(facts::from_binary<kbentry>(data));
         }
       } catch (const RunError&) {
+        // A term that does not decode as what its chain holds is damage.
+        e.note_damage(kb);
         bad.push_back("chain " + chain + ": term " + ref_text(ref) + " cannot be read");
       }
       return false;
@@ -158,17 +160,16 @@ std::vector<std::string> check_kb(Context& ctx) {
   auto& e = db(ctx);
   const db_selector kb = db_selector::kb;
   for (std::string& f : e.integrity_faults(kb)) bad.push_back("file: " + std::move(f));
-  if (!bad.empty()) {
-    // The walk below may stop at the first damaged page it reads.
-    try {
-      auto rest = check_entries(ctx, *t);
-      bad.insert(bad.end(), rest.begin(), rest.end());
-    } catch (const RunError& err) {
-      bad.push_back(std::string("file: ") + err.what());
-    }
-    return bad;
+  // The walk below stops at the first damage it meets (a page, a chain's
+  // links); with the file's own faults found, at any error.
+  try {
+    auto rest = check_entries(ctx, *t);
+    bad.insert(bad.end(), rest.begin(), rest.end());
+  } catch (const RunError& err) {
+    if (bad.empty() && err.code() != termdb::kErrNotTermDb) throw;
+    bad.push_back(std::string("file: ") + err.what());
   }
-  return check_entries(ctx, *t);
+  return bad;
 }
 
 }  // namespace kq::kb

@@ -109,8 +109,15 @@ std::shared_ptr<const kbentry> read_entry(Context& ctx, Ref ref) {
   EntryCache& c = cache(ctx);
   auto it = c.entries.find(ref.id);
   if (it != c.entries.end()) return it->second;
-  auto e = std::make_shared<const kbentry>(
-      facts::from_binary<kbentry>(db(ctx).ref_term(db_selector::kb, ref)));
+  const std::string term = db(ctx).ref_term(db_selector::kb, ref);
+  std::shared_ptr<const kbentry> e;
+  try {
+    e = std::make_shared<const kbentry>(facts::from_binary<kbentry>(term));
+  } catch (const RunError&) {
+    // A stored entry that does not decode is damage of the file.
+    db(ctx).note_damage(db_selector::kb);
+    throw;
+  }
   if (c.entries.size() >= EntryCache::kEntryCacheSize) c.entries.clear();
   c.entries.emplace(ref.id, e);
   return e;

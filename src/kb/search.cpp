@@ -39,7 +39,13 @@ void pump(Context& ctx) {
 // Gives the clauses of one chain; statements are passed over.
 bool chain_clauses(Context& ctx, std::string_view chain, ClauseFn each) {
   return db(ctx).chain_terms(db_selector::kb, chain, [&](Ref ref, const std::string& data) {
-    auto e = facts::from_binary<kbentry>(data);
+    kbentry e;
+    try {
+      e = facts::from_binary<kbentry>(data);
+    } catch (const RunError&) {
+      db(ctx).note_damage(db_selector::kb);  // a stored entry that does not decode
+      throw;
+    }
     auto* c = e.get_if<terms::kbentry_c>();
     return c && each(c->head, c->body, ref);
   });

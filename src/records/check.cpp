@@ -15,10 +15,34 @@
 
 namespace kq::records {
 
+namespace {
+
+void check_terms(Context& ctx, std::vector<std::string>& faults);
+
+}  // namespace
+
 std::vector<std::string> check_db(Context& ctx) {
+  std::vector<std::string> faults;
+  for (std::string& f : ctx.db->integrity_faults(db_selector::bib))
+    faults.push_back("file: " + std::move(f));
+  // A walk stops at the first damage it meets (a page, a chain's links).
+  try {
+    check_terms(ctx, faults);
+  } catch (const RunError& e) {
+    if (e.code() != termdb::kErrNotTermDb) throw;
+    faults.push_back(std::string("file: ") + e.what());
+  }
+  // A term that does not decode as what its chain holds is damage too.
+  for (const std::string& f : faults)
+    if (f.ends_with(" does not decode")) ctx.db->note_damage(db_selector::bib);
+  return faults;
+}
+
+namespace {
+
+void check_terms(Context& ctx, std::vector<std::string>& faults) {
   termdb::Engine& db = *ctx.db;
   const auto bib = db_selector::bib;
-  std::vector<std::string> faults;
   std::set<std::uint32_t> live;
 
   db.chain_terms(bib, kGeneral, [&](Ref ref, const std::string& term) {
@@ -134,7 +158,8 @@ std::vector<std::string> check_db(Context& ctx) {
   if (expected != sorting) faults.push_back("selection and sorting are out of step");
   for (const auto& [at, n] : ordnums)
     if (!ord_used.count(at)) faults.push_back("ordnums entry " + ref_text(Ref{at}) + " names no live record");
-  return faults;
 }
+
+}  // namespace
 
 }  // namespace kq::records

@@ -30,10 +30,22 @@ RecordCache& sync(Context& ctx) {
   return c;
 }
 
-std::shared_ptr<const dbrecord> remember(RecordCache& c, Ref ref, std::string_view term) {
+// The record a term of "general" holds; a term that does not decode as
+// one is damage of the database, said as the engine says its own finding.
+dbrecord read_record(Context& ctx, std::string_view term) {
+  try {
+    return decode_record(term);
+  } catch (const RunError&) {
+    store_engine(ctx).note_damage(db_selector::bib);
+    throw;
+  }
+}
+
+std::shared_ptr<const dbrecord> remember(Context& ctx, RecordCache& c, Ref ref, std::string_view term,
+                                         bool lookahead = false) {
   auto it = c.by_ref.find(ref.id);
   if (it != c.by_ref.end()) return it->second;
-  auto rec = std::make_shared<const dbrecord>(decode_record(term));
+  auto rec = std::make_shared<const dbrecord>(lookahead ? decode_record(term) : read_record(ctx, term));
   c.by_ref.emplace(ref.id, rec);
   return rec;
 }
@@ -53,7 +65,7 @@ void extend(Context& ctx, RecordCache& c, std::size_t limit, bool lookahead = fa
   auto take = [&](Ref ref, const std::string& term) {
     std::shared_ptr<const dbrecord> rec;
     try {
-      rec = remember(c, ref, term);
+      rec = remember(ctx, c, ref, term, lookahead);
     } catch (const RunError&) {
       if (!lookahead) throw;
       faulty = true;
@@ -220,8 +232,8 @@ std::shared_ptr<const dbrecord> record_at(Context& ctx, Ref ref) {
   if (store_engine(ctx).ref_chain(db_selector::bib, ref) != kGeneral)
     throw RunError(termdb::kErrInvalidRef, ref_text(ref));
   if (ctx.records.streaming)
-    return std::make_shared<const dbrecord>(decode_record(store_engine(ctx).ref_term(db_selector::bib, ref)));
-  return remember(c, ref, store_engine(ctx).ref_term(db_selector::bib, ref));
+    return std::make_shared<const dbrecord>(read_record(ctx, store_engine(ctx).ref_term(db_selector::bib, ref)));
+  return remember(ctx, c, ref, store_engine(ctx).ref_term(db_selector::bib, ref));
 }
 
 StreamingWalk::StreamingWalk(Context& ctx) : ctx_(ctx), was_(ctx.records.streaming), cache_kib_(0) {
@@ -255,7 +267,7 @@ void stream_records(Context& ctx, const std::vector<Ref>& refs, FnRef<void(Ref, 
   auto visit = [&](Ref ref, const std::string* term) {
     auto it = c.by_ref.find(ref.id);
     if (it != c.by_ref.end()) return each(ref, it->second.get());
-    const dbrecord rec = decode_record(term ? *term : store_engine(ctx).ref_term(db_selector::bib, ref));
+    const dbrecord rec = read_record(ctx, term ? *term : store_engine(ctx).ref_term(db_selector::bib, ref));
     each(ref, &rec);
   };
   std::size_t i = 0;

@@ -282,6 +282,9 @@ void Core::init(ui::Ui& ui) {
     damage_found_ = true;
     ctx_.ui->write("\n" + state::damaged_note(file));
   });
+  db_.set_read_only_report([this](const std::string& file) {
+    ctx_.ui->write("\n" + state::read_only_note(file));
+  });
 }
 
 void Core::open() {

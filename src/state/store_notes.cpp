@@ -18,8 +18,14 @@ std::string made_new_note(std::string_view kind, const std::string& file) {
   return "The " + std::string(kind) + " " + name + " was empty: a new one was made.";
 }
 
+std::string read_only_note(const std::string& file) {
+  return "The file " + file +
+         " cannot be written: it is opened for reading only, and nothing typed now is kept.";
+}
+
 void report_damage_to(termdb::Engine& db, ui::Ui& ui) {
   db.set_damage_report([&ui](const std::string& file) { ui.write("\n" + damaged_note(file)); });
+  db.set_read_only_report([&ui](const std::string& file) { ui.write("\n" + read_only_note(file)); });
 }
 
 std::string wrong_kind_note(std::string_view kind, const std::string& file) {
@@ -70,7 +76,8 @@ void open_checked(termdb::Engine& db, ui::Ui* ui, db_selector sel, const std::st
   try {
     open();
   } catch (const RunError& e) {
-    if (e.code() == termdb::kErrNotTermDb && !termdb::Engine::term_file(file))
+    if (e.code() == termdb::kErrNotTermDb && !termdb::Engine::term_file(file) &&
+        !db.damage_found(file))
       refuse_kind(ui, kind, file);
     throw;
   }

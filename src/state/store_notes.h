@@ -26,9 +26,14 @@ std::string damaged_note(const std::string& file);
 // folder; one line, no line break.
 std::string made_new_note(std::string_view kind, const std::string& file);
 
-// Damage the engine finds from now on is written on the message window of
-// `ui`, a line of its own, once per file. REQUIRES: `ui` outlives the
-// engine's use of the report (until it is set again).
+// "The file F cannot be written: it is opened for reading only, and
+// nothing typed now is kept." (F as given), one line, no line break.
+std::string read_only_note(const std::string& file);
+
+// Damage the engine finds from now on, and a file it opens for reading
+// only, are written on the message window of `ui`, a line of their own,
+// once per file. REQUIRES: `ui` outlives the engine's use of the reports
+// (until they are set again).
 void report_damage_to(termdb::Engine& db, ui::Ui& ui);
 
 // What a store of one kind holds. A store that holds no tree and no chain
@@ -67,8 +72,8 @@ class WrongKind : public RunError {
 // db_open of the file database `file` under `sel` (place in_file, or a
 // memory copy loaded from it), refused as refuse_kind does when the file
 // is not a term database at all or its tables are not those of `kind`
-// (it is closed again then, nothing written). Damage and the engine's
-// other errors pass on as db_open raises them.
+// (it is closed again then, nothing written). Damage (a file cut short
+// included) and the engine's other errors pass on as db_open raises them.
 void open_store(termdb::Engine& db, ui::Ui* ui, db_selector sel, const std::string& file,
                 db_place place, const StoreKind& kind);
 // The same through db_open_read_only.

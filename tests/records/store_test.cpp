@@ -95,9 +95,12 @@ TEST_F(Store, CachedStepsFollowTheChain) {
   EXPECT_TRUE(record_live(ctx, added));
   // A stored term that is no record: the steps reach it, reading it fails.
   const Ref junk = db.chain_insertz(db_selector::bib, kGeneral, "junk");
+  db.db_flush(db_selector::bib);
   EXPECT_EQ(next_record(ctx, added), junk);
   EXPECT_THROW(record_at(ctx, junk), RunError);
   EXPECT_THROW(for_each_record(ctx, [](Ref, const dbrecord&) { return false; }), RunError);
+  // Damage, found as it is read: the database takes no more writes.
+  EXPECT_TRUE(db.damaged(db_selector::bib));
 }
 
 TEST_F(Store, DictionariesKeepCaseAsSetAndOnlyLowerCaseSettingsCount) {

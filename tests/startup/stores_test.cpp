@@ -5,12 +5,16 @@
 // new, and that is said.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -83,6 +87,28 @@ void garble(const fs::path& f, std::uint32_t page) {
   put(f, b);
 }
 
+// 2,000 random bytes inside the pages in the middle of the file, past
+// their headers: SQLite reads on without a fault (its check finds the rows
+// out of order), and opening reads none of them.
+void scribble(const fs::path& f) {
+  std::string b = bytes_of(f);
+  std::uint32_t x = 20261228;
+  const std::size_t from = b.size() / 2 / 4096 * 4096 + 300;
+  for (std::size_t i = from; i < from + 2000 && i < b.size(); ++i) {
+    x = x * 1103515245 + 12345;
+    b[i] = static_cast<char>(x >> 16);
+  }
+  put(f, b);
+}
+
+// Runs `sql` on the closed file with SQLite itself.
+void edit(const fs::path& f, const std::string& sql) {
+  sqlite3* h = nullptr;
+  ASSERT_EQ(sqlite3_open(f.c_str(), &h), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(h);
+  sqlite3_close(h);
+}
+
 class Stores : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -102,6 +128,7 @@ class Stores : public ::testing::Test {
     put(dir_ / "one.txt", "type(\"Book\")\nvalue(\"title\",\"One more\")\n");
     put(dir_ / "imp.txt", "#type: Book\n#title: Imported\n");
     put(dir_ / "run.shl", "start\nend\n");
+    put(dir_ / "ask.txt", "does John49 like Mary?\n");
   }
   void TearDown() override { fs::remove_all(dir_); }
 
@@ -133,6 +160,7 @@ const Case kCommands[] = {
     {"records import", "lib.dba", "records import lib.dba imp.txt", ""},
     {"records dics", "lib.dba", "records dics lib.dba", ""},
     {"records check", "lib.dba", "records check lib.dba", ""},
+    {"records terms", "lib.dba", "records terms lib.dba general", ""},
     {"dialogue statement", "inf.kbo", "dialogue -", "Bill likes Ann."},
     {"dialogue question", "inf.kbo", "dialogue -", "does John1 like Mary?"},
     {"shell start", "inf.kbo", "shell run.shl", ""},
@@ -140,33 +168,171 @@ const Case kCommands[] = {
     {"kb keys", "inf.kbo", "kb keys inf.kbo forward", ""},
 };
 
+// Damage that the first read meets, or that SQLite's own check finds (the
+// opening runs it), and a file cut to fewer bytes than SQLite's header:
+// every command says it, naming the file, and writes nothing.
 TEST_F(Stores, DamagedStoreIsSaidAndNeverWritten) {
   make_stores();
-  for (const char* store : {"lib.dba", "inf.kbo"}) {
-    const fs::path f = dir_ / store;
-    garble(f, table_page(bytes_of(f), "terms", false));
-    fs::copy_file(f, dir_ / (std::string(store) + ".was"));
-  }
-  for (const Case& c : kCommands) {
-    SCOPED_TRACE(c.name);
-    const fs::path f = dir_ / c.store;
-    const ToolRun r = tool(c.args, c.input);
-    EXPECT_EQ(r.rc, 1) << r.out;
-    EXPECT_NE(r.out.find(std::string(c.store) + " is damaged"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("Restore a copy of it."), std::string::npos) << r.out;
-    EXPECT_EQ(bytes_of(f), bytes_of(dir_ / (std::string(c.store) + ".was")));
+  std::map<std::string, std::string> sound;
+  for (const char* store : {"lib.dba", "inf.kbo"}) sound[store] = bytes_of(dir_ / store);
+  struct Damage {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+  };
+  const Damage damages[] = {
+      {"the terms' root page overwritten",
+       [](const fs::path& f) { garble(f, table_page(bytes_of(f), "terms", false)); }},
+      {"random bytes inside a page", scribble},
+      {"cut to one byte", [](const fs::path& f) { fs::resize_file(f, 1); }},
+      {"cut to 15 bytes", [](const fs::path& f) { fs::resize_file(f, 15); }},
+  };
+  for (const Damage& d : damages) {
+    for (const auto& [store, bytes] : sound) {
+      put(dir_ / store, bytes);
+      fs::remove(dir_ / (store + ".damaged"));
+      d.make(dir_ / store);
+    }
+    for (const Case& c : kCommands) {
+      SCOPED_TRACE(std::string(d.name) + ", " + c.name);
+      const fs::path f = dir_ / c.store;
+      const std::string before = bytes_of(f);
+      const ToolRun r = tool(c.args, c.input);
+      EXPECT_EQ(r.rc, 1) << r.out;
+      EXPECT_NE(r.out.find(std::string(c.store) + " is damaged"), std::string::npos) << r.out;
+      EXPECT_NE(r.out.find("Restore a copy of it."), std::string::npos) << r.out;
+      EXPECT_EQ(r.out.find("was empty"), std::string::npos) << r.out;
+      EXPECT_EQ(r.out.find(" is not a knowledge base"), std::string::npos) << r.out;
+      EXPECT_EQ(r.out.find(" is not a record database"), std::string::npos) << r.out;
+      EXPECT_EQ(bytes_of(f), before);
+    }
   }
 }
 
-// Damage that opening does not meet (a leaf of the terms): once a command
-// has met it, a later run refuses to write the file as well; a copy put
-// back is written again.
+// The terms of the longest chain, and of "general" (the records, the
+// statements), numbered in order.
+#define KQ_LONGEST "(SELECT chain FROM terms GROUP BY chain ORDER BY count(*) DESC LIMIT 1)"
+#define KQ_GENERAL "(SELECT id FROM chains WHERE name = CAST('general' AS BLOB))"
+#define KQ_NUMBERED(chain) \
+  "WITH r AS (SELECT ref, row_number() OVER (ORDER BY ref) AS n FROM terms WHERE chain = " chain ") "
+const char* const kBackTo40From120Statements =
+    KQ_NUMBERED(KQ_GENERAL) "UPDATE terms SET next = (SELECT ref FROM r WHERE n = 40)"
+                            " WHERE ref = (SELECT ref FROM r WHERE n = 120)";
+const char* const kIntoAnotherChain =
+    KQ_NUMBERED(KQ_LONGEST) "UPDATE terms SET next = (SELECT min(ref) FROM terms WHERE chain <> "
+    KQ_LONGEST ") WHERE ref = (SELECT ref FROM r WHERE n = 120)";
+const char* const kBackTo40From120General =
+    KQ_NUMBERED(KQ_GENERAL) "UPDATE terms SET next = (SELECT ref FROM r WHERE n = 40)"
+                            " WHERE ref = (SELECT ref FROM r WHERE n = 120)";
+// A term that reads back as "junk" (a run of four literal bytes).
+const char* const kJunkRecord =
+    KQ_NUMBERED(KQ_GENERAL) "UPDATE terms SET data = x'036a756e6b' WHERE ref = (SELECT ref FROM r WHERE n = 25)";
+const char* const kJunkStatement =
+    KQ_NUMBERED(KQ_GENERAL) "UPDATE terms SET data = x'036a756e6b' WHERE ref = (SELECT ref FROM r WHERE n = 50)";
+#undef KQ_NUMBERED
+#undef KQ_GENERAL
+#undef KQ_LONGEST
+
+// Links of a chain that SQLite finds sound but that do not agree: a term's
+// next back to a term passed (a loop), to a term of another chain, a
+// record that does not decode. The check ends and names the fault, a
+// command that reads the chain says the file is damaged, and from then on
+// nothing is written to it.
+TEST_F(Stores, ALoopOrATermThatDoesNotReadIsDamage) {
+  make_stores();
+  std::map<std::string, std::string> sound;
+  for (const char* store : {"lib.dba", "inf.kbo"}) sound[store] = bytes_of(dir_ / store);
+  struct Damage {
+    const char* name;
+    const char* store;
+    const char* sql;
+    const char* check;  // the command that meets it first
+  };
+  const Damage damages[] = {
+      {"a statement's next back to one passed", "inf.kbo", kBackTo40From120Statements,
+       "kb check inf.kbo"},
+      {"a statement's next into another chain", "inf.kbo", kIntoAnotherChain, "kb check inf.kbo"},
+      {"a statement that does not decode", "inf.kbo", kJunkStatement, "kb check inf.kbo"},
+      {"a statement that does not decode, met by a question", "inf.kbo", kJunkStatement,
+       "dialogue - < ask.txt"},
+      {"a record's next back to one passed", "lib.dba", kBackTo40From120General,
+       "records check lib.dba"},
+      {"a record's next back to one passed, met by a listing", "lib.dba", kBackTo40From120General,
+       "records terms lib.dba general"},
+      {"a record that does not decode", "lib.dba", kJunkRecord, "records check lib.dba"},
+      {"a record that does not decode, met by a listing", "lib.dba", kJunkRecord,
+       "records terms lib.dba general"},
+  };
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.name);
+    for (const auto& [store, bytes] : sound) {
+      put(dir_ / store, bytes);
+      fs::remove(dir_ / (store + ".damaged"));
+    }
+    const fs::path f = dir_ / d.store;
+    edit(f, d.sql);
+    const ToolRun found = tool(d.check);
+    EXPECT_EQ(found.rc, 1) << found.out;
+    EXPECT_NE(found.out.find(std::string(d.store) + " is damaged"), std::string::npos) << found.out;
+    const std::string after = bytes_of(f);
+    const ToolRun write = std::string(d.store) == "inf.kbo" ? tool("dialogue -", "Bill likes Ann.")
+                                                           : tool("records add lib.dba one.txt");
+    EXPECT_EQ(write.rc, 1) << write.out;
+    EXPECT_EQ(write.out.find("Accepted."), std::string::npos) << write.out;
+    EXPECT_TRUE(bytes_of(f) == after);
+  }
+}
+
+// A store the user may not write (as the superuser, the commands run as
+// "nobody"): opened for reading, with a line that says so; questions and
+// listings are answered, and nothing typed is kept.
+TEST_F(Stores, AStoreThatCannotBeWrittenIsReadAndSaysSo) {
+  make_stores();
+  std::string as_user;
+  if (::geteuid() == 0) {
+    if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv to run as another user";
+    as_user = "/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups ";
+  }
+  ::chmod(dir_.c_str(), 0777);
+  for (const auto& e : fs::directory_iterator(dir_)) ::chmod(e.path().c_str(), 0666);
+  ::chmod((dir_ / "inf.kbo").c_str(), 0444);
+  ::chmod((dir_ / "lib.dba").c_str(), 0444);
+  const std::string kb = bytes_of(dir_ / "inf.kbo"), lib = bytes_of(dir_ / "lib.dba");
+  auto run = [&](const std::string& args, const std::string& input = "") {
+    const std::string feed = input.empty() ? "" : "printf '%s\\n' '" + input + "' | ";
+    return run_in(dir_, feed + as_user + "'" + kTool.string() + "' " + args);
+  };
+  const ToolRun d = run("dialogue -", "does John1 like Mary? Zed likes Ann. does John2 like Mary?");
+  EXPECT_NE(d.out.find("inf.kbo cannot be written: it is opened for reading only, and nothing "
+                       "typed now is kept."),
+            std::string::npos)
+      << d.out;
+  EXPECT_NE(d.out.find(" Yes."), std::string::npos) << d.out;
+  EXPECT_EQ(d.out.find("Accepted."), std::string::npos) << d.out;
+  EXPECT_NE(d.out.find("open for reading only"), std::string::npos) << d.out;
+  EXPECT_EQ(d.out.find("run-time error 1325"), std::string::npos) << d.out;
+  const ToolRun terms = run("records terms lib.dba general");
+  EXPECT_EQ(terms.rc, 0) << terms.out;
+  EXPECT_NE(terms.out.find("Title number 299 of a book"), std::string::npos) << terms.out.substr(0, 300);
+  EXPECT_NE(terms.out.find("lib.dba cannot be written"), std::string::npos) << terms.out.substr(0, 300);
+  const ToolRun add = run("records add lib.dba one.txt");
+  EXPECT_EQ(add.rc, 1) << add.out;
+  EXPECT_NE(add.out.find("run-time error 1337"), std::string::npos) << add.out;
+  EXPECT_EQ(bytes_of(dir_ / "inf.kbo"), kb);
+  EXPECT_EQ(bytes_of(dir_ / "lib.dba"), lib);
+  ::chmod(dir_.c_str(), 0755);
+}
+
+// Damage that no read of the opening meets (a leaf of the terms), found by
+// the check the opening runs: once found, a later run refuses to write
+// the file as well; a copy put back is written again.
 TEST_F(Stores, DamageFoundStaysFoundUntilACopyIsPutBack) {
   make_stores();
   const fs::path f = dir_ / "lib.dba";
   fs::copy_file(f, dir_ / "lib.copy");
   garble(f, table_page(bytes_of(f), "terms", true));
-  EXPECT_EQ(tool("records add lib.dba one.txt").rc, 0) << "opening meets no damage here";
+  const std::string garbled = bytes_of(f);
+  EXPECT_EQ(tool("records add lib.dba one.txt").rc, 1) << "the opening's check finds it";
+  EXPECT_EQ(bytes_of(f), garbled);
   fs::copy_file(dir_ / "lib.copy", f, fs::copy_options::overwrite_existing);
   garble(f, table_page(bytes_of(f), "terms", true));
   const ToolRun check = tool("records check lib.dba");

@@ -38,6 +38,8 @@ int run_kb(const kq::tool::Args& args, std::ostream& out) {
     damaged = true;
     std::cerr << "kb: " << kq::state::damaged_note(f) << "\n";
   });
+  engine.set_read_only_report(
+      [](const std::string& f) { std::cerr << "kb: " << kq::state::read_only_note(f) << "\n"; });
   try {
     kq::kb::open_kb1(ctx, kq::db_selector::kb, file, kq::db_place::in_file);
     int rc = 0;

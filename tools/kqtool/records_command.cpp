@@ -93,14 +93,18 @@ std::string text_of(const T& v) {
   return facts::to_text(v);
 }
 
-std::string chain_term(std::string_view chain, const std::string& term) {
+// The text of a term of `chain`; its bytes, `read` false, when it does not
+// decode as what a chain of that name holds.
+std::string chain_term(std::string_view chain, const std::string& term, bool& read) {
   try {
     if (chain == kGeneral) return text_of(decode_record(term));
     if (chain == kTemplates) return text_of(facts::from_binary<std::vector<prnam>>(term));
     if (chain == kRefnums) return text_of(facts::from_binary<refnum>(term));
     if (chain == kOrdnums) return text_of(facts::from_binary<std::int32_t>(term));
+    return text_of(facts::Binary{term});
   } catch (const RunError&) {
   }
+  read = false;
   return text_of(facts::Binary{term});
 }
 
@@ -378,6 +382,8 @@ int run_records_on(const tool::Args& all, std::ostream& out, bool& damaged) {
     damaged = true;
     std::cerr << "records: " << state::damaged_note(f) << "\n";
   });
+  engine.set_read_only_report(
+      [](const std::string& f) { std::cerr << "records: " << state::read_only_note(f) << "\n"; });
   Context ctx;
   ctx.db = &engine;
   ctx.ui = &ui;
@@ -491,7 +497,10 @@ int run_records_on(const tool::Args& all, std::ostream& out, bool& damaged) {
       if (replaced > 0) out << "replaced(" << replaced << ")\n";
     } else if (form == "terms") {
       engine.chain_terms(db_selector::bib, args[2], [&](Ref r, const std::string& term) {
-        out << ref_text(r) << " " << chain_term(args[2], term) << "\n";
+        bool read = true;
+        out << ref_text(r) << " " << chain_term(args[2], term, read) << "\n";
+        // A term of a record chain that does not decode is damage.
+        if (!read) engine.note_damage(db_selector::bib);
         return false;
       });
     } else if (form == "keys") {

@@ -135,6 +135,23 @@ struct DamageBook {
     if (!memory && !marked(name)) mark(name);
     if (names.insert(name).second && report) report(name);
   }
+
+  // The identity of each file this engine closed with no damage found:
+  // checked when it was opened (or made by the engine) and written only
+  // by it since, so an opening that finds it so needs no check.
+  std::unordered_map<std::string, std::string> sound;
+  void closed_sound(const std::string& path) { sound[path] = identity(path); }
+  bool known_sound(const std::string& path) {
+    auto it = sound.find(path);
+    return it != sound.end() && it->second == identity(path);
+  }
+
+  // Files opened for reading only because they cannot be written.
+  std::unordered_set<std::string> read_only;
+  std::function<void(const std::string&)> read_only_report;
+  void opened_read_only(const std::string& path) {
+    if (read_only.insert(path).second && read_only_report) read_only_report(path);
+  }
 };
 
 // The first bytes of every SQLite database file.
@@ -243,10 +260,11 @@ enum Q : int {
   kChainList,
   kTermInsert,        // ref, chain, prev, next, data
   kTermLinks,         // chain, prev, next <- ref
+  kTermSides,         // prev, next, its chain's first, last, name <- ref
   kTermSetNext,       // next <- ref
   kTermSetPrev,       // prev <- ref
   kTermData,          // data <- ref
-  kTermDataNext,      // data, next <- ref
+  kTermDataNext,      // data, next, prev <- ref
   kTermReplace,       // data <- ref
   kTermDelete,        // <- ref
   kTermChainName,     // name <- ref
@@ -286,10 +304,12 @@ constexpr std::array<const char*, kQCount> kSql = {
     "SELECT name FROM chains ORDER BY name",
     "INSERT INTO terms(ref, chain, prev, next, data) VALUES(?1, ?2, ?3, ?4, ?5)",
     "SELECT chain, prev, next FROM terms WHERE ref = ?1",
+    "SELECT t.prev, t.next, c.first, c.last, c.name FROM terms t JOIN chains c ON c.id = t.chain"
+    " WHERE t.ref = ?1",
     "UPDATE terms SET next = ?2 WHERE ref = ?1",
     "UPDATE terms SET prev = ?2 WHERE ref = ?1",
     "SELECT data FROM terms WHERE ref = ?1",
-    "SELECT data, next FROM terms WHERE ref = ?1",
+    "SELECT data, next, prev FROM terms WHERE ref = ?1",
     "UPDATE terms SET data = ?2 WHERE ref = ?1",
     "DELETE FROM terms WHERE ref = ?1",
     "SELECT c.name FROM terms t JOIN chains c ON c.id = t.chain WHERE t.ref = ?1",
@@ -925,6 +945,10 @@ struct Db {
   std::uint64_t next_ref = 1;  // 2^32 means used up
   bool next_ref_dirty = false;  // terms deleted in the open transaction
   std::uint64_t gen = 0;  // bumped by every write; kept cursor statements check it
+  // Bumped by every change of a term's prev or next that a walk may meet
+  // (an insertion after a term, a deletion, a rollback): while it stays,
+  // the links a walk read stand as they were.
+  std::uint64_t links_gen = 0;
   // The engine's change clock (shared by its databases) and the times of
   // this database's last changes: of a term replaced or deleted, of a
   // tree's keys, of a rollback (term_epoch, bt_version).
@@ -933,6 +957,8 @@ struct Db {
   // written); `damaged`: found in this database, which takes no more writes.
   DamageBook* book = nullptr;
   bool damaged = false;
+  bool read_only = false;  // a file that cannot be written, opened for reading only
+  bool checked = false;    // a file found sound when opened (or made anew) and written since
   bool made_new = false;  // a file that held nothing, given the empty schema at open
   std::uint64_t epoch = 0;
   std::uint64_t rolled_back = 0;
@@ -1085,6 +1111,7 @@ struct Db {
     // Closing moved what the log held (committed before the damage was
     // found) into the file: the mark follows the file as it is now.
     if (damaged && book && !memory) DamageBook::mark(name);
+    else if (book && !memory && checked) book->closed_sound(name);
   }
 
   [[noreturn]] void storage_fault(int rc) {
@@ -1144,6 +1171,7 @@ struct Db {
 
   void begin_write() {
     if (damaged) fail(kErrDamaged, name);
+    if (read_only) fail(kErrReadOnly, name);
     ++gen;
     if (in_txn) return;
     end_read();
@@ -1386,6 +1414,7 @@ struct Db {
   // Drops the open transaction; used after a storage fault. Never throws.
   void rollback() noexcept {
     ++gen;
+    ++links_gen;
     if (in_read) {
       in_read = false;
       sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -1684,6 +1713,53 @@ std::string read_only_uri(const std::string& path) {
   return uri;
 }
 
+// A file shorter than SQLite's header: one that begins as an SQLite file
+// does (16 bytes of it or fewer included) is cut short, damage; any other
+// is no term database. SQLite itself takes such a file as empty and would
+// write a new database over it; only a file of 0 bytes is empty.
+void check_short(Db& db) {
+  // The size as the file system has it: SQLite's own takes a file of one
+  // byte for an empty one.
+  struct stat st {};
+  if (::stat(db.name.c_str(), &st) != 0 || st.st_size == 0 || st.st_size >= 100) return;
+  std::string head(static_cast<std::size_t>(st.st_size), '\0');
+  sqlite3_file* f = nullptr;
+  if (sqlite3_file_control(db.h, "main", SQLITE_FCNTL_FILE_POINTER, &f) != SQLITE_OK || !f ||
+      !f->pMethods || f->pMethods->xRead(f, head.data(), static_cast<int>(head.size()), 0) != SQLITE_OK)
+    return;
+  const std::size_t n = std::min(head.size(), sizeof kSqliteMagic);
+  if (std::memcmp(head.data(), kSqliteMagic, n) != 0) fail(kErrNotTermDb, db.name);
+  db.note_damage();
+  fail(kErrNotTermDb, "cut short: " + db.name);
+}
+
+// The faults SQLite's `check` ("integrity_check" or "quick_check") finds
+// in the database on `h`; none when it is sound.
+std::vector<std::string> check_faults(sqlite3* h, const char* check) {
+  std::vector<std::string> faults;
+  sqlite3_stmt* s = nullptr;
+  int rc = sqlite3_prepare_v2(h, (std::string("PRAGMA ") + check).c_str(), -1, &s, nullptr);
+  while (rc == SQLITE_OK && (rc = sqlite3_step(s)) == SQLITE_ROW) {
+    std::string line = column_bytes(s, 0);
+    if (line != "ok") faults.push_back(std::move(line));
+    rc = SQLITE_OK;
+  }
+  sqlite3_finalize(s);
+  if (rc != SQLITE_DONE && rc != SQLITE_OK) faults.push_back(sqlite3_errstr(rc));
+  return faults;
+}
+
+// Whether this process may write the file `path` and its folder (for its
+// log). Only a refusal of the right counts; other faults show at the write.
+bool writable(const std::string& path) {
+  auto refused = [](const char* p) {
+    return ::access(p, W_OK) != 0 && (errno == EACCES || errno == EROFS || errno == EPERM);
+  };
+  fs::path dir = fs::path(path).parent_path();
+  if (dir.empty()) dir = ".";
+  return !refused(path.c_str()) && !refused(dir.c_str());
+}
+
 // A file database needs its folder writable (for the file and its log).
 void check_folder(const std::string& path) {
   fs::path dir = fs::path(path).parent_path();
@@ -1960,6 +2036,39 @@ struct Engine::Impl {
     d.restart_log();
   }
 
+  // Damage in a file just opened: found before (in this run or an earlier
+  // one), cut short, or found by SQLite's integrity check, which reads
+  // every page and index once: about 2 ms a MB, paid once a run (a file
+  // this engine closed sound and nobody has changed since is not checked
+  // again).
+  void settle_damage(Db& d, bool cut) {
+    if (damage.names.count(d.name) || DamageBook::marked(d.name) || cut) {
+      d.note_damage();
+    } else if (damage.known_sound(d.name) || check_faults(d.h, "integrity_check").empty()) {
+      d.checked = true;
+    } else {
+      d.note_damage();
+    }
+  }
+
+  // A file that cannot be written, opened for reading only and shared
+  // (as db_open_read_only does); its damage is found as db_open finds it.
+  std::shared_ptr<Db> open_read_only(const std::string& key) {
+    auto d = make_db(open_connection(read_only_uri(key), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI),
+                     false, key, &clock);
+    d->book = &damage;
+    d->read_only = true;
+    check_short(*d);
+    int rc = 0;
+    if (query_int(d->h, "PRAGMA user_version", &rc) < kLayout && rc == SQLITE_ROW &&
+        query_int(d->h, "PRAGMA application_id", &rc) == kAppId)
+      fail(kErrReadOnly, key + ": of an earlier layout, it cannot be converted");
+    verify_read_only(*d);
+    settle_damage(*d, cut_short(d->h, key));
+    damage.opened_read_only(key);
+    return d;
+  }
+
   Db& db(db_selector sel) {
     auto& p = open[static_cast<std::size_t>(sel)];
     if (!p) fail(kErrNotOpen, std::string(facts::enum_name(sel)));
@@ -2038,6 +2147,42 @@ struct Engine::Impl {
     return {u.i64(0), u.i64(1), u.i64(2)};
   }
 
+  // Whether the term `to` links back to `from` (its prev when `forward`,
+  // else its next), and is not its chain's first (last) when it comes
+  // after (before) `from`. A link to a term that is not there, or to one
+  // that does not link back, is damage: a chain that loops back to a term
+  // it has passed has one, or a link to its first (last).
+  void check_back(Db& d, std::int64_t from, std::int64_t to, bool forward) {
+    d.settle(to);
+    Use u(d, kTermSides);
+    u.bind(1, to);
+    bool sound = u.step() && u.i64(forward ? 0 : 1) == from;
+    if (sound && forward) sound = u.i64(2) != to;
+    if (sound && !forward) {
+      // The row's last may lag behind a tail appended to.
+      auto t = d.tails.find(u.bytes(4));
+      sound = (t != d.tails.end() && t->second.id ? t->second.last : u.i64(3)) != to;
+    }
+    if (!sound) d.damage_fault("the chain links of ~" + std::to_string(from) + " do not agree");
+  }
+
+  // The term after (`forward`) or before `ref` in its chain, 0 at its end.
+  std::int64_t step(Db& d, Ref ref, bool forward) {
+    const Links l = links(d, ref);
+    const std::int64_t to = forward ? l.next : l.prev;
+    if (to) check_back(d, ref.id, to, forward);
+    return to;
+  }
+
+  // The links of `ref`, each neighbour checked to link back: a change of
+  // the links of a damaged chain would spread the damage.
+  Links checked_links(Db& d, Ref ref) {
+    const Links l = links(d, ref);
+    if (l.next) check_back(d, ref.id, l.next, true);
+    if (l.prev) check_back(d, ref.id, l.prev, false);
+    return l;
+  }
+
   void set_link(Db& d, Q which, std::int64_t ref, std::int64_t value) {
     Use u(d, which);
     u.bind(1, ref).bind(2, value).run();
@@ -2102,6 +2247,7 @@ void Engine::db_create(db_selector sel, const std::string& name, db_place place)
   }
   impl_->forget_damage(key, mem);
   db->book = &impl_->damage;
+  db->checked = true;
   db->exec("BEGIN");
   db->in_txn = true;
   db->exec(kSchema);
@@ -2131,7 +2277,11 @@ void Engine::db_open(db_selector sel, const std::string& name, db_place place) {
   }
   std::error_code ec;
   if (!fs::is_regular_file(key, ec)) fail(kErrNoDatabase, name);
-  check_folder(key);
+  if (!writable(key)) {
+    slot = impl_->open_read_only(key);
+    impl_->attach(sel);
+    return;
+  }
   bool cut = false;
   // Two processes opening one file together each take a shared lock and
   // then wait for the other's to go before taking it exclusively: both
@@ -2149,6 +2299,7 @@ void Engine::db_open(db_selector sel, const std::string& name, db_place place) {
     // connection's memory instead of a shared-memory file.
     try {
       db->exec("PRAGMA locking_mode = EXCLUSIVE");
+      check_short(*db);
       verify(*db, true);
       set_file_pragmas(*db);
       // Held now: read as it stands.
@@ -2163,9 +2314,7 @@ void Engine::db_open(db_selector sel, const std::string& name, db_place place) {
     }
   }
   sqlite3_busy_timeout(db->h, kBusyMs);
-  // Damage found before, in this run or an earlier one (no check of the
-  // whole file at open: that would cost the start the time of a full read).
-  if (impl_->damage.names.count(key) || DamageBook::marked(key) || cut) db->note_damage();
+  impl_->settle_damage(*db, cut);
   slot = std::move(db);
   impl_->attach(sel);
 }
@@ -2239,16 +2388,7 @@ void Engine::checkpoint() {
 std::vector<std::string> Engine::integrity_faults(db_selector sel) {
   Db& d = impl_->db(sel);
   impl_->commit(d);
-  std::vector<std::string> faults;
-  sqlite3_stmt* s = nullptr;
-  int rc = sqlite3_prepare_v2(d.h, "PRAGMA integrity_check", -1, &s, nullptr);
-  while (rc == SQLITE_OK && (rc = sqlite3_step(s)) == SQLITE_ROW) {
-    std::string line = column_bytes(s, 0);
-    if (line != "ok") faults.push_back(std::move(line));
-    rc = SQLITE_OK;
-  }
-  sqlite3_finalize(s);
-  if (rc != SQLITE_DONE && rc != SQLITE_OK) faults.push_back(sqlite3_errstr(rc));
+  std::vector<std::string> faults = check_faults(d.h, "integrity_check");
   if (!faults.empty()) d.note_damage();
   return faults;
 }
@@ -2258,6 +2398,24 @@ void Engine::set_damage_report(std::function<void(const std::string& name)> repo
 }
 
 bool Engine::damaged(db_selector sel) { return impl_->db(sel).damaged; }
+
+void Engine::note_damage(db_selector sel) {
+  Db& d = impl_->db(sel);
+  if (d.damaged) return;
+  // What was written since the last commit is dropped; reads go on.
+  if (d.in_txn) d.rollback();
+  d.note_damage();
+}
+
+bool Engine::damage_found(const std::string& name) {
+  return impl_->damage.names.count(file_key(name)) > 0;
+}
+
+void Engine::set_read_only_report(std::function<void(const std::string& name)> report) {
+  impl_->damage.read_only_report = std::move(report);
+}
+
+bool Engine::read_only(db_selector sel) { return impl_->db(sel).read_only; }
 
 bool Engine::made_new(db_selector sel) { return impl_->db(sel).made_new; }
 
@@ -2367,8 +2525,9 @@ Ref Engine::chain_insertz(db_selector sel, std::string_view chain, std::string_v
 
 Ref Engine::chain_insert_after(db_selector sel, Ref after, std::string_view term) {
   Db& d = impl_->db(sel);
-  auto l = impl_->links(d, after);
+  auto l = impl_->checked_links(d, after);
   d.begin_write();
+  ++d.links_gen;
   d.drop_tails();
   Ref ref = d.alloc_ref();
   impl_->insert_term(d, ref, l.chain, after.id, l.next, term);
@@ -2398,15 +2557,15 @@ std::optional<Ref> Engine::chain_last(db_selector sel, std::string_view chain) {
 }
 
 std::optional<Ref> Engine::chain_next(db_selector sel, Ref ref) {
-  auto l = impl_->links(impl_->db(sel), ref);
-  if (!l.next) return std::nullopt;
-  return Ref{static_cast<std::uint32_t>(l.next)};
+  const std::int64_t next = impl_->step(impl_->db(sel), ref, true);
+  if (!next) return std::nullopt;
+  return Ref{static_cast<std::uint32_t>(next)};
 }
 
 std::optional<Ref> Engine::chain_prev(db_selector sel, Ref ref) {
-  auto l = impl_->links(impl_->db(sel), ref);
-  if (!l.prev) return std::nullopt;
-  return Ref{static_cast<std::uint32_t>(l.prev)};
+  const std::int64_t prev = impl_->step(impl_->db(sel), ref, false);
+  if (!prev) return std::nullopt;
+  return Ref{static_cast<std::uint32_t>(prev)};
 }
 
 bool Engine::chain_terms(db_selector sel, std::string_view chain,
@@ -2414,7 +2573,11 @@ bool Engine::chain_terms(db_selector sel, std::string_view chain,
   Db& d = impl_->db(sel);
   auto first = chain_first(sel, chain);
   if (!first) return false;
-  std::int64_t cur = first->id;
+  // Each term links back to the one the walk came from (the first to
+  // none) unless `each` changed links: so the walk meets every loop as a
+  // link that does not agree, before it passes a term twice.
+  std::int64_t cur = first->id, from = 0;
+  std::uint64_t links = d.links_gen;
   while (cur) {
     std::string data;
     std::int64_t next = 0;
@@ -2422,11 +2585,19 @@ bool Engine::chain_terms(db_selector sel, std::string_view chain,
     {
       Use u(d, kTermDataNext);
       u.bind(1, cur);
-      if (!u.step()) return false;  // the term fetched as next was deleted
+      const bool as_read = d.links_gen == links;
+      if (!u.step()) {
+        if (as_read) d.damage_fault("the chain links of ~" + std::to_string(from) + " do not agree");
+        return false;  // the term fetched as next was deleted
+      }
+      if (as_read && u.i64(2) != from)
+        d.damage_fault("the chain links of ~" + std::to_string(cur) + " do not agree");
       data = u.term(0);
       next = u.i64(1);
     }
+    links = d.links_gen;
     if (each(Ref{static_cast<std::uint32_t>(cur)}, data)) return true;
+    from = cur;
     cur = next;
   }
   return false;
@@ -2437,11 +2608,18 @@ bool Engine::chain_terms_after(db_selector sel, Ref after,
   Db& d = impl_->db(sel);
   std::int64_t cur = impl_->links(d, after).next;
   if (!cur) return false;
+  // As in chain_terms: each term links back to the one before it; a loop
+  // then comes back to `after` first.
+  std::int64_t from = after.id;
+  std::uint64_t links = d.links_gen;
+  auto broken = [&](std::int64_t at) {
+    d.damage_fault("the chain links of ~" + std::to_string(at) + " do not agree");
+  };
   // Terms appended one after another have ascending refs, so one scan in
   // ref order reads them, stepping over the terms of other chains between;
   // it seeks again where the chain leaves that order or `each` wrote.
   sqlite3_stmt* s = nullptr;
-  int rc = sqlite3_prepare_v2(d.h, "SELECT ref, next, data FROM terms WHERE ref >= ?1 ORDER BY ref",
+  int rc = sqlite3_prepare_v2(d.h, "SELECT ref, next, data, prev FROM terms WHERE ref >= ?1 ORDER BY ref",
                               -1, &s, nullptr);
   if (rc != SQLITE_OK) d.storage_fault(rc);
   struct Finalize {
@@ -2459,20 +2637,27 @@ bool Engine::chain_terms_after(db_selector sel, Ref after,
       seek = false;
       skipped = 0;
     }
+    const bool as_read = d.links_gen == links;
+    if (as_read && cur == after.id) broken(from);
     rc = sqlite3_step(s);
-    if (rc == SQLITE_DONE) return false;  // the term fetched as next was deleted
-    if (rc != SQLITE_ROW) d.storage_fault(rc);
-    const std::int64_t ref = sqlite3_column_int64(s, 0);
-    if (ref < cur) {
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) d.storage_fault(rc);
+    const std::int64_t ref = rc == SQLITE_ROW ? sqlite3_column_int64(s, 0) : 0;
+    if (rc == SQLITE_ROW && ref < cur) {
       if (++skipped > 16) seek = true;
       continue;
     }
-    if (ref > cur) return false;  // deleted too
+    if (rc == SQLITE_DONE || ref > cur) {
+      if (as_read) broken(from);
+      return false;  // the term fetched as next was deleted
+    }
+    if (as_read && sqlite3_column_int64(s, 3) != from) broken(cur);
     const std::int64_t next = sqlite3_column_int64(s, 1);
     auto data = pack::unpack(column_view(s, 2));
     if (!data) d.damage_fault("damaged term");
     const std::uint64_t gen = d.gen;
+    links = d.links_gen;
     if (each(Ref{static_cast<std::uint32_t>(cur)}, *data)) return true;
+    from = cur;
     cur = next;
     skipped = 0;
     if (d.gen != gen || cur < ref) seek = true;
@@ -2510,8 +2695,9 @@ void Engine::term_replace(db_selector sel, Ref ref, std::string_view term) {
 
 void Engine::term_delete(db_selector sel, Ref ref) {
   Db& d = impl_->db(sel);
-  auto l = impl_->links(d, ref);
+  auto l = impl_->checked_links(d, ref);
   d.begin_write();
+  ++d.links_gen;
   d.touch_terms();
   d.note_change(ref.id);
   d.next_ref_dirty = true;
@@ -2544,11 +2730,13 @@ void Engine::chain_delete(db_selector sel, std::string_view chain) {
     cur = u.i64(1);
   }
   d.begin_write();
+  ++d.links_gen;
   d.touch_terms();
   d.next_ref_dirty = true;
   d.drop_tails();
   while (cur) {
-    std::int64_t next = impl_->links(d, Ref{static_cast<std::uint32_t>(cur)}).next;
+    // The rest of the chain still links back to the term deleted last.
+    std::int64_t next = impl_->step(d, Ref{static_cast<std::uint32_t>(cur)}, true);
     d.note_change(static_cast<std::uint32_t>(cur));
     Use u(d, kTermDelete);
     u.bind(1, cur).run();

@@ -87,6 +87,7 @@ inline constexpr int kErrDuplicateKey = 1333;   // key already in a tree without
 inline constexpr int kErrInvalidRef = 1334;     // reference not in use (deleted or never given)
 inline constexpr int kErrRefsExhausted = 1335;  // the 32-bit reference space is used up
 inline constexpr int kErrBadTreeParams = 1336;  // key length or order 0
+inline constexpr int kErrReadOnly = 1337;       // a write to a file opened for reading only
 
 // One entry of a B+tree.
 struct Entry {
@@ -133,13 +134,20 @@ class Engine {
 
   // Opens the existing database `name` at `place` under `sel`. The same
   // database may be open under several selectors (they share it). A file
-  // that holds nothing (its creation was cut short) is opened as a new
-  // empty database. A file of an earlier layout is converted first, in one
-  // transaction (cut short, it leaves the file as it was).
+  // of 0 bytes, or one that holds nothing (its creation was cut short), is
+  // opened as a new empty database. A file of an earlier layout is
+  // converted first, in one transaction (cut short, it leaves the file as
+  // it was). Opening checks the file with SQLite's integrity check unless this
+  // engine closed it sound and it has not changed since; what it finds is
+  // damage (below). A file shorter than SQLite's header that begins as
+  // one is cut short: damage, and kErrNotTermDb.
+  // A file that cannot be written (no write right on it or on its folder)
+  // is opened for reading only: it reads as usual, every write raises
+  // kErrReadOnly, and the read-only report is called once per file.
   // Raises kErrSelectorInUse, kErrNoDatabase (no such file / memory
   // database), kErrNotTermDb (a file that is not a term database),
-  // kErrHeldElsewhere (another process has it open), kErrFolderReadOnly.
-  // db_create raises kErrFolderReadOnly too.
+  // kErrHeldElsewhere (another process has it open). db_create raises
+  // kErrFolderReadOnly.
   void db_open(db_selector sel, const std::string& name, db_place place);
 
   // Opens the file database `name` under `sel` read-only and shared, for
@@ -172,9 +180,9 @@ class Engine {
   // committed stays in the log).
   void checkpoint();
 
-  // SQLite's integrity check of the database under `sel`: one line per
-  // fault found, none when it is sound (a fault found is damage, below).
-  // Raises kErrNotOpen.
+  // SQLite's integrity check of the database under `sel` (the whole
+  // check: it reads every page and index): one line per fault found, none
+  // when it is sound (a fault found is damage, below). Raises kErrNotOpen.
   std::vector<std::string> integrity_faults(db_selector sel);
 
   // Damage. When SQLite finds a database damaged (at open or on any read:
@@ -192,6 +200,19 @@ class Engine {
   void set_damage_report(std::function<void(const std::string& name)> report);
   // Whether damage was found in the database under `sel`. Raises kErrNotOpen.
   bool damaged(db_selector sel);
+  // Damage the caller found in what it read from the database under `sel`
+  // (a term that does not decode as what its chain holds): taken as the
+  // engine's own finding. Raises kErrNotOpen.
+  void note_damage(db_selector sel);
+  // Whether damage was found in the file database `name` by this engine,
+  // also when an opening of it failed on the damage.
+  bool damage_found(const std::string& name);
+  // The report of a file db_open opened for reading only, once per file
+  // (its path). REQUIRES: what `report` uses outlives its use.
+  void set_read_only_report(std::function<void(const std::string& name)> report);
+  // Whether the database under `sel` was opened for reading only because
+  // its file cannot be written. Raises kErrNotOpen.
+  bool read_only(db_selector sel);
   // Whether db_open found a file that held nothing and made it a new empty
   // database. Raises kErrNotOpen.
   bool made_new(db_selector sel);
@@ -208,7 +229,7 @@ class Engine {
 
   // Whether the file `path` begins as a term database does (SQLite's
   // header with this engine's mark): false for a text, another program's
-  // database, or a file too short for a header. A file that is a term
+  // database, or a file too short for a header (one cut short included). A file that is a term
   // database may still be damaged further on, and one made but not yet
   // written back from its log may lack the mark.
   static bool term_file(const std::string& path);

@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,6 +35,25 @@ std::uint32_t id_of(const std::optional<Ref>& r) { return r ? r->id : 0; }
 using test_support::error_of;
 
 using kq::test::TempDir;
+
+// The terms of a chain in order, read by chain_terms.
+std::vector<std::string> terms_of_chain(Engine& db, std::string_view chain) {
+  std::vector<std::string> out;
+  db.chain_terms(kb, chain, [&](Ref, const std::string& t) {
+    out.push_back(t);
+    return false;
+  });
+  return out;
+}
+
+// Runs `sql` on a closed database file with SQLite itself, as damage
+// would leave it (SQLite's own check still finds the file sound).
+void edit_file(const std::string& f, const std::string& sql) {
+  sqlite3* h = nullptr;
+  ASSERT_EQ(sqlite3_open(f.c_str(), &h), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(h);
+  sqlite3_close(h);
+}
 
 class TermDb : public ::testing::TestWithParam<db_place> {
  protected:
@@ -1026,29 +1046,78 @@ TEST(TermDbFiles, TwoProcessesOpeningTogetherNeverBothFail) {
   }
 }
 
-TEST(TermDbFiles, AFolderThatCannotBeWrittenSaysSo) {
-  TempDir dir;
-  const fs::path folder = fs::path(dir.file("ro"));
-  fs::create_directories(folder);
-  const std::string f = (folder / "kb.kbo").string();
-  { Engine db; db.db_create(kb, f, db_place::in_file); }
-  // Without write permission; as the superuser, a read-only mount instead.
-  chmod(folder.c_str(), 0555);
-  bool mounted = false;
-  if (access(folder.c_str(), W_OK) == 0) {
-    mounted = mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
-              mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
-    if (!mounted) {
-      chmod(folder.c_str(), 0755);
-      GTEST_SKIP() << "no way to make a folder read-only here";
-    }
+// Runs `check` in a child process that cannot write what root could: as
+// the superuser the child takes the user "nobody", else it stays who it is
+// (file modes hold then). Gives whether the child's checks all passed.
+bool in_unprivileged_child(const std::function<void()>& check) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
+                           setresuid(65534, 65534, 65534) != 0))
+      _exit(2);
+    check();
+    _exit(::testing::Test::HasFailure() ? 1 : 0);
   }
-  Engine db;
-  EXPECT_EQ(error_of([&] { db.db_open(kb, f, db_place::in_file); }), kErrFolderReadOnly);
-  EXPECT_EQ(error_of([&] { db.db_create(kb, (folder / "new.kbo").string(), db_place::in_file); }),
-            kErrFolderReadOnly);
-  if (mounted) umount2(folder.c_str(), MNT_DETACH);
-  chmod(folder.c_str(), 0755);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A file or folder that cannot be written: the database opens for reading
+// only, says so once, reads as it is, and refuses every write with 1337;
+// the file is left as it was. A new file in a folder that cannot be
+// written is refused with 1328.
+TEST(TermDbFiles, AFileThatCannotBeWrittenOpensForReadingOnly) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    mode_t file_mode, folder_mode;
+  };
+  const Case cases[] = {
+      {"no write right on the file", 0444, 0777},
+      {"no write right on the folder", 0644, 0555},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = fs::path(dir.file(c.name));
+    fs::create_directories(folder);
+    const std::string f = (folder / "kb.kbo").string();
+    {
+      Engine db;
+      db.db_create(kb, f, db_place::in_file);
+      db.bt_create(kb, "t", 8, 2, false);
+      db.chain_insertz(kb, "c", "one");
+    }
+    chmod(f.c_str(), c.file_mode);
+    chmod(folder.c_str(), c.folder_mode);
+    const auto before = fs::last_write_time(f);
+    EXPECT_TRUE(in_unprivileged_child([&] {
+      Engine db;
+      std::vector<std::string> said;
+      db.set_read_only_report([&](const std::string& file) { said.push_back(file); });
+      db.db_open(kb, f, db_place::in_file);
+      EXPECT_TRUE(db.read_only(kb));
+      EXPECT_EQ(said, std::vector<std::string>{f});
+      EXPECT_EQ(terms_of_chain(db, "c"), std::vector<std::string>{"one"});
+      EXPECT_EQ(error_of([&] { db.chain_insertz(kb, "c", "two"); }), kErrReadOnly);
+      EXPECT_EQ(error_of([&] { db.bt_create(kb, "u", 8, 2, false); }), kErrReadOnly);
+      db.db_close(kb);
+      db.db_open(kb, f, db_place::in_file);
+      EXPECT_EQ(said.size(), 1u) << "said once per file";
+      if (c.folder_mode == 0555) {
+        EXPECT_EQ(error_of([&] { db.db_create(bib, (folder / "new.kbo").string(), db_place::in_file); }),
+                  kErrFolderReadOnly);
+      }
+    }));
+    chmod(folder.c_str(), 0755);
+    chmod(f.c_str(), 0644);
+    EXPECT_EQ(fs::last_write_time(f), before);
+    EXPECT_FALSE(fs::exists(f + "-wal"));
+    Engine db;
+    db.db_open(kb, f, db_place::in_file);
+    EXPECT_FALSE(db.read_only(kb));
+    EXPECT_EQ(terms_of_chain(db, "c"), std::vector<std::string>{"one"});
+  }
 }
 
 TEST(TermDbFiles, IntegrityCheckFindsADamagedPage) {
@@ -1074,7 +1143,141 @@ TEST(TermDbFiles, IntegrityCheckFindsADamagedPage) {
   }
   Engine db;
   db.db_open(kb, f, db_place::in_file);
+  // Found as the file opens, before anything reads the page.
+  EXPECT_TRUE(db.damaged(kb));
+  EXPECT_EQ(error_of([&] { db.chain_insertz(kb, "c", "more"); }), kErrDamaged);
   EXPECT_FALSE(db.integrity_faults(kb).empty());
+}
+
+// Links of a chain that do not agree (as one flipped byte leaves them,
+// SQLite's check still sound): every walk, either way, ends at them with
+// 1325 and takes the database as damaged; none passes a term twice.
+TEST(TermDbFiles, ChainLinksThatDoNotAgreeAreDamageAndEveryWalkEnds) {
+  TempDir dir;
+  const std::string f = dir.file("chains.kbo");
+  {
+    Engine db;
+    db.db_create(kb, f, db_place::in_file);
+    for (int i = 1; i <= 30; ++i) db.chain_insertz(kb, "c", "c" + std::to_string(i));  // ~1..~30
+    for (int i = 1; i <= 5; ++i) db.chain_insertz(kb, "d", "d" + std::to_string(i));   // ~31..~35
+  }
+  const std::string sound = f + ".sound";
+  fs::copy_file(f, sound);
+  struct Case {
+    const char* name;
+    const char* sql;
+  };
+  const Case cases[] = {
+      {"a next back to a term passed", "UPDATE terms SET next = 5 WHERE ref = 20"},
+      {"a prev back to a term passed", "UPDATE terms SET prev = 25 WHERE ref = 10"},
+      {"a next into another chain", "UPDATE terms SET next = 33 WHERE ref = 20"},
+      {"a next to no term", "UPDATE terms SET next = 99 WHERE ref = 20"},
+      {"a prev to no term", "UPDATE terms SET prev = 99 WHERE ref = 20"},
+      {"a ring of links that agree",
+       "UPDATE terms SET next = 5 WHERE ref = 20; UPDATE terms SET prev = 20 WHERE ref = 5"},
+      {"the last linked on to the first",
+       "UPDATE terms SET next = 1 WHERE ref = 30; UPDATE terms SET prev = 30 WHERE ref = 1"},
+  };
+  static constexpr int kBound = 100;  // more steps than the chain has terms: a loop
+  using Walk = std::function<void(Engine&)>;
+  const std::pair<const char*, Walk> walks[] = {
+      {"chain_terms", [](Engine& db) {
+         int n = 0;
+         db.chain_terms(kb, "c", [&](Ref, const std::string&) { return ++n > kBound; });
+         EXPECT_LE(n, kBound);
+       }},
+      {"chain_terms_after", [](Engine& db) {
+         int n = 0;
+         db.chain_terms_after(kb, Ref{3}, [&](Ref, const std::string&) { return ++n > kBound; });
+         EXPECT_LE(n, kBound);
+       }},
+      {"chain_next", [](Engine& db) {
+         int n = 0;
+         for (auto r = db.chain_first(kb, "c"); r && n <= kBound; r = db.chain_next(kb, *r)) ++n;
+         EXPECT_LE(n, kBound);
+       }},
+      {"chain_prev", [](Engine& db) {
+         int n = 0;
+         for (auto r = db.chain_last(kb, "c"); r && n <= kBound; r = db.chain_prev(kb, *r)) ++n;
+         EXPECT_LE(n, kBound);
+       }},
+      {"chain_delete", [](Engine& db) { db.chain_delete(kb, "c"); }},
+  };
+  for (const Case& c : cases) {
+    for (const auto& [walk_name, walk] : walks) {
+      SCOPED_TRACE(std::string(c.name) + ", " + walk_name);
+      fs::copy_file(sound, f, fs::copy_options::overwrite_existing);
+      fs::remove(f + ".damaged");
+      edit_file(f, c.sql);
+      Engine db;
+      db.db_open(kb, f, db_place::in_file);
+      ASSERT_FALSE(db.damaged(kb)) << "SQLite finds the file sound";
+      EXPECT_EQ(error_of([&] { walk(db); }), kErrNotTermDb);
+      EXPECT_TRUE(db.damaged(kb));
+      EXPECT_EQ(error_of([&] { db.chain_insertz(kb, "d", "more"); }), kErrDamaged);
+      db.db_close(kb);
+      EXPECT_TRUE(fs::exists(f + ".damaged"));
+    }
+  }
+}
+
+// A file shorter than SQLite's header: one that begins as a database does
+// is cut short (damage, never made new); a few bytes of something else are
+// no term database. Neither is written. Only a file of 0 bytes is empty.
+TEST(TermDbFiles, OnlyAFileOfNoBytesIsEmpty) {
+  TempDir dir;
+  const std::string whole = dir.file("whole.kbo");
+  {
+    Engine db;
+    db.db_create(kb, whole, db_place::in_file);
+    db.chain_insertz(kb, "c", "x");
+  }
+  std::string bytes;
+  {
+    std::ifstream in(whole, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const std::string f = dir.file("short.kbo");
+  struct Case {
+    std::string bytes;
+    bool cut;
+  };
+  const Case cases[] = {{bytes.substr(0, 1), true},  {bytes.substr(0, 15), true},
+                        {bytes.substr(0, 16), true}, {bytes.substr(0, 99), true},
+                        {"x", false},                {"my notes\n", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.bytes.size()) + " bytes");
+    std::ofstream(f, std::ios::binary | std::ios::trunc) << c.bytes;
+    fs::remove(f + ".damaged");
+    Engine db;
+    EXPECT_EQ(error_of([&] { db.db_open(kb, f, db_place::in_file); }), kErrNotTermDb);
+    EXPECT_EQ(db.damage_found(f), c.cut);
+    EXPECT_EQ(fs::exists(f + ".damaged"), c.cut);
+    EXPECT_EQ(fs::file_size(f), c.bytes.size());
+  }
+  std::ofstream(f, std::ios::binary | std::ios::trunc).close();
+  fs::remove(f + ".damaged");
+  Engine db;
+  db.db_open(kb, f, db_place::in_file);
+  EXPECT_TRUE(db.made_new(kb));
+  EXPECT_FALSE(db.damaged(kb));
+}
+
+// A store that shrinks after it was opened (its log cut under it): the read
+// that comes short is damage, not a fault of the disk.
+TEST(TermDbFiles, AReadThatComesShortIsDamage) {
+  TempDir dir;
+  const std::string f = dir.file("shrinks.kbo");
+  Engine db;
+  db.db_create(kb, f, db_place::in_file);
+  for (int i = 0; i < 2000; ++i) db.chain_insertz(kb, "c", std::to_string(i) + std::string(200, '.'));
+  db.db_flush(kb);  // in the log, not yet in the file
+  db.set_cache_kib(kb, 1);
+  ASSERT_GT(fs::file_size(f + "-wal"), 20 * 4096u);
+  fs::resize_file(f + "-wal", 32 + 2 * (24 + 4096));
+  EXPECT_EQ(error_of([&] { terms_of_chain(db, "c"); }), kErrNotTermDb);
+  EXPECT_TRUE(db.damaged(kb));
+  EXPECT_EQ(error_of([&] { db.chain_insertz(kb, "c", "more"); }), kErrDamaged);
 }
 
 }  // namespace
