@@ -55,6 +55,20 @@ struct Pair {
   }
 };
 
+// The pair saved as number 1 in a folder (the dictionary in use) and as
+// number 2 in another (the files a later save lays down beside it).
+struct SavedTwice {
+  test::TempDir dir, other;
+  const std::string parts = dir.file("fdic.prt"), forms = dir.file("fdic.dic");
+  Pair p;
+  SavedTwice() {
+    p.stamp(1);
+    save_pair(p.ctx, parts, forms);
+    p.stamp(2);
+    save_pair(p.ctx, other.file("fdic.prt"), other.file("fdic.dic"));
+  }
+};
+
 // The save number a file of the pair holds.
 std::string stamp_of(const std::string& file) {
   termdb::Engine db;
@@ -187,13 +201,9 @@ TEST(PairSave, ANewPairThatDoesNotOpenIsSetAside) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    test::TempDir dir, other;
-    const std::string parts = dir.file("fdic.prt"), forms = dir.file("fdic.dic");
-    Pair p;
-    p.stamp(1);
-    save_pair(p.ctx, parts, forms);
-    p.stamp(2);
-    save_pair(p.ctx, other.file("fdic.prt"), other.file("fdic.dic"));
+    SavedTwice saved;
+    const test::TempDir &dir = saved.dir, &other = saved.other;
+    const std::string &parts = saved.parts, &forms = saved.forms;
     const std::string old_forms = bytes_of(forms);
     put(c.parts_renamed ? parts : parts + ".kqnew", bytes_of(other.file("fdic.prt")));
     const std::string new_forms = c.damage(bytes_of(other.file("fdic.dic")));
@@ -236,13 +246,9 @@ TEST(PairSave, ANewPairOfAnotherKindIsSetAside) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    test::TempDir dir, other;
-    const std::string parts = dir.file("fdic.prt"), forms = dir.file("fdic.dic");
-    Pair p;
-    p.stamp(1);
-    save_pair(p.ctx, parts, forms);
-    p.stamp(2);
-    save_pair(p.ctx, other.file("fdic.prt"), other.file("fdic.dic"));
+    SavedTwice saved;
+    const test::TempDir &dir = saved.dir, &other = saved.other;
+    const std::string &parts = saved.parts, &forms = saved.forms;
     const std::string old_parts = bytes_of(parts), old_forms = bytes_of(forms);
     const auto lay = [&](Src src, const std::string& at) {
       switch (src) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 #include "dialogue/dialogue.h"
 #include "fixture.h"
@@ -22,6 +23,33 @@ using dialogue::cur_chain;
 using dialogue::proc_var;
 using dialogue::run_chain_consc_flag;
 using dialogue::run_chain_flag;
+
+// Presses Break at the event pump numbered `at` (counted from its making),
+// so that a run that would go on for ever ends. Its end lets the last tick
+// posted go without posting another.
+class BreakAtPump {
+ public:
+  BreakAtPump(ui::HeadlessUi& ui, long at) : ui_(ui), at_(at) { arm(); }
+  BreakAtPump(const BreakAtPump&) = delete;
+  BreakAtPump& operator=(const BreakAtPump&) = delete;
+  ~BreakAtPump() {
+    *running_ = false;
+    ui_.process_events();
+  }
+
+ private:
+  void arm() {
+    ui_.post_break([this, running = running_] {
+      if (!*running) return;
+      if (++pumps_ == at_) ui_.request_break();
+      arm();
+    });
+  }
+  ui::HeadlessUi& ui_;
+  const long at_;
+  long pumps_ = 0;
+  std::shared_ptr<bool> running_ = std::make_shared<bool>(true);
+};
 
 TEST_F(ChainTest, ChainShapes) {
   struct Case {
@@ -156,7 +184,7 @@ TEST_F(ChainTest, BreakEndsProgramsThatJumpForEver) {
       ctx.state.main.add(state::tmp_str1{c.text});
       dialogue::put_pos(f, 0);
       const int before = errors();
-      long pumps = 0, reactions = 0;
+      long reactions = 0;
       bool fuse = false, running = true, other_ran = false;
       reactor.before = [&](Context&) {
         if (++reactions != 20000) return;
@@ -164,16 +192,12 @@ TEST_F(ChainTest, BreakEndsProgramsThatJumpForEver) {
         f.add(dialogue::stop_flag{});
         f.add(dialogue::edit_flag{});
       };
-      std::function<void()> tick = [&] {
-        if (!running) return;
-        if (++pumps == 50) ui.request_break();
-        ui.post_break(tick);
-      };
-      ui.post_break(tick);
-      ui.post([&] { other_ran = running; });  // a menu command, say
-      dialogue::dialogue(ctx);
-      running = false;
-      ui.process_events();  // the last tick posted goes
+      {
+        BreakAtPump breaks(ui, 50);
+        ui.post([&] { other_ran = running; });  // a menu command, say
+        dialogue::dialogue(ctx);
+        running = false;
+      }
       EXPECT_FALSE(fuse) << "still running after Break";
       EXPECT_EQ(other_ran, interrupts);
       EXPECT_EQ(errors() - before, 1);
@@ -246,17 +270,10 @@ TEST_F(ChainTest, CyclesOfOneNameMetAgain) {
     ctx.state.main.add(state::tmp_str1{c.text});
     dialogue::put_pos(f, 0);
     const int before = errors();
-    long pumps = 0;
-    bool running = true;
-    std::function<void()> tick = [&] {
-      if (!running) return;
-      if (++pumps == 2000) ui.request_break();
-      ui.post_break(tick);
-    };
-    ui.post_break(tick);
-    dialogue::dialogue(ctx);
-    running = false;
-    ui.process_events();
+    {
+      BreakAtPump breaks(ui, 2000);
+      dialogue::dialogue(ctx);
+    }
     EXPECT_EQ(errors() - before, 0) << (ui.boxes().empty() ? "" : ui.boxes().back().text);
     EXPECT_EQ(var("@X"), c.x);
     EXPECT_FALSE(f.has<dialogue::end_cycle_flag>());
@@ -310,22 +327,15 @@ TEST_F(ChainTest, ProgramsOverSeveralTexts) {
     f.remove_all<dialogue::edit_flag>();
     say("variables: \"real\" \"@X\".");
     const int before = errors();
-    long pumps = 0;
-    bool running = true;
-    std::function<void()> tick = [&] {
-      if (!running) return;
-      if (++pumps == 2000) ui.request_break();
-      ui.post_break(tick);
-    };
-    ui.post_break(tick);
-    for (const std::string& text : c.texts) {
-      ctx.state.main.remove_all<state::tmp_str1>();
-      ctx.state.main.add(state::tmp_str1{text});
-      dialogue::put_pos(f, 0);
-      dialogue::dialogue(ctx);
+    {
+      BreakAtPump breaks(ui, 2000);
+      for (const std::string& text : c.texts) {
+        ctx.state.main.remove_all<state::tmp_str1>();
+        ctx.state.main.add(state::tmp_str1{text});
+        dialogue::put_pos(f, 0);
+        dialogue::dialogue(ctx);
+      }
     }
-    running = false;
-    ui.process_events();
     EXPECT_EQ(errors() - before, 0) << (ui.boxes().empty() ? "" : ui.boxes().back().text);
     EXPECT_EQ(var("@X"), c.x);
     EXPECT_FALSE(f.has<dialogue::end_cycle_flag>());
