@@ -6,6 +6,7 @@
 #include "inference/internal.h"
 #include "inference/name_filter.h"
 #include "inference/prove_internal.h"
+#include "inference/start_modifier.h"
 #include "kb/kb.h"
 #include "kb/kb_facts.h"
 #include "platform/ui/ui.h"
@@ -456,7 +457,18 @@ bool chk_inf_mode1(Context& ctx, cutmark m, std::string_view name, terml args, b
     el cenv = e.new_env();
     std::optional<ClauseRun> use;
     if (cc) use.emplace(e, *cc, cenv);
-    if (use ? use->match_head(args) : e.unify_terml(args, hc->elems, cenv)) {
+    bool matched = use ? use->match_head(args) : e.unify_terml(args, hc->elems, cenv);
+    // A statement's start adverbial counts as a modifier of its verbs too,
+    // tried only where the head as stored does not match, so that a fact
+    // gives one solution at most.
+    std::optional<terms::sterm_c> folded;
+    if (!matched && name == "s" && (folded = start_among_modifiers(*hc))) {
+      s.undo(before);
+      use.reset();
+      cenv = e.new_env();
+      matched = e.unify_terml(args, folded->elems, cenv);
+    }
+    if (matched) {
       auto solution = [&](const sterml& out) {
         ctx.kb.facts.remove_all<kb::curr_ref>();
         ctx.kb.facts.add(kb::curr_ref{ref});
