@@ -486,6 +486,18 @@ std::optional<verb_phrase> with_asked_phrase(const Parse& p, const std::string& 
   return out;
 }
 
+// with_asked_phrase on the asked verb phrase, in the predicate's phrase.
+std::optional<verb_phrase> with_asked_phrase_in(const Parse& p, const std::string& q,
+                                                const std::string& prep, const verb_phrase& vp) {
+  const verb_phrase* inf = modal_infinitive(vp);
+  if (!inf) return with_asked_phrase(p, q, prep, vp);
+  auto with = with_asked_phrase(p, q, prep, *inf);
+  if (!with) return std::nullopt;
+  verb_phrase out = vp;
+  *modal_infinitive(out) = std::move(*with);
+  return out;
+}
+
 std::optional<bool> indirect_asked(Grammar& g, Toks t, Out<sent> k) {
   const std::string* w = word_at(t);
   const std::string* w2 = word2(t);
@@ -501,9 +513,9 @@ std::optional<bool> indirect_asked(Grammar& g, Toks t, Out<sent> k) {
       // the yes/no question's predicate as it is.
       int or_flag = 0;
       const verb_phrase* vp = one_verb_phrase(pred, &or_flag);
-      if (subj.is<named>() || !vp || !vp->iobj->is<nil>())
+      if (subj.is<named>() || !vp || !asked_verb(*vp).iobj->is<nil>())
         return accept(rest, asked(*ss->adv, subj, pred, "io"));
-      auto with = with_asked_phrase(g, q, *w, *vp);
+      auto with = with_asked_phrase_in(g, q, *w, *vp);
       if (!with) return false;
       return accept(rest, asked(*ss->adv, subj, make_predicate(or_flag, std::move(*with)), "io"));
     });
@@ -553,9 +565,9 @@ std::optional<bool> indirect_determiner_asked(Grammar& g, Toks t, Out<sent> k) {
   const indirobj io = one_prep_phrase(*w, nounp1_n{determ{named{"Determ"}}, *noun, relcl{nil{}}});
   return committed(k, [&](auto accept) {
     yes_no_readings(g, t.subspan(3), [&](Toks rest, const YesNo& yn) {
-      if (!yn.vp->iobj->is<nil>() || !tom(rest)) return false;
+      if (!asked_verb(*yn.vp).iobj->is<nil>() || !tom(rest)) return false;
       return accept(rest, asked(*yn.s->adv, *yn.s->subj,
-                                rebuilt(*yn.vp, [&](verb_phrase& v) { v.iobj = io; }), "iod"));
+                                rebuilt_asked(*yn.vp, [&](verb_phrase& v) { v.iobj = io; }), "iod"));
     });
   });
 }
@@ -575,9 +587,9 @@ std::optional<bool> indirect_amount_asked(Grammar& g, Toks t, Out<sent> k) {
       const indirobj io = one_prep_phrase(*w, nounp1_n{*det, *n->noun, *n->attr});
       bool stop = false;
       yes_no_readings(g, r1, [&](Toks rest, const YesNo& yn) {
-        if (!yn.vp->iobj->is<nil>() || !tom(rest)) return false;
+        if (!asked_verb(*yn.vp).iobj->is<nil>() || !tom(rest)) return false;
         stop = accept(rest, asked(*yn.s->adv, *yn.s->subj,
-                                  rebuilt(*yn.vp, [&](verb_phrase& v) { v.iobj = io; }), "ioa"));
+                                  rebuilt_asked(*yn.vp, [&](verb_phrase& v) { v.iobj = io; }), "ioa"));
         return stop;
       });
       return stop;
