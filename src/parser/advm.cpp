@@ -169,10 +169,11 @@ bool s_adv_m1(Parse& p, Toks t, Out<adv_ms> k) {
             })) {
           return true;
         }
-        if (time_adverb_alone(l) &&
+        if (!p.time_place_apart && time_adverb_alone(l) &&
             s_oneadv_m(p, 0, r, [&](Toks rest, adv_m1&& m) {
               const auto* a = m.get_if<adv_m1_a>();
               if (!a || (a->kind != "p" && a->kind != "d") || !a->content->is<a_m_p>()) return false;
+              p.time_then_place = true;
               return k(rest, appended(l, std::move(m)));
             })) {
           return true;
