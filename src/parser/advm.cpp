@@ -142,11 +142,21 @@ bool place_adverb_alone(const adv_ms& l) {
   return a && a->kind == "p" && a->content->is<a_m_a>();
 }
 
+// The list is one adverb of time ("today", "yesterday").
+bool time_adverb_alone(const adv_ms& l) {
+  const auto* link = l.chain->get_if<ll<adv_m1, lladv_ms>>();
+  if (l.or_flag != 0 || !link || !link->rest->is<nil>()) return false;
+  const auto* a = link->item->get_if<adv_m1_a>();
+  return a && a->kind == "t" && a->content->is<a_m_a>();
+}
+
 }  // namespace
 
 // A time adverb may close the list without a connective ("went to the city
 // yesterday"): the place and the time are the verb's modifiers both. So may
-// a phrase of time after an adverb of place ("went home at night").
+// a phrase of time after an adverb of place ("went home at night"), and a
+// phrase of place or direction after an adverb of time ("sings today in
+// Paris").
 bool s_adv_m1(Parse& p, Toks t, Out<adv_ms> k) {
   return list1<adv_m1, lladv_ms>(
       p, t, kAdvList, [&](Toks x, Out<adv_m1> o) { return s_oneadv_m(p, 0, x, o); },
@@ -155,6 +165,15 @@ bool s_adv_m1(Parse& p, Toks t, Out<adv_ms> k) {
             s_oneadv_m(p, 0, r, [&](Toks rest, adv_m1&& m) {
               const auto* a = m.get_if<adv_m1_a>();
               if (!a || a->kind != "t" || !a->content->is<a_m_p>()) return false;
+              return k(rest, appended(l, std::move(m)));
+            })) {
+          return true;
+        }
+        if (!p.time_place_apart && time_adverb_alone(l) &&
+            s_oneadv_m(p, 0, r, [&](Toks rest, adv_m1&& m) {
+              const auto* a = m.get_if<adv_m1_a>();
+              if (!a || (a->kind != "p" && a->kind != "d") || !a->content->is<a_m_p>()) return false;
+              p.time_then_place = true;
               return k(rest, appended(l, std::move(m)));
             })) {
           return true;

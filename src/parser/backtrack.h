@@ -128,6 +128,12 @@ class Parse {
   // first instead, as knowledge bases written before hold such facts.
   bool noun_after_modal = false;
   bool infinitive_after_modal = false;
+  // A phrase of place or direction after an adverb of time is a modifier
+  // beside it ("sings [today in Paris]"); `time_then_place` is set when a
+  // reading took it so. With `time_place_apart` it is not, as knowledge
+  // bases written before read such a time word as the object.
+  bool time_place_apart = false;
+  bool time_then_place = false;
 
   // Counters of the current run.
   int depth() const { return depth_; }

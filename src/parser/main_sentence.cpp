@@ -71,6 +71,38 @@ predp rebuilt(const verb_phrase& vp, Change change) {
   return make_predicate(0, std::move(out));
 }
 
+// A modal's one infinitive ("can [swim]", "can [not swim]"): the verb phrase
+// a question's asked modifier or phrase belongs to, else nullptr.
+template <class VerbPhrase>
+VerbPhrase* modal_infinitive(VerbPhrase& vp) {
+  const auto* v = vp.verb->template get_if<words1_w>();
+  if (!v || !v->cls.template is<lexicon::part_v>() || !is_modal_q(v->base)) return nullptr;
+  auto* d = vp.dobj->template get_if<dirobj_d>();
+  auto* list = d ? d->np->template get_if<nounp_n>() : nullptr;
+  auto* link = list ? list->list->chain->template get_if<ll<nounp1, llnounps>>() : nullptr;
+  if (!link || !link->rest->template is<nil>()) return nullptr;
+  auto* item = &*link->item;
+  if (auto* no = item->template get_if<nounp1_no>()) item = &*no->np;
+  return item->template get_if<verb_phrase>();
+}
+
+// The verb phrase that "where", "when", "how" and an asked phrase with a
+// preposition ask about: after a modal its infinitive ("where can John
+// swim?" asks where John swims), else the phrase itself.
+const verb_phrase& asked_verb(const verb_phrase& vp) {
+  const verb_phrase* inf = modal_infinitive(vp);
+  return inf ? *inf : vp;
+}
+
+// `rebuilt` with the change made to the asked verb phrase.
+template <class Change>
+predp rebuilt_asked(const verb_phrase& vp, Change change) {
+  return rebuilt(vp, [&](verb_phrase& out) {
+    verb_phrase* inf = modal_infinitive(out);
+    change(inf ? *inf : out);
+  });
+}
+
 // "do", a modal or "will": the verbs a question puts before its subject.
 bool stands_before_subject(std::string_view base) {
   return base == "do" || base == "will" || is_modal(base);
@@ -454,6 +486,18 @@ std::optional<verb_phrase> with_asked_phrase(const Parse& p, const std::string& 
   return out;
 }
 
+// with_asked_phrase on the asked verb phrase, in the predicate's phrase.
+std::optional<verb_phrase> with_asked_phrase_in(const Parse& p, const std::string& q,
+                                                const std::string& prep, const verb_phrase& vp) {
+  const verb_phrase* inf = modal_infinitive(vp);
+  if (!inf) return with_asked_phrase(p, q, prep, vp);
+  auto with = with_asked_phrase(p, q, prep, *inf);
+  if (!with) return std::nullopt;
+  verb_phrase out = vp;
+  *modal_infinitive(out) = std::move(*with);
+  return out;
+}
+
 std::optional<bool> indirect_asked(Grammar& g, Toks t, Out<sent> k) {
   const std::string* w = word_at(t);
   const std::string* w2 = word2(t);
@@ -469,9 +513,9 @@ std::optional<bool> indirect_asked(Grammar& g, Toks t, Out<sent> k) {
       // the yes/no question's predicate as it is.
       int or_flag = 0;
       const verb_phrase* vp = one_verb_phrase(pred, &or_flag);
-      if (subj.is<named>() || !vp || !vp->iobj->is<nil>())
+      if (subj.is<named>() || !vp || !asked_verb(*vp).iobj->is<nil>())
         return accept(rest, asked(*ss->adv, subj, pred, "io"));
-      auto with = with_asked_phrase(g, q, *w, *vp);
+      auto with = with_asked_phrase_in(g, q, *w, *vp);
       if (!with) return false;
       return accept(rest, asked(*ss->adv, subj, make_predicate(or_flag, std::move(*with)), "io"));
     });
@@ -521,9 +565,9 @@ std::optional<bool> indirect_determiner_asked(Grammar& g, Toks t, Out<sent> k) {
   const indirobj io = one_prep_phrase(*w, nounp1_n{determ{named{"Determ"}}, *noun, relcl{nil{}}});
   return committed(k, [&](auto accept) {
     yes_no_readings(g, t.subspan(3), [&](Toks rest, const YesNo& yn) {
-      if (!yn.vp->iobj->is<nil>() || !tom(rest)) return false;
+      if (!asked_verb(*yn.vp).iobj->is<nil>() || !tom(rest)) return false;
       return accept(rest, asked(*yn.s->adv, *yn.s->subj,
-                                rebuilt(*yn.vp, [&](verb_phrase& v) { v.iobj = io; }), "iod"));
+                                rebuilt_asked(*yn.vp, [&](verb_phrase& v) { v.iobj = io; }), "iod"));
     });
   });
 }
@@ -543,9 +587,9 @@ std::optional<bool> indirect_amount_asked(Grammar& g, Toks t, Out<sent> k) {
       const indirobj io = one_prep_phrase(*w, nounp1_n{*det, *n->noun, *n->attr});
       bool stop = false;
       yes_no_readings(g, r1, [&](Toks rest, const YesNo& yn) {
-        if (!yn.vp->iobj->is<nil>() || !tom(rest)) return false;
+        if (!asked_verb(*yn.vp).iobj->is<nil>() || !tom(rest)) return false;
         stop = accept(rest, asked(*yn.s->adv, *yn.s->subj,
-                                  rebuilt(*yn.vp, [&](verb_phrase& v) { v.iobj = io; }), "ioa"));
+                                  rebuilt_asked(*yn.vp, [&](verb_phrase& v) { v.iobj = io; }), "ioa"));
         return stop;
       });
       return stop;
@@ -557,9 +601,9 @@ std::optional<bool> manner_asked(Grammar& g, Toks t, Out<sent> k) {
   if (!word_is(t, "how")) return std::nullopt;
   return committed(k, [&](auto accept) {
     yes_no_readings(g, t.subspan(1), [&](Toks rest, const YesNo& yn) {
-      if (!yn.vp->manner->is<nil>() || !tom(rest)) return false;
+      if (!asked_verb(*yn.vp).manner->is<nil>() || !tom(rest)) return false;
       return accept(rest, asked(*yn.s->adv, *yn.s->subj,
-                                rebuilt(*yn.vp, [&](verb_phrase& v) { v.manner = adv_m{named{"Advm"}}; }),
+                                rebuilt_asked(*yn.vp, [&](verb_phrase& v) { v.manner = adv_m{named{"Advm"}}; }),
                                 "amm"));
     });
   });
@@ -572,10 +616,10 @@ std::optional<bool> time_place_asked(Grammar& g, Toks t, Out<sent> k, const char
   return committed(k, [&](auto accept) {
     yes_no_readings(g, t.subspan(1), [&](Toks rest, const YesNo& yn) {
       if (!tom(rest)) return false;
-      auto mods = set_am(kind, *yn.vp->mods);
+      auto mods = set_am(kind, *asked_verb(*yn.vp).mods);
       if (!mods) return false;
       return accept(rest, asked(*yn.s->adv, *yn.s->subj,
-                                rebuilt(*yn.vp, [&](verb_phrase& v) { v.mods = *mods; }), code));
+                                rebuilt_asked(*yn.vp, [&](verb_phrase& v) { v.mods = *mods; }), code));
     });
   });
 }

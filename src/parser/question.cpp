@@ -179,8 +179,9 @@ bool s_gen_q(Grammar& g, int wh, Toks t, Out<sent> k) {
     if (got) return k(got->first, std::move(got->second));
   }
 
-  // 6. "will" questions: the verb in its base form, marked future.
-  if (*w == "will") {
+  // 6. "will" and "would" questions: the verb in its base form, marked
+  // future, as the statements read it.
+  if (auto v = is_verb(g, *w); v && v->base == "will") {
     BaseFormExpected base(g);
     return s_stat(g, after, [&](Toks rest, const sent& s) {
       const auto* ss = s.get_if<sent_s>();

@@ -66,9 +66,18 @@ std::optional<std::string> take_det_var1(std::string_view kind, const sent& s) {
   };
   if (kind == "sa") return chk_p_v(s) ? first_det_var(objects) : first_det_var(subject);
   if (kind == "doa") return chk_p_v(s) ? first_det_var(subject) : first_det_var(objects);
+  // The indirect objects, and those of a modal's infinitive ("with how many
+  // friends can John swim?").
   if (kind == "ioa")
     return first_det_var([&](auto fn) {
-      terms::get_indirobjnp_p(s, [&](const nounp1& np, const std::string&) { return fn(np); });
+      if (terms::get_indirobjnp_p(s, [&](const nounp1& np, const std::string&) { return fn(np); }))
+        return;
+      terms::get_dirobjnounp(s, [&](const nounp1& np) {
+        const auto* vp = np.get_if<verb_phrase>();
+        return vp && terms::get_indirobjnpl_p_(*vp->iobj, [&](const nounps& list, const std::string&) {
+                 return terms::get_indirobjnp_p_(list, fn);
+               });
+      });
     });
   return std::nullopt;
 }
