@@ -122,15 +122,9 @@ bool s_fadv_m(Parse& p, const std::string& name, Toks t, Out<adv_m> k) {
 
 namespace {
 
-// The list with `item` after its last item, side by side with it: no
-// comma or conjunction stood between them.
+// The list with `item` beside its last item.
 adv_ms appended(adv_ms list, adv_m1 item) {
-  ll<adv_m1, lladv_ms>* last = nullptr;
-  for (lladv_ms* at = &*list.chain; auto* link = at->get_if<ll<adv_m1, lladv_ms>>(); at = &*link->rest)
-    last = link;
-  if (!last) return list;
-  last->sep = std::string(kSideBySide);
-  *last->rest = lladv_ms{ll<adv_m1, lladv_ms>("", std::move(item), lladv_ms{nil{}})};
+  detail::append_side_by_side(list, std::move(item));
   return list;
 }
 

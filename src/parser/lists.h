@@ -13,6 +13,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "lexicon/word_tests.h"
 #include "parser/backtrack.h"
 #include "parser/words.h"
 
@@ -93,6 +94,21 @@ bool list2(Parse& p, Toks t, const ListShape& sh, ItemRule<Item> item,
       p, t, sh, item, [&](Toks rest, int flag, std::string&& sep, Chain&& more, bool) {
         return k(rest, std::move(flag), std::move(sep), std::move(more));
       });
+}
+
+// `list` with `item` after its last item, side by side with it: no comma
+// or conjunction stood between them, and none is written. An empty list
+// takes the item alone.
+template <class Item, class Chain>
+void append_side_by_side(ml<Chain>& list, Item item) {
+  ll<Item, Chain>* last = nullptr;
+  Chain* at = &*list.chain;
+  while (auto* link = at->template get_if<ll<Item, Chain>>()) {
+    last = link;
+    at = &*link->rest;
+  }
+  if (last) last->sep = std::string(lexicon::kSideBySide);
+  *at = Chain{ll<Item, Chain>("", std::move(item), Chain{nil{}})};
 }
 
 }  // namespace kq::parser::detail

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "parser/csynt.h"
+#include "parser/lists.h"
 #include "parser/phrase.h"
 #include "parser/pred_form.h"
 #include "parser/sentence.h"
@@ -109,14 +110,6 @@ const Item* added_item(const ml<Chain>* without, const ml<Chain>& with) {
   return last && last->rest->template is<nil>() ? &*last->item : nullptr;
 }
 
-// `list` with `item` after its last item, without a connective.
-template <class Item, class Chain>
-void append_item(ml<Chain>& list, const Item& item) {
-  Chain* at = &*list.chain;
-  while (auto* link = at->template get_if<ll<Item, Chain>>()) at = &*link->rest;
-  *at = Chain{ll<Item, Chain>("", item, Chain{nil{}})};
-}
-
 // A modifier list slot (manner or modifiers) that the phrase first added
 // an item to: that item added to the same slot of every other verb phrase.
 bool share_modifier(facts::Box<adv_m> verb_phrase::*slot, const verb_phrase& without,
@@ -129,7 +122,7 @@ bool share_modifier(facts::Box<adv_m> verb_phrase::*slot, const verb_phrase& wit
   for (verb_phrase* v : others) {
     adv_m& m = *(v->*slot);
     if (m.is<nil>()) m = adv_m{adv_m_a{adv_ms(0, lladv_ms{ll<adv_m1, lladv_ms>("", *item, lladv_ms{nil{}})})}};
-    else if (auto* list = m.get_if<adv_m_a>()) append_item(*list->list, *item);
+    else if (auto* list = m.get_if<adv_m_a>()) detail::append_side_by_side(*list->list, *item);
   }
   return true;
 }
@@ -145,7 +138,7 @@ bool share_indirect(const verb_phrase& without, verb_phrase& with,
   for (verb_phrase* v : others) {
     indirobj& io = *v->iobj;
     if (io.is<nil>()) io = indirobj{indirobj_i{prepp(0, llprepp{ll<prepp1, llprepp>("", *item, llprepp{nil{}})})}};
-    else if (auto* list = io.get_if<indirobj_i>()) append_item(*list->list, *item);
+    else if (auto* list = io.get_if<indirobj_i>()) detail::append_side_by_side(*list->list, *item);
   }
   return true;
 }

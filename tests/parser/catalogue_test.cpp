@@ -109,6 +109,12 @@ TEST_F(SentenceTest, APhraseFirstReadsAsAfterTheVerb) {
       {"in the city John reads a book and sleeps.",
        "John reads a book in the city and sleeps in the city."},
       {"by car John came and went.", "John came by car and went by car."},
+      // A verb with a modifier of its own takes the phrase beside it, with
+      // no comma, as typed there.
+      {"in the city John came yesterday and slept.",
+       "John came yesterday in the city and slept in the city."},
+      {"in the city John slept and came yesterday.",
+       "John slept in the city and came yesterday in the city."},
   };
   for (const auto& [first, after] : rows) {
     const std::string want = parsed(after);
