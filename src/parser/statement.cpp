@@ -57,13 +57,18 @@ bool with_phrase_after(Parse& p, const subjp& subj, Toks r1, Toks r2, Toks phras
   std::vector<onetok> moved(r1.begin(), r1.end() - static_cast<std::ptrdiff_t>(r2.size()));
   moved.insert(moved.end(), phrase.begin(), phrase.end());
   moved.insert(moved.end(), r2.begin(), r2.end());
-  const onetok* verb_after = p.verb_after_singular;
+  // The marks point into `moved` while it lives; they are put back after.
+  const onetok* const singular = p.verb_after_singular;
+  const onetok* const plural = p.verb_after_plural;
+  const onetok* const first = p.verb_first_at;
   mark_verb_after(p, subj, moved);
   // The rest lies in `moved`; its tail is r2.
   const bool done = s_predp(p, moved, [&](Toks r3, predp&& pred) {
     return r3.size() == r2.size() && !pred.is<nil>() && k(std::move(pred));
   });
-  p.verb_after_singular = verb_after;
+  p.verb_after_singular = singular;
+  p.verb_after_plural = plural;
+  p.verb_first_at = first;
   return done;
 }
 
