@@ -17,14 +17,6 @@ enum class R { next, yes, no };
 
 R decided(bool ok) { return ok ? R::yes : R::no; }
 
-// The connective of a list cell against a stored one: a free cell takes
-// it; a comma and modifiers side by side join alike, so a fact answers a
-// question typed with or without the comma.
-bool equal_connective(Store& s, cell c, const std::string& sep) {
-  if (s.kind_of(c) != kind::str) return s.equal_text(c, sep);
-  return lexicon::same_connective(s.text(c), sep);
-}
-
 bool is_or_list_tag(std::string_view t) {
   if (t.size() == 1) return t[0] == 'd';
   if (t.size() != 2) return false;
@@ -552,7 +544,7 @@ R Unifier::run(term t0, const sterm& st) {
     case 6: {  // 43: ll
       const auto& l = st.as<sterm_ll>();
       Attempt at(s);
-      if (!s.becomes(t, talt::ll) || !equal_connective(s, s.arg(t, 0), l.sep)) break;
+      if (!s.becomes(t, talt::ll) || !s.equal_text(s.arg(t, 0), l.sep)) break;
       at.keep();
       return decided(sub(s.arg(t, 1), *l.item) && sub(s.arg(t, 2), *l.rest));
     }
@@ -568,7 +560,7 @@ R Unifier::run(term t0, const sterm& st) {
         Attempt at(s);
         if (s.becomes(t, talt::ml)) {
           cell y = s.arg(t, 1);
-          if (s.becomes(y, talt::ll) && equal_connective(s, s.arg(y, 0), l->sep) &&
+          if (s.becomes(y, talt::ll) && s.equal_text(s.arg(y, 0), l->sep) &&
               s.equal_int(s.arg(t, 0), m.or_flag)) {
             at.keep();
             return decided(sub(s.arg(y, 1), *l->item) && sub(s.arg(y, 2), *l->rest));

@@ -329,11 +329,6 @@ bool is_and(std::string_view sep) {
   return sep.empty() || sep == kSideBySide || sep == "but" || sep == "and";
 }
 
-bool same_connective(std::string_view a, std::string_view b) {
-  auto comma_or_none = [](std::string_view s) { return s.empty() || s == kSideBySide; };
-  return a == b || (comma_or_none(a) && comma_or_none(b));
-}
-
 bool is_a(std::string_view word1, std::string_view word2,
           FnRef<bool(std::string_view, std::string_view, std::string_view)> is_a1) {
   return word1 == word2 || is_a1(word1, word2, "");

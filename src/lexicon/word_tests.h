@@ -115,8 +115,6 @@ std::optional<Separator> is_separator(const onetok& tok);
 inline constexpr std::string_view kSideBySide = " ";
 // "", kSideBySide, "but" and "and".
 bool is_and(std::string_view separator);
-// Two connectives that join alike: equal, or the comma's "" and kSideBySide.
-bool same_connective(std::string_view a, std::string_view b);
 // Equal texts, else is_a1(word1, word2, "").
 bool is_a(std::string_view word1, std::string_view word2,
           FnRef<bool(std::string_view word, std::string_view cls, std::string_view previous)> is_a1);
