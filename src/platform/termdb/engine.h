@@ -155,7 +155,9 @@ class Engine {
   // read it at the same time, and the file is never written, an empty one
   // included (kErrNotTermDb). A file of an earlier layout is converted in
   // a copy made of it, not in the file. A write through `sel` raises
-  // kErrStorage. Raises kErrSelectorInUse, kErrNoDatabase, kErrNotTermDb,
+  // kErrStorage. A file cut short (cut_below_header included) raises
+  // kErrNotTermDb as damage does; nothing is marked beside the file.
+  // Raises kErrSelectorInUse, kErrNoDatabase, kErrNotTermDb,
   // kErrHeldElsewhere (another process holds it exclusively).
   void db_open_read_only(db_selector sel, const std::string& name);
 
@@ -233,6 +235,10 @@ class Engine {
   // database may still be damaged further on, and one made but not yet
   // written back from its log may lack the mark.
   static bool term_file(const std::string& path);
+  // Whether the file `path` is shorter than SQLite's header (1 to 99
+  // bytes) and begins as one does: a database cut short, damaged, where
+  // other bytes in so short a file are a file of another kind.
+  static bool cut_below_header(const std::string& path);
 
   // The page cache of the database under `sel`, in KiB (SQLite's
   // cache_size); setting it smaller gives memory back at once. Raises
