@@ -570,6 +570,12 @@ std::string get_errmsg(const Context& ctx, int code) {
   return "Error " + std::to_string(code) + ".";
 }
 
+std::string error_text(const Context& ctx, const RunError& e) {
+  std::string text = get_errmsg(ctx, e.code());
+  if (!e.detail().empty()) text += " (" + e.detail() + ")";
+  return text;
+}
+
 void proc_err(Context& ctx, int code) {
   ctx.ui->tone(1000, 50);
   ctx.dialogue.facts.add(edit_flag{});

@@ -2431,6 +2431,10 @@ bool Engine::term_file(const std::string& path) {
          be_bytes(head, 68, 4) == static_cast<std::uint32_t>(kAppId);
 }
 
+std::string check_line(const RunError& e) {
+  return "file: " + (e.detail().empty() ? std::string("damaged") : e.detail());
+}
+
 bool Engine::cut_below_header(const std::string& path) {
   const std::string head = file_head(path, 100);
   return head.size() < 100 && sqlite_prefix(head);

@@ -62,6 +62,7 @@
 #include "platform/ref.h"
 #include "platform/termdb/selectors.h"
 #include "platform/text/run_error.h"
+#include "platform/text/run_error.h"
 
 namespace kq::termdb {
 
@@ -88,6 +89,11 @@ inline constexpr int kErrInvalidRef = 1334;     // reference not in use (deleted
 inline constexpr int kErrRefsExhausted = 1335;  // the 32-bit reference space is used up
 inline constexpr int kErrBadTreeParams = 1336;  // key length or order 0
 inline constexpr int kErrReadOnly = 1337;       // a write to a file opened for reading only
+
+// A check's line for the error `e` that stopped its walk of a file:
+// "file: " and what was found (the error's detail, which names the file),
+// never the bare number.
+std::string check_line(const RunError& e);
 
 // One entry of a B+tree.
 struct Entry {
