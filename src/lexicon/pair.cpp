@@ -120,9 +120,11 @@ void keep_old(const std::string& parts_file) {
 bool put_back_old(const std::string& parts_file, bool back) {
   const std::string old = parts_file + kOld;
   if (!exists(old)) return false;
-  if (!back) {
+  // A second name of the parts file itself (a save cut before its rename)
+  // is only dropped.
+  if (!back || same_file(old, parts_file)) {
     remove_set(old);
-    return false;
+    return back;
   }
   remove_set(parts_file, false);
   return std::rename(old.c_str(), parts_file.c_str()) == 0;

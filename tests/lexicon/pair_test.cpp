@@ -275,10 +275,11 @@ TEST(PairSave, ANewPairThatDoesNotOpenIsSetAside) {
 // the two swapped, a term database without tables, a folder. The old pair
 // is kept and the new files are set aside, as for a damaged one.
 TEST(PairSave, ANewPairOfAnotherKindIsSetAside) {
-  enum Src { good_parts, good_forms, other_kind, no_tables, folder, renamed };
+  enum Src { good_parts, good_forms, other_kind, no_tables, folder, kept, renamed };
   struct Case {
     const char* name;
-    Src parts, forms;  // what stands as PARTS.kqnew, FORMS.kqnew (renamed: the new
+    Src parts, forms;  // what stands as PARTS.kqnew, FORMS.kqnew (kept: the new parts,
+                       // PARTS a second time as PARTS.kqold; renamed: the new
                        // parts over PARTS, the old one kept as PARTS.kqold)
   };
   const Case cases[] = {
@@ -288,6 +289,7 @@ TEST(PairSave, ANewPairOfAnotherKindIsSetAside) {
       {"a new forms file without tables", good_parts, no_tables},
       {"a new parts file without tables", no_tables, good_forms},
       {"a folder as the new forms", good_parts, folder},
+      {"the old parts kept, the forms' new file of another kind", kept, other_kind},
       {"the parts renamed, the forms' new file of another kind", renamed, other_kind},
   };
   for (const Case& c : cases) {
@@ -312,6 +314,10 @@ TEST(PairSave, ANewPairOfAnotherKindIsSetAside) {
           break;
         }
         case folder: fsys::create_directories(at + "/x"); break;
+        case kept:
+          put(at, bytes_of(other.file("fdic.prt")));
+          fsys::create_hard_link(parts, parts + ".kqold");
+          break;
         case renamed:
           fsys::rename(parts, parts + ".kqold");
           put(parts, bytes_of(other.file("fdic.prt")));
