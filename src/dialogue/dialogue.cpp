@@ -444,10 +444,16 @@ class PeerTextScope {
     const auto& before = kb_.saved<kb::chapt_w>();
     std::deque<kb::chapt_w> open;
     for (const kb::chapt_w& c : k.all<kb::chapt_w>()) {
-      if (std::find(before.begin(), before.end(), c) != before.end())
+      if (std::find(before.begin(), before.end(), c) != before.end()) {
         open.push_back(c);
-      else if (ctx_.db)
-        ctx_.db->bt_close(c.handle);
+      } else if (ctx_.db) {
+        try {
+          ctx_.db->bt_close(c.handle);
+        } catch (const RunError&) {
+          // A handle the engine no longer knows is closed already; the
+          // rest is put back all the same.
+        }
+      }
     }
     facts_.put_back(ctx_.dialogue.facts);
     kb_.put_back(k);
@@ -568,6 +574,12 @@ std::string get_errmsg(const Context& ctx, int code) {
   auto it = ctx.dialogue.messages.find(code);
   if (it != ctx.dialogue.messages.end()) return it->second;
   return "Error " + std::to_string(code) + ".";
+}
+
+std::string error_text(const Context& ctx, const RunError& e) {
+  std::string text = get_errmsg(ctx, e.code());
+  if (!e.detail().empty()) text += " (" + e.detail() + ")";
+  return text;
 }
 
 void proc_err(Context& ctx, int code) {

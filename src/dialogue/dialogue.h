@@ -36,6 +36,7 @@
 
 #include "dialogue/dialogue_state.h"
 #include "dialogue/engine_facts.h"
+#include "platform/text/run_error.h"
 #include "syntax/tree.h"
 
 namespace kq {
@@ -114,6 +115,11 @@ void peer_report(Context& ctx, const std::string& text);
 // The message of an error number: " Break." for 0, else the text of the
 // error-message file, else "Error " and the number.
 std::string get_errmsg(const Context& ctx, int code);
+// The words of a run-time error as the window's error box gives them:
+// get_errmsg, then its detail, when it has one, in parentheses
+// ("The database is damaged ... restore a copy of it. (lib.dba)"). The
+// window, the import's reasons and kqtool all say an error so.
+std::string error_text(const Context& ctx, const RunError& e);
 
 // A tone of 1000 Hz for 50 hundredths while beep_flag is on.
 void bee_beep(Context& ctx);

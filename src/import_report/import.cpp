@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "context/context.h"
+#include "dialogue/dialogue.h"
 #include "platform/facts/fact_table.h"
 #include "platform/fs/fs.h"
 #include "platform/text/run_error.h"
@@ -907,7 +908,7 @@ ImportResult imp_data(Context& ctx, const std::string& path, const importcfg_fac
     bytes = facts::read_file(path);
   } catch (const RunError& e) {
     res.not_read = true;
-    res.error = e.what();
+    res.error = dialogue::error_text(ctx, e);
     return res;
   }
   if (utf16_like(bytes)) {
@@ -941,7 +942,7 @@ ImportResult imp_data(Context& ctx, const std::string& path, const importcfg_fac
     res.error = "stopped by Break";
   } catch (const RunError& e) {
     res.line = imp.line_no();
-    res.error = e.what();
+    res.error = dialogue::error_text(ctx, e);
   }
   imp.commit();
   return res;

@@ -167,7 +167,7 @@ std::vector<std::string> check_kb(Context& ctx) {
     bad.insert(bad.end(), rest.begin(), rest.end());
   } catch (const RunError& err) {
     if (bad.empty() && err.code() != termdb::kErrNotTermDb) throw;
-    bad.push_back(std::string("file: ") + err.what());
+    bad.push_back(termdb::check_line(err));
   }
   return bad;
 }

@@ -25,6 +25,7 @@ namespace fsys = std::filesystem;
 
 constexpr const char* kNew = ".kqnew";
 constexpr const char* kPair = ".kqpair";
+constexpr const char* kOld = ".kqold";
 
 bool exists(const std::string& path) {
   std::error_code ec;
@@ -103,24 +104,56 @@ bool opens_as_pair(const std::string& parts_file, const std::string& forms_file)
   return true;
 }
 
-// Sets aside the new files of a save whose pair does not open; the old
-// pair stays. The line that says so.
-std::string set_aside(const std::string& parts_file, const std::string& forms_file) {
+// Keeps the parts file as PARTS.kqold before the new one is renamed over
+// it: a second name of the file, or (where the file system has none) the
+// file itself, renamed. Nothing to keep on a first save.
+void keep_old(const std::string& parts_file) {
+  const std::string old = parts_file + kOld;
+  remove_set(old);
+  if (!exists(parts_file) || ::link(parts_file.c_str(), old.c_str()) == 0) return;
+  if (std::rename(parts_file.c_str(), old.c_str()) != 0)
+    throw RunError(termdb::kErrStorage, "cannot keep " + parts_file);
+}
+
+// Puts the old parts file kept as PARTS.kqold back in place, or drops it
+// when `back` is false. True when it is back.
+bool put_back_old(const std::string& parts_file, bool back) {
+  const std::string old = parts_file + kOld;
+  if (!exists(old)) return false;
+  // A second name of the parts file itself (a save cut before its rename)
+  // is only dropped.
+  if (!back || same_file(old, parts_file)) {
+    remove_set(old);
+    return back;
+  }
+  remove_set(parts_file, false);
+  return std::rename(old.c_str(), parts_file.c_str()) == 0;
+}
+
+// Sets aside the new files of a save whose pair does not open, the parts
+// file too when it was renamed already (`parts_renamed`), and puts the old
+// parts file back: the old pair stands again where it was whole. The line
+// that says so.
+std::string set_aside(const std::string& parts_file, const std::string& forms_file, bool parts_renamed) {
   std::string names;
-  for (const std::string& f : {parts_file, forms_file}) {
-    const std::string file = f + kNew;
-    if (!exists(file)) continue;
+  const auto aside = [&](const std::string& file, const std::string& bad) {
+    if (!exists(file)) return;
     remove_set(file, false);
-    const std::string bad = file + ".bad";
     std::remove(bad.c_str());
     const bool moved = std::rename(file.c_str(), bad.c_str()) == 0;
     if (!moved) remove_set(file);
     if (moved) names += (names.empty() ? "" : ", ") + bad.substr(bad.find_last_of('/') + 1);
-  }
+  };
+  aside(parts_renamed ? parts_file : parts_file + kNew, parts_file + kNew + ".bad");
+  aside(forms_file + kNew, forms_file + kNew + ".bad");
+  put_back_old(parts_file, true);
+  const bool old_pair = exists(parts_file) && exists(forms_file);
   sync_path(folder_of(forms_file), true);
   std::string line = "The dictionary files of a save cut short do not open as a dictionary";
   line += names.empty() ? "" : ": they are set aside as " + names;
-  return line + ". The dictionary is kept as it was.";
+  if (old_pair) return line + ". The dictionary is kept as it was.";
+  return line + ". The old dictionary parts file was replaced already: there is no whole pair. "
+                "Restore the dictionary from a copy or from the program's data.";
 }
 
 }  // namespace
@@ -129,11 +162,12 @@ std::string settle_pair(const std::string& parts_file, const std::string& forms_
   const std::string marker = forms_file + kPair;
   std::string said;
   if (exists(marker)) {
-    const bool any_new = exists(parts_file + kNew) || exists(forms_file + kNew);
-    const std::string parts = exists(parts_file + kNew) ? parts_file + kNew : parts_file;
-    const std::string forms = exists(forms_file + kNew) ? forms_file + kNew : forms_file;
-    if (any_new && !opens_as_pair(parts, forms)) {
-      said = set_aside(parts_file, forms_file);
+    // Without PARTS.kqnew the parts file is the new one already; the new
+    // pair is whole only with FORMS.kqnew beside it (or both renamed).
+    const bool parts_new = exists(parts_file + kNew), forms_new = exists(forms_file + kNew);
+    const std::string parts = parts_new ? parts_file + kNew : parts_file;
+    if ((parts_new || forms_new) && !(forms_new && opens_as_pair(parts, forms_file + kNew))) {
+      said = set_aside(parts_file, forms_file, !parts_new);
       std::remove(marker.c_str());
     }
   }
@@ -146,9 +180,13 @@ std::string settle_pair(const std::string& parts_file, const std::string& forms_
       done = std::rename((f + kNew).c_str(), f.c_str()) == 0 && done;
     }
     sync_path(folder_of(forms_file), true);
-    if (done) std::remove(marker.c_str());
+    if (done) {
+      put_back_old(parts_file, false);
+      std::remove(marker.c_str());
+    }
   } else {
     for (const std::string& f : {parts_file, forms_file}) remove_set(f + kNew);
+    put_back_old(parts_file, !exists(parts_file));
   }
   for (const std::string& f : {parts_file, forms_file}) {
     remove_copy_leftovers(f);
@@ -192,7 +230,12 @@ void save_pair(Context& ctx, const std::string& parts_file, const std::string& f
   }
   // From here the new pair is whole on the disk; a failure is finished by
   // the next settle_pair.
+  // The old parts file stays as PARTS.kqold until the forms file is
+  // renamed too, so that a new forms file found unfit by settle_pair
+  // leaves the old pair whole.
   remove_set(parts_file, false);
+  keep_old(parts_file);
+  sync_path(folder_of(forms_file), true);
   if (std::rename(parts_new.c_str(), parts_file.c_str()) != 0)
     throw RunError(termdb::kErrStorage, "cannot rename " + parts_new);
   if (between) between();
@@ -200,6 +243,7 @@ void save_pair(Context& ctx, const std::string& parts_file, const std::string& f
   if (std::rename(forms_new.c_str(), forms_file.c_str()) != 0)
     throw RunError(termdb::kErrStorage, "cannot rename " + forms_new);
   sync_path(folder_of(forms_file), true);
+  put_back_old(parts_file, false);
   std::remove(marker.c_str());
 }
 

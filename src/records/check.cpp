@@ -30,7 +30,7 @@ std::vector<std::string> check_db(Context& ctx) {
     check_terms(ctx, faults);
   } catch (const RunError& e) {
     if (e.code() != termdb::kErrNotTermDb) throw;
-    faults.push_back(std::string("file: ") + e.what());
+    faults.push_back(termdb::check_line(e));
   }
   // A term that does not decode as what its chain holds is damage too.
   for (const std::string& f : faults)

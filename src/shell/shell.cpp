@@ -162,9 +162,7 @@ bool Shell::trap(F&& f) {
 }
 
 void Shell::report(const RunError& e) {
-  std::string text = dialogue::get_errmsg(ctx(), e.code());
-  if (!e.detail().empty()) text += " (" + e.detail() + ")";
-  ctx().ui->error(text);
+  ctx().ui->error(dialogue::error_text(ctx(), e));
 }
 
 Outcome Shell::task_win_eh(const TaskEvent& e) {

@@ -313,8 +313,7 @@ void Core::read_start_file(const std::string& path, const std::function<void()>&
     return;
   } catch (const RunError& e) {
     defaults();
-    std::string text = dialogue::get_errmsg(ctx_, e.code());
-    if (!e.detail().empty()) text += " (" + e.detail() + ")";
+    std::string text = dialogue::error_text(ctx_, e);
     try {
       fs::rename_file(path, path + ".bad");
       text += "\nThe file is set aside as " + path.substr(path.find_last_of('/') + 1) +
@@ -478,7 +477,7 @@ void Core::load_sem() {
                     : at.kind == PathState::folder ? EISDIR
                                                    : at.err;
     const RunError e(fs::kErrFileBase + err, sem);
-    c.ui->error(dialogue::get_errmsg(c, e.code()) + " (" + e.detail() + ")");
+    c.ui->error(dialogue::error_text(c, e));
     return;
   }
   if (!reactions::load_relations(c.reactions.relations, sem)) {

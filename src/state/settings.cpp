@@ -1,5 +1,8 @@
 #include "state/settings.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <filesystem>
 
 #include "platform/facts/binary_codec.h"
@@ -68,24 +71,30 @@ std::string tml_file_name(const State& s) { return get_db_name0(s) + ".tml"; }
 
 namespace {
 
+// The settings file's bytes; nullopt when there is none (nothing under the
+// name, or a link to nothing). Anything else that is no file to read (a
+// folder, a link that loops, no right to read it) raises the file error
+// naming it: its rules are never replaced by the defaults without a word.
 std::optional<std::string> cfg_bytes(const std::string& name) {
-  if (!file_exists(name)) return std::nullopt;
+  struct stat st {};
+  if (::stat(name.c_str(), &st) != 0 && errno == ENOENT) return std::nullopt;
   return facts::read_file(name);
 }
 
-void read_cfg(State& s, const std::string& name, std::optional<std::string> bytes) {
+// Reads the settings file anew. One that cannot be read leaves no
+// settings, one with a bad line those of the lines before it; either is
+// read again by the next refresh_cfg.
+void read_cfg(State& s, const std::string& name) {
   s.dbcfg.clear();
-  s.cfg_seen = CfgSeen{name, std::move(bytes), true, true};
+  s.cfg_seen = CfgSeen{name, std::nullopt, true, true};
+  s.cfg_seen.bytes = cfg_bytes(name);
   if (s.cfg_seen.bytes) facts::consult_fact_text(s.dbcfg, *s.cfg_seen.bytes, name);
   s.cfg_seen.stale = false;
 }
 
 }  // namespace
 
-void load_cfg(State& s) {
-  const std::string name = cfg_file_name(s);
-  read_cfg(s, name, cfg_bytes(name));
-}
+void load_cfg(State& s) { read_cfg(s, cfg_file_name(s)); }
 
 void save_cfg(State& s) {
   const std::string name = cfg_file_name(s);
@@ -98,9 +107,8 @@ void refresh_cfg(State& s) {
   if (!s.cfg_seen.known) return;
   const std::string name = cfg_file_name(s);
   if (name != s.cfg_seen.file) return;
-  std::optional<std::string> now = cfg_bytes(name);
-  if (!s.cfg_seen.stale && now == s.cfg_seen.bytes) return;
-  read_cfg(s, name, std::move(now));
+  if (!s.cfg_seen.stale && cfg_bytes(name) == s.cfg_seen.bytes) return;
+  read_cfg(s, name);
 }
 
 void recall_templates(State& s) {

@@ -7,9 +7,10 @@
 // "kqbin.cfg" in the program folder (selector bincfg, always in a file), as
 // the first term of the chain "editfont".
 //
-// Errors: a file that exists but cannot be read, or holds a line that does
-// not parse, raises the fact reader's RunError (the facts read before the
-// bad line stay); a write error raises RunError and leaves the old file in
+// Errors: a settings file that is there but cannot be read (a folder, a
+// link that loops, no right to read it), or holds a line that does not
+// parse, raises the fact reader's RunError naming it (the facts read
+// before the bad line stay); only a missing file gives the defaults; a write error raises RunError and leaves the old file in
 // place. Errors of the font database are passed on.
 
 #include <cstdint>

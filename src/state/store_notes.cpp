@@ -77,7 +77,7 @@ void open_checked(termdb::Engine& db, ui::Ui* ui, db_selector sel, const std::st
     open();
   } catch (const RunError& e) {
     if (e.code() == termdb::kErrNotTermDb && !termdb::Engine::term_file(file) &&
-        !db.damage_found(file))
+        !termdb::Engine::cut_below_header(file) && !db.damage_found(file))
       refuse_kind(ui, kind, file);
     throw;
   }

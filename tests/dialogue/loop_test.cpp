@@ -9,6 +9,7 @@
 #include "dialogue/dialogue_state.h"
 #include "inference/engine.h"
 #include "kb/answer_facts.h"
+#include "kb/kb_facts.h"
 #include "platform/text/run_error.h"
 #include "state/state.h"
 
@@ -323,6 +324,27 @@ TEST_F(DialogueTest, OtherExceptionsGoOnToTheCallerAfterTheLoopCleansUp) {
   // The next GO runs as usual.
   reactor.react = nullptr;
   EXPECT_EQ(go("John likes Mary."), "\nAccepted.\nSet cursor in front of the sentence.");
+}
+
+// A chapter tree that a received text opened is closed when the text
+// ends, also where another of its trees is no longer open (closed already,
+// a handle the engine does not know): what can be put back is, and the end
+// of the text never throws.
+TEST_F(DialogueTest, AReceivedTextsTreesAreClosedAlsoWhereOneIsGone) {
+  support::open_kb(ctx);
+  btree_sel opened = 0;
+  reactor.react = [&](Context& c, const parser::sent&) {
+    opened = c.db->bt_create(db_selector::kb, "chapter_peer", 20, 4, true);
+    c.kb.facts.add(kb::chapt_w{"gone", 424242});
+    c.kb.facts.add(kb::chapt_w{"peer", opened});
+    c.dialogue.facts.add(stop_flag{});
+    return true;
+  };
+  EXPECT_NO_FATAL_FAILURE(inet_dialogue(ctx, "John likes Mary."));
+  EXPECT_FALSE(ctx.kb.facts.has<kb::chapt_w>());
+  EXPECT_FALSE(ctx.dialogue.facts.has<stop_flag>());
+  EXPECT_THROW(ctx.db->bt_close(opened), RunError) << "closed with the text";
+  EXPECT_FALSE(ctx.dialogue.from_peer);
 }
 
 TEST_F(DialogueTest, AReceivedTextRunsWithThePeersRights) {

@@ -209,7 +209,8 @@ TEST_F(ImportTest, BadInputEndsTheFileAndKeepsEarlierRecords) {
       {ok + "#record\n#title\nC\n<B Name\nrest", 10, "unterminated tag from line 10", 3,
        {"text:title=A|", "text:title=B|", "text:title=C|"}},
       {ok + "<HEAD>\n", 7, "unterminated tag from line 7", 2, {"text:title=A|", "text:title=B|"}},
-      {ok + "#record\n#date\n1999\n", 9, "run-time error 1010: date piece 1 out of range", 2,
+      // A run-time error in the error box's words (no message file here).
+      {ok + "#record\n#date\n1999\n", 9, "Error 1010. (date piece 1 out of range)", 2,
        {"text:title=A|", "text:title=B|"}},
       {"\xFF\xFE#\0r\0", 1, "UTF-16 text; save the file as 8-bit text", 0, {}},
       {"#\0r\0e\0c\0o\0r\0d\0"s, 1, "UTF-16 text; save the file as 8-bit text", 0, {}},

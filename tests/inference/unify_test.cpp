@@ -355,17 +355,42 @@ TEST_F(UnifyTest, DeepStoredTermsRaiseInsteadOfOverflowing) {
   EXPECT_EQ(error_of([&] { eng.unify_term1(deep, env); }), 1010);
 }
 
+// Within the level limit, a match deeper than the stack holds ends in 1010
+// there (never an overflow) and is made on a stack with room for it. The
+// room a level takes is the build's own (a sanitizer's frames are larger),
+// so it is measured: the deepest match a small stack takes.
 TEST_F(UnifyTest, TheDepthGuardMeasuresTheStackLeft) {
-  // Within the level limit, but deeper than a 256 KiB stack holds: 1010 there,
-  // the match on the main thread.
-  sterm deep = terms::st::i(1);
-  for (int i = 0; i < 1900; ++i) deep = terms::st::e(std::move(deep));
-  int small = -1;
-  kq::test::on_thread_stack(256 * 1024, [&] {
-    small = error_of([&] { eng.unify_term(s.fresh(), deep, env); });
-  });
-  EXPECT_EQ(small, 1010);
-  EXPECT_TRUE(eng.unify_term(s.fresh(), deep, env));
+  constexpr std::size_t kSmall = 256 * 1024;
+  constexpr int kDeep = 1900;  // below the level limit
+  const auto nested = [](int levels) {
+    sterm t = terms::st::i(1);
+    for (int i = 0; i < levels; ++i) t = terms::st::e(std::move(t));
+    return t;
+  };
+  // The error of the match on a thread with a stack of `bytes`; -1 when it
+  // was made.
+  const auto match_on = [&](std::size_t bytes, const sterm& t) {
+    int err = 0;
+    kq::test::on_thread_stack(bytes, [&] {
+      bool made = false;
+      err = error_of([&] { made = eng.unify_term(s.fresh(), t, env); });
+      if (err == -1 && !made) err = 0;
+    });
+    return err;
+  };
+  const sterm deep = nested(kDeep);
+  ASSERT_EQ(match_on(kSmall, deep), 1010);
+  int fits = 1, fails = kDeep;  // made / 1010 on the small stack
+  ASSERT_EQ(match_on(kSmall, nested(fits)), -1);
+  while (fails - fits > 1) {
+    const int mid = fits + (fails - fits) / 2;
+    const int err = match_on(kSmall, nested(mid));
+    ASSERT_TRUE(err == -1 || err == 1010) << mid << ": " << err;
+    (err == -1 ? fits : fails) = mid;
+  }
+  // A stack with room for every level of the deep match, twice over.
+  const std::size_t room = (static_cast<std::size_t>(kDeep / fits) + 2) * kSmall * 2;
+  EXPECT_EQ(match_on(room, deep), -1) << fits << " levels fit in " << kSmall << " bytes";
 }
 
 }  // namespace

@@ -102,28 +102,78 @@ bool killed_in_child(F&& child) {
   return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
-TEST(PairSave, AKillBetweenTheTwoFilesIsFinishedByTheNextStart) {
-  test::TempDir dir;
-  const std::string parts = dir.file("fdic.prt"), forms = dir.file("fdic.dic");
-  {
-    Pair p;
-    p.stamp(1);
-    save_pair(p.ctx, parts, forms);
-  }
-  EXPECT_EQ(names_in(dir.dir()), kJustThePair);
-  ASSERT_TRUE(killed_in_child([&] {
-    Pair p;
-    p.stamp(2);
-    save_pair(p.ctx, parts, forms, [] { ::raise(SIGKILL); });
-  }));
-  // Killed between the files: the new parts beside the old forms.
-  EXPECT_EQ(stamp_of(parts), "2");
-  EXPECT_EQ(stamp_of(forms), "1");
+std::string bytes_of(const std::string& f) {
+  std::ifstream in(f, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+void put(const std::string& f, const std::string& bytes) {
+  std::ofstream(f, std::ios::binary) << bytes;
+}
 
-  settle_pair(parts, forms);
-  EXPECT_EQ(stamp_of(parts), "2");
-  EXPECT_EQ(stamp_of(forms), "2");
-  EXPECT_EQ(names_in(dir.dir()), kJustThePair);
+// A term database that is no dictionary file: a knowledge base's tree.
+void put_other_kind(const std::string& at) {
+  std::remove(at.c_str());
+  termdb::Engine db;
+  db.db_create(db_selector::tmp, at, db_place::in_file);
+  db.bt_close(db.bt_create(db_selector::tmp, "forward", 20, 4, true));
+  db.chain_insertz(db_selector::tmp, "stamp", "9");
+  db.db_close(db_selector::tmp);
+}
+
+// A save killed between its two renames: the new parts beside the old
+// forms. The next start finishes it from the forms' new file; when that
+// file no longer opens as the forms of the pair, the old pair is put back
+// whole and the line says so.
+TEST(PairSave, AKillBetweenTheTwoFilesLeavesOnePairAtTheNextStart) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> spoil;  // the forms' new file, or none
+    const char* stamp;                              // of both files after the start
+  };
+  const Case cases[] = {
+      {"the new forms file whole", nullptr, "2"},
+      {"the new forms file of another kind", put_other_kind, "1"},
+      {"the new forms file cut short",
+       [](const std::string& f) { put(f, bytes_of(f).substr(0, bytes_of(f).size() - 4096)); }, "1"},
+      {"the new forms file emptied", [](const std::string& f) { put(f, ""); }, "1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    const std::string parts = dir.file("fdic.prt"), forms = dir.file("fdic.dic");
+    {
+      Pair p;
+      p.stamp(1);
+      save_pair(p.ctx, parts, forms);
+    }
+    EXPECT_EQ(names_in(dir.dir()), kJustThePair);
+    ASSERT_TRUE(killed_in_child([&] {
+      Pair p;
+      p.stamp(2);
+      save_pair(p.ctx, parts, forms, [] { ::raise(SIGKILL); });
+    }));
+    // Killed between the files: the new parts beside the old forms.
+    EXPECT_EQ(stamp_of(parts), "2");
+    EXPECT_EQ(stamp_of(forms), "1");
+    if (c.spoil) c.spoil(forms + ".kqnew");
+
+    const std::string said = settle_pair(parts, forms);
+    EXPECT_EQ(stamp_of(parts), c.stamp);
+    EXPECT_EQ(stamp_of(forms), c.stamp);
+    std::set<std::string> names = kJustThePair;
+    if (c.spoil) {
+      EXPECT_NE(said.find("set aside as fdic.prt.kqnew.bad, fdic.dic.kqnew.bad. The dictionary is "
+                          "kept as it was."),
+                std::string::npos)
+          << said;
+      names.insert({"fdic.prt.kqnew.bad", "fdic.dic.kqnew.bad"});
+    } else {
+      EXPECT_EQ(said, "");
+    }
+    EXPECT_EQ(names_in(dir.dir()), names);
+    EXPECT_EQ(settle_pair(parts, forms), "");
+    EXPECT_EQ(stamp_of(parts), c.stamp);
+  }
 }
 
 TEST(PairSave, KillsAtAnyMomentLeaveTheOldPairOrTheNewOneWhole) {
@@ -168,19 +218,12 @@ TEST(PairSave, KillsAtAnyMomentLeaveTheOldPairOrTheNewOneWhole) {
   EXPECT_EQ(killed, 40);
 }
 
-std::string bytes_of(const std::string& f) {
-  std::ifstream in(f, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-void put(const std::string& f, const std::string& bytes) {
-  std::ofstream(f, std::ios::binary) << bytes;
-}
-
 // The mark says the new pair is whole, but a new file does not open as a
 // term database (cut short, empty, a page overwritten): the old pair is
 // kept, the new files are set aside as NAME.bad, and the line says so.
-// Killed after the first rename, the parts file is new already: only the
-// forms' new file is set aside.
+// Killed after the first rename, the parts file is new already, the old
+// one kept as fdic.prt.kqold: the new one is set aside and the old one put
+// back.
 TEST(PairSave, ANewPairThatDoesNotOpenIsSetAside) {
   struct Case {
     const char* name;
@@ -204,20 +247,22 @@ TEST(PairSave, ANewPairThatDoesNotOpenIsSetAside) {
     SavedTwice saved;
     const test::TempDir &dir = saved.dir, &other = saved.other;
     const std::string &parts = saved.parts, &forms = saved.forms;
-    const std::string old_forms = bytes_of(forms);
+    const std::string old_parts = bytes_of(parts), old_forms = bytes_of(forms);
+    if (c.parts_renamed) fsys::rename(parts, parts + ".kqold");
     put(c.parts_renamed ? parts : parts + ".kqnew", bytes_of(other.file("fdic.prt")));
     const std::string new_forms = c.damage(bytes_of(other.file("fdic.dic")));
     put(forms + ".kqnew", new_forms);
     put(forms + ".kqpair", "");
 
     const std::string said = settle_pair(parts, forms);
-    EXPECT_NE(said.find("fdic.dic.kqnew.bad"), std::string::npos) << said;
-    EXPECT_EQ(stamp_of(parts), c.parts_renamed ? "2" : "1");
+    EXPECT_NE(said.find("fdic.prt.kqnew.bad, fdic.dic.kqnew.bad. The dictionary is kept as it was."),
+              std::string::npos)
+        << said;
+    EXPECT_TRUE(bytes_of(parts) == old_parts);
     EXPECT_EQ(bytes_of(forms), old_forms);
     EXPECT_EQ(bytes_of(forms + ".kqnew.bad"), new_forms);
     std::set<std::string> names = kJustThePair;
-    names.insert("fdic.dic.kqnew.bad");
-    if (!c.parts_renamed) names.insert("fdic.prt.kqnew.bad");
+    names.insert({"fdic.dic.kqnew.bad", "fdic.prt.kqnew.bad"});
     EXPECT_EQ(names_in(dir.dir()), names);
     // Settled: the next start finds nothing more to do.
     EXPECT_EQ(settle_pair(parts, forms), "");
@@ -230,10 +275,12 @@ TEST(PairSave, ANewPairThatDoesNotOpenIsSetAside) {
 // the two swapped, a term database without tables, a folder. The old pair
 // is kept and the new files are set aside, as for a damaged one.
 TEST(PairSave, ANewPairOfAnotherKindIsSetAside) {
-  enum Src { good_parts, good_forms, other_kind, no_tables, folder, none };
+  enum Src { good_parts, good_forms, other_kind, no_tables, folder, kept, renamed };
   struct Case {
     const char* name;
-    Src parts, forms;  // what stands as PARTS.kqnew, FORMS.kqnew
+    Src parts, forms;  // what stands as PARTS.kqnew, FORMS.kqnew (kept: the new parts,
+                       // PARTS a second time as PARTS.kqold; renamed: the new
+                       // parts over PARTS, the old one kept as PARTS.kqold)
   };
   const Case cases[] = {
       {"a knowledge base as the new forms", good_parts, other_kind},
@@ -242,7 +289,8 @@ TEST(PairSave, ANewPairOfAnotherKindIsSetAside) {
       {"a new forms file without tables", good_parts, no_tables},
       {"a new parts file without tables", no_tables, good_forms},
       {"a folder as the new forms", good_parts, folder},
-      {"only the forms' new file, of another kind", none, other_kind},
+      {"the old parts kept, the forms' new file of another kind", kept, other_kind},
+      {"the parts renamed, the forms' new file of another kind", renamed, other_kind},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -266,7 +314,14 @@ TEST(PairSave, ANewPairOfAnotherKindIsSetAside) {
           break;
         }
         case folder: fsys::create_directories(at + "/x"); break;
-        case none: break;
+        case kept:
+          put(at, bytes_of(other.file("fdic.prt")));
+          fsys::create_hard_link(parts, parts + ".kqold");
+          break;
+        case renamed:
+          fsys::rename(parts, parts + ".kqold");
+          put(parts, bytes_of(other.file("fdic.prt")));
+          break;
       }
     };
     lay(c.parts, parts + ".kqnew");
@@ -280,7 +335,7 @@ TEST(PairSave, ANewPairOfAnotherKindIsSetAside) {
     EXPECT_EQ(stamp_of(forms), "1");
     std::set<std::string> names = kJustThePair;
     for (const auto& [src, name] : {std::pair{c.parts, "fdic.prt"}, std::pair{c.forms, "fdic.dic"}}) {
-      if (src == none) continue;
+      // A renamed parts file is set aside as the new one.
       const std::string bad = std::string(name) + ".kqnew.bad";
       names.insert(bad);
       EXPECT_NE(said.find(bad), std::string::npos) << said;
@@ -304,6 +359,30 @@ TEST(PairSave, AMarkWithoutNewFilesLeavesThePair) {
   EXPECT_EQ(stamp_of(parts), "3");
   EXPECT_EQ(stamp_of(forms), "3");
   EXPECT_EQ(names_in(dir.dir()), kJustThePair);
+}
+
+// The parts file renamed already and its old one gone (no fdic.prt.kqold):
+// the old pair cannot stand again, so the new parts file is set aside with
+// the forms' new one, no mixed pair is left to open, and the line says so.
+TEST(PairSave, AMarkWhoseOldPartsFileIsGoneLeavesNoMixedPair) {
+  SavedTwice saved;
+  const std::string &parts = saved.parts, &forms = saved.forms;
+  const std::string old_forms = bytes_of(forms), new_parts = bytes_of(saved.other.file("fdic.prt"));
+  put(parts, new_parts);
+  put_other_kind(forms + ".kqnew");
+  put(forms + ".kqpair", "");
+
+  const std::string said = settle_pair(parts, forms);
+  EXPECT_EQ(said.find("kept as it was"), std::string::npos) << said;
+  EXPECT_NE(said.find("fdic.prt.kqnew.bad, fdic.dic.kqnew.bad. The old dictionary parts file was "
+                      "replaced already: there is no whole pair."),
+            std::string::npos)
+      << said;
+  EXPECT_FALSE(fsys::exists(parts));
+  EXPECT_TRUE(bytes_of(parts + ".kqnew.bad") == new_parts);
+  EXPECT_TRUE(bytes_of(forms) == old_forms);
+  EXPECT_EQ(names_in(saved.dir.dir()),
+            (std::set<std::string>{"fdic.dic", "fdic.prt.kqnew.bad", "fdic.dic.kqnew.bad"}));
 }
 
 TEST(PairSave, ASaveThatFailsLeavesTheOldPair) {

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -33,8 +34,14 @@ void put(const kq::test::TempDir& dir, const std::string& name, const std::strin
   std::ofstream(dir.file(name), std::ios::binary) << bytes;
 }
 
+// The program's error messages in the folder, as the run folder has them.
+void put_error_messages(const kq::test::TempDir& dir) {
+  std::filesystem::copy_file(std::string(KQ_BINARY_DIR) + "/data/out/quadel.err", dir.file("quadel.err"));
+}
+
 TEST(KqtoolRecords, FormsPrintAsStated) {
   kq::test::TempDir dir;
+  put_error_messages(dir);
   put(dir, "lib.cfg",
       "prop_type(\"authors\",\"list\")\r\nhas_dic(\"authors\")\r\nhas_dic(\"title\")\r\n"
       "ident(\"title\")\r\nimp_chk_double_flag\r\nimp_out_log_flag\r\n"
@@ -53,7 +60,9 @@ TEST(KqtoolRecords, FormsPrintAsStated) {
   EXPECT_EQ(kqtool(dir, "trees lib.dba").out, "type 200\nselection 10\nsorting 10\nobjects 72\n");
   ToolRun add = kqtool(dir, "add lib.dba recs.txt --answers answers.txt");
   EXPECT_EQ(add.rc, 1);
-  EXPECT_EQ(add.out, "~1\n~2\nline 12: run-time error 1409\nbreak\n");
+  EXPECT_EQ(add.out,
+            "~1\n~2\nline 12: Syntax error in a fact file: \",\" or \")\" expected between the "
+            "arguments.\nbreak\n");
   std::ifstream log(dir.file("kq.log"));
   std::string log_text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
   EXPECT_EQ(log_text, "This title already exists: C# primer\r\nBreak.\r\n");
@@ -79,9 +88,48 @@ TEST(KqtoolRecords, FormsPrintAsStated) {
   put(dir, "junk.dba", "not a database at all, only text of ours");
   ToolRun junk = kqtool(dir, "check junk.dba");
   EXPECT_EQ(junk.rc, 1);
-  EXPECT_NE(junk.out.find("run-time error 1325"), std::string::npos) << junk.out;
+  EXPECT_EQ(junk.out,
+            "records: The file is not a database, or it is damaged. (junk.dba is not a record database)\n");
   EXPECT_EQ(kqtool(dir, "check missing.dba").rc, 1);
   EXPECT_EQ(kqtool(dir, "frobnicate lib.dba").rc, 2);
+}
+
+// The rules file that is there but does not read (a bad line, a folder, a
+// link that loops) is named and refuses the import, in the words the
+// window's error box gives; nothing is stored under default rules. Once it
+// reads, its rules are those of the import.
+TEST(KqtoolRecords, RulesThatDoNotReadAreNamedAndRefuseTheImport) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    void (*make)(const std::string& cfg);
+    const char* said;
+  };
+  const Case cases[] = {
+      {"a bad line", [](const std::string& f) { std::ofstream(f, std::ios::binary) << "frob(1)\r\n"; },
+       "records: Syntax error in a fact file: unknown fact name, or an empty line. (t.cfg:1)\n"},
+      {"a folder", [](const std::string& f) { fs::create_directories(f + "/x"); },
+       "records: The name is that of a folder, not of a file. (t.cfg)\n"},
+      {"a link that loops", [](const std::string& f) { fs::create_symlink("t.cfg", f); },
+       "records: Too many levels of symbolic links in the path. (t.cfg)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kq::test::TempDir dir;
+    put_error_messages(dir);
+    put(dir, "in.txt", "#record\n#title: Intro\n#year: 1990\n#record\n#title: Two\n#year: 1991\n");
+    c.make(dir.file("t.cfg"));
+    for (const char* form : {"import t.dba in.txt", "create t.dba"}) {
+      const ToolRun r = kqtool(dir, form);
+      EXPECT_EQ(r.rc, 1) << form;
+      EXPECT_EQ(r.out, c.said) << form;
+    }
+    EXPECT_FALSE(fs::exists(dir.file("t.dba")));
+    fs::remove_all(dir.file("t.cfg"));
+    put(dir, "t.cfg", "imp_fldnst_val(\"#\")\r\nimp_vsl_flag\r\n");
+    EXPECT_EQ(kqtool(dir, "import t.dba in.txt").out,
+              "imported(\"in.txt\",2,0)\nImport: 2 records stored.\n");
+  }
 }
 
 TEST(KqtoolRecords, AddConvertsUtf8AsTheImportDoes) {

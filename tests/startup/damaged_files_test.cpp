@@ -77,13 +77,13 @@ std::string shell_in(const fs::path& dir) {
 // say in words which file it is and what is wrong with it, never a bare
 // error number. The file is left as it was.
 TEST(DamagedDictionary, StopsTheStartNamingTheFileAndLeavesIt) {
-  enum How { content, missing, folder, cut, garble };
+  enum How { content, missing, folder, cut, garble, head };
   struct Case {
     const char* name;
     const char* file;
     How how;
     const char* bytes;  // content: what the file holds
-    std::size_t page;   // garble: the page overwritten
+    std::size_t page;   // garble: the page overwritten; head: the bytes kept
     const char* role;   // how the text names the file
     const char* what;   // what it says of the file
   };
@@ -98,6 +98,14 @@ TEST(DamagedDictionary, StopsTheStartNamingTheFileAndLeavesIt) {
       {"a folder as the knowledge base", "inf.kbo", folder, nullptr, 0, "knowledge base",
        "is a folder, not a file"},
       {"parts cut short", "fdic.prt", cut, nullptr, 0, "dictionary parts file",
+       "is damaged or cut short"},
+      // Shorter than SQLite's header but begun as one: cut short, as the
+      // knowledge base and a record database are.
+      {"parts cut to one byte", "fdic.prt", head, nullptr, 1, "dictionary parts file",
+       "is damaged or cut short"},
+      {"forms cut to 16 bytes", "fdic.dic", head, nullptr, 16, "dictionary forms file",
+       "is damaged or cut short"},
+      {"forms cut to 99 bytes", "fdic.dic", head, nullptr, 99, "dictionary forms file",
        "is damaged or cut short"},
       {"the forms' first page garbled", "fdic.dic", garble, nullptr, 1, "dictionary forms file",
        "is damaged or cut short"},
@@ -123,6 +131,7 @@ TEST(DamagedDictionary, StopsTheStartNamingTheFileAndLeavesIt) {
       case folder: fs::create_directories(f / "x"); break;
       case cut: std::ofstream(f, std::ios::binary) << was.substr(0, was.size() / 2 + 100); break;
       case garble: std::ofstream(f, std::ios::binary) << garbled(was, c.page); break;
+      case head: std::ofstream(f, std::ios::binary) << was.substr(0, c.page); break;
     }
     const std::string bytes = c.how == folder ? std::string() : file_bytes(f);
 
@@ -155,14 +164,17 @@ TEST(DamagedDictionary, StopsTheStartNamingTheFileAndLeavesIt) {
 // A save of the pair cut short after its mark, whose new files do not
 // open as a pair of the dictionary's kinds (the forms file cut short,
 // empty, a page overwritten; the knowledge base in its place; the two new
-// files swapped): the start keeps the old pair whole, sets the new files
-// aside and says so; the next start is plain.
+// files swapped; the parts file renamed already): the start keeps the old
+// pair whole, sets the new files aside and says so; the next start is
+// plain.
 TEST(DamagedDictionary, ANewPairThatDoesNotOpenIsSetAsideAtTheStart) {
   struct Case {
     const char* name;
     const char* parts_from;  // the file whose bytes the new parts file takes
     const char* forms_from;  // the same for the new forms file
     std::string (*damage)(std::string);
+    bool parts_renamed = false;  // killed between the renames: the new parts in place,
+                                 // the old one kept as fdic.prt.kqold
   };
   const auto whole = [](std::string b) { return b; };
   const Case cases[] = {
@@ -176,6 +188,7 @@ TEST(DamagedDictionary, ANewPairThatDoesNotOpenIsSetAsideAtTheStart) {
        }},
       {"the knowledge base as the new forms", "fdic.prt", "inf.kbo", whole},
       {"the two new files swapped", "fdic.dic", "fdic.prt", whole},
+      {"the parts renamed, the knowledge base as the new forms", "fdic.prt", "inf.kbo", whole, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -183,7 +196,15 @@ TEST(DamagedDictionary, ANewPairThatDoesNotOpenIsSetAsideAtTheStart) {
     const std::string made = dialogue_in(dir, "John likes Mary.");
     ASSERT_TRUE(fs::exists(dir / "inf.kbo")) << made;
     const std::string parts = file_bytes(dir / "fdic.prt"), forms = file_bytes(dir / "fdic.dic");
-    std::ofstream(dir / "fdic.prt.kqnew", std::ios::binary) << file_bytes(dir / c.parts_from);
+    if (c.parts_renamed) {
+      // Another save's parts file: the same words, other bytes.
+      fs::rename(dir / "fdic.prt", dir / "fdic.prt.kqold");
+      std::string other = file_bytes(dir / "fdic.prt.kqold");
+      other[96] = static_cast<char>(other[96] ^ 1);  // the SQLite version that wrote it
+      std::ofstream(dir / "fdic.prt", std::ios::binary) << other;
+    } else {
+      std::ofstream(dir / "fdic.prt.kqnew", std::ios::binary) << file_bytes(dir / c.parts_from);
+    }
     std::ofstream(dir / "fdic.dic.kqnew", std::ios::binary)
         << c.damage(file_bytes(dir / c.forms_from));
     std::ofstream(dir / "fdic.dic.kqpair", std::ios::binary) << "";

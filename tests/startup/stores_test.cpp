@@ -183,6 +183,7 @@ TEST_F(Stores, DamagedStoreIsSaidAndNeverWritten) {
       {"the terms' root page overwritten",
        [](const fs::path& f) { garble(f, table_page(bytes_of(f), "terms", false)); }},
       {"random bytes inside a page", scribble},
+      {"cut by one byte", [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) - 1); }},
       {"cut to one byte", [](const fs::path& f) { fs::resize_file(f, 1); }},
       {"cut to 15 bytes", [](const fs::path& f) { fs::resize_file(f, 15); }},
   };
@@ -203,9 +204,45 @@ TEST_F(Stores, DamagedStoreIsSaidAndNeverWritten) {
       EXPECT_EQ(r.out.find("was empty"), std::string::npos) << r.out;
       EXPECT_EQ(r.out.find(" is not a knowledge base"), std::string::npos) << r.out;
       EXPECT_EQ(r.out.find(" is not a record database"), std::string::npos) << r.out;
+      // A check says no "ok" of a damaged file, and errors are said in words.
+      EXPECT_EQ(("\n" + r.out).find("\nok\n"), std::string::npos) << r.out;
+      EXPECT_EQ(r.out.find("run-time error"), std::string::npos) << r.out;
       EXPECT_EQ(bytes_of(f), before);
     }
   }
+}
+
+// What stops a kqtool command on a store is said in the words the window
+// gives (the error messages of the folder), never a bare error number: a
+// knowledge base another copy holds, a record database's rules that do
+// not read.
+TEST_F(Stores, KqtoolSaysWhatStopsItInWords) {
+  make_stores();
+  struct Case {
+    const char* name;
+    const char* args;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"the knowledge base held by another copy", "kb check inf.kbo",
+       "kb: The knowledge base is in use by another copy of the program. ("},
+      {"a record database's rules with a bad line", "records check lib.dba",
+       "records: Syntax error in a fact file: unknown fact name, or an empty line. (lib.cfg:2)"},
+  };
+  put(dir_ / "lib.cfg", "has_dic(\"title\")\r\nfrob(1)\r\n");
+  sqlite3* h = nullptr;
+  ASSERT_EQ(sqlite3_open((dir_ / "inf.kbo").c_str(), &h), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(h, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ToolRun r = tool(c.args);
+    EXPECT_EQ(r.rc, 1) << r.out;
+    EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("run-time error"), std::string::npos) << r.out;
+  }
+  sqlite3_exec(h, "COMMIT;", nullptr, nullptr, nullptr);
+  sqlite3_close(h);
 }
 
 // The terms of the longest chain, and of "general" (the records, the
@@ -316,7 +353,9 @@ TEST_F(Stores, AStoreThatCannotBeWrittenIsReadAndSaysSo) {
   EXPECT_NE(terms.out.find("lib.dba cannot be written"), std::string::npos) << terms.out.substr(0, 300);
   const ToolRun add = run("records add lib.dba one.txt");
   EXPECT_EQ(add.rc, 1) << add.out;
-  EXPECT_NE(add.out.find("run-time error 1337"), std::string::npos) << add.out;
+  EXPECT_NE(add.out.find("records: The database file cannot be written: it is open for reading only."),
+            std::string::npos)
+      << add.out;
   EXPECT_EQ(bytes_of(dir_ / "inf.kbo"), kb);
   EXPECT_EQ(bytes_of(dir_ / "lib.dba"), lib);
   ::chmod(dir_.c_str(), 0755);
@@ -340,7 +379,10 @@ TEST_F(Stores, DamageFoundStaysFoundUntilACopyIsPutBack) {
   const std::string after_check = bytes_of(f);
   const ToolRun add = tool("records add lib.dba one.txt");
   EXPECT_EQ(add.rc, 1) << add.out;
-  EXPECT_NE(add.out.find("run-time error 1329"), std::string::npos) << add.out;
+  EXPECT_NE(add.out.find("records: The database is damaged and is not written to any more: restore a "
+                         "copy of it."),
+            std::string::npos)
+      << add.out;
   EXPECT_EQ(bytes_of(f), after_check);
 
   fs::copy_file(dir_ / "lib.copy", f, fs::copy_options::overwrite_existing);

@@ -99,6 +99,47 @@ TEST(SettingsFile, MissingOrEmptyFileLeavesNoSettings) {
   EXPECT_EQ(s.dbcfg.size(), 0u);
 }
 
+// A settings file that is there but is no file to read is its error,
+// naming it, at load_cfg and at every refresh_cfg: never the defaults in
+// its place. A link to nothing is no file, as a missing one.
+TEST(SettingsFile, OneThatIsNoFileToReadIsItsError) {
+  struct Case {
+    const char* name;
+    void (*make)(const std::string& cfg);
+    int code;  // 0: no settings, no error
+  };
+  const Case cases[] = {
+      {"a folder", [](const std::string& f) { std::filesystem::create_directories(f + "/x"); }, 7021},
+      {"a link that loops", [](const std::string& f) { std::filesystem::create_symlink(f, f); }, 7040},
+      {"a link to nothing", [](const std::string& f) { std::filesystem::create_symlink(f + ".gone", f); },
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir tmp;
+    State s;
+    s.main.add(db_name{tmp.file("t.dba")});
+    spill(tmp.file("t.cfg"), "repfield(\"title\")\r\n");
+    load_cfg(s);
+    std::filesystem::remove(tmp.file("t.cfg"));
+    c.make(tmp.file("t.cfg"));
+    for (void (*read)(State&) : {refresh_cfg, load_cfg, refresh_cfg}) {
+      if (c.code == 0) {
+        EXPECT_NO_THROW(read(s));
+        EXPECT_EQ(s.dbcfg.size(), 0u);
+        continue;
+      }
+      try {
+        read(s);
+        ADD_FAILURE() << "no error";
+      } catch (const kq::RunError& e) {
+        EXPECT_EQ(e.code(), c.code);
+        EXPECT_EQ(e.detail(), tmp.file("t.cfg"));
+      }
+    }
+  }
+}
+
 TEST(SettingsFile, BadLineStopsTheLoadWithItsError) {
   TempDir tmp;
   State s;

@@ -1,5 +1,5 @@
 // kqtool kb check FILE: the consistency check of a knowledge base ("ok", or
-// one line per fault and exit code 1).
+// one line per fault and exit code 1; no "ok" where damage was found).
 // kqtool kb keys FILE TREE: the statistics and keys of a tree (list_keys).
 // kqtool kb terms FILE CHAIN: the terms of a chain with their references
 // (list_terms).
@@ -10,6 +10,7 @@
 #include "context/context.h"
 #include "kb/kb.h"
 #include "kqtool.h"
+#include "store_tool.h"
 #include "platform/termdb/engine.h"
 #include "platform/ui/headless_ui.h"
 #include "state/store_notes.h"
@@ -32,6 +33,7 @@ int run_kb(const kq::tool::Args& args, std::ostream& out) {
   kq::Context ctx;
   ctx.db = &engine;
   ctx.ui = &ui;
+  kq::tool::load_error_messages(ctx);
   // Damage met anywhere is said, and makes the exit code 1.
   bool damaged = false;
   engine.set_damage_report([&](const std::string& f) {
@@ -42,14 +44,12 @@ int run_kb(const kq::tool::Args& args, std::ostream& out) {
       [](const std::string& f) { std::cerr << "kb: " << kq::state::read_only_note(f) << "\n"; });
   try {
     kq::kb::open_kb1(ctx, kq::db_selector::kb, file, kq::db_place::in_file);
-    int rc = 0;
     if (engine.made_new(kq::db_selector::kb))
       std::cerr << "kb: " << kq::state::made_new_note("knowledge base", file) << "\n";
     if (what == "check") {
-      auto faults = kq::kb::check_kb(ctx);
-      for (const std::string& f : faults) out << f << "\n";
-      if (faults.empty()) out << "ok\n";
-      rc = faults.empty() ? 0 : 1;
+      const auto faults = kq::kb::check_kb(ctx);
+      engine.db_close(kq::db_selector::kb);  // what closing finds is said first
+      return kq::tool::print_check(out, faults, damaged);
     } else if (what == "keys") {
       auto bt = kq::kb::tree_handle(ctx, args[2]);
       if (!bt) bt = engine.bt_open(kq::db_selector::kb, args[2]);
@@ -60,9 +60,9 @@ int run_kb(const kq::tool::Args& args, std::ostream& out) {
       out << ui.message_text() << "\n";
     }
     engine.db_close(kq::db_selector::kb);
-    return damaged ? 1 : rc;
+    return damaged ? 1 : 0;
   } catch (const kq::RunError& e) {
-    std::cerr << "kb: " << e.what() << "\n";
+    std::cerr << kq::tool::error_line(ctx, "kb", e) << "\n";
     return 1;
   }
 }

@@ -65,9 +65,11 @@
 #include <string>
 
 #include "context/context.h"
+#include "dialogue/dialogue.h"
 #include "headless_run.h"
 #include "kqtool.h"
 #include "records_display.h"
+#include "store_tool.h"
 #include "platform/facts/binary_codec.h"
 #include "platform/facts/text_codec.h"
 #include "platform/fs/fs.h"
@@ -152,7 +154,7 @@ bool add_records(Context& ctx, const std::string& text, std::ostream& out) {
       r.skip_blanks();
       if (!r.at_end()) throw RunError(facts::kErrName, "text after the fact");
     } catch (const RunError& e) {
-      out << "line " << n << ": " << e.what() << "\n";
+      out << "line " << n << ": " << dialogue::error_text(ctx, e) << "\n";
       bad = true;
       ok = false;
     }
@@ -387,6 +389,7 @@ int run_records_on(const tool::Args& all, std::ostream& out, bool& damaged) {
   Context ctx;
   ctx.db = &engine;
   ctx.ui = &ui;
+  tool::load_error_messages(ctx);
   const std::string& file = args[1];
   ctx.state.main.add(state::exe_dir{fs::current_folder()});
   ctx.state.main.add(state::db_name{file});
@@ -537,13 +540,12 @@ int run_records_on(const tool::Args& all, std::ostream& out, bool& damaged) {
       gen_dics(ctx);
     } else if (form == "check") {
       const auto faults = check_db(ctx);
-      for (const std::string& f : faults) out << f << "\n";
-      if (faults.empty()) out << "ok\n";
-      rc = faults.empty() ? 0 : 1;
+      close_db(ctx);  // what closing finds is said first
+      return tool::print_check(out, faults, damaged);
     }
     close_db(ctx);
   } catch (const RunError& e) {
-    std::cerr << "records: " << e.what() << "\n";
+    std::cerr << tool::error_line(ctx, "records", e) << "\n";
     close_db(ctx);
     tell_made_new(ui, form, file);
     return 1;

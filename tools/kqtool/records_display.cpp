@@ -12,6 +12,7 @@
 //                                  note("TEXT") when a record is shown,
 //                                  then bib1_open(true|false)
 #include "records_display.h"
+#include "store_tool.h"
 
 #include <charconv>
 #include <iostream>
@@ -143,7 +144,8 @@ int run_records_display(const Args& args, std::ostream& out) {
   try {
     state::load_cfg(ctx.state);
   } catch (const RunError& e) {
-    std::cerr << "records: " << e.what() << "\n";
+    load_error_messages(ctx);
+    std::cerr << error_line(ctx, "records", e) << "\n";
     return 1;
   }
   parse_descr(ctx.state, objects.text);  // the record as it stood before

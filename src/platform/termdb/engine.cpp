@@ -1713,9 +1713,15 @@ std::string read_only_uri(const std::string& path) {
   return uri;
 }
 
+// Whether `head`, the whole of a file shorter than SQLite's header, begins
+// as an SQLite file does (16 bytes of it or fewer included).
+bool sqlite_prefix(const std::string& head) {
+  const std::size_t n = std::min(head.size(), sizeof kSqliteMagic);
+  return n > 0 && std::memcmp(head.data(), kSqliteMagic, n) == 0;
+}
+
 // A file shorter than SQLite's header: one that begins as an SQLite file
-// does (16 bytes of it or fewer included) is cut short, damage; any other
-// is no term database. SQLite itself takes such a file as empty and would
+// does is cut short, damage; any other is no term database. SQLite itself takes such a file as empty and would
 // write a new database over it; only a file of 0 bytes is empty.
 void check_short(Db& db) {
   // The size as the file system has it: SQLite's own takes a file of one
@@ -1727,8 +1733,7 @@ void check_short(Db& db) {
   if (sqlite3_file_control(db.h, "main", SQLITE_FCNTL_FILE_POINTER, &f) != SQLITE_OK || !f ||
       !f->pMethods || f->pMethods->xRead(f, head.data(), static_cast<int>(head.size()), 0) != SQLITE_OK)
     return;
-  const std::size_t n = std::min(head.size(), sizeof kSqliteMagic);
-  if (std::memcmp(head.data(), kSqliteMagic, n) != 0) fail(kErrNotTermDb, db.name);
+  if (!sqlite_prefix(head)) fail(kErrNotTermDb, db.name);
   db.note_damage();
   fail(kErrNotTermDb, "cut short: " + db.name);
 }
@@ -2332,6 +2337,7 @@ void Engine::db_open_read_only(db_selector sel, const std::string& name) {
   if (!fs::is_regular_file(key, ec)) fail(kErrNoDatabase, name);
   auto db = make_db(open_connection(read_only_uri(key), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI),
                     false, key, &impl_->clock);
+  check_short(*db);
   verify_read_only(*db);
   if (cut_short(db->h, key)) fail(kErrNotTermDb, name);
   slot = std::move(db);
@@ -2423,6 +2429,15 @@ bool Engine::term_file(const std::string& path) {
   const std::string head = file_head(path, 100);
   return head.size() == 100 && std::memcmp(head.data(), kSqliteMagic, sizeof kSqliteMagic) == 0 &&
          be_bytes(head, 68, 4) == static_cast<std::uint32_t>(kAppId);
+}
+
+std::string check_line(const RunError& e) {
+  return "file: " + (e.detail().empty() ? std::string("damaged") : e.detail());
+}
+
+bool Engine::cut_below_header(const std::string& path) {
+  const std::string head = file_head(path, 100);
+  return head.size() < 100 && sqlite_prefix(head);
 }
 
 bool Engine::is_open(db_selector sel) const noexcept {

@@ -62,6 +62,7 @@
 #include "platform/ref.h"
 #include "platform/termdb/selectors.h"
 #include "platform/text/run_error.h"
+#include "platform/text/run_error.h"
 
 namespace kq::termdb {
 
@@ -88,6 +89,11 @@ inline constexpr int kErrInvalidRef = 1334;     // reference not in use (deleted
 inline constexpr int kErrRefsExhausted = 1335;  // the 32-bit reference space is used up
 inline constexpr int kErrBadTreeParams = 1336;  // key length or order 0
 inline constexpr int kErrReadOnly = 1337;       // a write to a file opened for reading only
+
+// A check's line for the error `e` that stopped its walk of a file:
+// "file: " and what was found (the error's detail, which names the file),
+// never the bare number.
+std::string check_line(const RunError& e);
 
 // One entry of a B+tree.
 struct Entry {
@@ -155,7 +161,9 @@ class Engine {
   // read it at the same time, and the file is never written, an empty one
   // included (kErrNotTermDb). A file of an earlier layout is converted in
   // a copy made of it, not in the file. A write through `sel` raises
-  // kErrStorage. Raises kErrSelectorInUse, kErrNoDatabase, kErrNotTermDb,
+  // kErrStorage. A file cut short (cut_below_header included) raises
+  // kErrNotTermDb as damage does; nothing is marked beside the file.
+  // Raises kErrSelectorInUse, kErrNoDatabase, kErrNotTermDb,
   // kErrHeldElsewhere (another process holds it exclusively).
   void db_open_read_only(db_selector sel, const std::string& name);
 
@@ -233,6 +241,10 @@ class Engine {
   // database may still be damaged further on, and one made but not yet
   // written back from its log may lack the mark.
   static bool term_file(const std::string& path);
+  // Whether the file `path` is shorter than SQLite's header (1 to 99
+  // bytes) and begins as one does: a database cut short, damaged, where
+  // other bytes in so short a file are a file of another kind.
+  static bool cut_below_header(const std::string& path);
 
   // The page cache of the database under `sel`, in KiB (SQLite's
   // cache_size); setting it smaller gives memory back at once. Raises
