@@ -236,7 +236,7 @@ TEST_F(RecordDialogs, DictionaryPickerWritesTheChosenKey) {
     auto* list = control<QListWidget>(d, 10045);
     EXPECT_EQ(list->count(), 9);
     EXPECT_EQ(list->item(0)->text(), "a11");
-    EXPECT_EQ(control<QLineEdit>(d, 10043)->text(), "");
+    EXPECT_EQ(control<QLineEdit>(d, 10043)->text(), "a11");  // the selected row
     list->setCurrentRow(2);
     EXPECT_EQ(control<QLineEdit>(d, 10043)->text(), "a13");
     control<QScrollBar>(d, 10044)->triggerAction(QAbstractSlider::SliderSingleStepAdd);
@@ -251,6 +251,27 @@ TEST_F(RecordDialogs, DictionaryPickerWritesTheChosenKey) {
   QTimer::singleShot(0, [this] { QTest::keyClick(shown("Dictionary"), Qt::Key_Escape); });
   EXPECT_FALSE(dialogs.dlg_dbmenu_Create(task_handle));
   EXPECT_EQ(ctx.state.currec.all<state::value>()[0].text, "Old, a14");
+}
+
+// OK with the first row as the picker opened (a click on it changes no
+// selection) takes that row: the field is not emptied.
+TEST_F(RecordDialogs, DictionaryPickerOkOnTheFirstRowAsOpenedTakesIt) {
+  records::open_db(ctx);
+  btree_sel bt = *records::get_tree(ctx, "type");  // the record types
+  for (std::uint32_t i = 1; i <= 3; ++i) db.key_insert(bt, "paper" + std::to_string(i), Ref{i});
+  ctx.state.main.add(state::curr_field{"type"});
+  ctx.state.currec.add(state::value{"type", "book"});
+  QTimer::singleShot(0, [this] {
+    QDialog* d = shown("Dictionary");
+    ASSERT_TRUE(d);
+    auto* list = control<QListWidget>(d, 10045);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    EXPECT_EQ(control<QLineEdit>(d, 10043)->text(), "paper1");
+    press(d, 1);
+  });
+  EXPECT_TRUE(dialogs.dlg_dbmenu_Create(task_handle));
+  ASSERT_EQ(ctx.state.currec.all<state::value>().size(), 1u);
+  EXPECT_EQ(ctx.state.currec.all<state::value>()[0].text, "paper1");
 }
 
 }  // namespace
