@@ -143,6 +143,34 @@ TEST_F(RecordDialogs, AddTypedRecordsAreStored) {
   EXPECT_TRUE(errors.empty());
 }
 
+// A blank typed after a click on a button does not press it again; a
+// button reached with Tab takes it as ever.
+TEST_F(RecordDialogs, ABlankPressesOnlyAButtonReachedByTheKeyboard) {
+  ASSERT_TRUE(records::add_db(ctx, task_handle));
+  QDialog* add = shown("Add");
+  ASSERT_TRUE(add);
+  add->activateWindow();
+  auto* add_button = control<QPushButton>(add, 10051);
+  *host.text("Description") = "#title: First\n";
+  press(add, 10051);
+  add_button->setFocus(Qt::MouseFocusReason);  // where a click leaves the focus
+  ASSERT_EQ(stored().size(), 1u);
+  *host.text("Description") = "#title: Second\n";
+  for (const char* typed : {" ", "  "}) QTest::keyClicks(add_button, typed);
+  QTest::keyClick(add_button, Qt::Key_Space);
+  EXPECT_EQ(stored().size(), 1u);
+  EXPECT_EQ(*host.text("Description"), "#title: Second\n");
+  auto* mark = control<QCheckBox>(add, 10049);
+  mark->setFocus(Qt::MouseFocusReason);
+  QTest::keyClick(mark, Qt::Key_Space);
+  EXPECT_FALSE(mark->isChecked());
+  add_button->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(add_button, Qt::Key_Space);
+  EXPECT_EQ(stored().size(), 2u);
+  press(add, 2);  // Cancel
+  EXPECT_TRUE(errors.empty());
+}
+
 // Check doubles in the Add dialog finds a record stored before the settings
 // asked for the check.
 TEST_F(RecordDialogs, AddLeavesOutADoubleOfARecordStoredBeforeTheCheck) {
