@@ -152,7 +152,10 @@ bool CommandBar::exit() { return chk_cmd_ex(ctx_); }
 void CommandBar::break_pressed() { ctx_.ui->request_break(); }
 
 void CommandBar::help() {
-  host_.show_help(state::add_exe_path(ctx_.state, kHelpFile));
+  host_.show_help(state::add_exe_path(ctx_.state, kHelpFile), [this] {
+    if (!open_) return;
+    if (auto comm = ctx_.state.main.first<state::comm_flag>()) host_.focus(comm->win);
+  });
 }
 
 bool CommandBar::timer(std::int32_t id) {

@@ -13,13 +13,15 @@
 // loop; afterwards the caret stands at err_pos. While a dialogue runs GO
 // only writes "Please wait...". Exit: "Please wait..." while a dialogue or
 // a timed wait runs, else the bar closes. Break: a break requested. Help:
-// "vormak.hlp" of the program folder. A timer tick proves
+// "vormak.hlp" of the program folder; once it is closed, the command editor
+// has the focus again. A timer tick proves
 // ehandler("timer", N) under the loop's trap. Closing: the bar's rectangle
 // remembered, the menus enabled, the editors closed, the task window
 // restored (also when the bar's rectangle entry has gone).
 // REQUIRES: ctx.ui, the host and the bar window outlive the CommandBar.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,8 +66,9 @@ class BarHost {
   // `put_rect`: commrect(key, ...) while the task window is maximised,
   // rect(key, ...) otherwise, replacing the entries of that key.
   virtual void put_rect(Context& ctx, const std::string& key, ui::winhandle w, const ui::rct& r);
-  // Shows a help file.
-  virtual void show_help(const std::string& path) = 0;
+  // Shows a help file; `closed` runs once the help window has been closed
+  // (never after the bar has gone).
+  virtual void show_help(const std::string& path, std::function<void()> closed) = 0;
 };
 
 inline constexpr std::string_view kPleaseWait = "Please wait...";

@@ -4,6 +4,8 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -122,7 +124,18 @@ class RecordDialog : public QDialog, public records::FlagScreen, public records:
   }
 
   bool eventFilter(QObject* o, QEvent* e) override {
-    if (e->type() == QEvent::FocusIn && model_open()) run([&] { on_focus(o == type_); });
+    auto* b = qobject_cast<QAbstractButton*>(o);
+    if (e->type() == QEvent::FocusIn) {
+      // A button a click left the focus on is no place for typing: a blank
+      // presses only a button reached with the keyboard.
+      const auto reason = static_cast<QFocusEvent*>(e)->reason();
+      if (b) keyed_ = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ? b : nullptr;
+      if (model_open()) run([&] { on_focus(o == type_); });
+    }
+    if (b && b != keyed_ && (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease)) {
+      const int key = static_cast<QKeyEvent*>(e)->key();
+      if (key == Qt::Key_Space || key == Qt::Key_Select) return true;
+    }
     return QDialog::eventFilter(o, e);
   }
   void closeEvent(QCloseEvent* e) override {
@@ -143,6 +156,7 @@ class RecordDialog : public QDialog, public records::FlagScreen, public records:
   ui::winhandle self_;
   QLineEdit* type_ = nullptr;
   QCheckBox* mark_ = nullptr;
+  QPointer<QAbstractButton> keyed_;  // the button the keyboard moved to
   bool closing_ = false;
 };
 

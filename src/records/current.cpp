@@ -50,6 +50,11 @@ std::string get_txt(const state::State& s) {
   return text;
 }
 
+std::string get_obj_text(const state::State& s) {
+  auto o = s.currec.first<state::obj>();
+  return o ? obj_text(o->object) : std::string();
+}
+
 std::string get_objtype(const state::State& s) {
   auto t = s.currec.first<state::type>();
   if (!t) return "text";

@@ -41,6 +41,9 @@ std::string get_str_value(const state::State& s, std::string_view field);
 // The object text: unchanged in work mode "search"; elsewhere a non-empty
 // text not ending in a line feed gets one; "" without an `obj` fact.
 std::string get_txt(const state::State& s);
+// The object text as stored, in every work mode: what the record windows
+// open with, so a text closed and opened again comes back as typed.
+std::string get_obj_text(const state::State& s);
 // conv_inftype_objtype of the type, lower-cased; "text" without a type.
 std::string get_objtype(const state::State& s);
 // The value through conv_str when any exp_conv setting exists.

@@ -51,7 +51,7 @@ void create_obj(Context& ctx, ui::winhandle parent, std::string_view objtype) {
     play_multimedia(ctx, file);
     return;
   }
-  record<state::obj_flag>(ctx, host->open_object_text(parent, get_txt(ctx.state)));
+  record<state::obj_flag>(ctx, host->open_object_text(parent, get_obj_text(ctx.state)));
 }
 
 void create_txt(Context& ctx, ui::winhandle parent) {
@@ -72,6 +72,11 @@ void FlagScreen::open_txt(const std::string& descr) {
 
 void FlagScreen::show_obj() {
   auto f = ctx_.state.main.first<state::obj_flag>();
+  if (f && ctx_.ui) ctx_.ui->set_focus(f->win);
+}
+
+void FlagScreen::focus_txt() {
+  auto f = ctx_.state.main.first<state::txt_flag>();
   if (f && ctx_.ui) ctx_.ui->set_focus(f->win);
 }
 

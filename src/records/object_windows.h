@@ -77,6 +77,7 @@ class FlagScreen : public RecordScreen {
   void destroy_obj() override { records::destroy_obj(ctx_); }
   void create_obj(const std::string& objtype, const std::string& text) override;
   void show_obj() override;
+  void focus_txt() override;
   ui::winhandle parent_window() const { return parent_; }
 
  protected:

@@ -48,7 +48,8 @@ bool DictionaryPicker::open() {
   shift_keys1(ctx_, db_selector::bib, bt_, c - 1, 0);
   selected_ = 0;
   thumb_ = 0;
-  edit_.reset();
+  // The edit box shows the row shown selected, so OK takes what is seen.
+  show_selected();
   return true;
 }
 

@@ -37,7 +37,7 @@ inline constexpr int kPickerRows = 9;
 class DictionaryPicker {
  public:
   explicit DictionaryPicker(Context& ctx) : ctx_(ctx) {}
-  // The first page with row 0 selected and the edit box empty; false,
+  // The first page with row 0 selected and its key in the edit box; false,
   // changing nothing, without `curr_field`, a tree for it, or with an empty
   // tree.
   bool open();

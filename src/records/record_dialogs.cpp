@@ -16,6 +16,7 @@
 #include "records/search.h"
 #include "records/store.h"
 #include "records/templates.h"
+#include "state/loops.h"
 #include "state/settings.h"
 #include "state/state.h"
 #include "state/windows.h"
@@ -51,6 +52,15 @@ void tell_host(Context& ctx, bool open) {
 
 void place(Context& ctx, DialogWindow& win) {
   if (auto r = record_dialog_rect(ctx)) win.move(*r);
+}
+
+bool blank(std::string_view text) { return text.find_first_not_of(" \t\r\n") == std::string_view::npos; }
+
+// A record with no field value and no text holds nothing a person typed.
+bool empty_record(const state::State& s) {
+  for (const auto& v : s.currec.all<state::value>())
+    if (!blank(v.text)) return false;
+  return blank(get_obj_text(s));
 }
 
 const std::vector<ui::FileFilter> kFormFilters = {
@@ -119,7 +129,7 @@ bool dictionary(Context& ctx, RecordScreen& screen, ui::winhandle self) {
 }
 
 void open_record_windows(Context& ctx, RecordScreen& screen) {
-  screen.create_obj(get_objtype(ctx.state), get_txt(ctx.state));
+  screen.create_obj(get_objtype(ctx.state), get_obj_text(ctx.state));
   if (ctx.ui) ctx.ui->wait_ms(200);
   screen.open_txt(get_descr(ctx));
 }
@@ -178,6 +188,11 @@ void AddDialog::open() {
 
 bool AddDialog::store() {
   read_screen(ctx_, screen_, "current");
+  if (empty_record(ctx_.state)) {
+    if (ctx_.ui) state::message_line(*ctx_.ui, kEmptyRecord);
+    screen_.focus_txt();
+    return false;
+  }
   try {
     add_rec(ctx_);
   } catch (const Abandon&) {
@@ -267,6 +282,9 @@ void AddDialog::handle(Event e) {
       clear_obj(ctx_, screen_);
       restore_r_templ(ctx_);
       update_txt(ctx_, screen_);
+      // The next record is typed into the entry form, never into the
+      // button just pressed.
+      screen_.focus_txt();
       return;
     case text:
       return text_toggle(ctx_, screen_);
@@ -302,7 +320,14 @@ void TemplateDialog::open() {
   open_ = true;
   tell_host(ctx_, true);
   screen_.open_txt(get_descr(ctx_));
-  open_db(ctx_);
+  try {
+    open_db(ctx_);
+  } catch (...) {
+    screen_.destroy_txt();
+    restore_parent(ctx_, parent_);
+    finish();
+    throw;
+  }
 }
 
 void TemplateDialog::finish() {

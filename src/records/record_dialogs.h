@@ -31,9 +31,12 @@
 // with the dialog as it was at that step; the Break answer of the duplicate
 // check (Abandon) is caught by Add and OK: nothing stored, the dialog stays.
 // An error in the Template dialog's OK closes it all the same, with the
-// database closed and the parent given its normal rectangle back.
+// database closed and the parent given its normal rectangle back; so does
+// an error of its opening (settings that do not read): no dialog stays
+// over a database that is not open.
 
 #include <optional>
+#include <string_view>
 
 #include "platform/ui/ui.h"
 
@@ -83,6 +86,9 @@ void text_toggle(Context& ctx, RecordScreen& screen);
 
 // ---- Add ----------------------------------------------------------------------------
 // REQUIRES: the record database open (add_db); the dialog closes it.
+inline constexpr std::string_view kEmptyRecord =
+    "The record has no field value and no text: it is not stored.";
+
 class AddDialog {
  public:
   enum Event { ok, cancel, close_box, form, load, save, set, type_focus, other_focus, dictionary,
@@ -97,7 +103,10 @@ class AddDialog {
   bool is_open() const { return open_; }
 
  private:
-  bool store();  // read_screen, add_rec, update_oldvals; false on Break
+  // read_screen, add_rec, update_oldvals; false on Break, and for a record
+  // with no field value and no text (kEmptyRecord on the message window,
+  // the entry form given the focus).
+  bool store();
   void destroy();
   void load_form();
   void save_form();

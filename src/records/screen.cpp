@@ -13,7 +13,7 @@ namespace {
 
 void reopen_obj(Context& ctx, RecordScreen& screen) {
   screen.destroy_obj();
-  screen.create_obj(get_objtype(ctx.state), get_txt(ctx.state));
+  screen.create_obj(get_objtype(ctx.state), get_obj_text(ctx.state));
 }
 
 void reopen_txt(Context& ctx, RecordScreen& screen) {

@@ -43,6 +43,9 @@ class RecordScreen {
   virtual void create_obj(const std::string& objtype, const std::string& text) = 0;
   // Brings the object window to the front with the focus.
   virtual void show_obj() {}
+  // Gives the record-text window the focus (the entry form takes what is
+  // typed next).
+  virtual void focus_txt() {}
 };
 
 // Type and mark into the controls, both windows opened again; false (the

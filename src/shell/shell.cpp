@@ -343,10 +343,12 @@ bool Shell::new_or_open_database(bool create_new) {
     throw;
   }
   n_.close_db(c);
-  state::recall_templates(c.state);
-  state::load_cfg(c.state);
+  // The database is the one in use from here: the title names it also when
+  // its templates or settings do not read (their error follows).
   frame_.set_title(std::string(kTitle) + " " + file);
   state::message_line(*c.ui, "The record database " + file + (made ? " was made." : " was opened."));
+  state::recall_templates(c.state);
+  state::load_cfg(c.state);
   return true;
 }
 

@@ -67,7 +67,11 @@ class FakeHost final : public BarHost {
   ui::rct client_on_screen(ui::winhandle w) override {
     return ui_.outer_rect(w).value_or(ui::rct{});
   }
-  void show_help(const std::string& path) override { log.push_back("help " + path); }
+  void show_help(const std::string& path, std::function<void()> closed) override {
+    log.push_back("help " + path);
+    help_closed = std::move(closed);
+  }
+  std::function<void()> help_closed;
 
  private:
   ui::winhandle window(const std::string& text) {
@@ -183,6 +187,10 @@ TEST_F(CommandBarTest, ExitBreakAndHelp) {
   EXPECT_TRUE(ui.break_requested());
   bar.help();
   EXPECT_EQ(host.log.back(), "help /prog/vormak.hlp");
+  // Closed, the help gives the command editor the focus again.
+  ASSERT_TRUE(host.help_closed);
+  host.help_closed();
+  EXPECT_EQ(host.log.back(), "focus " + std::to_string(ctx.state.main.first<state::comm_flag>()->win.id));
 }
 
 TEST_F(CommandBarTest, ClosingRemembersTheRectangleAndRestores) {

@@ -143,6 +143,34 @@ TEST_F(RecordDialogs, AddTypedRecordsAreStored) {
   EXPECT_TRUE(errors.empty());
 }
 
+// A blank typed after a click on a button does not press it again; a
+// button reached with Tab takes it as ever.
+TEST_F(RecordDialogs, ABlankPressesOnlyAButtonReachedByTheKeyboard) {
+  ASSERT_TRUE(records::add_db(ctx, task_handle));
+  QDialog* add = shown("Add");
+  ASSERT_TRUE(add);
+  add->activateWindow();
+  auto* add_button = control<QPushButton>(add, 10051);
+  *host.text("Description") = "#title: First\n";
+  press(add, 10051);
+  add_button->setFocus(Qt::MouseFocusReason);  // where a click leaves the focus
+  ASSERT_EQ(stored().size(), 1u);
+  *host.text("Description") = "#title: Second\n";
+  for (const char* typed : {" ", "  "}) QTest::keyClicks(add_button, typed);
+  QTest::keyClick(add_button, Qt::Key_Space);
+  EXPECT_EQ(stored().size(), 1u);
+  EXPECT_EQ(*host.text("Description"), "#title: Second\n");
+  auto* mark = control<QCheckBox>(add, 10049);
+  mark->setFocus(Qt::MouseFocusReason);
+  QTest::keyClick(mark, Qt::Key_Space);
+  EXPECT_FALSE(mark->isChecked());
+  add_button->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(add_button, Qt::Key_Space);
+  EXPECT_EQ(stored().size(), 2u);
+  press(add, 2);  // Cancel
+  EXPECT_TRUE(errors.empty());
+}
+
 // Check doubles in the Add dialog finds a record stored before the settings
 // asked for the check.
 TEST_F(RecordDialogs, AddLeavesOutADoubleOfARecordStoredBeforeTheCheck) {
@@ -236,7 +264,7 @@ TEST_F(RecordDialogs, DictionaryPickerWritesTheChosenKey) {
     auto* list = control<QListWidget>(d, 10045);
     EXPECT_EQ(list->count(), 9);
     EXPECT_EQ(list->item(0)->text(), "a11");
-    EXPECT_EQ(control<QLineEdit>(d, 10043)->text(), "");
+    EXPECT_EQ(control<QLineEdit>(d, 10043)->text(), "a11");  // the selected row
     list->setCurrentRow(2);
     EXPECT_EQ(control<QLineEdit>(d, 10043)->text(), "a13");
     control<QScrollBar>(d, 10044)->triggerAction(QAbstractSlider::SliderSingleStepAdd);
@@ -251,6 +279,27 @@ TEST_F(RecordDialogs, DictionaryPickerWritesTheChosenKey) {
   QTimer::singleShot(0, [this] { QTest::keyClick(shown("Dictionary"), Qt::Key_Escape); });
   EXPECT_FALSE(dialogs.dlg_dbmenu_Create(task_handle));
   EXPECT_EQ(ctx.state.currec.all<state::value>()[0].text, "Old, a14");
+}
+
+// OK with the first row as the picker opened (a click on it changes no
+// selection) takes that row: the field is not emptied.
+TEST_F(RecordDialogs, DictionaryPickerOkOnTheFirstRowAsOpenedTakesIt) {
+  records::open_db(ctx);
+  btree_sel bt = *records::get_tree(ctx, "type");  // the record types
+  for (std::uint32_t i = 1; i <= 3; ++i) db.key_insert(bt, "paper" + std::to_string(i), Ref{i});
+  ctx.state.main.add(state::curr_field{"type"});
+  ctx.state.currec.add(state::value{"type", "book"});
+  QTimer::singleShot(0, [this] {
+    QDialog* d = shown("Dictionary");
+    ASSERT_TRUE(d);
+    auto* list = control<QListWidget>(d, 10045);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    EXPECT_EQ(control<QLineEdit>(d, 10043)->text(), "paper1");
+    press(d, 1);
+  });
+  EXPECT_TRUE(dialogs.dlg_dbmenu_Create(task_handle));
+  ASSERT_EQ(ctx.state.currec.all<state::value>().size(), 1u);
+  EXPECT_EQ(ctx.state.currec.all<state::value>()[0].text, "paper1");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "fixture.h"
 #include "platform/facts/fact_table.h"
+#include "state/settings.h"
 #include "state/windows.h"
 
 namespace kq::test {
@@ -240,6 +241,57 @@ TEST_F(Dialogs, AddStoresAndStartsOverFromTheEntryFormOkStoresAndCloses) {
   EXPECT_EQ(stored().size(), 2u);
 }
 
+// After Add the entry form has the focus for the next record. A record
+// with no field value and no text is not stored by Add or OK: a line says
+// so and the dialog stays.
+TEST_F(Dialogs, AddAndOkStoreNoEmptyRecordAndAddGivesTheEntryFormTheFocus) {
+  entry_form({{"title", ""}, {"year", ""}});
+  AddDialog& add = open_add();
+  struct Case {
+    const char* type;
+    const char* descr;
+    const char* text;
+  };
+  const Case empty[] = {
+      {"", "", ""},
+      {"book", "#title: \n#year: \n", ""},  // the entry form as it opened
+      {"paper", "#title:    \n", "\n"},
+      {"", "", " \n\t\n"},
+  };
+  for (const Case& c : empty) {
+    for (auto e : {AddDialog::add, AddDialog::ok}) {
+      SCOPED_TRACE(std::string(c.descr) + "|" + c.text);
+      const std::size_t before = ui.message_text().size();
+      add_view().type = c.type;
+      host.titled("Description")->text = c.descr;
+      host.titled("Text")->text = c.text;
+      add.handle(e);
+      EXPECT_TRUE(add.is_open());
+      EXPECT_FALSE(add_view().closed);
+      EXPECT_TRUE(stored().empty());
+      const std::string added = ui.message_text().substr(before);
+      EXPECT_NE(added.find("The record has no field value and no text: it is not stored.\n"),
+                std::string::npos)
+          << added;
+      ASSERT_TRUE(ctx.state.main.first<state::txt_flag>());
+      EXPECT_EQ(host.titled("Description")->text, c.descr);  // left for typing
+    }
+  }
+  host.titled("Description")->text = "#title: Tea and sets\n";
+  host.titled("Text")->text = "";
+  ui.set_focus(ui::winhandle{7});  // the Add button
+  add.handle(AddDialog::add);
+  ASSERT_EQ(stored().size(), 1u);
+  ASSERT_TRUE(ctx.state.main.first<state::txt_flag>());
+  EXPECT_EQ(ui.focused(), ctx.state.main.first<state::txt_flag>()->win);
+  host.titled("Description")->text = "#year: \n";
+  host.titled("Text")->text = "Only a text.";
+  add.handle(AddDialog::ok);  // a text alone is a record
+  EXPECT_FALSE(add.is_open());
+  open_db(ctx);
+  EXPECT_EQ(stored().size(), 2u);
+}
+
 TEST_F(Dialogs, BreakInTheDuplicateCheckStoresNothingAndKeepsTheDialog) {
   ctx.state.dbcfg.add(state::has_dic{"title"});
   ctx.state.dbcfg.add(state::imp_chk_double_flag{});
@@ -288,6 +340,71 @@ TEST_F(Dialogs, TextShowsTheTextWindowAndWhatIsTypedThereIsStored) {
   add.handle(AddDialog::text);
   EXPECT_EQ(host.titles(), (std::vector<std::string>{"Text", "Description"}));
   EXPECT_EQ(host.titled("Text")->text, "more\n");
+}
+
+// The Text window closed by the user and opened again holds its text as
+// typed, however often: no line end is added on the way.
+TEST_F(Dialogs, TheTextWindowClosedAndOpenedAgainHoldsTheTextAsTyped) {
+  AddDialog& add = open_add();
+  add_view().type = "b";
+  host.titled("Description")->text = "#title: T\n";
+  for (const char* typed : {"alpha", "A first study of the two.", "two\nlines\n", "gap\n\n"}) {
+    SCOPED_TRACE(typed);
+    host.titled("Text")->text = typed;
+    for (int i = 0; i < 3; ++i) {
+      obj_closed(ctx, host.titled("Text")->text);  // the close box
+      destroy_obj(ctx);
+      add.handle(AddDialog::text);
+      ASSERT_TRUE(host.titled("Text"));
+      EXPECT_EQ(host.titled("Text")->text, typed);
+    }
+  }
+  add.handle(AddDialog::ok);
+  open_db(ctx);
+  ASSERT_EQ(stored().size(), 1u);
+  EXPECT_NE(stored()[0].find(text_of(make_obj("gap\n\n"))), std::string::npos) << stored()[0];
+  // Browse shows a stored text as it is.
+  close_db(ctx);
+  mode("search");
+  ASSERT_TRUE(templ_match(ctx, ui::winhandle{1}));
+  kit.templates.back()->view.type = "b";
+  kit.templates.back()->model.handle(TemplateDialog::ok);
+  ASSERT_EQ(kit.browses.size(), 1u);
+  ASSERT_TRUE(host.titled("Text"));
+  EXPECT_EQ(host.titled("Text")->text, "gap\n\n");
+}
+
+// A settings file that does not read stops Search/Edit record at its
+// opening with its error: no Template dialog is left over a database that
+// is not open, and the task window gets its rectangle back.
+TEST_F(Dialogs, TemplateOverSettingsThatDoNotReadClosesWithTheError) {
+  open_db(ctx);
+  add("b", {{"x", "yes"}});
+  close_db(ctx);
+  fs::write_text(tmp.file("t.cfg"), "has_dic(\"x\")\r\n");
+  state::load_cfg(ctx.state);  // the database opened; then its .cfg edited by hand
+  fs::write_text(tmp.file("t.cfg"), "has_dic(\"x\")\r\nnofact\r\n");
+  mode("search");
+  host.maximised = true;
+  try {
+    templ_match(ctx, ui::winhandle{1});
+    FAIL() << "no error";
+  } catch (const RunError& e) {
+    EXPECT_EQ(e.code(), 1407);
+    EXPECT_NE(e.detail().find("t.cfg:2"), std::string::npos) << e.detail();
+  }
+  EXPECT_EQ(kit.open_templates(), 0);
+  ASSERT_EQ(kit.templates.size(), 1u);
+  EXPECT_TRUE(kit.templates[0]->view.closed);
+  EXPECT_TRUE(host.wins.empty());
+  EXPECT_FALSE(host.maximised);
+  EXPECT_FALSE(db.is_open(db_selector::bib));
+  // Mended by hand (a blank line is no error), it opens.
+  fs::write_text(tmp.file("t.cfg"), "has_dic(\"x\")\r\n\r\n  \r\n");
+  ASSERT_TRUE(templ_match(ctx, ui::winhandle{1}));
+  EXPECT_EQ(kit.open_templates(), 1);
+  EXPECT_TRUE(db.is_open(db_selector::bib));
+  EXPECT_TRUE(ctx.state.dbcfg.has<state::has_dic>());
 }
 
 TEST_F(Dialogs, AddCancelSavesTheTemplatesTheCloseBoxDoesNot) {

@@ -107,7 +107,7 @@ TEST(KqtoolRecords, RulesThatDoNotReadAreNamedAndRefuseTheImport) {
   };
   const Case cases[] = {
       {"a bad line", [](const std::string& f) { std::ofstream(f, std::ios::binary) << "frob(1)\r\n"; },
-       "records: Syntax error in a fact file: unknown fact name, or an empty line. (t.cfg:1)\n"},
+       "records: Syntax error in a fact file: unknown fact name. (t.cfg:1)\n"},
       {"a folder", [](const std::string& f) { fs::create_directories(f + "/x"); },
        "records: The name is that of a folder, not of a file. (t.cfg)\n"},
       {"a link that loops", [](const std::string& f) { fs::create_symlink("t.cfg", f); },

@@ -49,7 +49,8 @@ TEST_F(Picker, FailsWithoutFieldTreeOrEntries) {
 TEST_F(Picker, OneEntry) {
   open(1);
   EXPECT_EQ(page(), "k01 - - - - - - - - | 0 1 k01");
-  EXPECT_EQ(picker.take_edit(), std::nullopt);  // the edit box starts empty
+  EXPECT_EQ(picker.take_edit(), "k01");  // the edit box shows the selected row
+  EXPECT_EQ(picker.take_edit(), std::nullopt);
   for (auto step : {&DictionaryPicker::line_down, &DictionaryPicker::line_up}) {
     (picker.*step)();
     EXPECT_EQ(page(), "k01 - - - - - - - - | 0 1 k01");
@@ -110,6 +111,25 @@ TEST_F(Picker, SequencesOfEvents) {
         EXPECT_EQ(*edit, picker.rows()[picker.selected()]) << c.n << " " << e;
       }
     }
+  }
+}
+
+// OK on the picker as it opened takes the first row, which is shown
+// selected; the field is never emptied by it.
+TEST_F(Picker, OkAsOpenedTakesTheSelectedFirstRow) {
+  for (const char* before : {"", "Old"}) {
+    SCOPED_TRACE(before);
+    ctx.state.currec.clear();
+    if (*before) ctx.state.currec.add(state::value{"kind", before});
+    ctx.state.main.clear();
+    if (db.is_open(db_selector::bib)) close_db(ctx);
+    ctx.state.main.add(state::db_name{std::string("o") + before + ".dba"});
+    open(3, "kind");
+    const auto shown = picker.take_edit();
+    ASSERT_TRUE(shown);
+    picker.ok(*shown);
+    ASSERT_EQ(ctx.state.currec.count<state::value>(), 1u);
+    EXPECT_EQ(ctx.state.currec.all<state::value>()[0].text, "k01");
   }
 }
 

@@ -41,7 +41,7 @@ TEST_F(Screen, UpdateScreenFillsControlsAndWindowsAndReadScreenReadsThemBack) {
   sc.txt = "";
   ASSERT_TRUE(update_screen(ctx, sc));
   EXPECT_EQ(sc.txt, "#title: T\n");
-  EXPECT_EQ(sc.obj, "body\n");
+  EXPECT_EQ(sc.obj, "body");  // as stored: no line end added
   EXPECT_TRUE(values().empty());  // taken into the window
 
   sc.type = "Paper";

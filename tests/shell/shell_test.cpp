@@ -259,6 +259,16 @@ TEST_F(ShellTest, OpenDatabaseSetsFolderNameAndTitle) {
   menu(id::save_database_as);
   EXPECT_EQ(read("copy.dba"), "bytes");
   EXPECT_EQ(ctx().state.main.first<state::db_name>()->value, path("data/books.dba"));
+  // A database whose .cfg does not read is the one in use all the same:
+  // the title names it, and the error names the line.
+  write("data/lent.cfg", "listsep(\";\")\r\n\r\nnofact\r\n");
+  ui.answer_file(path("data/lent.dba"));
+  const std::size_t before = errors().size();
+  menu(id::open_database);
+  ASSERT_EQ(errors().size(), before + 1);
+  EXPECT_NE(errors().back().find("lent.cfg:3"), std::string::npos) << errors().back();
+  EXPECT_EQ(ctx().state.main.first<state::db_name>()->value, path("data/lent.dba"));
+  EXPECT_EQ(frame->title, "WinKQ " + path("data/lent.dba"));
 }
 
 // The record database's file dialogs add ".dba" to a name typed without an

@@ -227,7 +227,7 @@ TEST_F(Stores, KqtoolSaysWhatStopsItInWords) {
       {"the knowledge base held by another copy", "kb check inf.kbo",
        "kb: The knowledge base is in use by another copy of the program. ("},
       {"a record database's rules with a bad line", "records check lib.dba",
-       "records: Syntax error in a fact file: unknown fact name, or an empty line. (lib.cfg:2)"},
+       "records: Syntax error in a fact file: unknown fact name. (lib.cfg:2)"},
   };
   put(dir_ / "lib.cfg", "has_dic(\"title\")\r\nfrob(1)\r\n");
   sqlite3* h = nullptr;

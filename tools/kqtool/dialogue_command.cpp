@@ -297,7 +297,7 @@ class ToolHost final : public kq::dialogue::BarHost {
   kq::ui::rct client_on_screen(kq::ui::winhandle w) override {
     return ui_.outer_rect(w).value_or(kq::ui::rct{});
   }
-  void show_help(const std::string& path) override { helps.push_back(path); }
+  void show_help(const std::string& path, std::function<void()>) override { helps.push_back(path); }
 
  private:
   kq::ui::winhandle editor(const std::string& text) {

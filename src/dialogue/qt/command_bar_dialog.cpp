@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTextBrowser>
 #include <QTextCursor>
 
 #include "context/context.h"
@@ -162,13 +163,17 @@ void QtBarHost::put_rect(Context& ctx, const std::string& key, ui::winhandle w, 
   }
 }
 
-void QtBarHost::show_help(const std::string& path) {
+void QtBarHost::show_help(const std::string& path, std::function<void()> closed) {
   const QString file = QFile::decodeName(QByteArray::fromStdString(path));
   if (!QFile::exists(file)) {
     QMessageBox::critical(task(), "Error", "Help file not found: " + file);
+    if (closed) closed();
     return;
   }
-  ui::show_help_window(file, task());
+  QWidget* help = ui::show_help_window(file, task());
+  // Esc or the close box deletes the help window; the focus goes back
+  // where typing went before Help, not to the bar's buttons.
+  if (help && closed && owner_) QObject::connect(help, &QObject::destroyed, owner_, std::move(closed));
 }
 
 CommandBarDialog::CommandBarDialog(Context& ctx, QWidget* task)
@@ -194,6 +199,7 @@ CommandBarDialog::CommandBarDialog(Context& ctx, QWidget* task)
                  {"Exit", "kq_bar_exit", &CommandBarDialog::press_exit},
                  {"Break", "kq_bar_break", &CommandBarDialog::press_break},
                  {"Help", "kq_bar_help", &CommandBarDialog::press_help}};
+  host_.set_owner(this);
   for (const B& b : buttons) {
     auto* button = new QPushButton(b.caption, this);
     button->setObjectName(b.name);

@@ -47,12 +47,15 @@ class QtBarHost final : public BarHost {
   ui::rct message_rect() override;
   ui::rct client_on_screen(ui::winhandle w) override;
   void put_rect(Context& ctx, const std::string& key, ui::winhandle w, const ui::rct& r) override;
-  void show_help(const std::string& path) override;
+  void show_help(const std::string& path, std::function<void()> closed) override;
+  // The object whose end ends the help's `closed` call (the bar dialog).
+  void set_owner(QObject* owner) { owner_ = owner; }
 
  private:
   QWidget* task() const;
   ui::QtUi& ui_;
   ui::ShellWindows* shell_;
+  QObject* owner_ = nullptr;
 };
 
 class CommandBarDialog final : public QDialog {

@@ -18,8 +18,9 @@
 //   consult_fact_file(table, path) reads the file line by line (CR bytes
 //     dropped; a last line without a line feed counts) and adds each fact at
 //     the end of its kind; it does not clear the table. Text after a fact on
-//     its line is ignored. There are no comments and no blank lines: every
-//     line must begin with a fact after optional spaces. The first bad line
+//     its line is ignored. A blank line (empty, or blanks and tabs only)
+//     holds nothing; there are no comments: every other line must begin
+//     with a fact after optional spaces. The first bad line
 //     ends the load with kq::RunError (the reader's code, detail
 //     "path:line"); the facts of the lines before it stay. A file that cannot
 //     be opened raises kq::RunError(7000 + errno).
@@ -267,13 +268,16 @@ void consult_fact_text(FactTable<Kinds...>& table, std::string_view bytes, const
     std::size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
     ++line_no;
-    Reader r(std::string_view(text).substr(start, end - start));
+    const std::string_view line = std::string_view(text).substr(start, end - start);
+    start = end + 1;
+    // A person's editor leaves blank lines; the writer never makes one.
+    if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
+    Reader r(line);
     try {
       table.read_fact(r);
     } catch (const RunError& e) {
       throw RunError(e.code(), source + ":" + std::to_string(line_no));
     }
-    start = end + 1;
   }
 }
 

@@ -7,10 +7,11 @@
 # the same display), colours counted with ImageMagick, window rectangles
 # read with xdotool.
 #
-# Usage: desktop_x.sh WINKQ XLOOK DATA WORK
+# Usage: desktop_x.sh WINKQ XLOOK DATA WORK KQTOOL
 #   WINKQ the desktop program, XLOOK the text finder, DATA the default data
 #   files, WORK a folder made anew: WORK/run is the run folder, the
-#   screenshots go to WORK/shots (NAME.png of each "shot" step).
+#   screenshots go to WORK/shots (NAME.png of each "shot" step), KQTOOL
+#   reads the record databases the steps stored.
 # Exit 0 when every step holds, 1 at the first that fails (naming it), 77
 # (skipped) only when no X server can start here.
 #
@@ -30,8 +31,12 @@
 #                         program placed the focus
 #   wait_box              a box of the program (titled "WinKQ")
 #   go, bar_exit          GO and Exit of the command bar (Enter, Esc)
-#   bar_break             a click on the command bar's Break button
-#   close_box, ended      the task window's close box; the program has ended
+#   bar_break, bar_help   a click on the command bar's Break, Help button
+#   close_box [^NAME], ended  the close box of the task window (of the
+#                         window ^NAME); the program has ended
+#   stored FILE N         the record database FILE of the run folder holds
+#                         N records, none of them empty
+#   stored_has FILE TEXT  a record of FILE, in kqtool's term text, holds TEXT
 #   remember / same_as K  the task window's rectangle kept / found again
 #   shot NAME             a screenshot
 #   sees NAME FONT TEXT   TEXT on it (FONT: fixed, app or FAMILY:POINTS;
@@ -75,6 +80,25 @@ keys       ctrl+Home
 go
 shot       drawn
 red        drawn 1000             a red rectangle in the Text window
+bar_help                          Help of the command bar
+wait_for   ^WinKQ Help$
+keys       Escape                 the help closed
+gone       ^WinKQ Help$
+task_active                       the Command editor has the focus again: no click
+keys       ctrl+a
+type       Typing after the help.
+shot       after_help
+sees       after_help Times:10 Typing after the help.
+bar_help
+wait_for   ^WinKQ Help$
+close_box  ^WinKQ Help$           the close box of the help window
+gone       ^WinKQ Help$
+task_active
+keys       ctrl+a
+type       Typing after its close box.
+shot       after_help_box
+sees       after_help_box Times:10 Typing after its close box.
+absent     ^WinKQ Help$           no key reached the bar: Help is not open again
 bar_exit
 same_as    task                   the bar gives the rectangle back
 menu       alt+b a                Browse > Add record
@@ -231,16 +255,22 @@ gone       ^Template$
 same_as    task
 menu       alt+b a                Browse > Add record, into the new database
 wait_for   ^Add$
+press      ^Add$ 448 52           OK with nothing typed: nothing stored, the dialog stays
+appears    ^Add$
+shot       add_empty
+sees       add_empty fixed The record has no field value and no text: it is not stored.
 click      900 200                into the Description window
 type       #title: Coffee and logic
-press      ^Add$ 370 52           Add: stored, the entry form again
-click      900 200
+press      ^Add$ 370 52           Add: stored, the entry form again, with the focus
+task_active
 type       #title: Tea and sets
+shot       add_typed_on           typed without a click
+sees       add_typed_on Times:10 #title: Tea and sets
 press      ^Add$ 370 52
-click      900 200
+task_active
 type       #title: Logic for all
 press      ^Add$ 370 52
-click      900 200
+task_active
 type       #title: Modern coffee
 press      ^Add$ 216 52           Text: the Text window in front, with the focus
 task_active
@@ -259,6 +289,8 @@ sees       add_text_again Times:10 A cup of it.
 sees       add_text_again Times:10 Still hot.
 press      ^Add$ 448 52           OK
 gone       ^Add$
+stored     empty1.dba 4           four records, none of them empty
+stored_has empty1.dba $[41,20,63,75,70,20,6F,66,20,69,74,2E,0A,53,74,69,6C,6C,20,68,6F,74,2E,00]   the text as typed
 menu       alt+b s                Browse > Search/Edit record
 wait_for   ^Template$
 click      900 200
@@ -303,11 +335,40 @@ same_as    task
 shot       browse_closed
 unseen     browse_closed Times:10 #title: Logic for all   no record window left
 unseen     browse_closed Times:10 Read twice.
+menu       alt+f n                File > New database
+wait_for   ^New database$
+type       typed1
+keys       Return
+gone       ^New database$
+menu       alt+b a                Browse > Add record
+wait_for   ^Add$
+press      ^Add$ 300 16           into the Type edit
+type       paper
+click      900 200
+type       #title: Typed
+press      ^Add$ 448 52           OK
+gone       ^Add$
+menu       alt+b a
+wait_for   ^Add$
+press      ^Add$ 300 16           into the Type edit
+press      ^Add$ 74 52            Dictionary: the record types
+wait_for   ^Dictionary$
+press      ^Dictionary$ 100 66    the first row, selected as it opened
+shot       picker_first
+press      ^Dictionary$ 252 250   OK
+gone       ^Dictionary$
+click      900 200
+type       #title: Picked
+press      ^Add$ 448 52           OK
+gone       ^Add$
+stored     typed1.dba 2
+stored_has typed1.dba r("paper",[[pr("title",s("Picked"),"string")]],$[00])   the type as picked
 '
 
-[ $# -eq 4 ] || { echo "usage: desktop_x.sh WINKQ XLOOK DATA WORK" >&2; exit 2; }
+[ $# -eq 5 ] || { echo "usage: desktop_x.sh WINKQ XLOOK DATA WORK KQTOOL" >&2; exit 2; }
 absolute() { case "$1" in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
 winkq=$(absolute "$1") xlook=$(absolute "$2") data=$(absolute "$3") work=$(absolute "$4")
+kqtool=$(absolute "$5")
 run="$work/run" shots="$work/shots"
 
 # ---- The X server and the window manager ------------------------------------
@@ -543,6 +604,24 @@ while IFS= read -r line; do
       w=$(xwininfo -id "$bar" | sed -n 's/.*Width: *//p')
       h=$(xwininfo -id "$bar" | sed -n 's/.*Height: *//p')
       xdotool mousemove $((x + w * 5 / 8)) $((y + h / 2)) click 1 ;;
+    bar_help)
+      # Help: the last of the bar's four buttons.
+      bar=$(xdotool search --onlyvisible --name '^Command$' | head -1)
+      [ -n "$bar" ] || fail "no command bar"
+      read -r x y w h <<<"$(client_area "$bar")"
+      xdotool windowactivate --sync "$bar" 2>/dev/null
+      xdotool mousemove $((x + w * 7 / 8)) $((y + h / 2)) click 1
+      settle ;;
+    stored)
+      read -r file count _ <<<"$args"
+      records=$("$kqtool" records terms "$run/$file" general 2>&1) || fail "kqtool: $records"
+      got=$(grep -c . <<<"$records")
+      [ "$got" -eq "$count" ] || fail "$got records in $file, $count expected: $records"
+      grep -qF 'r("",[[]],' <<<"$records" && fail "an empty record in $file: $records" ;;
+    stored_has)
+      read -r file text _ <<<"$args"
+      records=$("$kqtool" records terms "$run/$file" general 2>&1)
+      grep -qF -- "$text" <<<"$records" || fail "no record of $file holds $text: $records" ;;
     bar_exit)
       bar=$(xdotool search --onlyvisible --name '^Command$' | head -1)
       [ -n "$bar" ] || fail "no command bar"
@@ -550,11 +629,16 @@ while IFS= read -r line; do
       await no_window_named '^Command$' || fail "the command bar stays open"
       settle ;;
     close_box)
-      # The close box at the right end of the task window's title bar.
-      # (xwininfo gives the client area's place on the screen.)
-      x=$(xwininfo -id "$task" | sed -n 's/.*Absolute upper-left X: *//p')
-      y=$(xwininfo -id "$task" | sed -n 's/.*Absolute upper-left Y: *//p')
-      w=$(xwininfo -id "$task" | sed -n 's/.*Width: *//p')
+      # The close box at the right end of the title bar of the task window
+      # (or of the window NAME). (xwininfo gives the client area's place on
+      # the screen.)
+      win=$task
+      # (A name is a pattern from "^"; without one the rest is a note.)
+      [ "${args#^}" != "$args" ] && win=$(xdotool search --onlyvisible --name "$args" 2>/dev/null | head -1)
+      [ -n "$win" ] || { fail "no window $args"; continue; }
+      x=$(xwininfo -id "$win" | sed -n 's/.*Absolute upper-left X: *//p')
+      y=$(xwininfo -id "$win" | sed -n 's/.*Absolute upper-left Y: *//p')
+      w=$(xwininfo -id "$win" | sed -n 's/.*Width: *//p')
       xdotool mousemove $((x + w - 10)) $((y - 11)) click 1
       settle ;;
     ended)

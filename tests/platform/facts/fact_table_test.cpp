@@ -197,6 +197,33 @@ TEST_F(FactFile, ConsultAppendsAndIgnoresTextAfterAFact) {
   EXPECT_EQ(empty.size(), 0u);
 }
 
+// A person's editor leaves blank lines (empty, or blanks and tabs only)
+// anywhere; they hold no fact.
+TEST_F(FactFile, BlankLinesAreReadAsNothing) {
+  const char* texts[] = {
+      "repfield(\"a\")\r\n\r\nrepfield(\"b\")\r\n",
+      "\r\nrepfield(\"a\")\r\n   \r\nrepfield(\"b\")\r\n\r\n",
+      "repfield(\"a\")\n \t \nrepfield(\"b\")\n\t\n",
+      "repfield(\"a\")\r\n\r\n\r\nrepfield(\"b\")\r\n  ",
+  };
+  for (const char* text : texts) {
+    Settings t;
+    EXPECT_EQ(consult(t, text), 0) << text;
+    ASSERT_EQ(t.count<repfield>(), 2u) << text;
+    EXPECT_EQ(t.all<repfield>()[1].name, "b") << text;
+    EXPECT_EQ(t.size(), 2u) << text;
+  }
+  // The line numbers of an error still count the blank lines.
+  Settings t;
+  try {
+    consult_fact_text(t, "repfield(\"a\")\r\n\r\n \r\nrepfield(1)\r\n", "b.cfg");
+    FAIL() << "no error";
+  } catch (const kq::RunError& e) {
+    EXPECT_EQ(e.code(), 1403);
+    EXPECT_EQ(e.detail(), "b.cfg:4");
+  }
+}
+
 TEST_F(FactFile, ABadLineStopsTheLoadAndKeepsTheLinesBefore) {
   struct Case {
     const char* text;
@@ -204,8 +231,9 @@ TEST_F(FactFile, ABadLineStopsTheLoadAndKeepsTheLinesBefore) {
     std::size_t loaded;
   };
   const Case cases[] = {
-      {"repfield(\"a\")\r\n\r\nrepfield(\"b\")\r\n", 1407, 1},  // empty line
       {"repfield(\"a\")\r\n\trepfield(\"b\")\r\n", 1407, 1},    // begins with a tab
+      {"repfield(\"a\")\r\n\r\n  \r\nnofact(1)\r\n", 1407, 1},  // a blank line before a bad one
+      {"\r\n\r\nrepfield(1)\r\n", 1403, 0},                     // counted from the file's first line
       {"imp_nonstop_flag \r\n", 1407, 0},                       // blank after a bare name
       {"repfield (\"a\")\r\n", 1407, 0},                        // blank before "("
       {"repfield(\t\"a\")\r\n", 1403, 0},                       // tab before a string

@@ -322,8 +322,9 @@ TEST_F(RecordDialogsWindow, NothingElseEmptiesTheRecordOnScreen) {
 }
 
 // The Text button shows the record's text as it is now, what was typed in
-// a Text window the user has closed included, in front with the focus; a
-// record stored while its Text window is closed keeps its text.
+// a Text window the user has closed included, exactly as typed, in front
+// with the focus; a record stored while its Text window is closed keeps its
+// text. After Add the entry form has the focus for the next record.
 TEST_F(RecordDialogsWindow, TextComesBackAsTypedWithTheFocus) {
   books({});
   auto closed_by_user = [&](bool object) {
@@ -337,8 +338,7 @@ TEST_F(RecordDialogsWindow, TextComesBackAsTypedWithTheFocus) {
     window_of(true)->edit()->moveCursor(QTextCursor::End);
     QTest::keyClicks(window_of(true)->edit(), text);
   };
-  // Text, in front with the focus, showing `text` (Add ends it with a
-  // line end).
+  // Text, in front with the focus, showing `text`.
   auto text_shown = [&](QDialog* d, const std::string& text, const char* when) {
     SCOPED_TRACE(when);
     press(d, 10050);
@@ -357,16 +357,22 @@ TEST_F(RecordDialogsWindow, TextComesBackAsTypedWithTheFocus) {
   window_of(false)->control().replace_all("#title: Green tea\n");
   type_at_end("alpha");
   closed_by_user(true);
-  text_shown(add, "alpha\n", "Add, Text closed");
+  text_shown(add, "alpha", "Add, Text closed");
   closed_by_user(false);
-  text_shown(add, "alpha\n", "Add, Description closed");
+  text_shown(add, "alpha", "Add, Description closed");
   EXPECT_EQ(window_of(false)->control().text(), "#title: Green tea\n");
   type_at_end(" beta");
   closed_by_user(true);
-  text_shown(add, "alpha\n beta\n", "Add, Text closed again");
+  text_shown(add, "alpha beta", "Add, Text closed again");
+  closed_by_user(true);
+  text_shown(add, "alpha beta", "Add, Text closed once more");
   closed_by_user(true);
   press(add, 10051);  // Add, with the Text window closed
-  EXPECT_NE(stored().find(facts::to_text(records::make_obj("alpha\n beta\n"))), std::string::npos) << stored();
+  EXPECT_NE(stored().find(facts::to_text(records::make_obj("alpha beta"))), std::string::npos) << stored();
+  QApplication::processEvents();
+  ASSERT_TRUE(window_of(false));
+  EXPECT_EQ(QApplication::focusWidget(), window_of(false)->edit());  // the entry form
+  EXPECT_TRUE(task->isActiveWindow());
   press(add, 2);
 
   task->action(id::search_edit)->trigger();
@@ -376,14 +382,14 @@ TEST_F(RecordDialogsWindow, TextComesBackAsTypedWithTheFocus) {
   QDialog* b = shown("Browse");
   ASSERT_TRUE(b);
   ASSERT_TRUE(window_of(true));
-  EXPECT_EQ(window_of(true)->control().text(), "alpha\n beta\n");
+  EXPECT_EQ(window_of(true)->control().text(), "alpha beta");
   type_at_end(" gamma");
   closed_by_user(true);
-  text_shown(b, "alpha\n beta\n gamma", "Browse, Text closed");
+  text_shown(b, "alpha beta gamma", "Browse, Text closed");
   closed_by_user(true);
   press(b, 10056);  // Update, with the Text window closed
   const std::string all = stored();
-  EXPECT_NE(all.find(facts::to_text(records::make_obj("alpha\n beta\n gamma"))), std::string::npos) << all;
+  EXPECT_NE(all.find(facts::to_text(records::make_obj("alpha beta gamma"))), std::string::npos) << all;
   EXPECT_NE(all.find("Green tea"), std::string::npos) << all;
   press(b, 2);
   press(shown("Template"), 2);
