@@ -147,11 +147,14 @@ struct DamageBook {
   // that did not end (it was written after the record), is checked again.
   std::unordered_map<std::string, std::string> sound;
   static std::string sound_record(const std::string& path) { return path + ".kqsound"; }
-  void closed_sound(const std::string& path) {
+  // `keep`: kept beside the file too (a file opened, not one made, which
+  // may be renamed yet).
+  void closed_sound(const std::string& path, bool keep) {
     std::string& id = sound[path];
     const std::string now = identity(path);
-    if (now.empty() || (id == now && recorded(path) == now)) return;
+    if (now.empty() || (id == now && (!keep || recorded(path) == now))) return;
     id = now;
+    if (!keep) return;
     if (std::FILE* f = std::fopen(sound_record(path).c_str(), "wb")) {
       std::fwrite(id.data(), 1, id.size(), f);
       std::fclose(f);
@@ -992,6 +995,7 @@ struct Db {
   bool damaged = false;
   bool read_only = false;  // a file that cannot be written, opened for reading only
   bool checked = false;    // a file found sound when opened (or made anew) and written since
+  bool opened = false;     // opened by db_open (not made): its soundness is kept beside it
   bool made_new = false;  // a file that held nothing, given the empty schema at open
   // The mark that ties the log to the file (log_check.h): its token (empty
   // for a memory database and one opened for reading) and counter; with
@@ -1158,7 +1162,7 @@ struct Db {
     // Closing moved what the log held (committed before the damage was
     // found) into the file: the mark follows the file as it is now.
     if (damaged && book && !memory) DamageBook::mark(name);
-    else if (book && !memory && checked) book->closed_sound(name);
+    else if (book && !memory && checked) book->closed_sound(name, opened);
   }
 
   [[noreturn]] void storage_fault(int rc) {
@@ -2210,6 +2214,7 @@ struct Engine::Impl {
       fail(kErrReadOnly, key + ": of an earlier layout, it cannot be converted");
     verify_read_only(*d);
     settle_damage(*d, cut_short(d->h, key), replayed);
+    d->opened = true;
     damage.opened_read_only(key);
     return d;
   }
@@ -2470,6 +2475,7 @@ void Engine::db_open(db_selector sel, const std::string& name, db_place place) {
   }
   sqlite3_busy_timeout(db->h, kBusyMs);
   impl_->settle_damage(*db, cut, replayed);
+  db->opened = true;
   if (!db->damaged) db->open_mark();
   slot = std::move(db);
   impl_->attach(sel);
