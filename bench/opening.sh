@@ -11,7 +11,8 @@
 # file it has not closed itself checks it once), then PAIRS pairs, the two
 # builds alternating, the one that starts alternating too. Each row: the
 # median CPU seconds (user + system) and peak memory (MB) of each build and
-# the ratios of the medians. /usr/bin/time does the measuring.
+# the ratios of the medians (the operating system's accounting of the
+# finished process, as /usr/bin/time -v gives it).
 #   bench/opening.sh OTHER_BUILD_DIR [BUILD_DIR] [PAIRS] [DESKTOP_SECONDS]
 # e.g. bench/opening.sh /path/to/old/build/default build/default 7
 set -eu
@@ -70,16 +71,22 @@ for side in old new; do
   mkdir -p "$d" && cp "$work/make/lib.dba" "$work/make/lib.cfg" "$work/make/f_syn.thr" "$d/"
 done
 
-# measure SIDE FOLDER COMMAND...: "CPU MB" of one run; with BM set, the
-# CPU figure is the benchmark's own (ms an iteration), the rest is its set-up.
+# measure SIDE FOLDER COMMAND...: "CPU MB" of one run (the process and
+# what it waited for); with BM set, the CPU figure is the benchmark's own
+# (ms an iteration), the rest being its set-up.
 measure() {
   side=$1 dir=$2; shift 2
-  (cd "$work/$side/$dir" && /usr/bin/time -f "%U %S %M" -o "$work/t.txt" "$@" >"$work/o.txt" 2>/dev/null) || :
+  (cd "$work/$side/$dir" && python3 -c '
+import resource, subprocess, sys
+with open(sys.argv[1], "wb") as out:
+    subprocess.run(sys.argv[2:], stdout=out, stderr=subprocess.DEVNULL)
+r = resource.getrusage(resource.RUSAGE_CHILDREN)
+print("%.4f %.1f" % (r.ru_utime + r.ru_stime, r.ru_maxrss / 1024))' "$work/o.txt" "$@") >"$work/t.txt"
   if [ -n "${BM:-}" ]; then
     cpu=$(awk -F, -v bm="\"$BM\"" '$1 == bm { print $4 }' "$work/o.txt")
-    awk -v cpu="$cpu" '{ printf "%s %.1f\n", cpu, $3 / 1024 }' "$work/t.txt"
+    awk -v cpu="$cpu" '{ printf "%s %s\n", cpu, $2 }' "$work/t.txt"
   else
-    awk '{ printf "%.3f %.1f\n", $1 + $2, $3 / 1024 }' "$work/t.txt"
+    cat "$work/t.txt"
   fi
 }
 

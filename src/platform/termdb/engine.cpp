@@ -1246,7 +1246,7 @@ struct Db {
   // since the last one (or the file has none yet), so that the checkpoint
   // after it leaves the file with a token no earlier state of it had.
   void new_token() {
-    if (log_token.empty() || log_fresh || read_only) return;
+    if (log_token.empty() || log_fresh || read_only || damaged) return;
     if (in_txn || in_read) commit();
     log_token.assign(16, '\0');
     sqlite3_randomness(16, log_token.data());

@@ -14,7 +14,8 @@ namespace kq::termdb {
 
 namespace log_check_detail {
 
-// The mark's first bytes: no text and no packed term holds them.
+// The mark's first bytes. A term that held them could only add a page to
+// those compared, never take the mark's page away.
 constexpr unsigned char kLogMagic[16] = {0x9b, 0x4b, 0x51, 0x4c, 0x4f, 0x47, 0x00, 0xe1,
                                          0x7c, 0x03, 0xd8, 0x2f, 0x6a, 0x00, 0xb5, 0x11};
 constexpr std::size_t kTokenSize = 16;

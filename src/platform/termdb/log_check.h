@@ -38,6 +38,9 @@ inline constexpr std::size_t kLogMarkSize = 40;
 std::string log_mark(std::string_view token, std::uint64_t count);
 
 // The state of the log beside the file `path` (path + "-wal").
+// REQUIRES: no other connection of this process has `path` open (reading
+// the file through a descriptor of its own drops this process's locks on
+// it when that descriptor closes).
 LogState log_state(const std::string& path);
 
 // Whether another process holds SQLite's lock on the file `path` (a log

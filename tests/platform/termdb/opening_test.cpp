@@ -252,6 +252,10 @@ TEST(TermDbOpening, TheCheckRunsWhereTheFileMayNotBeAsThisEngineLeftIt) {
     TempDir dir;
     const std::string f = dir.file("inf.kbo");
     make_file(f, "own", 3000);
+    {
+      Engine db;  // the first opening of a file made: checked, and closed sound
+      db.db_open(kb, f, db_place::in_file);
+    }
     scribble_at_rest(f);
     if (c.after) c.after(f);
     Engine db;
