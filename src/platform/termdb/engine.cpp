@@ -1877,7 +1877,7 @@ std::vector<std::string> check_faults(sqlite3* h, const char* check) {
   int rc = 0;
   const std::int64_t cache = query_int(h, "PRAGMA cache_size", &rc);
   const bool sized = rc == SQLITE_ROW;
-  if (sized) sqlite3_exec(h, "PRAGMA cache_size = -1024", nullptr, nullptr, nullptr);
+  if (sized) sqlite3_exec(h, "PRAGMA cache_size = -256", nullptr, nullptr, nullptr);
   sqlite3_stmt* s = nullptr;
   rc = sqlite3_prepare_v2(h, (std::string("PRAGMA ") + check).c_str(), -1, &s, nullptr);
   while (rc == SQLITE_OK && (rc = sqlite3_step(s)) == SQLITE_ROW) {
