@@ -1522,8 +1522,15 @@ struct Db {
       fail(kErrStorage, std::string(sqlite3_errstr(rc)) + ": " + name);
     kept_in_txn.clear();
     // The log is checkpointed by itself only past 40 MB (each such
-    // checkpoint costs two syncs), else at checkpoint() and close.
-    if (!memory && log_frames >= kAutoCheckpoint) checkpoint_log();
+    // checkpoint costs two syncs), else at checkpoint() and close. The
+    // commit stands whatever becomes of it: a checkpoint that fails is
+    // tried again after a later commit.
+    if (!memory && log_frames >= kAutoCheckpoint) {
+      try {
+        checkpoint_log();
+      } catch (const RunError&) {
+      }
+    }
   }
 
   // Drops the open transaction; used after a storage fault. Never throws.
