@@ -12,7 +12,7 @@
 
 namespace kq::termdb {
 
-namespace log_check_detail {
+namespace {
 
 // The mark's first bytes. A term that held them could only add a page to
 // those compared, never take the mark's page away.
@@ -85,9 +85,7 @@ struct ReadFile {
   bool read(unsigned char* b, std::size_t n) { return f && std::fread(b, 1, n, f) == n; }
 };
 
-}  // namespace log_check_detail
-
-using namespace log_check_detail;
+}  // namespace
 
 std::string log_mark(std::string_view token, std::uint64_t count) {
   std::string v(reinterpret_cast<const char*>(kLogMagic), sizeof kLogMagic);
