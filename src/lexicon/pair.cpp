@@ -34,7 +34,7 @@ bool exists(const std::string& path) {
 
 // What SQLite keeps beside a file (its log), and with `file` the file too.
 void remove_set(const std::string& path, bool file = true) {
-  for (const char* end : {"-wal", "-shm", "-journal"}) std::remove((path + end).c_str());
+  for (const char* end : {"-wal", "-shm", "-journal", ".kqsound"}) std::remove((path + end).c_str());
   if (file) std::remove(path.c_str());
 }
 
@@ -138,8 +138,10 @@ std::string set_aside(const std::string& parts_file, const std::string& forms_fi
   std::string names;
   const auto aside = [&](const std::string& file, const std::string& bad) {
     if (!exists(file)) return;
+    remove_set(bad);
+    // The log goes with its file: beside another it would not fit.
+    std::rename((file + "-wal").c_str(), (bad + "-wal").c_str());
     remove_set(file, false);
-    std::remove(bad.c_str());
     const bool moved = std::rename(file.c_str(), bad.c_str()) == 0;
     if (!moved) remove_set(file);
     if (moved) names += (names.empty() ? "" : ", ") + bad.substr(bad.find_last_of('/') + 1);
@@ -177,6 +179,7 @@ std::string settle_pair(const std::string& parts_file, const std::string& forms_
     for (const std::string& f : {parts_file, forms_file}) {
       if (!exists(f + kNew)) continue;
       remove_set(f, false);  // the old file's log would not fit the new file
+      remove_set(f + kNew, false);
       done = std::rename((f + kNew).c_str(), f.c_str()) == 0 && done;
     }
     sync_path(folder_of(forms_file), true);
@@ -235,11 +238,13 @@ void save_pair(Context& ctx, const std::string& parts_file, const std::string& f
   // leaves the old pair whole.
   remove_set(parts_file, false);
   keep_old(parts_file);
+  remove_set(parts_new, false);
   sync_path(folder_of(forms_file), true);
   if (std::rename(parts_new.c_str(), parts_file.c_str()) != 0)
     throw RunError(termdb::kErrStorage, "cannot rename " + parts_new);
   if (between) between();
   remove_set(forms_file, false);
+  remove_set(forms_new, false);
   if (std::rename(forms_new.c_str(), forms_file.c_str()) != 0)
     throw RunError(termdb::kErrStorage, "cannot rename " + forms_new);
   sync_path(folder_of(forms_file), true);

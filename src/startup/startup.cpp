@@ -109,6 +109,16 @@ std::string store_fault(const Context& ctx, std::string_view role, const std::st
     case termdb::kErrInvalidRef:
     case facts::kBinaryTermError:
       return text("is damaged or cut short", restore);
+    case termdb::kErrForeignLog:
+      return text("has beside it a log, " + path + "-wal, that was not written over it, or that "
+                  "cannot be told: the log is not replayed, and nothing is written to either file",
+                  "Put back the " + std::string(role) +
+                      " the log belongs to, or move the log away to start from the file as it is.");
+    case termdb::kErrDamagedLog:
+      return text("has beside it a log, " + path + "-wal, that is damaged (its header does not "
+                  "read): the log is not replayed, and nothing is written to either file",
+                  "Keep both files for a copy; restore the " + std::string(role) +
+                      " from a copy, without the log.");
     case termdb::kErrHeldElsewhere:
       return text("is in use by another copy of the program", "Close the other copy first.");
     case termdb::kErrFolderReadOnly:

@@ -275,7 +275,7 @@ TEST(PairSave, ANewPairThatDoesNotOpenIsSetAside) {
 // the two swapped, a term database without tables, a folder. The old pair
 // is kept and the new files are set aside, as for a damaged one.
 TEST(PairSave, ANewPairOfAnotherKindIsSetAside) {
-  enum Src { good_parts, good_forms, other_kind, no_tables, folder, kept, renamed };
+  enum Src { good_parts, good_forms, other_kind, other_kind_log, no_tables, folder, kept, renamed };
   struct Case {
     const char* name;
     Src parts, forms;  // what stands as PARTS.kqnew, FORMS.kqnew (kept: the new parts,
@@ -291,6 +291,7 @@ TEST(PairSave, ANewPairOfAnotherKindIsSetAside) {
       {"a folder as the new forms", good_parts, folder},
       {"the old parts kept, the forms' new file of another kind", kept, other_kind},
       {"the parts renamed, the forms' new file of another kind", renamed, other_kind},
+      {"a knowledge base with a log as the new forms", good_parts, other_kind_log},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -303,14 +304,16 @@ TEST(PairSave, ANewPairOfAnotherKindIsSetAside) {
         case good_parts: put(at, bytes_of(other.file("fdic.prt"))); break;
         case good_forms: put(at, bytes_of(other.file("fdic.dic"))); break;
         case other_kind:
+        case other_kind_log:
         case no_tables: {
           termdb::Engine db;
           db.db_create(db_selector::tmp, at, db_place::in_file);
-          if (src == other_kind) {
+          if (src == other_kind || src == other_kind_log) {
             db.bt_close(db.bt_create(db_selector::tmp, "forward", 20, 4, true));
             db.chain_insertz(db_selector::tmp, "stamp", "9");
           }
           db.db_close(db_selector::tmp);
+          if (src == other_kind_log) put(at + "-wal", std::string(4096, 'w'));
           break;
         }
         case folder: fsys::create_directories(at + "/x"); break;
@@ -339,6 +342,10 @@ TEST(PairSave, ANewPairOfAnotherKindIsSetAside) {
       const std::string bad = std::string(name) + ".kqnew.bad";
       names.insert(bad);
       EXPECT_NE(said.find(bad), std::string::npos) << said;
+      if (src == other_kind_log) {  // the log goes with its file
+        names.insert(bad + "-wal");
+        EXPECT_EQ(bytes_of(dir.file(bad + "-wal")), std::string(4096, 'w'));
+      }
     }
     EXPECT_EQ(names_in(dir.dir()), names);
     EXPECT_EQ(settle_pair(parts, forms), "");

@@ -391,6 +391,45 @@ TEST_F(Stores, DamageFoundStaysFoundUntilACopyIsPutBack) {
   EXPECT_FALSE(fs::exists(dir_ / "lib.dba.damaged"));
 }
 
+// A log beside the store written over a copy of it by SQLite itself (no
+// mark of this program's in it): it cannot be told to be the store's own.
+void lay_foreign_log(const fs::path& f) {
+  const std::string copy = f.string() + ".copy";
+  fs::copy_file(f, copy, fs::copy_options::overwrite_existing);
+  sqlite3* h = nullptr;
+  ASSERT_EQ(sqlite3_open(copy.c_str(), &h), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(h, "PRAGMA wal_autocheckpoint = 0;"
+                            " INSERT INTO chains(name, first, last) VALUES(x'5a5a', 0, 0);",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK)
+      << sqlite3_errmsg(h);
+  fs::copy_file(copy + "-wal", f.string() + "-wal", fs::copy_options::overwrite_existing);
+  sqlite3_close(h);
+  for (const char* end : {"", "-wal", "-shm"}) fs::remove(copy + end);
+}
+
+// A log that is not the store's own: every command refuses the store,
+// naming the log, and writes neither file.
+TEST_F(Stores, ALogThatIsNotTheStoresOwnIsNeverReplayed) {
+  make_stores();
+  for (const Case& c : kCommands) {
+    SCOPED_TRACE(c.name);
+    const fs::path f = dir_ / c.store;
+    const std::string log = f.string() + "-wal";
+    lay_foreign_log(f);
+    const std::string file_before = bytes_of(f), log_before = bytes_of(log);
+    const ToolRun r = tool(c.args, c.input);
+    // The shell shows the start's error box and ends as its script does.
+    if (std::string_view(c.name) != "shell start") {
+      EXPECT_NE(r.rc, 0) << r.out;
+    }
+    EXPECT_NE(r.out.find(std::string(c.store) + "-wal"), std::string::npos) << r.out;
+    EXPECT_TRUE(bytes_of(f) == file_before);
+    EXPECT_TRUE(bytes_of(log) == log_before);
+    fs::remove(log);
+  }
+}
+
 // A file of another kind in a store's place (a text, the knowledge base,
 // the dictionary or a record database where another store is looked for):
 // refused as it is opened, with a line naming the file and its kind; the

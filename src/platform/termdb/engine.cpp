@@ -46,12 +46,14 @@
 // written only by a commit that deleted terms (so a ref deleted from the
 // top of the range is not given again), which spares it a page in every
 // other commit.
-// The database is marked with application_id 'KQTD'.
+// The database is marked with application_id 'KQTD'. A file database also
+// holds meta "log_mark", which ties its log to it (log_check.h).
 
 #include "platform/termdb/engine.h"
 
 #include <sqlite3.h>
 
+#include "platform/termdb/log_check.h"
 #include "platform/termdb/log_vfs.h"
 #include "platform/termdb/pack.h"
 
@@ -133,17 +135,47 @@ struct DamageBook {
 
   void found(const std::string& name, bool memory) {
     if (!memory && !marked(name)) mark(name);
+    if (!memory) std::remove(sound_record(name).c_str());
     if (names.insert(name).second && report) report(name);
   }
 
   // The identity of each file this engine closed with no damage found:
   // checked when it was opened (or made by the engine) and written only
-  // by it since, so an opening that finds it so needs no check.
+  // by it since, so an opening that finds it so needs no check. Kept
+  // beside the file too, in NAME.kqsound, for later runs: a file changed
+  // since by anyone (its time of last change moves), or left by a run
+  // that did not end (it was written after the record), is checked again.
   std::unordered_map<std::string, std::string> sound;
-  void closed_sound(const std::string& path) { sound[path] = identity(path); }
+  static std::string sound_record(const std::string& path) { return path + ".kqsound"; }
+  // `keep`: kept beside the file too (a file opened, not one made, which
+  // may be renamed yet).
+  void closed_sound(const std::string& path, bool keep) {
+    std::string& id = sound[path];
+    const std::string now = identity(path);
+    if (now.empty() || (id == now && (!keep || recorded(path) == now))) return;
+    id = now;
+    if (!keep) return;
+    if (std::FILE* f = std::fopen(sound_record(path).c_str(), "wb")) {
+      std::fwrite(id.data(), 1, id.size(), f);
+      std::fclose(f);
+    }
+  }
+  static std::string recorded(const std::string& path) {
+    std::FILE* f = std::fopen(sound_record(path).c_str(), "rb");
+    if (!f) return {};
+    char buf[256];
+    const std::size_t n = std::fread(buf, 1, sizeof buf, f);
+    std::fclose(f);
+    return std::string(buf, n);
+  }
   bool known_sound(const std::string& path) {
+    const std::string now = identity(path);
+    if (now.empty()) return false;
     auto it = sound.find(path);
-    return it != sound.end() && it->second == identity(path);
+    if (it != sound.end() && it->second == now) return true;
+    if (recorded(path) != now) return false;
+    sound[path] = now;
+    return true;
   }
 
   // Files opened for reading only because they cannot be written.
@@ -248,6 +280,8 @@ std::string_view column_view(sqlite3_stmt* s, int col) {
 
 
 constexpr int kLayout = 2;
+// Frames of the log (about 40 MB) past which a commit checkpoints it.
+constexpr int kAutoCheckpoint = 10000;
 
 // The queries every database keeps prepared.
 enum Q : int {
@@ -288,6 +322,7 @@ enum Q : int {
   kLogAny,            // a row when tree_log holds one
   kLogSizes,          // bytes of tree_log, bytes of runs
   kKeptTrees,         // id, dups of every tree with mem = 1
+  kPutMark,           // v: the log mark (log_check.h)
   kBegin,             // the transactions' own statements, kept prepared
   kBeginImmediate,
   kCommit,
@@ -334,6 +369,7 @@ constexpr std::array<const char*, kQCount> kSql = {
     "SELECT (SELECT coalesce(sum(length(ops)), 0) FROM tree_log),"
     " (SELECT coalesce(sum(length(ops)), 0) FROM runs)",
     "SELECT id, dups FROM trees WHERE mem = 1 ORDER BY id",
+    "INSERT OR REPLACE INTO meta(k, v) VALUES('log_mark', ?1)",
     "BEGIN",
     "BEGIN IMMEDIATE",
     "COMMIT",
@@ -959,7 +995,15 @@ struct Db {
   bool damaged = false;
   bool read_only = false;  // a file that cannot be written, opened for reading only
   bool checked = false;    // a file found sound when opened (or made anew) and written since
+  bool opened = false;     // opened by db_open (not made): its soundness is kept beside it
   bool made_new = false;  // a file that held nothing, given the empty schema at open
+  // The mark that ties the log to the file (log_check.h): its token (empty
+  // for a memory database and one opened for reading) and counter; with
+  // `log_fresh`, the next write writes it first (the log starts again).
+  std::string log_token;
+  std::uint64_t log_count = 0;
+  bool log_fresh = false;
+  int log_frames = 0;  // frames in the log after the last commit
   std::uint64_t epoch = 0;
   std::uint64_t rolled_back = 0;
   std::unordered_map<std::int64_t, std::uint64_t> tree_changed;
@@ -1106,12 +1150,19 @@ struct Db {
   }
 
   ~Db() {
+    // Closing moves the log into the file: it gets a token of its own.
+    if (!damaged) {
+      try {
+        new_token();
+      } catch (...) {
+      }
+    }
     for (auto* s : q) sqlite3_finalize(s);
     sqlite3_close_v2(h);
     // Closing moved what the log held (committed before the damage was
     // found) into the file: the mark follows the file as it is now.
     if (damaged && book && !memory) DamageBook::mark(name);
-    else if (book && !memory && checked) book->closed_sound(name);
+    else if (book && !memory && checked) book->closed_sound(name, opened);
   }
 
   [[noreturn]] void storage_fault(int rc) {
@@ -1177,6 +1228,67 @@ struct Db {
     end_read();
     txn(kBeginImmediate);
     in_txn = true;
+    if (log_fresh) {
+      // The log starts here: its first pages hold the file's token.
+      log_fresh = false;
+      put_mark();
+    }
+  }
+
+  void put_mark() {
+    sqlite3_stmt* s = stmt(kPutMark);
+    const std::string v = log_mark(log_token, ++log_count);
+    sqlite3_bind_blob(s, 1, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+    step_done(s);
+  }
+
+  // A new token for the file, written when the log holds what was written
+  // since the last one (or the file has none yet), so that the checkpoint
+  // after it leaves the file with a token no earlier state of it had.
+  void new_token() {
+    if (log_token.empty() || log_fresh || read_only || damaged) return;
+    if (in_txn || in_read) commit();
+    log_token.assign(16, '\0');
+    sqlite3_randomness(16, log_token.data());
+    txn(kBeginImmediate);
+    in_txn = true;
+    put_mark();
+    txn(kCommit);
+    in_txn = false;
+    if (int rc = log_vfs_flush(h)) fail(kErrStorage, std::string(sqlite3_errstr(rc)) + ": " + name);
+  }
+
+  // At an opening for writing: takes up the file's mark, or gives a file
+  // without one (made by an earlier build) its first, moved into the file
+  // at once, so that a log written over it from now on can be told.
+  void open_mark() {
+    sqlite3_stmt* s = nullptr;
+    std::string v;
+    if (sqlite3_prepare_v2(h, "SELECT v FROM meta WHERE k = 'log_mark'", -1, &s, nullptr) ==
+            SQLITE_OK &&
+        sqlite3_step(s) == SQLITE_ROW)
+      v = column_bytes(s, 0);
+    sqlite3_finalize(s);
+    log_token.assign(16, '\0');
+    if (v.size() == kLogMarkSize) {
+      log_token = v.substr(16, 16);
+      log_count = 0;
+      for (std::size_t i = 32; i < kLogMarkSize; ++i)
+        log_count = log_count << 8 | static_cast<unsigned char>(v[i]);
+      log_fresh = true;
+      return;
+    }
+    log_fresh = false;
+    checkpoint_log();
+  }
+
+  // Moves the log into the file (a new token first) and empties it.
+  void checkpoint_log() {
+    new_token();
+    int rc = sqlite3_wal_checkpoint_v2(h, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (rc != SQLITE_OK) fail(kErrStorage, std::string(sqlite3_errstr(rc)) + ": " + name);
+    log_frames = 0;
+    if (!log_token.empty()) log_fresh = true;
   }
 
   // Reads between writes share one read transaction instead of starting
@@ -1409,6 +1521,16 @@ struct Db {
     if (!memory && (rc = log_vfs_flush(h)) != SQLITE_OK)
       fail(kErrStorage, std::string(sqlite3_errstr(rc)) + ": " + name);
     kept_in_txn.clear();
+    // The log is checkpointed by itself only past 40 MB (each such
+    // checkpoint costs two syncs), else at checkpoint() and close. The
+    // commit stands whatever becomes of it: a checkpoint that fails is
+    // tried again after a later commit.
+    if (!memory && log_frames >= kAutoCheckpoint) {
+      try {
+        checkpoint_log();
+      } catch (const RunError&) {
+      }
+    }
   }
 
   // Drops the open transaction; used after a storage fault. Never throws.
@@ -1438,6 +1560,7 @@ struct Db {
       if (s) sqlite3_reset(s);
     sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
     next_ref_dirty = false;
+    if (!log_token.empty()) log_fresh = true;  // the mark went back with it
     try {
       load_next_ref();
       load_tails();
@@ -1526,6 +1649,19 @@ void remove_file_set(const std::string& path) {
   fs::remove(path + "-wal", ec);
   fs::remove(path + "-shm", ec);
   fs::remove(path, ec);
+  fs::remove(path + ".kqsound", ec);
+}
+
+// Refuses a file whose log cannot be replayed onto it (log_check.h):
+// nothing is opened, nothing written. A log that another process may be
+// writing as it is read is left to SQLite's lock (kErrHeldElsewhere).
+// Gives whether a log of its own is there to replay.
+bool check_log(const std::string& path) {
+  const LogState log = log_state(path);
+  if (log == LogState::none) return false;
+  if (log == LogState::own) return true;
+  if (held_by_another(path)) fail(kErrHeldElsewhere, path);
+  fail(log == LogState::damaged ? kErrDamagedLog : kErrForeignLog, path + "-wal");
 }
 
 // How long a file held by another process is waited for.
@@ -1559,11 +1695,17 @@ std::shared_ptr<Db> make_db(sqlite3* h, bool memory, std::string name, std::uint
 void set_file_pragmas(Db& db) {
   db.exec("PRAGMA locking_mode = EXCLUSIVE");
   db.exec("PRAGMA journal_mode = WAL");
-  // A commit appends to the log; a checkpoint syncs it into the file. The
-  // log is checkpointed by itself only past 40 MB (each such checkpoint
-  // costs two syncs), else at checkpoint() and close.
+  // A commit appends to the log; a checkpoint syncs it into the file.
   db.exec("PRAGMA synchronous = NORMAL");
-  db.exec("PRAGMA wal_autocheckpoint = 10000");
+  // No checkpoint of SQLite's own: the engine's (Db::checkpoint_log) writes
+  // a new token first.
+  sqlite3_wal_hook(
+      db.h,
+      [](void* p, sqlite3*, const char*, int frames) {
+        static_cast<Db*>(p)->log_frames = frames;
+        return SQLITE_OK;
+      },
+      &db);
   // KiB: the pages a commit and a load touch, not the whole of a large file
   // (kept trees and the entry caches hold what is read again and again).
   db.exec("PRAGMA cache_size = -16384");
@@ -1740,16 +1882,25 @@ void check_short(Db& db) {
 
 // The faults SQLite's `check` ("integrity_check" or "quick_check") finds
 // in the database on `h`; none when it is sound.
+// It reads every page once, through a page cache of its own size: the
+// store's cache is given back as it was, holding none of those pages.
 std::vector<std::string> check_faults(sqlite3* h, const char* check) {
   std::vector<std::string> faults;
+  int rc = 0;
+  const std::int64_t cache = query_int(h, "PRAGMA cache_size", &rc);
+  const bool sized = rc == SQLITE_ROW;
+  if (sized) sqlite3_exec(h, "PRAGMA cache_size = -256", nullptr, nullptr, nullptr);
   sqlite3_stmt* s = nullptr;
-  int rc = sqlite3_prepare_v2(h, (std::string("PRAGMA ") + check).c_str(), -1, &s, nullptr);
+  rc = sqlite3_prepare_v2(h, (std::string("PRAGMA ") + check).c_str(), -1, &s, nullptr);
   while (rc == SQLITE_OK && (rc = sqlite3_step(s)) == SQLITE_ROW) {
     std::string line = column_bytes(s, 0);
     if (line != "ok") faults.push_back(std::move(line));
     rc = SQLITE_OK;
   }
   sqlite3_finalize(s);
+  if (sized)
+    sqlite3_exec(h, ("PRAGMA cache_size = " + std::to_string(cache)).c_str(), nullptr, nullptr,
+                 nullptr);
   if (rc != SQLITE_DONE && rc != SQLITE_OK) faults.push_back(sqlite3_errstr(rc));
   return faults;
 }
@@ -2031,7 +2182,9 @@ struct Engine::Impl {
   // A database made anew under `key`: what was found in the old one is gone.
   void forget_damage(const std::string& key, bool memory) {
     damage.names.erase(key);
+    damage.sound.erase(key);
     if (!memory) std::remove(DamageBook::marker(key).c_str());
+    if (!memory) std::remove(DamageBook::sound_record(key).c_str());
   }
   // A database coming under a selector: what was read from another one, or
   // from this one before, can no longer be told apart by its changes.
@@ -2043,13 +2196,15 @@ struct Engine::Impl {
 
   // Damage in a file just opened: found before (in this run or an earlier
   // one), cut short, or found by SQLite's integrity check, which reads
-  // every page and index once: about 2 ms a MB, paid once a run (a file
-  // this engine closed sound and nobody has changed since is not checked
-  // again).
-  void settle_damage(Db& d, bool cut) {
+  // every page and index once: about 2 ms a MB. The check is spared a file
+  // this engine closed sound, in this run or an earlier one, that nobody
+  // has changed since and that has no log of its own to replay (a run that
+  // did not end).
+  void settle_damage(Db& d, bool cut, bool replayed) {
     if (damage.names.count(d.name) || DamageBook::marked(d.name) || cut) {
       d.note_damage();
-    } else if (damage.known_sound(d.name) || check_faults(d.h, "integrity_check").empty()) {
+    } else if ((!replayed && damage.known_sound(d.name)) ||
+               check_faults(d.h, "integrity_check").empty()) {
       d.checked = true;
     } else {
       d.note_damage();
@@ -2059,6 +2214,7 @@ struct Engine::Impl {
   // A file that cannot be written, opened for reading only and shared
   // (as db_open_read_only does); its damage is found as db_open finds it.
   std::shared_ptr<Db> open_read_only(const std::string& key) {
+    const bool replayed = check_log(key);
     auto d = make_db(open_connection(read_only_uri(key), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI),
                      false, key, &clock);
     d->book = &damage;
@@ -2069,7 +2225,8 @@ struct Engine::Impl {
         query_int(d->h, "PRAGMA application_id", &rc) == kAppId)
       fail(kErrReadOnly, key + ": of an earlier layout, it cannot be converted");
     verify_read_only(*d);
-    settle_damage(*d, cut_short(d->h, key));
+    settle_damage(*d, cut_short(d->h, key), replayed);
+    d->opened = true;
     damage.opened_read_only(key);
     return d;
   }
@@ -2258,6 +2415,7 @@ void Engine::db_create(db_selector sel, const std::string& name, db_place place)
   db->exec(kSchema);
   db->commit();
   db->next_ref = 1;
+  if (!mem) db->open_mark();
   if (mem) impl_->memory[key] = db;
   slot = std::move(db);
   impl_->attach(sel);
@@ -2296,7 +2454,16 @@ void Engine::db_open(db_selector sel, const std::string& name, db_place place) {
   std::minstd_rand pause(static_cast<unsigned>(::getpid()) ^
                          static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
   std::shared_ptr<Db> db;
+  bool replayed = false;
   for (;;) {
+    try {
+      replayed = check_log(key);
+    } catch (const RunError& e) {
+      if (e.code() != kErrHeldElsewhere) throw;
+      if (std::chrono::steady_clock::now() >= deadline) fail(kErrHeldElsewhere, name);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5 + pause() % 40));
+      continue;
+    }
     db = make_db(open_connection(key, SQLITE_OPEN_READWRITE), false, key, &impl_->clock);
     db->book = &impl_->damage;
     sqlite3_busy_timeout(db->h, 0);
@@ -2319,7 +2486,9 @@ void Engine::db_open(db_selector sel, const std::string& name, db_place place) {
     }
   }
   sqlite3_busy_timeout(db->h, kBusyMs);
-  impl_->settle_damage(*db, cut);
+  impl_->settle_damage(*db, cut, replayed);
+  db->opened = true;
+  if (!db->damaged) db->open_mark();
   slot = std::move(db);
   impl_->attach(sel);
 }
@@ -2335,6 +2504,7 @@ void Engine::db_open_read_only(db_selector sel, const std::string& name) {
   }
   std::error_code ec;
   if (!fs::is_regular_file(key, ec)) fail(kErrNoDatabase, name);
+  check_log(key);
   auto db = make_db(open_connection(read_only_uri(key), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI),
                     false, key, &impl_->clock);
   check_short(*db);
@@ -2384,11 +2554,8 @@ void Engine::commit() {
 
 void Engine::checkpoint() {
   commit();
-  for (auto& p : impl_->open) {
-    if (!p || p->memory) continue;
-    int rc = sqlite3_wal_checkpoint_v2(p->h, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-    if (rc != SQLITE_OK) fail(kErrStorage, std::string(sqlite3_errstr(rc)) + ": " + p->name);
-  }
+  for (auto& p : impl_->open)
+    if (p && !p->memory) p->checkpoint_log();
 }
 
 std::vector<std::string> Engine::integrity_faults(db_selector sel) {
@@ -2485,6 +2652,11 @@ void Engine::db_copy(db_selector sel, const std::string& new_name, db_place plac
     return;
   }
   set_file_pragmas(*dst);
+  // The copy is a file of its own: a token of its own, so no log of the
+  // source is ever taken for its log.
+  dst->log_token.assign(16, '\0');
+  dst->new_token();
+  dst->log_token.clear();
   dst.reset();  // closing checkpoints the copy into its main file
   std::error_code ec;
   fs::remove(key + "-wal", ec);

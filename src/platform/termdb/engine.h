@@ -89,6 +89,8 @@ inline constexpr int kErrInvalidRef = 1334;     // reference not in use (deleted
 inline constexpr int kErrRefsExhausted = 1335;  // the 32-bit reference space is used up
 inline constexpr int kErrBadTreeParams = 1336;  // key length or order 0
 inline constexpr int kErrReadOnly = 1337;       // a write to a file opened for reading only
+inline constexpr int kErrForeignLog = 1338;     // the log beside the file is not its own (detail: the log)
+inline constexpr int kErrDamagedLog = 1339;     // the log beside the file does not read (detail: the log)
 
 // A check's line for the error `e` that stopped its walk of a file:
 // "file: " and what was found (the error's detail, which names the file),
@@ -144,8 +146,13 @@ class Engine {
   // opened as a new empty database. A file of an earlier layout is
   // converted first, in one transaction (cut short, it leaves the file as
   // it was). Opening checks the file with SQLite's integrity check unless this
-  // engine closed it sound and it has not changed since; what it finds is
-  // damage (below). A file shorter than SQLite's header that begins as
+  // engine closed it sound (in this run or an earlier one: NAME.kqsound holds
+  // what the file was then), it has not changed since and no log is
+  // replayed; what it finds is damage (below). A log beside the file
+  // (NAME-wal, left by a run that did not end) is replayed only when it
+  // was written over this very file (log_check.h); else the opening raises
+  // kErrForeignLog, or kErrDamagedLog for a log with frames whose header
+  // does not read, and writes nothing to either file. A file shorter than SQLite's header that begins as
   // one is cut short: damage, and kErrNotTermDb.
   // A file that cannot be written (no write right on it or on its folder)
   // is opened for reading only: it reads as usual, every write raises

@@ -1270,7 +1270,7 @@ TEST(TermDbFiles, AReadThatComesShortIsDamage) {
   const std::string f = dir.file("shrinks.kbo");
   Engine db;
   db.db_create(kb, f, db_place::in_file);
-  for (int i = 0; i < 2000; ++i) db.chain_insertz(kb, "c", std::to_string(i) + std::string(200, '.'));
+  for (int i = 0; i < 6000; ++i) db.chain_insertz(kb, "c", std::to_string(i) + std::string(200, '.'));
   db.db_flush(kb);  // in the log, not yet in the file
   db.set_cache_kib(kb, 1);
   ASSERT_GT(fs::file_size(f + "-wal"), 20 * 4096u);
