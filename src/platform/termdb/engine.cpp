@@ -2250,38 +2250,57 @@ struct Engine::Impl {
     return u.step() ? u.i64(1) : 0;
   }
 
-  // Chains whose ends, as their rows and tails name them, are not a term
-  // of theirs without prev (first) or next (last): one line for each.
+  // The ends of the chains against their links: every term without a
+  // prev (next) is the first (last) that its chain's row, or the tail
+  // appended to, names, and each named end is such a term. One line for
+  // each that is not; one scan of the terms.
   std::vector<std::string> end_faults(Db& d) {
-    struct Row {
+    struct Chain {
       std::string name;
-      std::int64_t id, first, last;
+      std::int64_t ends[2];  // first, last
+      bool seen[2] = {false, false};
     };
-    std::vector<Row> rows;
-    sqlite3_stmt* s = nullptr;
-    int rc = sqlite3_prepare_v2(d.h, "SELECT name, id, first, last FROM chains ORDER BY name", -1,
-                                &s, nullptr);
-    while (rc == SQLITE_OK && (rc = sqlite3_step(s)) == SQLITE_ROW) {
-      rows.push_back({column_bytes(s, 0), sqlite3_column_int64(s, 1), sqlite3_column_int64(s, 2),
-                      sqlite3_column_int64(s, 3)});
-      rc = SQLITE_OK;
-    }
-    sqlite3_finalize(s);
-    if (rc != SQLITE_DONE && rc != SQLITE_OK) return {sqlite3_errstr(rc)};
+    std::map<std::int64_t, Chain> chains;
     std::vector<std::string> faults;
-    for (const Row& r : rows) {
-      const std::int64_t last = d.end_of(r.id, r.last);
-      const std::int64_t ends[2] = {r.first, last};
-      for (int i = 0; i < 2; ++i) {
-        d.settle(ends[i]);
-        Use u(d, kTermLinks);
-        u.bind(1, ends[i]);
-        if (!u.step() || u.i64(0) != r.id || u.i64(i == 0 ? 1 : 2) != 0)
-          faults.push_back("chain " + r.name + ": its " + (i == 0 ? "first" : "last") + " term ~" +
-                           std::to_string(ends[i]) + " does not " + (i == 0 ? "start" : "end") +
-                           " it");
+    auto each_row = [&](const char* sql, auto&& row) {
+      sqlite3_stmt* s = nullptr;
+      int rc = sqlite3_prepare_v2(d.h, sql, -1, &s, nullptr);
+      while (rc == SQLITE_OK && (rc = sqlite3_step(s)) == SQLITE_ROW) {
+        row(s);
+        rc = SQLITE_OK;
       }
-    }
+      sqlite3_finalize(s);
+      if (rc != SQLITE_DONE && rc != SQLITE_OK) faults.push_back(sqlite3_errstr(rc));
+    };
+    each_row("SELECT id, name, first, last FROM chains", [&](sqlite3_stmt* s) {
+      const std::int64_t id = sqlite3_column_int64(s, 0);
+      chains[id] = {column_bytes(s, 1),
+                    {sqlite3_column_int64(s, 2), d.end_of(id, sqlite3_column_int64(s, 3))}};
+    });
+    static const char* const kEnd[2] = {"first", "last"};
+    each_row("SELECT ref, chain, prev, next FROM terms WHERE prev = 0 OR next = 0",
+             [&](sqlite3_stmt* s) {
+               const std::int64_t ref = sqlite3_column_int64(s, 0);
+               auto c = chains.find(sqlite3_column_int64(s, 1));
+               if (c == chains.end()) {
+                 faults.push_back("~" + std::to_string(ref) + " is a term of no chain");
+                 return;
+               }
+               for (int i = 0; i < 2; ++i) {
+                 if (sqlite3_column_int64(s, 2 + i) != 0) continue;
+                 if (c->second.ends[i] == ref)
+                   c->second.seen[i] = true;
+                 else
+                   faults.push_back("chain " + c->second.name + ": ~" + std::to_string(ref) +
+                                    " has no " + (i ? "next" : "prev") + ", its " + kEnd[i] +
+                                    " is ~" + std::to_string(c->second.ends[i]));
+               }
+             });
+    for (const auto& [id, c] : chains)
+      for (int i = 0; i < 2; ++i)
+        if (!c.seen[i])
+          faults.push_back("chain " + c.name + ": its " + kEnd[i] + " ~" + std::to_string(c.ends[i]) +
+                           " does not " + (i ? "end" : "start") + " it");
     return faults;
   }
 
@@ -2492,13 +2511,7 @@ std::vector<std::string> Engine::integrity_faults(db_selector sel) {
   impl_->commit(d);
   std::vector<std::string> faults = check_faults(d.h, "integrity_check");
   // The chains' ends, which SQLite cannot know, where the pages read.
-  if (faults.empty()) {
-    try {
-      faults = impl_->end_faults(d);
-    } catch (const RunError& e) {
-      faults.push_back(e.what());
-    }
-  }
+  if (faults.empty()) faults = impl_->end_faults(d);
   if (!faults.empty()) d.note_damage();
   return faults;
 }
