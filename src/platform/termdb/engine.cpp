@@ -261,8 +261,8 @@ enum Q : int {
   kChainList,
   kTermInsert,        // ref, chain, prev, next, data
   kTermLinks,         // chain, prev, next <- ref
-  kTermAhead,         // chain, prev, next, its chain's first, last; ref, chain, prev, next
-  kTermBehind,        //   of the term after (Ahead) or before (Behind) it <- ref
+  kTermAhead,         // chain, prev, next; ref, chain, prev, next, data of the term
+  kTermBehind,        //   after (Ahead) or before (Behind) it <- ref
   kTermSetNext,       // next <- ref
   kTermSetPrev,       // prev <- ref
   kTermData,          // data <- ref
@@ -308,10 +308,10 @@ constexpr std::array<const char*, kQCount> kSql = {
     "SELECT name FROM chains ORDER BY name",
     "INSERT INTO terms(ref, chain, prev, next, data) VALUES(?1, ?2, ?3, ?4, ?5)",
     "SELECT chain, prev, next FROM terms WHERE ref = ?1",
-    "SELECT a.chain, a.prev, a.next, c.first, c.last, o.ref, o.chain, o.prev, o.next FROM terms a"
-    " LEFT JOIN chains c ON c.id = a.chain LEFT JOIN terms o ON o.ref = a.next WHERE a.ref = ?1",
-    "SELECT a.chain, a.prev, a.next, c.first, c.last, o.ref, o.chain, o.prev, o.next FROM terms a"
-    " LEFT JOIN chains c ON c.id = a.chain LEFT JOIN terms o ON o.ref = a.prev WHERE a.ref = ?1",
+    "SELECT a.chain, a.prev, a.next, o.ref, o.chain, o.prev, o.next, o.data"
+    " FROM terms a LEFT JOIN terms o ON o.ref = a.next WHERE a.ref = ?1",
+    "SELECT a.chain, a.prev, a.next, o.ref, o.chain, o.prev, o.next, o.data"
+    " FROM terms a LEFT JOIN terms o ON o.ref = a.prev WHERE a.ref = ?1",
     "UPDATE terms SET next = ?2 WHERE ref = ?1",
     "UPDATE terms SET prev = ?2 WHERE ref = ?1",
     "SELECT data FROM terms WHERE ref = ?1",
@@ -994,6 +994,14 @@ struct Db {
   std::unordered_map<std::string, Tail> tails;
   std::size_t held = 0;  // tails holding a term back
   std::uint64_t appends = 0;  // bumped by every append (which moves a chain's end)
+  // The term a step reached, read with the step's back-link check: the
+  // read of it that follows (ref_term) takes it from here while no write
+  // came between.
+  struct Reached {
+    std::int64_t ref = 0;
+    std::uint64_t gen = 0;
+    std::string packed;
+  } reached;
 
   Tail* tail_of(std::int64_t chain) {
     for (auto& [name, t] : tails)
@@ -1006,6 +1014,14 @@ struct Db {
     const Tail* t = tail_of(chain);
     return t ? t->last : row_last;
   }
+  // The first and last of chains by id, as their rows had them, for the
+  // steps; dropped by every change of links and every append (which may
+  // write a row's last and drop its tail).
+  struct Ends {
+    std::int64_t first = 0, last = 0;  // 0: no such chain
+  };
+  std::unordered_map<std::int64_t, Ends> ends;
+  std::uint64_t ends_links = 0, ends_appends = 0;
 
   void put_term(std::int64_t ref, std::int64_t chain, std::int64_t prev, std::int64_t next,
                 std::string_view term) {
@@ -1533,6 +1549,7 @@ class Use {
     return std::move(*t);
   }
   int changes() const { return sqlite3_changes(db_.h); }
+  sqlite3_stmt* stmt() const { return s_; }
 
  private:
   Db& db_;
@@ -2187,18 +2204,42 @@ struct Engine::Impl {
     u.bind(1, ref.id);
     if (ref.id == 0 || !u.step()) fail(kErrInvalidRef, "~" + std::to_string(ref.id));
     const Links l{u.i64(0), u.i64(1), u.i64(2)};
-    const std::int64_t first = u.i64(3);
+    const Db::Ends e = chain_ends(d, l.chain);
     const std::int64_t to = forward ? l.next : l.prev;
-    bool sound = first != 0;  // else the chain has no row
+    bool sound = e.first != 0;  // else the chain has no row
     if (sound && !to) {
-      sound = ref.id == (forward ? d.end_of(l.chain, u.i64(4)) : first);
+      sound = ref.id == (forward ? e.last : e.first);
     } else if (sound) {
-      const std::int64_t back = u.i64(forward ? 7 : 8);
-      sound = u.i64(5) == to && u.i64(6) == l.chain && back == ref.id &&
-              to != (forward ? first : d.end_of(l.chain, u.i64(4)));
+      const std::int64_t back = u.i64(forward ? 5 : 6);
+      sound = u.i64(3) == to && u.i64(4) == l.chain && back == ref.id &&
+              to != (forward ? e.first : e.last);
     }
     if (!sound) d.damage_fault("the chain links of ~" + std::to_string(ref.id) + " do not agree");
+    if (to) {
+      d.reached.ref = to;
+      d.reached.gen = d.gen;
+      d.reached.packed.assign(column_view(u.stmt(), 7));
+    }
     return l;
+  }
+
+  // The first and last term of the chain `chain` (by id), the last as a
+  // tail appended to has it; {0, 0} for no chain.
+  Db::Ends chain_ends(Db& d, std::int64_t chain) {
+    if (d.ends_links != d.links_gen || d.ends_appends != d.appends) {
+      d.ends.clear();
+      d.ends_links = d.links_gen;
+      d.ends_appends = d.appends;
+    }
+    auto it = d.ends.find(chain);
+    if (it == d.ends.end()) {
+      Db::Ends e;
+      Use u(d, kChainById);
+      u.bind(1, chain);
+      if (u.step()) e = {u.i64(0), u.i64(1)};
+      it = d.ends.emplace(chain, e).first;
+    }
+    return {it->second.first, d.end_of(chain, it->second.last)};
   }
 
   // The term after (`forward`) or before `ref` in its chain, 0 at its end.
@@ -2243,12 +2284,7 @@ struct Engine::Impl {
     return c;
   }
   // The last term of the chain `chain` (by id), as its row or a tail has it.
-  std::int64_t chain_end(Db& d, std::int64_t chain) {
-    if (const Db::Tail* t = d.tail_of(chain)) return t->last;
-    Use u(d, kChainById);
-    u.bind(1, chain);
-    return u.step() ? u.i64(1) : 0;
-  }
+  std::int64_t chain_end(Db& d, std::int64_t chain) { return chain_ends(d, chain).last; }
 
   // The ends of the chains against their links: every term without a
   // prev (next) is the first (last) that its chain's row, or the tail
@@ -2813,6 +2849,11 @@ bool Engine::chain_terms_after(db_selector sel, Ref after,
 
 std::string Engine::ref_term(db_selector sel, Ref ref) {
   Db& d = impl_->db(sel);
+  if (ref.id && d.reached.ref == ref.id && d.reached.gen == d.gen) {
+    auto t = pack::unpack(d.reached.packed);
+    if (!t) d.damage_fault("damaged term");
+    return std::move(*t);
+  }
   d.settle(ref.id);
   Use u(d, kTermData);
   u.bind(1, ref.id);
@@ -2884,6 +2925,7 @@ void Engine::chain_delete(db_selector sel, std::string_view chain) {
     u.bind(1, cur).run();
     cur = next;
   }
+  d.reached.ref = 0;  // the steps reached terms deleted since
   Use u(d, kChainDelete);
   u.bind(1, id).run();
 }

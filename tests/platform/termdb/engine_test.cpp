@@ -693,6 +693,25 @@ TEST_P(TermDb, DeletedReferenceRaisesACatchableError) {
   EXPECT_EQ(db.ref_term(kb, keep), "keep");
 }
 
+// A step reads the term it reaches with its links; a read of that term
+// after a change gives what is stored now.
+TEST_P(TermDb, ATermReachedByAStepReadsAsStoredNow) {
+  const Ref a = db.chain_insertz(kb, "c", "a");
+  const Ref b = db.chain_insertz(kb, "c", "b");
+  ASSERT_EQ(id_of(db.chain_next(kb, a)), b.id);
+  db.term_replace(kb, b, "b2");
+  EXPECT_EQ(db.ref_term(kb, b), "b2");
+  ASSERT_EQ(id_of(db.chain_prev(kb, b)), a.id);
+  db.term_replace(kb, a, "a2");
+  EXPECT_EQ(db.ref_term(kb, a), "a2");
+  ASSERT_EQ(id_of(db.chain_next(kb, a)), b.id);
+  db.term_delete(kb, b);
+  EXPECT_EQ(error_of([&] { db.ref_term(kb, b); }), kErrInvalidRef);
+  const Ref c = db.chain_insertz(kb, "c", "c");
+  db.chain_delete(kb, "c");
+  for (Ref r : {a, b, c}) EXPECT_EQ(error_of([&] { db.ref_term(kb, r); }), kErrInvalidRef);
+}
+
 // ---- Databases ------------------------------------------------------------------
 
 TEST_P(TermDb, SelectorErrors) {
