@@ -2,7 +2,9 @@
 //
 // Workload (N = 100,000): append N terms to a chain and index a 25-byte key
 // for each, inside one transaction; walk every key forward and back; N
-// exact searches; read every term by reference. Each runs on a file
+// exact searches; read every term by reference; step along the chain
+// term by term (chain_next or chain_prev, then the term, as a program's
+// run does) and walk it (chain_terms). Each runs on a file
 // database, on a file database whose tree is kept in memory
 // (bt_keep_in_memory), on a memory database, and as the same work on
 // std::vector (terms) and std::multimap (keys). The table at the end gives
@@ -180,6 +182,40 @@ void read_termdb(benchmark::State& st, Where w) {
   rate(st);
 }
 
+// Steps along "general" one term at a time, reading each.
+void step_termdb(benchmark::State& st, Filled& f, bool forward) {
+  std::size_t bytes = 0;
+  for (auto _ : st) {
+    std::uint32_t n = 0;
+    for (auto r = forward ? f.db.chain_first(db_selector::kb, "general")
+                          : f.db.chain_last(db_selector::kb, "general");
+         r; r = forward ? f.db.chain_next(db_selector::kb, *r) : f.db.chain_prev(db_selector::kb, *r)) {
+      bytes += f.db.ref_term(db_selector::kb, *r).size();
+      ++n;
+    }
+    if (n != kN) st.SkipWithError("the steps lost terms");
+  }
+  benchmark::DoNotOptimize(bytes);
+  rate(st);
+}
+void step_fwd_termdb(benchmark::State& st, Where w) { step_termdb(st, filled(w), true); }
+void step_back_termdb(benchmark::State& st, Where w) { step_termdb(st, filled(w), false); }
+
+void chain_walk_termdb(benchmark::State& st, Where w) {
+  Filled& f = filled(w);
+  std::size_t bytes = 0;
+  for (auto _ : st) {
+    std::uint32_t n = 0;
+    f.db.chain_terms(db_selector::kb, "general", [&](Ref, const std::string& t) {
+      bytes += t.size();
+      return ++n, false;
+    });
+    if (n != kN) st.SkipWithError("the walk lost terms");
+  }
+  benchmark::DoNotOptimize(bytes);
+  rate(st);
+}
+
 // ---- the in-memory limit -----------------------------------------------------------
 
 struct Limit {
@@ -280,7 +316,8 @@ class Summary : public benchmark::ConsoleReporter {
     std::printf("\n%-10s %16s %16s %16s %16s %9s %9s %9s\n", "workload", "termdb file/s",
                 "termdb kept/s", "termdb memory/s", "std limit/s", "x file", "x kept", "x memory");
     auto x = [](double lim, double v) { return v > 0 ? lim / v : 0.0; };
-    for (const char* w : {"insert", "walk_fwd", "walk_back", "search", "read"}) {
+    for (const char* w :
+         {"insert", "walk_fwd", "walk_back", "search", "read", "step_fwd", "step_back", "chain_walk"}) {
       double file = median(std::string(w) + "/file"), kept = median(std::string(w) + "/kept"),
              mem = median(std::string(w) + "/memory"), lim = median(std::string(w) + "/std");
       std::printf("%-10s %16.0f %16.0f %16.0f %16.0f %9.1f %9.1f %9.1f\n", w, file, kept, mem, lim,
@@ -308,7 +345,11 @@ void register_all() {
                           {"walk_fwd", walk_fwd_termdb, walk_fwd_std},
                           {"walk_back", walk_back_termdb, walk_back_std},
                           {"search", search_termdb, search_std},
-                          {"read", read_termdb, read_std}};
+                          {"read", read_termdb, read_std},
+                          // The limit of a walk along the terms is reading them all.
+                          {"step_fwd", step_fwd_termdb, read_std},
+                          {"step_back", step_back_termdb, read_std},
+                          {"chain_walk", chain_walk_termdb, read_std}};
   for (const Workload& w : all) {
     std::string n = w.name;
     benchmark::RegisterBenchmark((n + "/file").c_str(), w.termdb, Where::file)

@@ -1,7 +1,9 @@
 // Building and storing records, field dictionaries and their runs, the
 // duplicate check.
 #include <filesystem>
+#include <functional>
 
+#include "../support/chain_ends.h"
 #include "fixture.h"
 #include "platform/facts/binary_codec.h"
 
@@ -101,6 +103,39 @@ TEST_F(Store, CachedStepsFollowTheChain) {
   EXPECT_THROW(for_each_record(ctx, [](Ref, const dbrecord&) { return false; }), RunError);
   // Damage, found as it is read: the database takes no more writes.
   EXPECT_TRUE(db.damaged(db_selector::bib));
+}
+
+// The end of "general" that the tree log names, moved back into the
+// chain (a flipped bit): storing, deleting or stepping at the end meets it
+// as damage, and no record is cut out of the chain.
+TEST_F(Store, AMovedEndOfTheRecordsIsDamageAndCutsNoRecordOut) {
+  use_files();
+  open_db(ctx);
+  std::vector<Ref> stored;
+  for (int i = 0; i < 300; ++i) stored.push_back(add("book", {{"title", std::to_string(i)}}));
+  close_db(ctx);
+  const std::pair<const char*, std::function<void()>> steps[] = {
+      {"add", [&] { add("book", {{"title", "late"}}); }},
+      {"delete the last", [&] { delete_rec(ctx, stored.back()); }},
+      {"step on from the last", [&] { next_record(ctx, stored.back()); }},
+      {"step back from the end", [&] { prev_record(ctx, *db.chain_last(db_selector::bib, kGeneral)); }},
+  };
+  const std::string f = tmp.file("t.dba"), sound = tmp.file("sound.dba");
+  std::filesystem::copy_file(f, sound);
+  for (const auto& [name, step] : steps) {
+    SCOPED_TRACE(name);
+    std::filesystem::copy_file(sound, f, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove(f + ".damaged");
+    ASSERT_TRUE(set_logged_end(f, std::string(kGeneral), stored[171].id));
+    open_db(ctx);
+    EXPECT_THROW(step(), RunError);
+    EXPECT_TRUE(db.damaged(db_selector::bib));
+    std::size_t n = 0;
+    db.chain_terms(db_selector::bib, kGeneral, [&](Ref, const std::string&) { return ++n >= stored.size(); });
+    EXPECT_EQ(n, stored.size());
+    EXPECT_FALSE(faults().empty());
+    close_db(ctx);
+  }
 }
 
 TEST_F(Store, DictionariesKeepCaseAsSetAndOnlyLowerCaseSettingsCount) {

@@ -19,6 +19,8 @@
 #include <map>
 #include <string>
 
+#include "../support/chain_ends.h"
+
 namespace kq::startup::stores_testing {
 namespace {
 
@@ -316,6 +318,73 @@ TEST_F(Stores, ALoopOrATermThatDoesNotReadIsDamage) {
     EXPECT_EQ(write.rc, 1) << write.out;
     EXPECT_EQ(write.out.find("Accepted."), std::string::npos) << write.out;
     EXPECT_TRUE(bytes_of(f) == after);
+  }
+}
+
+// The ref of the `n`th term of "general" in the closed file.
+std::int64_t nth_general(const fs::path& f, int n) {
+  sqlite3* h = nullptr;
+  std::int64_t ref = 0;
+  EXPECT_EQ(sqlite3_open(f.c_str(), &h), SQLITE_OK);
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(h,
+                     "SELECT ref FROM terms WHERE chain = (SELECT id FROM chains WHERE name ="
+                     " CAST('general' AS BLOB)) ORDER BY ref LIMIT 1 OFFSET ?1",
+                     -1, &s, nullptr);
+  sqlite3_bind_int(s, 1, n - 1);
+  if (sqlite3_step(s) == SQLITE_ROW) ref = sqlite3_column_int64(s, 0);
+  sqlite3_finalize(s);
+  sqlite3_close(h);
+  return ref;
+}
+
+std::size_t lines_with(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += what.size()) ++n;
+  return n;
+}
+
+// The end of "general" that the tree log names, moved back to a term in
+// the middle (as one flipped bit leaves it): an append meets it as damage
+// and writes nothing, the check finds it, and every term stays there
+// (listed, or a statement past the end answered).
+TEST_F(Stores, AChainEndMovedBackIsDamageAndCutsNothingOut) {
+  make_stores();
+  struct Case {
+    const char* store;
+    int terms;          // in "general"
+    const char* write;  // an append, and its input
+    const char* input;
+    const char* check;
+    const char* read;  // what reads the terms past the end, and its input
+    const char* read_input;
+    const char* each;  // what it writes for each of them
+    int count;
+  };
+  const Case cases[] = {
+      {"lib.dba", 300, "records add lib.dba one.txt", "", "records check lib.dba",
+       "records terms lib.dba general", "", "r(\"Book\"", 300},
+      {"inf.kbo", 200, "dialogue -", "Bill likes Ann.", "kb check inf.kbo", "dialogue -",
+       "does John199 like Mary? does John150 like Mary?", " Yes.", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.store);
+    const fs::path f = dir_ / c.store;
+    ASSERT_TRUE(test::set_logged_end(f.string(), "general", nth_general(f, c.terms - 128)));
+    const std::string moved = bytes_of(f);
+    const ToolRun write = tool(c.write, c.input);
+    EXPECT_EQ(write.rc, 1) << write.out;
+    EXPECT_NE(write.out.find(std::string(c.store) + " is damaged"), std::string::npos) << write.out;
+    EXPECT_EQ(write.out.find("Accepted."), std::string::npos) << write.out;
+    EXPECT_TRUE(bytes_of(f) == moved);
+    const ToolRun read = tool(c.read, c.read_input);
+    EXPECT_EQ(lines_with(read.out, c.each), static_cast<std::size_t>(c.count)) << read.out;
+    put(f, moved);
+    fs::remove(dir_ / (std::string(c.store) + ".damaged"));
+    const ToolRun check = tool(c.check);
+    EXPECT_EQ(check.rc, 1) << check.out;
+    EXPECT_NE(check.out.find("chain general"), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find(std::string(c.store) + " is damaged"), std::string::npos) << check.out;
   }
 }
 

@@ -285,7 +285,8 @@ constexpr int kAutoCheckpoint = 10000;
 
 // The queries every database keeps prepared.
 enum Q : int {
-  kChainByName,       // id, first, last  <- name
+  kChainByName,       // id, first, last, the first's chain and prev <- name
+  kChainById,         // first, last <- id
   kChainInsert,       // name, first, last -> id
   kChainSetFirst,     // first <- id
   kChainSetLast,      // last <- id
@@ -294,7 +295,8 @@ enum Q : int {
   kChainList,
   kTermInsert,        // ref, chain, prev, next, data
   kTermLinks,         // chain, prev, next <- ref
-  kTermSides,         // prev, next, its chain's first, last, name <- ref
+  kTermAhead,         // chain, prev, next; ref, chain, prev, next, data of the term
+  kTermBehind,        //   after (Ahead) or before (Behind) it <- ref
   kTermSetNext,       // next <- ref
   kTermSetPrev,       // prev <- ref
   kTermData,          // data <- ref
@@ -330,7 +332,9 @@ enum Q : int {
 };
 
 constexpr std::array<const char*, kQCount> kSql = {
-    "SELECT id, first, last FROM chains WHERE name = ?1",
+    "SELECT c.id, c.first, c.last, f.chain, f.prev FROM chains c"
+    " LEFT JOIN terms f ON f.ref = c.first WHERE c.name = ?1",
+    "SELECT first, last FROM chains WHERE id = ?1",
     "INSERT INTO chains(name, first, last) VALUES(?1, ?2, ?3)",
     "UPDATE chains SET first = ?2 WHERE id = ?1",
     "UPDATE chains SET last = ?2 WHERE id = ?1",
@@ -339,8 +343,10 @@ constexpr std::array<const char*, kQCount> kSql = {
     "SELECT name FROM chains ORDER BY name",
     "INSERT INTO terms(ref, chain, prev, next, data) VALUES(?1, ?2, ?3, ?4, ?5)",
     "SELECT chain, prev, next FROM terms WHERE ref = ?1",
-    "SELECT t.prev, t.next, c.first, c.last, c.name FROM terms t JOIN chains c ON c.id = t.chain"
-    " WHERE t.ref = ?1",
+    "SELECT a.chain, a.prev, a.next, o.ref, o.chain, o.prev, o.next, o.data"
+    " FROM terms a LEFT JOIN terms o ON o.ref = a.next WHERE a.ref = ?1",
+    "SELECT a.chain, a.prev, a.next, o.ref, o.chain, o.prev, o.next, o.data"
+    " FROM terms a LEFT JOIN terms o ON o.ref = a.prev WHERE a.ref = ?1",
     "UPDATE terms SET next = ?2 WHERE ref = ?1",
     "UPDATE terms SET prev = ?2 WHERE ref = ?1",
     "SELECT data FROM terms WHERE ref = ?1",
@@ -1023,11 +1029,43 @@ struct Db {
     std::int64_t id = 0, last = 0;
     bool dirty = false;  // `last` not yet in the row
     bool held = false;   // the term `last` not yet in its table
+    // `last` is known to end the chain (appended here, or its links read);
+    // an end read from a row or from tree_log is checked before it is used.
+    bool sure = false;
     std::int64_t held_prev = 0;
     std::string held_term;
   };
   std::unordered_map<std::string, Tail> tails;
   std::size_t held = 0;  // tails holding a term back
+  std::uint64_t appends = 0;  // bumped by every append (which moves a chain's end)
+  // The term a step reached, read with the step's back-link check: the
+  // read of it that follows (ref_term) takes it from here while no write
+  // came between.
+  struct Reached {
+    std::int64_t ref = 0;
+    std::uint64_t gen = 0;
+    std::string packed;
+  } reached;
+
+  Tail* tail_of(std::int64_t chain) {
+    for (auto& [name, t] : tails)
+      if (t.id == chain) return &t;
+    return nullptr;
+  }
+  // The last term of the chain `chain` whose row says `row_last`: a tail
+  // appended to is ahead of its row.
+  std::int64_t end_of(std::int64_t chain, std::int64_t row_last) {
+    const Tail* t = tail_of(chain);
+    return t ? t->last : row_last;
+  }
+  // The first and last of chains by id, as their rows had them, for the
+  // steps; dropped by every change of links and every append (which may
+  // write a row's last and drop its tail).
+  struct Ends {
+    std::int64_t first = 0, last = 0;  // 0: no such chain
+  };
+  std::unordered_map<std::int64_t, Ends> ends;
+  std::uint64_t ends_links = 0, ends_appends = 0;
 
   void put_term(std::int64_t ref, std::int64_t chain, std::int64_t prev, std::int64_t next,
                 std::string_view term) {
@@ -1058,6 +1096,12 @@ struct Db {
       }
     }
     return false;
+  }
+  // The same for `ref` and the term held back after it.
+  void settle_around(std::int64_t ref) {
+    if (!held) return;
+    for (auto& [name, t] : tails)
+      if (t.held && (t.last == ref || t.held_prev == ref)) write_held(t, 0);
   }
 
   void write_tails() {
@@ -1628,6 +1672,7 @@ class Use {
     return std::move(*t);
   }
   int changes() const { return sqlite3_changes(db_.h); }
+  sqlite3_stmt* stmt() const { return s_; }
 
  private:
   Db& db_;
@@ -2309,40 +2354,152 @@ struct Engine::Impl {
     return {u.i64(0), u.i64(1), u.i64(2)};
   }
 
-  // Whether the term `to` links back to `from` (its prev when `forward`,
-  // else its next), and is not its chain's first (last) when it comes
-  // after (before) `from`. A link to a term that is not there, or to one
-  // that does not link back, is damage: a chain that loops back to a term
-  // it has passed has one, or a link to its first (last).
-  void check_back(Db& d, std::int64_t from, std::int64_t to, bool forward) {
-    d.settle(to);
-    Use u(d, kTermSides);
-    u.bind(1, to);
-    bool sound = u.step() && u.i64(forward ? 0 : 1) == from;
-    if (sound && forward) sound = u.i64(2) != to;
-    if (sound && !forward) {
-      // The row's last may lag behind a tail appended to.
-      auto t = d.tails.find(u.bytes(4));
-      sound = (t != d.tails.end() && t->second.id ? t->second.last : u.i64(3)) != to;
+  // The links of `ref`, its side ahead (`forward`) or behind checked in
+  // the same query: the term it links to there is of its chain, links
+  // back to it and is not the chain's first (last); with none there, `ref`
+  // is the chain's last (first), as the chain's row or the tail appended
+  // to says. Anything else is damage: a chain that loops back to a term
+  // passed, a link into another chain or to no term, an end moved.
+  Links side(Db& d, Ref ref, bool forward) {
+    d.settle_around(ref.id);
+    Use u(d, forward ? kTermAhead : kTermBehind);
+    u.bind(1, ref.id);
+    if (ref.id == 0 || !u.step()) fail(kErrInvalidRef, "~" + std::to_string(ref.id));
+    const Links l{u.i64(0), u.i64(1), u.i64(2)};
+    const Db::Ends e = chain_ends(d, l.chain);
+    const std::int64_t to = forward ? l.next : l.prev;
+    bool sound = e.first != 0;  // else the chain has no row
+    if (sound && !to) {
+      sound = ref.id == (forward ? e.last : e.first);
+    } else if (sound) {
+      const std::int64_t back = u.i64(forward ? 5 : 6);
+      sound = u.i64(3) == to && u.i64(4) == l.chain && back == ref.id &&
+              to != (forward ? e.first : e.last);
     }
-    if (!sound) d.damage_fault("the chain links of ~" + std::to_string(from) + " do not agree");
+    if (!sound) d.damage_fault("the chain links of ~" + std::to_string(ref.id) + " do not agree");
+    if (to) {
+      d.reached.ref = to;
+      d.reached.gen = d.gen;
+      d.reached.packed.assign(column_view(u.stmt(), 7));
+    }
+    return l;
+  }
+
+  // The first and last term of the chain `chain` (by id), the last as a
+  // tail appended to has it; {0, 0} for no chain.
+  Db::Ends chain_ends(Db& d, std::int64_t chain) {
+    if (d.ends_links != d.links_gen || d.ends_appends != d.appends) {
+      d.ends.clear();
+      d.ends_links = d.links_gen;
+      d.ends_appends = d.appends;
+    }
+    auto it = d.ends.find(chain);
+    if (it == d.ends.end()) {
+      Db::Ends e;
+      Use u(d, kChainById);
+      u.bind(1, chain);
+      if (u.step()) e = {u.i64(0), u.i64(1)};
+      it = d.ends.emplace(chain, e).first;
+    }
+    return {it->second.first, d.end_of(chain, it->second.last)};
   }
 
   // The term after (`forward`) or before `ref` in its chain, 0 at its end.
   std::int64_t step(Db& d, Ref ref, bool forward) {
-    const Links l = links(d, ref);
-    const std::int64_t to = forward ? l.next : l.prev;
-    if (to) check_back(d, ref.id, to, forward);
-    return to;
+    const Links l = side(d, ref, forward);
+    return forward ? l.next : l.prev;
   }
 
-  // The links of `ref`, each neighbour checked to link back: a change of
-  // the links of a damaged chain would spread the damage.
+  // The links of `ref`, both sides checked: a change of the links of a
+  // damaged chain would spread the damage.
   Links checked_links(Db& d, Ref ref) {
-    const Links l = links(d, ref);
-    if (l.next) check_back(d, ref.id, l.next, true);
-    if (l.prev) check_back(d, ref.id, l.prev, false);
-    return l;
+    side(d, ref, false);
+    return side(d, ref, true);
+  }
+
+  // Damage unless `last` ends the chain `chain`: a term of it with no next.
+  void check_end(Db& d, std::int64_t chain, std::int64_t last) {
+    d.settle(last);
+    Use u(d, kTermLinks);
+    u.bind(1, last);
+    if (!u.step() || u.i64(0) != chain || u.i64(2) != 0)
+      d.damage_fault("the chain end ~" + std::to_string(last) + " does not agree with its links");
+  }
+  void make_sure(Db& d, Db::Tail& t) {
+    if (t.sure) return;
+    check_end(d, t.id, t.last);
+    t.sure = true;
+  }
+
+  // The row of `chain`, its last as a tail appended to has it; its first
+  // checked to be a term of it with no prev. nullopt for a missing chain.
+  struct ChainRow {
+    std::int64_t id, first, last;
+  };
+  std::optional<ChainRow> chain_row(Db& d, std::string_view chain) {
+    Use u(d, kChainByName);
+    u.bind(1, chain);
+    if (!u.step()) return std::nullopt;
+    const ChainRow c{u.i64(0), u.i64(1), d.end_of(u.i64(0), u.i64(2))};
+    if (u.i64(3) != c.id || u.i64(4) != 0)
+      d.damage_fault("the chain links of ~" + std::to_string(c.first) + " do not agree");
+    return c;
+  }
+  // The last term of the chain `chain` (by id), as its row or a tail has it.
+  std::int64_t chain_end(Db& d, std::int64_t chain) { return chain_ends(d, chain).last; }
+
+  // The ends of the chains against their links: every term without a
+  // prev (next) is the first (last) that its chain's row, or the tail
+  // appended to, names, and each named end is such a term. One line for
+  // each that is not; one scan of the terms.
+  std::vector<std::string> end_faults(Db& d) {
+    struct Chain {
+      std::string name;
+      std::int64_t ends[2];  // first, last
+      bool seen[2] = {false, false};
+    };
+    std::map<std::int64_t, Chain> chains;
+    std::vector<std::string> faults;
+    auto each_row = [&](const char* sql, auto&& row) {
+      sqlite3_stmt* s = nullptr;
+      int rc = sqlite3_prepare_v2(d.h, sql, -1, &s, nullptr);
+      while (rc == SQLITE_OK && (rc = sqlite3_step(s)) == SQLITE_ROW) {
+        row(s);
+        rc = SQLITE_OK;
+      }
+      sqlite3_finalize(s);
+      if (rc != SQLITE_DONE && rc != SQLITE_OK) faults.push_back(sqlite3_errstr(rc));
+    };
+    each_row("SELECT id, name, first, last FROM chains", [&](sqlite3_stmt* s) {
+      const std::int64_t id = sqlite3_column_int64(s, 0);
+      chains[id] = {column_bytes(s, 1),
+                    {sqlite3_column_int64(s, 2), d.end_of(id, sqlite3_column_int64(s, 3))}};
+    });
+    static const char* const kEnd[2] = {"first", "last"};
+    each_row("SELECT ref, chain, prev, next FROM terms WHERE prev = 0 OR next = 0",
+             [&](sqlite3_stmt* s) {
+               const std::int64_t ref = sqlite3_column_int64(s, 0);
+               auto c = chains.find(sqlite3_column_int64(s, 1));
+               if (c == chains.end()) {
+                 faults.push_back("~" + std::to_string(ref) + " is a term of no chain");
+                 return;
+               }
+               for (int i = 0; i < 2; ++i) {
+                 if (sqlite3_column_int64(s, 2 + i) != 0) continue;
+                 if (c->second.ends[i] == ref)
+                   c->second.seen[i] = true;
+                 else
+                   faults.push_back("chain " + c->second.name + ": ~" + std::to_string(ref) +
+                                    " has no " + (i ? "next" : "prev") + ", its " + kEnd[i] +
+                                    " is ~" + std::to_string(c->second.ends[i]));
+               }
+             });
+    for (const auto& [id, c] : chains)
+      for (int i = 0; i < 2; ++i)
+        if (!c.seen[i])
+          faults.push_back("chain " + c.name + ": its " + kEnd[i] + " ~" + std::to_string(c.ends[i]) +
+                           " does not " + (i ? "end" : "start") + " it");
+    return faults;
   }
 
   void set_link(Db& d, Q which, std::int64_t ref, std::int64_t value) {
@@ -2562,6 +2719,8 @@ std::vector<std::string> Engine::integrity_faults(db_selector sel) {
   Db& d = impl_->db(sel);
   impl_->commit(d);
   std::vector<std::string> faults = check_faults(d.h, "integrity_check");
+  // The chains' ends, which SQLite cannot know, where the pages read.
+  if (faults.empty()) faults = impl_->end_faults(d);
   if (!faults.empty()) d.note_damage();
   return faults;
 }
@@ -2693,14 +2852,20 @@ Ref Engine::chain_insertz(db_selector sel, std::string_view chain, std::string_v
     t.id = sqlite3_last_insert_rowid(d.h);
     impl_->insert_term(d, ref, t.id, 0, 0, term);
     t.last = ref.id;
+    t.sure = true;
+    ++d.appends;
     return ref;
   }
   // The term before is written now, with its next; this one is held back.
+  // An end taken from a row or from tree_log is one with no next, or the
+  // terms after it would be cut out.
   if (t.held) {
     d.write_held(t, ref.id);
   } else {
+    impl_->make_sure(d, t);
     impl_->set_link(d, kTermSetNext, t.last, ref.id);
   }
+  ++d.appends;
   t.held_prev = t.last;
   t.held_term.assign(term);
   t.held = true;
@@ -2727,20 +2892,24 @@ Ref Engine::chain_insert_after(db_selector sel, Ref after, std::string_view term
 }
 
 std::optional<Ref> Engine::chain_first(db_selector sel, std::string_view chain) {
-  Use u(impl_->db(sel), kChainByName);
-  u.bind(1, chain);
-  if (!u.step()) return std::nullopt;
-  return Ref{static_cast<std::uint32_t>(u.i64(1))};
+  auto c = impl_->chain_row(impl_->db(sel), chain);
+  if (!c) return std::nullopt;
+  return Ref{static_cast<std::uint32_t>(c->first)};
 }
 
 std::optional<Ref> Engine::chain_last(db_selector sel, std::string_view chain) {
   Db& d = impl_->db(sel);
   auto it = d.tails.find(std::string(chain));
-  if (it != d.tails.end() && it->second.id) return Ref{static_cast<std::uint32_t>(it->second.last)};
+  if (it != d.tails.end() && it->second.id) {
+    impl_->make_sure(d, it->second);
+    return Ref{static_cast<std::uint32_t>(it->second.last)};
+  }
   Use u(d, kChainByName);
   u.bind(1, chain);
   if (!u.step()) return std::nullopt;
-  return Ref{static_cast<std::uint32_t>(u.i64(2))};
+  const std::int64_t id = u.i64(0), last = u.i64(2);
+  impl_->check_end(d, id, last);
+  return Ref{static_cast<std::uint32_t>(last)};
 }
 
 std::optional<Ref> Engine::chain_next(db_selector sel, Ref ref) {
@@ -2758,13 +2927,15 @@ std::optional<Ref> Engine::chain_prev(db_selector sel, Ref ref) {
 bool Engine::chain_terms(db_selector sel, std::string_view chain,
                          FnRef<bool(Ref, const std::string&)> each) {
   Db& d = impl_->db(sel);
-  auto first = chain_first(sel, chain);
-  if (!first) return false;
+  const auto c = impl_->chain_row(d, chain);
+  if (!c) return false;
   // Each term links back to the one the walk came from (the first to
   // none) unless `each` changed links: so the walk meets every loop as a
-  // link that does not agree, before it passes a term twice.
-  std::int64_t cur = first->id, from = 0;
+  // link that does not agree, before it passes a term twice. Where no
+  // link and no end changed under it, it ends at the chain's last.
+  std::int64_t cur = c->first, from = 0;
   std::uint64_t links = d.links_gen;
+  const std::uint64_t links_at_start = d.links_gen, appends_at_start = d.appends;
   while (cur) {
     std::string data;
     std::int64_t next = 0;
@@ -2784,6 +2955,8 @@ bool Engine::chain_terms(db_selector sel, std::string_view chain,
     }
     links = d.links_gen;
     if (each(Ref{static_cast<std::uint32_t>(cur)}, data)) return true;
+    if (!next && d.links_gen == links_at_start && d.appends == appends_at_start && cur != c->last)
+      d.damage_fault("the chain links of ~" + std::to_string(cur) + " do not agree");
     from = cur;
     cur = next;
   }
@@ -2793,15 +2966,21 @@ bool Engine::chain_terms(db_selector sel, std::string_view chain,
 bool Engine::chain_terms_after(db_selector sel, Ref after,
                                FnRef<bool(Ref, const std::string&)> each) {
   Db& d = impl_->db(sel);
-  std::int64_t cur = impl_->links(d, after).next;
-  if (!cur) return false;
-  // As in chain_terms: each term links back to the one before it; a loop
-  // then comes back to `after` first.
-  std::int64_t from = after.id;
-  std::uint64_t links = d.links_gen;
+  const auto start = impl_->links(d, after);
+  std::int64_t cur = start.next;
   auto broken = [&](std::int64_t at) {
     d.damage_fault("the chain links of ~" + std::to_string(at) + " do not agree");
   };
+  if (!cur) {
+    if (impl_->chain_end(d, start.chain) != after.id) broken(after.id);
+    return false;
+  }
+  // As in chain_terms: each term links back to the one before it; a loop
+  // then comes back to `after` first; where nothing changed under it, it
+  // ends at the chain's last.
+  std::int64_t from = after.id;
+  std::uint64_t links = d.links_gen;
+  const std::uint64_t links_at_start = d.links_gen, appends_at_start = d.appends;
   // Terms appended one after another have ascending refs, so one scan in
   // ref order reads them, stepping over the terms of other chains between;
   // it seeks again where the chain leaves that order or `each` wrote.
@@ -2844,6 +3023,9 @@ bool Engine::chain_terms_after(db_selector sel, Ref after,
     const std::uint64_t gen = d.gen;
     links = d.links_gen;
     if (each(Ref{static_cast<std::uint32_t>(cur)}, *data)) return true;
+    if (!next && d.links_gen == links_at_start && d.appends == appends_at_start &&
+        impl_->chain_end(d, start.chain) != cur)
+      broken(cur);
     from = cur;
     cur = next;
     skipped = 0;
@@ -2854,6 +3036,11 @@ bool Engine::chain_terms_after(db_selector sel, Ref after,
 
 std::string Engine::ref_term(db_selector sel, Ref ref) {
   Db& d = impl_->db(sel);
+  if (ref.id && d.reached.ref == ref.id && d.reached.gen == d.gen) {
+    auto t = pack::unpack(d.reached.packed);
+    if (!t) d.damage_fault("damaged term");
+    return std::move(*t);
+  }
   d.settle(ref.id);
   Use u(d, kTermData);
   u.bind(1, ref.id);
@@ -2908,14 +3095,10 @@ void Engine::term_delete(db_selector sel, Ref ref) {
 
 void Engine::chain_delete(db_selector sel, std::string_view chain) {
   Db& d = impl_->db(sel);
-  std::int64_t id = 0, cur = 0;
-  {
-    Use u(d, kChainByName);
-    u.bind(1, chain);
-    if (!u.step()) return;
-    id = u.i64(0);
-    cur = u.i64(1);
-  }
+  const auto c = impl_->chain_row(d, chain);
+  if (!c) return;
+  const std::int64_t id = c->id;
+  std::int64_t cur = c->first;
   d.begin_write();
   ++d.links_gen;
   d.touch_terms();
@@ -2929,6 +3112,7 @@ void Engine::chain_delete(db_selector sel, std::string_view chain) {
     u.bind(1, cur).run();
     cur = next;
   }
+  d.reached.ref = 0;  // the steps reached terms deleted since
   Use u(d, kChainDelete);
   u.bind(1, id).run();
 }

@@ -24,6 +24,10 @@
 // Chains: a named sequence of terms, doubly linked, so insert-after, first,
 // last, next, previous and delete are exact. A chain exists while it holds a
 // term; a missing chain is empty.
+// Every step along a chain checks the link it follows against the term it
+// reaches, and an end it comes to against the first or last the chain names;
+// a link or an end that does not agree is damage (below): the operation
+// raises kErrNotTermDb and writes nothing.
 //
 // B+trees: named trees of (key, ref) entries. A key is a byte string cut to
 // the tree's key length (cut_key) when it is inserted and when it is sought,
@@ -196,8 +200,10 @@ class Engine {
   void checkpoint();
 
   // SQLite's integrity check of the database under `sel` (the whole
-  // check: it reads every page and index): one line per fault found, none
-  // when it is sound (a fault found is damage, below). Raises kErrNotOpen.
+  // check: it reads every page and index) and, where that finds none, a
+  // scan of the terms that begin or end a chain against the ends their
+  // chains name: one line per fault found, none when it is sound (a fault
+  // found is damage, below). Raises kErrNotOpen.
   std::vector<std::string> integrity_faults(db_selector sel);
 
   // Damage. When SQLite finds a database damaged (at open or on any read:

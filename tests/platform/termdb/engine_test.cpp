@@ -17,6 +17,7 @@
 #include <iterator>
 #include <map>
 
+#include "../../support/chain_ends.h"
 #include "../../support/errors.h"
 #include "../../support/temp_dir.h"
 
@@ -692,6 +693,25 @@ TEST_P(TermDb, DeletedReferenceRaisesACatchableError) {
   EXPECT_EQ(db.ref_term(kb, keep), "keep");
 }
 
+// A step reads the term it reaches with its links; a read of that term
+// after a change gives what is stored now.
+TEST_P(TermDb, ATermReachedByAStepReadsAsStoredNow) {
+  const Ref a = db.chain_insertz(kb, "c", "a");
+  const Ref b = db.chain_insertz(kb, "c", "b");
+  ASSERT_EQ(id_of(db.chain_next(kb, a)), b.id);
+  db.term_replace(kb, b, "b2");
+  EXPECT_EQ(db.ref_term(kb, b), "b2");
+  ASSERT_EQ(id_of(db.chain_prev(kb, b)), a.id);
+  db.term_replace(kb, a, "a2");
+  EXPECT_EQ(db.ref_term(kb, a), "a2");
+  ASSERT_EQ(id_of(db.chain_next(kb, a)), b.id);
+  db.term_delete(kb, b);
+  EXPECT_EQ(error_of([&] { db.ref_term(kb, b); }), kErrInvalidRef);
+  const Ref c = db.chain_insertz(kb, "c", "c");
+  db.chain_delete(kb, "c");
+  for (Ref r : {a, b, c}) EXPECT_EQ(error_of([&] { db.ref_term(kb, r); }), kErrInvalidRef);
+}
+
 // ---- Databases ------------------------------------------------------------------
 
 TEST_P(TermDb, SelectorErrors) {
@@ -1219,6 +1239,121 @@ TEST(TermDbFiles, ChainLinksThatDoNotAgreeAreDamageAndEveryWalkEnds) {
       EXPECT_TRUE(fs::exists(f + ".damaged"));
     }
   }
+}
+
+// The links of every term of a closed file, "ref:prev,next" in ref order.
+std::string links_in_file(const std::string& f) {
+  sqlite3* h = nullptr;
+  std::string out;
+  EXPECT_EQ(sqlite3_open(f.c_str(), &h), SQLITE_OK);
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(h, "SELECT ref, prev, next FROM terms ORDER BY ref", -1, &s, nullptr);
+  while (sqlite3_step(s) == SQLITE_ROW)
+    out += std::to_string(sqlite3_column_int64(s, 0)) + ":" + std::to_string(sqlite3_column_int64(s, 1)) +
+           "," + std::to_string(sqlite3_column_int64(s, 2)) + " ";
+  sqlite3_finalize(s);
+  sqlite3_close(h);
+  return out;
+}
+
+// An end of a chain that does not agree with its links (the one the tree
+// log names, or the chain's row, moved by a flipped bit; a term's next cut):
+// an append, an insertion or a deletion at that end, every walk that
+// reaches it and the check meet it as damage and cut no term out.
+TEST(TermDbFiles, AChainEndThatDoesNotAgreeIsDamageAndCutsNothingOut) {
+  TempDir dir;
+  const std::string f = dir.file("ends.kbo");
+  {
+    Engine db;
+    db.db_create(kb, f, db_place::in_file);
+    for (int i = 1; i <= 30; ++i) db.chain_insertz(kb, "c", "c" + std::to_string(i));  // ~1..~30
+    db.term_delete(kb, db.chain_insert_after(kb, Ref{1}, "gone"));  // c's ends into its row
+    for (int i = 1; i <= 5; ++i) db.chain_insertz(kb, "d", "d" + std::to_string(i));  // ~32..~36
+  }
+  const std::string sound = f + ".sound";
+  fs::copy_file(f, sound);
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    const char* chain;
+    std::uint32_t last;  // its true last
+    bool at_end;         // an append, insertion or deletion at the end meets it
+  };
+  const Case cases[] = {
+      {"the end the log names moved back", [&] { ASSERT_TRUE(test::set_logged_end(f, "d", 33)); },
+       "d", 36, true},
+      {"the end the log names moved to another chain's last",
+       [&] { ASSERT_TRUE(test::set_logged_end(f, "d", 30)); }, "d", 36, true},
+      {"the end the log names moved to no term", [&] { ASSERT_TRUE(test::set_logged_end(f, "d", 99)); },
+       "d", 36, true},
+      {"the end the chain's row names moved back",
+       [&] { edit_file(f, "UPDATE chains SET last = 20 WHERE name = CAST('c' AS BLOB)"); }, "c", 30, true},
+      {"a term's next cut", [&] { edit_file(f, "UPDATE terms SET next = 0 WHERE ref = 20"); }, "c", 30,
+       false},
+      {"the first the chain's row names moved on",
+       [&] { edit_file(f, "UPDATE chains SET first = 5 WHERE name = CAST('c' AS BLOB)"); }, "c", 30,
+       false},
+  };
+  struct Op {
+    const char* name;
+    bool at_end;  // a write at the chain's end, which a moved first leaves alone
+    std::function<void(Engine&, const Case&)> run;
+  };
+  const Op ops[] = {
+      {"append", true, [](Engine& db, const Case& c) { db.chain_insertz(kb, c.chain, "more"); }},
+      {"insert after the last", true,
+       [](Engine& db, const Case& c) { db.chain_insert_after(kb, Ref{c.last}, "more"); }},
+      {"delete the last", true, [](Engine& db, const Case& c) { db.term_delete(kb, Ref{c.last}); }},
+      {"chain_terms", false, [](Engine& db, const Case& c) { terms_of_chain(db, c.chain); }},
+      {"chain_next", false,
+       [](Engine& db, const Case& c) {
+         for (auto r = db.chain_first(kb, c.chain); r; r = db.chain_next(kb, *r)) {
+         }
+       }},
+      {"chain_prev", false,
+       [](Engine& db, const Case& c) {
+         for (auto r = db.chain_last(kb, c.chain); r; r = db.chain_prev(kb, *r)) {
+         }
+       }},
+      {"chain_terms_after", false,
+       [](Engine& db, const Case& c) {
+         db.chain_terms_after(kb, *db.chain_first(kb, c.chain), [](Ref, const std::string&) { return false; });
+       }},
+      {"chain_delete", false, [](Engine& db, const Case& c) { db.chain_delete(kb, c.chain); }},
+  };
+  for (const Case& c : cases) {
+    for (const Op& op : ops) {
+      if (op.at_end && !c.at_end) continue;
+      SCOPED_TRACE(std::string(c.name) + ", " + op.name);
+      fs::copy_file(sound, f, fs::copy_options::overwrite_existing);
+      fs::remove(f + ".damaged");
+      c.make();
+      const std::string links = links_in_file(f);
+      Engine db;
+      db.db_open(kb, f, db_place::in_file);
+      ASSERT_FALSE(db.damaged(kb)) << "SQLite finds the file sound";
+      EXPECT_EQ(error_of([&] { op.run(db, c); }), kErrNotTermDb);
+      EXPECT_TRUE(db.damaged(kb));
+      EXPECT_EQ(error_of([&] { db.chain_insertz(kb, "d", "more"); }), kErrDamaged);
+      db.db_close(kb);
+      EXPECT_EQ(links_in_file(f), links);
+    }
+    SCOPED_TRACE(std::string(c.name) + ", the check");
+    fs::copy_file(sound, f, fs::copy_options::overwrite_existing);
+    fs::remove(f + ".damaged");
+    c.make();
+    Engine db;
+    db.db_open(kb, f, db_place::in_file);
+    EXPECT_FALSE(db.integrity_faults(kb).empty());
+    EXPECT_TRUE(db.damaged(kb));
+  }
+  // The sound file: every end agrees, and the check finds nothing.
+  fs::copy_file(sound, f, fs::copy_options::overwrite_existing);
+  Engine db;
+  db.db_open(kb, f, db_place::in_file);
+  EXPECT_EQ(db.integrity_faults(kb), std::vector<std::string>{});
+  EXPECT_EQ(id_of(db.chain_last(kb, "c")), 30u);
+  EXPECT_EQ(id_of(db.chain_last(kb, "d")), 36u);
 }
 
 // A file shorter than SQLite's header: one that begins as a database does
