@@ -466,6 +466,9 @@ TEST_F(ChainTest, APeerTextRunsWithinItsBoundOfWork) {
        "block: \"subroutine\" \"again\". call: \"again\". end block: \"subroutine\" \"again\"."},
       {"a local chain whose subroutine calls itself", "run: \"forever\"."},
       {"a local chain's cycle", "run: \"cycling\"."},
+      {"a chain the peer compiled",
+       "block: \"compile to\" \"evil\". block: \"subroutine\" \"again\". "
+       "call: \"again\". end block: \"compile\". run: \"evil\"."},
       {"a rule that calls itself", "Cid likes Dan if Cid likes Dan. does Cid like Dan?"},
       {"a cycle that never ends, Break pressed",
        "start block: \"cycle\"; \"@I\"; \"1\"; \"0\"; @I < 5. Ann likes Bob. "
