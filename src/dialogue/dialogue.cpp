@@ -329,7 +329,8 @@ void run_loop(Context& ctx, const std::string& text, bool typed) {
     const bool go_on = handle(ctx, std::string_view(text).substr(p, length), open_quote);
     ctx.ui->output_stored();
     if (!go_on) return;
-    if (f.has<tell_flag>() || f.has<run_chain_flag>()) f.add(edit_flag{});
+    if (f.has<tell_flag>() || f.has<run_chain_flag>() || ctx.state.peer_work.ended())
+      f.add(edit_flag{});
   }
 }
 

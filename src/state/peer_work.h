@@ -14,7 +14,8 @@
 // work_turn raises RunError kErrPeerTextTurns, whose message goes to the
 // message window and to the peer. Every turn after that raises it again
 // until the text ends, so a trap that goes on after an error meets it at
-// its next turn and the text cannot run on.
+// its next turn, and the loop ends the text after the sentence that met it
+// (`ended`): the text cannot run on.
 
 #include <cstdint>
 
@@ -33,8 +34,13 @@ struct PeerWork {
   bool counting = false;
   std::uint64_t turns = 0;
   std::uint64_t bound = kPeerTextTurns;  // tests may lower it
+  // The text met the bound: it ends at its next sentence whatever trap
+  // took the stop.
+  bool stopped = false;
   // The stop was shown for the running text: it is shown once.
   bool reported = false;
+
+  bool ended() const { return counting && stopped; }
 };
 
 // One turn of work; nothing while not counting.
@@ -44,6 +50,7 @@ inline void work_turn(PeerWork& w) {
     ++w.turns;
     return;
   }
+  w.stopped = true;
   throw RunError(kErrPeerTextTurns);
 }
 

@@ -232,8 +232,8 @@ TEST_F(DialogueTest, AnErrorOfAReceivedTextIsALineAndAnAnswerNotABox) {
 
 // The work of a received text is counted from none for each text. Past
 // the bound the text stops with one line and one message to the peer,
-// though the reaction that met the bound goes on working through a trap;
-// the next received text runs, and so does the local user's.
+// though the reaction that met the bound goes on through a trap of its
+// own; the next received text runs, and so does the local user's.
 TEST_F(DialogueTest, AReceivedTextWorksWithinItsBound) {
   ctx.dialogue.messages[state::kErrPeerTextTurns] = "Stopped.";
   RecordingPeer peer;
@@ -248,13 +248,12 @@ TEST_F(DialogueTest, AReceivedTextWorksWithinItsBound) {
         show_error(c, e.code());  // a trap that goes on
       }
     }
-    state::work_turn(c.state.peer_work);
     c.ui->write("\nAccepted.");
     return true;
   };
   turns = 3;
   ui.message_clear();
-  inet_dialogue(ctx, "John likes Mary. Mary likes John.");  // 8 turns of 10
+  inet_dialogue(ctx, "John likes Mary. Mary likes John.");  // 6 turns of 10
   EXPECT_EQ(reactor.texts(), (Strings{"John likes Mary.", "Mary likes John."}));
   EXPECT_EQ(ui.message_text(), "\nAccepted.\nAccepted.\n" + std::string(kSetCursor));
   EXPECT_TRUE(peer.sent.empty());
@@ -264,7 +263,7 @@ TEST_F(DialogueTest, AReceivedTextWorksWithinItsBound) {
   ui.message_clear();
   inet_dialogue(ctx, "John likes Mary. Mary likes John.");
   EXPECT_EQ(reactor.texts(), Strings{"John likes Mary."});
-  EXPECT_EQ(ui.message_text(), "\nStopped.");
+  EXPECT_EQ(ui.message_text(), "\nStopped.\nAccepted.");
   EXPECT_EQ(peer.sent, Strings{"#msg(\"Stopped.\")"});
   EXPECT_TRUE(ui.boxes().empty());
   EXPECT_FALSE(ctx.dialogue.from_peer);
