@@ -375,7 +375,11 @@ class LoopScope {
     // The peer's text counts its work from none; a typed text inside it
     // counts none.
     state::PeerWork& w = ctx.state.peer_work;
-    if (!typed) w = state::PeerWork{.counting = true, .bound = w.bound};
+    if (!typed) {
+      const std::uint64_t bound = w.bound;
+      w = state::PeerWork{};
+      w.bound = bound;
+    }
     w.counting = !typed;
   }
   LoopScope(const LoopScope&) = delete;

@@ -400,7 +400,8 @@ TEST_F(FunctionsTest, RepeatFollowsItsFlag) {
   // A repeat switched on before, under a text from the peer: its further
   // solutions are turns of the text's work, and stop at the bound.
   ASSERT_TRUE(call("repeat_on", {s.s("a")}));
-  ctx.state.peer_work = state::PeerWork{.counting = true, .bound = 100};
+  ctx.state.peer_work.counting = true;
+  ctx.state.peer_work.bound = 100;
   runs = 0;
   try {
     func1(ctx, "repeat", list({s.s("a")}), [&] { return ++runs, false; });
