@@ -6,7 +6,7 @@
 // it does is a turn: a goal the prover enters, a jump of a sentence
 // program (a cycle sent back or to its end, a call of a subroutine, a
 // return from one), a step of a chain run or a telling, a goal of the
-// virtual machine. Work, not time, is counted, so where a text stops never
+// virtual machine, a further solution of #repeat. Work, not time, is counted, so where a text stops never
 // depends on the machine's load. A typed-text loop inside the peer's text
 // is the local user's: its work is not counted.
 //
