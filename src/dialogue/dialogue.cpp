@@ -329,7 +329,8 @@ void run_loop(Context& ctx, const std::string& text, bool typed) {
     const bool go_on = handle(ctx, std::string_view(text).substr(p, length), open_quote);
     ctx.ui->output_stored();
     if (!go_on) return;
-    if (f.has<tell_flag>() || f.has<run_chain_flag>()) f.add(edit_flag{});
+    if (f.has<tell_flag>() || f.has<run_chain_flag>() || ctx.state.peer_work.ended())
+      f.add(edit_flag{});
   }
 }
 
@@ -371,6 +372,15 @@ class LoopScope {
         reading_(ctx.dialogue, &Dialogue::text) {
     if (!typed) outer_ = ctx.dialogue.facts.all<pos>();
     ctx.dialogue.from_peer = !typed;
+    // The peer's text counts its work from none; a typed text inside it
+    // counts none.
+    state::PeerWork& w = ctx.state.peer_work;
+    if (!typed) {
+      const std::uint64_t bound = w.bound;
+      w = state::PeerWork{};
+      w.bound = bound;
+    }
+    w.counting = !typed;
   }
   LoopScope(const LoopScope&) = delete;
   LoopScope& operator=(const LoopScope&) = delete;
@@ -387,6 +397,7 @@ class LoopScope {
     rmv_continue_dlog(ctx_);
     pop<stream_type>(f);
     ctx_.dialogue.from_peer = from_peer_;
+    ctx_.state.peer_work = work_;
     if (!ended_) {
       close_ansfil(ctx_);
       // An answer file current at the start is closed now.
@@ -398,6 +409,7 @@ class LoopScope {
   Context& ctx_;
   bool typed_;
   bool from_peer_;
+  state::PeerWork work_ = ctx_.state.peer_work;
   ui::Ui::Sink* output_;
   const ui::Ui::Sink* file_;
   std::deque<pos> outer_;
@@ -554,6 +566,10 @@ void dialogue(Context& ctx) {
 
 void inet_dialogue(Context& ctx, const std::string& text) {
   auto& f = ctx.dialogue.facts;
+  // A Break pressed before is spent, as GO spends it, unless local work
+  // runs under this text: the Break is that work's.
+  if (!f.has<noexit_flag>() && ctx.dialogue.sentences == 0 && ctx.prover.entries == 0)
+    ctx.ui->clear_break();
   PeerTextScope opened(ctx);
   ctx.state.main.remove_all<state::tmp_str2>();
   ctx.state.main.add(state::tmp_str2{text});
@@ -591,6 +607,12 @@ void proc_err(Context& ctx, int code) {
 
 void show_error(Context& ctx, int code) {
   if (ctx.dialogue.from_peer) {
+    // The stop at the bound of work is said once, by the first trap it
+    // meets; the traps further out meet it again at their next turn.
+    if (code == state::kErrPeerTextTurns) {
+      if (ctx.state.peer_work.reported) return;
+      ctx.state.peer_work.reported = true;
+    }
     peer_error(ctx, code);
     return;
   }

@@ -270,6 +270,7 @@ bool func1(Context& ctx, std::string_view name, inference::terml args, FnRef<boo
   const std::string flag = s.refstr_str(s.arg(s.head(l), 0));
   for (;;) {
     if (each()) return at.keep();
+    state::work_turn(ctx.state.peer_work);  // a text from the peer is bounded
     if (!ctx.functions_facts.first<repfun_flag>([&](const repfun_flag& r) { return r.name == flag; }))
       return false;
   }

@@ -86,6 +86,7 @@ std::optional<parser::sent> goal_sentence(Context& ctx, std::string_view name, t
 
 bool trace_call(Context& ctx, std::string_view name, terml args, bool want, OutFn each) {
   const TailTarget* tail = std::exchange(ctx.prover.tail_next, nullptr);
+  state::work_turn(ctx.state.peer_work);
   if (ctx.ui) state::let_events_run(*ctx.ui, ctx.state.screencfg);
   if (!services(ctx).trace_flag()) return call(ctx, name, args, want, each, tail);
   return traced_call(ctx, name, args, want, each);

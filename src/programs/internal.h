@@ -50,8 +50,9 @@ terms::kbentry fact_entry(const terms::sterm& head);
 std::optional<btree_sel> chapt_w(const Context& ctx, const std::string& tree);
 
 // Before a jump of a program (a call, a return, a cycle sent back or to its
-// end): a Break pressed ends the run as it ends an inference, with RunError
-// 0 (" Break."), whatever the Interrupts setting (off, only Break's events
+// end): a turn of a text from the peer's work (state/peer_work.h), and a
+// Break pressed ends the run as it ends an inference, with RunError 0
+// (" Break."), whatever the Interrupts setting (off, only Break's events
 // are let through here). A program that jumps for ever without asking the
 // prover (a subroutine calling itself, a cycle without a condition) ends so.
 void check_break(Context& ctx);

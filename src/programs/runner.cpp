@@ -57,6 +57,7 @@ void run(Context& ctx, const std::string& chain, bool consc) {
     // memory whatever the chain's length.
     inference::Attempt step_terms(ctx.inference.store());
     try {
+      state::work_turn(ctx.state.peer_work);
       state::let_events_run(*ctx.ui, ctx.state.screencfg);
       const auto* s = e.get_if<terms::kbentry_s>();
       if (!s) continue;
@@ -141,6 +142,7 @@ void enter_nesting() {
 void leave_nesting() { --nesting; }
 
 void check_break(Context& ctx) {
+  state::work_turn(ctx.state.peer_work);
   if (!ctx.ui) return;
   // With Interrupts on, events ran before the step; off, only Break's run.
   if (!state::chk_interr_flag(ctx.state.screencfg)) ctx.ui->process_break_events();

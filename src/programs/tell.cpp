@@ -18,6 +18,7 @@
 #include "programs/programs.h"
 #include "reactions/reaction.h"
 #include "reactions/services.h"
+#include "state/state.h"
 #include "terms/convert.h"
 
 namespace kq::programs {
@@ -190,6 +191,7 @@ void tell_o(Context& ctx, const std::string& chain) {
     auto e = facts::from_binary<terms::kbentry>(ctx.db->ref_term(db_selector::kb, step->ref));
     inference::Attempt step_terms(ctx.inference.store());
     try {
+      state::work_turn(ctx.state.peer_work);
       tell_sent(ctx, e, step->first);
     } catch (const RunError& err) {
       proc_err_ch(ctx, err.code());

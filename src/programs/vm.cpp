@@ -17,6 +17,7 @@
 #include "platform/ui/ui.h"
 #include "programs/programs.h"
 #include "reactions/reaction.h"
+#include "state/state.h"
 #include "terms/convert.h"
 #include "terms/kbentry.h"
 
@@ -80,6 +81,7 @@ void run_vm3(Context& ctx, const parser::sent& goal) {
   // Nothing a goal builds in the engine outlives it.
   inference::Attempt scratch(ctx.inference.store());
   try {
+    state::work_turn(ctx.state.peer_work);
     run_vm4(ctx, goal);
   } catch (const RunError& e) {
     proc_err_vm(ctx, e.code());

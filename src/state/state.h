@@ -14,6 +14,7 @@
 #include "state/dbcfg_facts.h"
 #include "state/fieldsyn_facts.h"
 #include "state/main_facts.h"
+#include "state/peer_work.h"
 #include "state/screencfg_facts.h"
 #include "state/tml_facts.h"
 
@@ -38,6 +39,7 @@ struct State {
   convdic_facts convdic;
   fieldsyn_facts fieldsyn;
   CfgSeen cfg_seen;
+  PeerWork peer_work;  // the running text from the peer (state/peer_work.h)
 };
 
 }  // namespace kq::state

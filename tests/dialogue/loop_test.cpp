@@ -231,6 +231,55 @@ TEST_F(DialogueTest, AnErrorOfAReceivedTextIsALineAndAnAnswerNotABox) {
   ctx.dialogue.peer = nullptr;
 }
 
+// The work of a received text is counted from none for each text. Past
+// the bound the text stops with one line and one message to the peer,
+// though the reaction that met the bound goes on through a trap of its
+// own; the next received text runs, and so does the local user's.
+TEST_F(DialogueTest, AReceivedTextWorksWithinItsBound) {
+  ctx.dialogue.messages[state::kErrPeerTextTurns] = "Stopped.";
+  RecordingPeer peer;
+  ctx.dialogue.peer = &peer;
+  ctx.state.peer_work.bound = 10;
+  int turns = 0;  // each reaction's work
+  reactor.react = [&](Context& c, const parser::sent&) {
+    for (int i = 0; i < turns; ++i) {
+      try {
+        state::work_turn(c.state.peer_work);
+      } catch (const RunError& e) {
+        show_error(c, e.code());  // a trap that goes on
+      }
+    }
+    c.ui->write("\nAccepted.");
+    return true;
+  };
+  turns = 3;
+  ui.message_clear();
+  inet_dialogue(ctx, "John likes Mary. Mary likes John.");  // 6 turns of 10
+  EXPECT_EQ(reactor.texts(), (Strings{"John likes Mary.", "Mary likes John."}));
+  EXPECT_EQ(ui.message_text(), "\nAccepted.\nAccepted.\n" + std::string(kSetCursor));
+  EXPECT_TRUE(peer.sent.empty());
+
+  reactor.calls.clear();
+  turns = 30;
+  ui.message_clear();
+  inet_dialogue(ctx, "John likes Mary. Mary likes John.");
+  EXPECT_EQ(reactor.texts(), Strings{"John likes Mary."});
+  EXPECT_EQ(ui.message_text(), "\nStopped.\nAccepted.");
+  EXPECT_EQ(peer.sent, Strings{"#msg(\"Stopped.\")"});
+  EXPECT_TRUE(ui.boxes().empty());
+  EXPECT_FALSE(ctx.dialogue.from_peer);
+  EXPECT_FALSE(ctx.state.peer_work.counting);
+
+  reactor.calls.clear();
+  turns = 3;
+  inet_dialogue(ctx, "Mary likes John.");
+  go("John likes Mary.");
+  EXPECT_EQ(reactor.texts(), (Strings{"Mary likes John.", "John likes Mary."}));
+  EXPECT_EQ(peer.sent.size(), 1u);
+  EXPECT_TRUE(ui.boxes().empty());
+  ctx.dialogue.peer = nullptr;
+}
+
 TEST_F(DialogueTest, TheEngineCellsOfASentenceGoWithItAlsoAfterABreakOrAnError) {
   inference::Store& s = ctx.inference.store();
   const inference::cell older = s.fresh();

@@ -397,6 +397,21 @@ TEST_F(FunctionsTest, RepeatFollowsItsFlag) {
   EXPECT_TRUE(func1(ctx, "repeat", list({s.s("a")}), [] { return true; }));
   EXPECT_TRUE(call("repeat_off", {s.s("never")}));
   EXPECT_THROW(func1(ctx, "repeat", list({s.fresh()}), [] { return true; }), RunError);
+  // A repeat switched on before, under a text from the peer: its further
+  // solutions are turns of the text's work, and stop at the bound.
+  ASSERT_TRUE(call("repeat_on", {s.s("a")}));
+  ctx.state.peer_work.counting = true;
+  ctx.state.peer_work.bound = 100;
+  runs = 0;
+  try {
+    func1(ctx, "repeat", list({s.s("a")}), [&] { return ++runs, false; });
+    ADD_FAILURE() << "no stop";
+  } catch (const RunError& e) {
+    EXPECT_EQ(e.code(), state::kErrPeerTextTurns);
+  }
+  EXPECT_EQ(runs, 101);
+  ctx.state.peer_work = {};
+  EXPECT_TRUE(call("repeat_off", {s.s("a")}));
 }
 
 TEST_F(FunctionsTest, GotoFindsTheProperLabel) {

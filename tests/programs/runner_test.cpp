@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "dialogue/command_bar.h"
 #include "dialogue/dialogue.h"
 #include "fixture.h"
 #include "inference/engine.h"
@@ -427,6 +428,92 @@ TEST_F(ChainTest, WhatAPeerTextOpensEndsWithIt) {
     expect_clean();
   }
   ctx.dialogue.reactor = nullptr;
+}
+
+// The peer's side of a connection: what was sent to it.
+class SentToPeer final : public dialogue::Peer {
+ public:
+  std::vector<std::string> sent;
+  bool inetmsg_write(Context&, std::string_view text) override {
+    sent.emplace_back(text);
+    return true;
+  }
+};
+
+// A text from the peer that would work for ever is stopped past its bound
+// of work (here lowered to 3000 turns), with one line in the message window
+// and one message to the peer and no box; Break stops it too. Then the
+// local user's sentences run, and so does the next text from the peer.
+// The test's own fuse (Break at the 300000th event pump) ends a text that
+// runs on.
+TEST_F(ChainTest, APeerTextRunsWithinItsBoundOfWork) {
+  store("forever", {"block: \"subroutine\" \"again\".", "call: \"again\"."});
+  store("cycling", {"start block: \"cycle\"; \"@I\"; \"1\"; \"1\".",
+                    "end block: \"cycle\"; \"@I\"."});
+  struct Case {
+    const char* name;
+    const char* peer;
+    bool broken = false;  // Break pressed at the 50th event pump
+  };
+  const std::vector<Case> cases = {
+      {"a cycle that never ends",
+       "start block: \"cycle\"; \"@I\"; \"1\"; \"0\"; @I < 5. Ann likes Bob. "
+       "end block: \"cycle\"; \"@I\"."},
+      {"a cycle of 1e300 turns",
+       "start block: \"cycle\"; \"@I\"; \"1\"; \"1\"; @I < 1e300. Ann likes Bob. "
+       "end block: \"cycle\"; \"@I\"."},
+      {"a subroutine that calls itself",
+       "block: \"subroutine\" \"again\". call: \"again\". end block: \"subroutine\" \"again\"."},
+      {"a local chain whose subroutine calls itself", "run: \"forever\"."},
+      {"a local chain's cycle", "run: \"cycling\"."},
+      {"a chain the peer compiled",
+       "block: \"compile to\" \"evil\". block: \"subroutine\" \"again\". "
+       "call: \"again\". end block: \"compile\". run: \"evil\"."},
+      {"a rule that calls itself", "Cid likes Dan if Cid likes Dan. does Cid like Dan?"},
+      {"a cycle that never ends, Break pressed",
+       "start block: \"cycle\"; \"@I\"; \"1\"; \"0\"; @I < 5. Ann likes Bob. "
+       "end block: \"cycle\"; \"@I\".",
+       true},
+  };
+  LoopReactor reactor;
+  ctx.dialogue.reactor = &reactor;
+  SentToPeer peer;
+  ctx.dialogue.peer = &peer;
+  ctx.state.peer_work.bound = 3000;
+  auto& f = ctx.dialogue.facts;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui.clear_break();
+    dialogue::command_bar_opens(f);
+    f.remove_all<proc_var>();
+    peer.sent.clear();
+    const int before = errors();
+    const std::string stop =
+        dialogue::get_errmsg(ctx, c.broken ? 0 : state::kErrPeerTextTurns);
+    ui.message_clear();
+    {
+      BreakAtPump breaks(ui, c.broken ? 50 : 300000);
+      dialogue::inet_dialogue(ctx, c.peer);
+    }
+    const std::string shown = ui.message_text();
+    EXPECT_NE(shown.find("\n" + stop), std::string::npos) << shown.substr(0, 300);
+    EXPECT_EQ(std::count(peer.sent.begin(), peer.sent.end(), "#msg(\"" + stop + "\")"), 1);
+    EXPECT_EQ(errors() - before, 0) << (ui.boxes().empty() ? "" : ui.boxes().back().text);
+    EXPECT_FALSE(ctx.dialogue.from_peer);
+    // The next text from the peer is answered, and the local user's
+    // sentences run.
+    ui.message_clear();
+    dialogue::inet_dialogue(ctx, "Eve likes Ann. does Eve like Ann?");
+    EXPECT_EQ(ui.message_text().rfind("\nAccepted.\n Yes.\n", 0), 0u) << ui.message_text();
+    ui.message_clear();
+    dialogue::run_go(ctx, "Ann likes Eve. does Ann like Eve?", 1);
+    EXPECT_EQ(ui.message_text(), "\nAccepted.\n Yes.\n" + std::string(dialogue::kSetCursor));
+    EXPECT_EQ(errors() - before, 0);
+    expect_clean();
+  }
+  ctx.dialogue.peer = nullptr;
+  ctx.dialogue.reactor = nullptr;
+  ui.clear_break();
 }
 
 TEST_F(ChainTest, ADeletedEntryIsARunTimeErrorOutsideTheRun) {
