@@ -61,23 +61,43 @@ std::string fold_of(const state::State& s, std::string_view tree) {
   return "";
 }
 
-// The mark of the dictionary `field` as the database stands now.
-dic_whole mark_now(Context& ctx, std::string_view field) {
+// The first and last key of the dictionary `field`; none when it is empty
+// or missing. A handle of its own leaves the tree's cursor where it stands.
+std::vector<std::string> tree_ends(Context& ctx, std::string_view field) {
   termdb::Engine& db = engine(ctx);
-  dic_whole m{std::string(field), fold_of(ctx.state, field),
-              db.chain_last(db_selector::bib, kGeneral).value_or(Ref{}), {}};
-  if (!get_tree(ctx, field)) return m;
-  // A handle of its own leaves the tree's cursor where it stands.
+  if (!get_tree(ctx, field)) return {};
   struct Handle {
     termdb::Engine& db;
     btree_sel bt;
     ~Handle() { db.bt_close(bt); }
   } h{db, db.bt_open(db_selector::bib, field)};
-  if (!db.key_first(h.bt)) return m;
-  m.ends.push_back(db.key_at(h.bt)->key);
+  if (!db.key_first(h.bt)) return {};
+  std::vector<std::string> ends{db.key_at(h.bt)->key};
   db.key_last(h.bt);
-  m.ends.push_back(db.key_at(h.bt)->key);
-  return m;
+  ends.push_back(db.key_at(h.bt)->key);
+  return ends;
+}
+
+// The mark of `w` as the database stands now.
+dic_whole mark_of(Context& ctx, const WholeDic& w) {
+  return {w.field, w.fold, engine(ctx).chain_last(db_selector::bib, kGeneral).value_or(Ref{}), w.ends};
+}
+
+// Inserts (key, ref) into the dictionary `tree`, whose ends, where it is
+// known whole, widen to take the key in.
+void insert_key(Context& ctx, btree_sel bt, std::string_view tree, const std::string& key, Ref ref) {
+  engine(ctx).key_insert(bt, key, ref);
+  if (!ctx.records.whole_dics) return;
+  const std::string cut(termdb::cut_key(key, kDicKeyLen));
+  for (WholeDic& w : *ctx.records.whole_dics) {
+    if (w.field != tree) continue;
+    if (w.ends.empty()) {
+      w.ends = {cut, cut};
+    } else {
+      if (cut < w.ends.front()) w.ends.front() = cut;
+      if (cut > w.ends.back()) w.ends.back() = cut;
+    }
+  }
 }
 
 // Takes the dictionaries for which `gone` holds out of those known whole;
@@ -141,12 +161,12 @@ void add_str_todic(Context& ctx, std::string_view tree, std::string_view text, i
       return;
     }
     Ref h = db.chain_insertz(db_selector::bib, kRefnums, facts::to_binary(refnum{refnum_rf2{ref, ref}}));
-    db.key_insert(bt, key, h);
+    insert_key(ctx, bt, tree, key, h);
     db.term_replace(db_selector::bib, h, facts::to_binary(refnum{refnum_rf2{ref, h}}));
     return;
   }
   if (key_present(ctx, bt, key)) return;
-  db.key_insert(bt, key, kPlaceholder);
+  insert_key(ctx, bt, tree, key, kPlaceholder);
 }
 
 bool key_present(Context& ctx, btree_sel bt, const std::string& key) {
@@ -204,7 +224,8 @@ void complete_dic(Context& ctx, std::string_view field) {
     });
   }
   for (const auto& [ref, text] : missing) add_str_todic(ctx, field, text, 1, ref);
-  ctx.records.whole_dics->push_back({std::string(field), fold_of(ctx.state, field), std::nullopt, std::nullopt});
+  ctx.records.whole_dics->push_back(
+      {std::string(field), fold_of(ctx.state, field), tree_ends(ctx, field), std::nullopt, std::nullopt});
 }
 
 void read_whole_marks(Context& ctx) {
@@ -222,8 +243,11 @@ void read_whole_marks(Context& ctx) {
       throw;
     }
     const bool twice = std::any_of(whole.begin(), whole.end(), [&](const WholeDic& w) { return w.field == m.field; });
-    if (!twice && m == mark_now(ctx, m.field)) whole.push_back({m.field, m.fold, at, m});
-    else stale.push_back(at);
+    if (!twice && m.fold == fold_of(ctx.state, m.field) &&
+        m.last == db.chain_last(db_selector::bib, kGeneral).value_or(Ref{}) && m.ends == tree_ends(ctx, m.field))
+      whole.push_back({m.field, m.fold, m.ends, at, m});
+    else
+      stale.push_back(at);
     return false;
   });
   r.whole_dics = std::move(whole);
@@ -239,8 +263,9 @@ void keep_whole_marks(Context& ctx, bool add_new) {
   for (Ref at : r.stale_marks) db.term_delete(db_selector::bib, at);
   r.stale_marks.clear();
   for (WholeDic& w : *r.whole_dics) {
-    dic_whole now = mark_now(ctx, w.field);
-    if (w.written == now || (!w.at && !add_new)) continue;
+    if (!w.at && !add_new) continue;
+    dic_whole now = mark_of(ctx, w);
+    if (w.written == now) continue;
     const std::string term = facts::to_binary(now);
     if (w.at) db.term_replace(db_selector::bib, *w.at, term);
     else w.at = db.chain_insertz(db_selector::bib, kWholeDics, term);
@@ -285,7 +310,8 @@ void gen_dics(Context& ctx) {
     // Each dictionary of a has_dic line now holds the values of every record.
     for (const state::has_dic& d : ctx.state.dbcfg.all<state::has_dic>())
       if (state::up_low_r(d.value) == d.value && !known_whole(ctx, d.value))
-        r.whole_dics->push_back({d.value, fold_of(ctx.state, d.value), std::nullopt, std::nullopt});
+        r.whole_dics->push_back({d.value, fold_of(ctx.state, d.value), tree_ends(ctx, d.value), std::nullopt,
+                                 std::nullopt});
     keep_whole_marks(ctx, true);
     db.db_flush(db_selector::bib);
   } catch (const RunError&) {
@@ -372,7 +398,7 @@ void drop_from_runs(Context& ctx, Ref rec) {
   });
   for (const Fix& f : fixes) {
     db.key_delete(f.bt, f.key, f.head);
-    if (!db.key_search(f.bt, f.key, kPlaceholder)) db.key_insert(f.bt, f.key, kPlaceholder);
+    if (!db.key_search(f.bt, f.key, kPlaceholder)) db.key_insert(f.bt, f.key, kPlaceholder);  // ends stay
   }
 }
 

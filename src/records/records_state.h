@@ -127,11 +127,13 @@ struct KeyMemo {
 };
 
 // A field dictionary known whole (dics.h): made whole under the folding
-// `fold`; its mark in "wholedics" at `at` holds `written` (both nullopt
-// until the mark is written).
+// `fold`, its first and last key now `ends` (none while it is empty); its
+// mark in "wholedics" at `at` holds `written` (both nullopt until the mark
+// is written).
 struct WholeDic {
   std::string field;
   std::string fold;
+  std::vector<std::string> ends;
   std::optional<Ref> at;
   std::optional<dic_whole> written;
 };
