@@ -109,6 +109,16 @@ void check_terms(Context& ctx, std::vector<std::string>& faults) {
   for (const auto& [head, run] : runs)
     if (!heads_used.count(head)) faults.push_back("refnums run " + ref_text(Ref{head}) + " belongs to no key");
 
+  // The marks of dictionaries recorded whole.
+  db.chain_terms(bib, kWholeDics, [&](Ref at, const std::string& term) {
+    try {
+      facts::from_binary<dic_whole>(term);
+    } catch (const RunError&) {
+      faults.push_back("wholedics entry " + ref_text(at) + " does not decode");
+    }
+    return false;
+  });
+
   // Marks.
   std::map<std::uint32_t, std::int32_t> ordnums;
   db.chain_terms(bib, kOrdnums, [&](Ref at, const std::string& term) {

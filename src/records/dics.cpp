@@ -54,6 +54,72 @@ void field_texts(const rec_r& r, std::string_view field, Each each) {
   }
 }
 
+// The folding of the dictionary `tree`, as dic_key folds its keys.
+std::string fold_of(const state::State& s, std::string_view tree) {
+  auto c = s.dbcfg.first<state::dic_case>([&](const state::dic_case& d) { return d.a1 == tree; });
+  if (c && (c->a2 == "lower" || c->a2 == "upper")) return c->a2;
+  return "";
+}
+
+// The first and last key of the dictionary `field`; none when it is empty
+// or missing. A handle of its own leaves the tree's cursor where it stands.
+std::vector<std::string> tree_ends(Context& ctx, std::string_view field) {
+  termdb::Engine& db = engine(ctx);
+  if (!get_tree(ctx, field)) return {};
+  struct Handle {
+    termdb::Engine& db;
+    btree_sel bt;
+    ~Handle() { db.bt_close(bt); }
+  } h{db, db.bt_open(db_selector::bib, field)};
+  if (!db.key_first(h.bt)) return {};
+  std::vector<std::string> ends{db.key_at(h.bt)->key};
+  db.key_last(h.bt);
+  ends.push_back(db.key_at(h.bt)->key);
+  return ends;
+}
+
+// The mark of `w` as the database stands now.
+dic_whole mark_of(Context& ctx, const WholeDic& w) {
+  return {w.field, w.fold, engine(ctx).chain_last(db_selector::bib, kGeneral).value_or(Ref{}), w.ends};
+}
+
+// Inserts (key, ref) into the dictionary `tree`, whose ends, where it is
+// known whole, widen to take the key in.
+void insert_key(Context& ctx, btree_sel bt, std::string_view tree, const std::string& key, Ref ref) {
+  engine(ctx).key_insert(bt, key, ref);
+  if (!ctx.records.whole_dics) return;
+  const std::string cut(termdb::cut_key(key, kDicKeyLen));
+  for (WholeDic& w : *ctx.records.whole_dics) {
+    if (w.field != tree) continue;
+    if (w.ends.empty()) {
+      w.ends = {cut, cut};
+    } else {
+      if (cut < w.ends.front()) w.ends.front() = cut;
+      if (cut > w.ends.back()) w.ends.back() = cut;
+    }
+  }
+}
+
+// Takes the dictionaries for which `gone` holds out of those known whole;
+// their marks go at the next commit.
+template <class Pred>
+void drop_whole(Context& ctx, Pred gone) {
+  auto& whole = ctx.records.whole_dics;
+  if (!whole) return;
+  std::erase_if(*whole, [&](const WholeDic& w) {
+    if (!gone(w)) return false;
+    if (w.at) ctx.records.stale_marks.push_back(*w.at);
+    return true;
+  });
+}
+
+// Whether the dictionary `field` is known whole under the folding now set.
+bool known_whole(Context& ctx, std::string_view field) {
+  drop_whole(ctx, [&](const WholeDic& w) { return w.field == field && w.fold != fold_of(ctx.state, field); });
+  const auto& whole = *ctx.records.whole_dics;
+  return std::any_of(whole.begin(), whole.end(), [&](const WholeDic& w) { return w.field == field; });
+}
+
 // The mark trees, "objects" and "codes" outlive a regeneration.
 bool not_del_bt(std::string_view name) {
   return name != kSelection && name != kSorting && name != kObjects && name != kCodes;
@@ -63,10 +129,9 @@ bool not_del_bt(std::string_view name) {
 
 std::string dic_key(const state::State& s, std::string_view tree, std::string_view text) {
   std::string key = state::cut_lin(static_cast<int>(kDicKeyLen), text);
-  auto c = s.dbcfg.first<state::dic_case>([&](const state::dic_case& d) { return d.a1 == tree; });
-  if (!c) return key;
-  if (c->a2 == "lower") return state::up_low_r(key);
-  if (c->a2 == "upper") return state::low_up_r(key);
+  const std::string fold = fold_of(s, tree);
+  if (fold == "lower") return state::up_low_r(key);
+  if (fold == "upper") return state::low_up_r(key);
   return key;
 }
 
@@ -96,12 +161,12 @@ void add_str_todic(Context& ctx, std::string_view tree, std::string_view text, i
       return;
     }
     Ref h = db.chain_insertz(db_selector::bib, kRefnums, facts::to_binary(refnum{refnum_rf2{ref, ref}}));
-    db.key_insert(bt, key, h);
+    insert_key(ctx, bt, tree, key, h);
     db.term_replace(db_selector::bib, h, facts::to_binary(refnum{refnum_rf2{ref, h}}));
     return;
   }
   if (key_present(ctx, bt, key)) return;
-  db.key_insert(bt, key, kPlaceholder);
+  insert_key(ctx, bt, tree, key, kPlaceholder);
 }
 
 bool key_present(Context& ctx, btree_sel bt, const std::string& key) {
@@ -122,7 +187,7 @@ bool key_present(Context& ctx, btree_sel bt, const std::string& key) {
 
 bool add_dics(Context& ctx, const dbrecord& rec, Ref ref) {
   // A dictionary whose has_dic line is away misses this record.
-  std::erase_if(ctx.records.whole_dics, [&](const std::string& f) { return !has_dic(ctx.state, f); });
+  drop_whole(ctx, [&](const WholeDic& w) { return !has_dic(ctx.state, w.field); });
   const auto* r = rec.get_if<rec_r>();
   if (!r) return false;
   add_str_todic(ctx, kTypeTree, r->type, 1, ref);
@@ -142,12 +207,12 @@ bool add_dics(Context& ctx, const dbrecord& rec, Ref ref) {
 }
 
 void complete_dic(Context& ctx, std::string_view field) {
-  auto& whole = ctx.records.whole_dics;
-  if (std::find(whole.begin(), whole.end(), field) != whole.end()) return;
-  if (!has_dic(ctx.state, field)) return;
+  read_whole_marks(ctx);
+  if (!has_dic(ctx.state, field) || known_whole(ctx, field)) return;
   const auto bt = get_tree(ctx, field);
   // The walk reads only; what it finds missing is added after it.
   std::vector<std::pair<Ref, std::string>> missing;
+  ++ctx.records.dic_walks;
   {
     StreamingWalk walk(ctx);
     stream_records(ctx, record_refs(ctx), [&](Ref ref, const dbrecord* rec) {
@@ -159,7 +224,53 @@ void complete_dic(Context& ctx, std::string_view field) {
     });
   }
   for (const auto& [ref, text] : missing) add_str_todic(ctx, field, text, 1, ref);
-  whole.emplace_back(field);
+  ctx.records.whole_dics->push_back(
+      {std::string(field), fold_of(ctx.state, field), tree_ends(ctx, field), std::nullopt, std::nullopt});
+}
+
+void read_whole_marks(Context& ctx) {
+  auto& r = ctx.records;
+  if (r.whole_dics) return;
+  termdb::Engine& db = engine(ctx);
+  std::vector<WholeDic> whole;
+  std::vector<Ref> stale;
+  db.chain_terms(db_selector::bib, kWholeDics, [&](Ref at, const std::string& term) {
+    dic_whole m;
+    try {
+      m = facts::from_binary<dic_whole>(term);
+    } catch (const RunError&) {
+      db.note_damage(db_selector::bib);
+      throw;
+    }
+    const bool twice = std::any_of(whole.begin(), whole.end(), [&](const WholeDic& w) { return w.field == m.field; });
+    if (!twice && m.fold == fold_of(ctx.state, m.field) &&
+        m.last == db.chain_last(db_selector::bib, kGeneral).value_or(Ref{}) && m.ends == tree_ends(ctx, m.field))
+      whole.push_back({m.field, m.fold, m.ends, at, m});
+    else
+      stale.push_back(at);
+    return false;
+  });
+  r.whole_dics = std::move(whole);
+  r.stale_marks = std::move(stale);
+}
+
+void keep_whole_marks(Context& ctx, bool add_new) {
+  auto& r = ctx.records;
+  if (!r.whole_dics) return;
+  termdb::Engine& db = engine(ctx);
+  // A folding changed since the dictionary was made whole leaves it so no more.
+  drop_whole(ctx, [&](const WholeDic& w) { return w.fold != fold_of(ctx.state, w.field); });
+  for (Ref at : r.stale_marks) db.term_delete(db_selector::bib, at);
+  r.stale_marks.clear();
+  for (WholeDic& w : *r.whole_dics) {
+    if (!w.at && !add_new) continue;
+    dic_whole now = mark_of(ctx, w);
+    if (w.written == now) continue;
+    const std::string term = facts::to_binary(now);
+    if (w.at) db.term_replace(db_selector::bib, *w.at, term);
+    else w.at = db.chain_insertz(db_selector::bib, kWholeDics, term);
+    w.written = std::move(now);
+  }
 }
 
 bool shift_keys1(Context& ctx, db_selector, btree_sel bt, double from, double to) {
@@ -174,7 +285,8 @@ bool shift_keys1(Context& ctx, db_selector, btree_sel bt, double from, double to
 
 void gen_dics(Context& ctx) {
   termdb::Engine& db = engine(ctx);
-  ctx.records.key_memos.clear();
+  auto& r = ctx.records;
+  r.key_memos.clear();
   try {
     state::get_bt_sels(ctx.state.main, db_selector::bib, [&](const std::string& tree, btree_sel sel) {
       if (!not_del_bt(tree)) return false;
@@ -187,13 +299,25 @@ void gen_dics(Context& ctx) {
     for (const std::string& tree : db.bt_list(db_selector::bib))
       if (not_del_bt(tree)) db.bt_delete(db_selector::bib, tree);
     db.chain_delete(db_selector::bib, kRefnums);
+    db.chain_delete(db_selector::bib, kWholeDics);
+    r.whole_dics.emplace();
+    r.stale_marks.clear();
     create_tree(ctx, kTypeTree, kDicKeyLen);
     for_each_record(ctx, [&](Ref ref, const dbrecord& rec) {
       add_dics(ctx, rec, ref);
       return false;
     });
+    // Each dictionary of a has_dic line now holds the values of every record.
+    for (const state::has_dic& d : ctx.state.dbcfg.all<state::has_dic>())
+      if (state::up_low_r(d.value) == d.value && !known_whole(ctx, d.value))
+        r.whole_dics->push_back({d.value, fold_of(ctx.state, d.value), tree_ends(ctx, d.value), std::nullopt,
+                                 std::nullopt});
+    keep_whole_marks(ctx, true);
     db.db_flush(db_selector::bib);
   } catch (const RunError&) {
+    // The marks are read again as the file holds them.
+    r.whole_dics.reset();
+    r.stale_marks.clear();
     if (ctx.ui) ctx.ui->beep();
   }
 }
@@ -274,7 +398,7 @@ void drop_from_runs(Context& ctx, Ref rec) {
   });
   for (const Fix& f : fixes) {
     db.key_delete(f.bt, f.key, f.head);
-    if (!db.key_search(f.bt, f.key, kPlaceholder)) db.key_insert(f.bt, f.key, kPlaceholder);
+    if (!db.key_search(f.bt, f.key, kPlaceholder)) db.key_insert(f.bt, f.key, kPlaceholder);  // ends stay
   }
 }
 

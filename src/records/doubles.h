@@ -10,7 +10,8 @@
 // ident setting, the record's field name or a case-folded dictionary uses.
 // The dictionary is first made whole from the stored records
 // (complete_dic, dics.h), so a record stored before the has_dic line is
-// found as well.
+// found as well; the database records that it is whole, so that walk is
+// made once, not at every opening.
 // Log lines, per duplicate: "This %s already exists: %s" (field as the
 // setting spells it, the value cut to 200), then "Skip.", "Add." or
 // "Break.".

@@ -12,6 +12,7 @@
 #include "platform/fs/fs.h"
 #include "platform/termdb/engine.h"
 #include "platform/text/run_error.h"
+#include "records/dics.h"
 #include "records/records_state.h"
 #include "state/record_services.h"
 #include "state/registry.h"
@@ -128,7 +129,8 @@ const state::StoreKind kRecordKind{
 void open_db(Context& ctx) {
   // The settings in force are the ".cfg" file's, also after an edit by hand.
   state::refresh_cfg(ctx.state);
-  ctx.records.whole_dics.clear();
+  ctx.records.whole_dics.reset();
+  ctx.records.stale_marks.clear();
   const std::string name = db_file(ctx.state);
   termdb::Engine& db = file_engine(ctx);
   bool fresh = !db_exists(ctx, name);
@@ -165,12 +167,20 @@ void new_db(Context& ctx) {
 
 void close_db(Context& ctx) {
   termdb::Engine& db = file_engine(ctx);
+  // The dictionaries made whole in this opening are recorded so, with the
+  // keys they were given (also after a double left out, which commits
+  // nothing); a file that takes no writes keeps its marks as they were.
+  try {
+    if (db.is_open(db_selector::bib)) keep_whole_marks(ctx, true);
+  } catch (const RunError&) {
+  }
   close_trees(ctx, db_selector::bib);
   db.db_close(db_selector::bib);
   db.db_close(db_selector::tempdba);
   ctx.records.cache.clear();
   ctx.records.key_memos.clear();
-  ctx.records.whole_dics.clear();
+  ctx.records.whole_dics.reset();
+  ctx.records.stale_marks.clear();
   // A delete pending ends with the opening it was made in: the next
   // command's reads (a report, an export) see the records as stored.
   ctx.state.main.remove_all<state::del_flag>();

@@ -7,6 +7,8 @@
 //   chain "templates"   field-name lists of compact records (store.h)
 //   chain "refnums"     refnum runs behind dictionary keys, db_format 3 (dics.h)
 //   chain "ordnums"     order numbers of marked records, int32 (marks.h)
+//   chain "wholedics"   marks of the field dictionaries recorded whole,
+//                       dic_whole (dics.h)
 //   tree "type"      200  record types (a dictionary)
 //   tree "selection"  10  "~HEX" of a marked record -> its ordnums term
 //   tree "sorting"    10  order number "%10" -> the record
@@ -47,6 +49,7 @@ inline constexpr std::string_view kGeneral = "general";
 inline constexpr std::string_view kTemplates = "templates";
 inline constexpr std::string_view kRefnums = "refnums";
 inline constexpr std::string_view kOrdnums = "ordnums";
+inline constexpr std::string_view kWholeDics = "wholedics";
 inline constexpr std::string_view kTypeTree = "type";
 inline constexpr std::string_view kSelection = "selection";
 inline constexpr std::string_view kSorting = "sorting";

@@ -9,6 +9,7 @@
 //   recbody  = ob(props) | obrf(TemplateRef, values)
 //   prnam    = prn(Name, Kind)          a "templates" entry is a list of these
 //   refnum   = rf1(Record) | rf2(FirstRecord, LastEntry)   chain "refnums"
+//   whole    = whole(Field, Fold, LastRecord, Ends)       chain "wholedics"
 // `propval`, `prop`, `objl` and `tmpl` are declared in state/record_terms.h.
 //
 // Object: a block holding one text, its bytes followed by one zero byte; the
@@ -93,6 +94,20 @@ struct refnum_rf2 {
 };
 struct refnum : facts::Variant<refnum_rf1, refnum_rf2> {
   using Variant::Variant;
+};
+
+// The mark of a field dictionary recorded whole (dics.h): the dictionary
+// tree `field` held the values of every record of "general" while the
+// database stood as the other arguments say: the tree's dic_case folding
+// ("lower", "upper", or "" for none), the last record of "general" (~0 for
+// none) and the tree's first and last key (none for an empty or missing
+// tree).
+struct dic_whole {
+  std::string field;
+  std::string fold;
+  Ref last;
+  std::vector<std::string> ends;
+  KQ_TERM(dic_whole, "whole", field, fold, last, ends);
 };
 
 // The object block of a text, and the text of an object block.

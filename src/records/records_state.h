@@ -126,6 +126,18 @@ struct KeyMemo {
   bool present = false;
 };
 
+// A field dictionary known whole (dics.h): made whole under the folding
+// `fold`, its first and last key now `ends` (none while it is empty); its
+// mark in "wholedics" at `at` holds `written` (both nullopt until the mark
+// is written).
+struct WholeDic {
+  std::string field;
+  std::string fold;
+  std::vector<std::string> ends;
+  std::optional<Ref> at;
+  std::optional<dic_whole> written;
+};
+
 struct Records {
   facts::FactTable<oldval> oldvals;
   facts::FactTable<v> holding;
@@ -142,8 +154,13 @@ struct Records {
   // Set while a walk over every record runs (StreamingWalk, store.h).
   bool streaming = false;
   std::vector<KeyMemo> key_memos;  // one per tree asked, emptied at close_db
-  // The field dictionaries complete_dic made whole in this opening (dics.h).
-  std::vector<std::string> whole_dics;
+  // The field dictionaries known whole in this opening (dics.h): read from
+  // their marks at the first need, nullopt until then; and the marks found
+  // stale, taken out at the next commit.
+  std::optional<std::vector<WholeDic>> whole_dics;
+  std::vector<Ref> stale_marks;
+  // The walks over the records that complete_dic made, counted for tests.
+  std::uint64_t dic_walks = 0;
   // The "selection" handle whose keys the engine keeps in memory (marks.h).
   btree_sel marks_in_memory = 0;
   // The export layout of the current record under its reference, installed

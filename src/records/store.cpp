@@ -105,7 +105,16 @@ void collect_props(Context& ctx, Each each) {
   }
 }
 
-void commit(Context& ctx) { store_engine(ctx).db_flush(db_selector::bib); }
+// Commits with the marks of the dictionaries recorded whole kept up to
+// date (dics.h). A mark is no record: the decoded records stand.
+void commit(Context& ctx) {
+  termdb::Engine& db = store_engine(ctx);
+  RecordCache& c = ctx.records.cache;
+  const bool current = c.valid && c.epoch == db.term_epoch(db_selector::bib);
+  keep_whole_marks(ctx);
+  if (current) c.epoch = db.term_epoch(db_selector::bib);
+  db.db_flush(db_selector::bib);
+}
 
 // The terms of "general" in order, for a walk that changes no term: after
 // the first, one scan in ref order reads them (records are appended with
@@ -165,6 +174,7 @@ dbrecord get_rec(Context& ctx) {
 }
 
 std::optional<Ref> add_rec(Context& ctx) {
+  read_whole_marks(ctx);  // while they still name the database
   if (!chk_double(ctx)) return std::nullopt;
   dbrecord rec = get_rec(ctx);
   termdb::Engine& db = store_engine(ctx);
@@ -184,6 +194,7 @@ void commit_records(Context& ctx) { commit(ctx); }
 
 void update_rec(Context& ctx, Ref ref) {
   if (!record_live(ctx, ref)) throw RunError(termdb::kErrInvalidRef, ref_text(ref));
+  read_whole_marks(ctx);
   dbrecord rec = get_rec(ctx);
   store_engine(ctx).term_replace(db_selector::bib, ref, facts::to_binary(rec));
   add_dics(ctx, rec, ref);
@@ -193,6 +204,7 @@ void update_rec(Context& ctx, Ref ref) {
 void delete_rec(Context& ctx, Ref ref) {
   if (!record_live(ctx, ref)) throw RunError(termdb::kErrInvalidRef, ref_text(ref));
   termdb::Engine& db = store_engine(ctx);
+  read_whole_marks(ctx);
   unmark_rec(ctx, ref);
   if (db.chain_first(db_selector::bib, kRefnums)) drop_from_runs(ctx, ref);
   db.term_delete(db_selector::bib, ref);

@@ -199,6 +199,30 @@ TEST_F(RecordDialogs, AddLeavesOutADoubleOfARecordStoredBeforeTheCheck) {
   EXPECT_TRUE(errors.empty());
 }
 
+// The dictionary made whole for the check stays recorded whole: the Add
+// dialogs opened after the first walk no records.
+TEST_F(RecordDialogs, AddDialogsAfterTheFirstCheckWalkNoRecords) {
+  auto& cfg = ctx.state.dbcfg;
+  cfg.add(state::ident{"title"});
+  cfg.add(state::has_dic{"title"});
+  cfg.add(state::imp_chk_double_flag{});
+  cfg.add(state::imp_nonstop_flag{});
+  for (const char* title : {"Coffee", "Milk", "Sugar"}) {
+    SCOPED_TRACE(title);
+    ASSERT_TRUE(records::add_db(ctx, task_handle));
+    QDialog* add = shown("Add");
+    ASSERT_TRUE(add);
+    *host.text("Description") = "#title: Tea and sets\n";
+    press(add, 10051);  // Add: stored the first time, then left out
+    *host.text("Description") = std::string("#title: ") + title + "\n";
+    press(add, 1);
+  }
+  EXPECT_EQ(ctx.records.dic_walks, 1u);
+  records::open_db(ctx);
+  EXPECT_EQ(stored().size(), 4u);
+  EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(RecordDialogs, TypedCharactersOutsideWindows1251GetAMessage) {
   ASSERT_TRUE(records::add_db(ctx, task_handle));
   QDialog* add = shown("Add");

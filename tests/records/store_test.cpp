@@ -12,7 +12,126 @@ namespace {
 
 using namespace kq::records;
 
-using Store = RecordsTest;
+// Steps of the dictionary cases (run_steps), one text each:
+//   "lines"        ident, has_dic, Check doubles and Non stop for "title"
+//   "dic", "undic" has_dic("title") added, removed
+//   "check", "nocheck"  Check doubles on, off
+//   "fold", "unfold"    dic_case("title", "lower") added, removed
+//   "format3"      db_format(3)
+//   "reopen"       the database closed and opened again
+//   "add T"        a record stored (T its title; none without T)
+//   "new T"        one stored with the check expecting no double,
+//   "double T"     one the check leaves out
+//   "update T"     the first record replaced by one titled T
+//   "delete"       the last record deleted
+//   "import T|U"   records stored in one batch, as an import stores them
+//   "gen"          Generate database dictionaries
+//   "walks N"      the walks over the records since the case began
+//   "marks N"      the dictionaries recorded whole in the file
+// and what another program does to the file (an older build of this one,
+// which knows no record of whole dictionaries), the database opened
+// straight through the engine:
+//   "older add T"  a record stored without its dictionary keys
+//   "older drop"   the title dictionary deleted
+//   "older part T" the title dictionary made anew, holding only T
+class Store : public RecordsTest {
+ protected:
+  // Runs `steps` on a new database file with no settings.
+  void run_steps(const std::vector<std::string>& steps) {
+    use_files();
+    if (db.is_open(db_selector::bib)) close_db(ctx);
+    std::filesystem::remove(tmp.file("t.dba"));
+    ctx.state.dbcfg.clear();
+    ctx.records.dic_walks = 0;
+    open_db(ctx);
+    for (const std::string& step : steps) {
+      SCOPED_TRACE(step);
+      run_step(step);
+    }
+    EXPECT_TRUE(ui.boxes().empty());
+    const auto f = faults();
+    EXPECT_TRUE(f.empty()) << f.front();
+  }
+
+  void run_step(const std::string& step) {
+    auto& cfg = ctx.state.dbcfg;
+    const std::size_t sp = step.find(' ');
+    const std::string verb = step.substr(0, sp), arg = sp == std::string::npos ? "" : step.substr(sp + 1);
+    const Fields fields = sp == std::string::npos ? Fields{} : Fields{{"title", arg}};
+    if (verb == "lines") {
+      cfg.add(state::ident{"title"});
+      if (!cfg.has<state::has_dic>()) cfg.add(state::has_dic{"title"});
+      cfg.add(state::imp_chk_double_flag{});
+      cfg.add(state::imp_nonstop_flag{});
+    } else if (verb == "dic") {
+      cfg.add(state::has_dic{"title"});
+    } else if (verb == "undic") {
+      cfg.remove_all<state::has_dic>();
+    } else if (verb == "check") {
+      cfg.add(state::imp_chk_double_flag{});
+    } else if (verb == "nocheck") {
+      cfg.remove_all<state::imp_chk_double_flag>();
+    } else if (verb == "fold") {
+      cfg.add(state::dic_case{"title", "lower"});
+    } else if (verb == "unfold") {
+      cfg.remove_all<state::dic_case>();
+    } else if (verb == "format3") {
+      cfg.add(state::db_format{3});
+    } else if (verb == "reopen") {
+      close_db(ctx);
+      open_db(ctx);
+    } else if (verb == "add") {
+      add("b", fields);
+    } else if (verb == "new" || verb == "double") {
+      set_record("b", fields);
+      EXPECT_EQ(add_rec(ctx).has_value(), verb == "new");
+    } else if (verb == "update") {
+      set_record("b", fields);
+      update_rec(ctx, *db.chain_first(db_selector::bib, kGeneral));
+    } else if (verb == "delete") {
+      delete_rec(ctx, *db.chain_last(db_selector::bib, kGeneral));
+    } else if (verb == "import") {
+      ctx.records.defer_commit = true;
+      for (std::size_t at = 0, bar; at <= arg.size(); at = bar + 1) {
+        bar = std::min(arg.find('|', at), arg.size());
+        add("b", {{"title", arg.substr(at, bar - at)}});
+      }
+      ctx.records.defer_commit = false;
+      commit_records(ctx);
+    } else if (verb == "gen") {
+      gen_dics(ctx);
+    } else if (verb == "walks") {
+      EXPECT_EQ(ctx.records.dic_walks, std::stoul(arg));
+    } else if (verb == "marks") {
+      std::size_t n = 0;
+      db.chain_terms(db_selector::bib, kWholeDics, [&](Ref, const std::string&) { return ++n, false; });
+      EXPECT_EQ(n, std::stoul(arg));
+    } else if (verb == "older") {
+      older(arg);
+    } else {
+      FAIL() << "no such step";
+    }
+  }
+
+  void older(const std::string& what) {
+    close_db(ctx);
+    db.db_open(db_selector::bib, tmp.file("t.dba"), db_place::in_file);
+    const std::string title = what.substr(what.find(' ') + 1);
+    if (what.starts_with("add ")) {
+      const dbrecord rec = rec_r{"b", {{prop_pr{"title", propval_s{title}, "string"}}}, make_obj("")};
+      db.chain_insertz(db_selector::bib, kGeneral, facts::to_binary(rec));
+    } else {
+      db.bt_delete(db_selector::bib, "title");
+      if (what.starts_with("part ")) {
+        const btree_sel bt = db.bt_create(db_selector::bib, "title", kDicKeyLen, kTreeOrder, true);
+        db.key_insert(bt, title, kPlaceholder);
+      }
+    }
+    db.db_close(db_selector::bib);
+    open_db(ctx);
+  }
+};
+
 
 TEST_F(Store, FullAndCompactRecords) {
   ctx.state.dbcfg.add(state::prop_type{"authors", "list"});
@@ -309,11 +428,7 @@ TEST_F(Doubles, SwitchesOff) {
 
 // A double of any stored record is found, also of one stored before the
 // field's dictionary was asked for, or while its has_dic line was away.
-// Steps: "lines" sets ident, has_dic, Check doubles and Non stop; "dic" and
-// "undic" add and remove has_dic; "add T" stores a record; "new T" stores
-// one with the check expecting no double, "double T" one it leaves out.
 TEST_F(Store, DoublesOfRecordsStoredBeforeTheDictionaryAreFound) {
-  use_files();
   struct Case {
     const char* name;
     std::vector<std::string> steps;
@@ -333,43 +448,84 @@ TEST_F(Store, DoublesOfRecordsStoredBeforeTheDictionaryAreFound) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (db.is_open(db_selector::bib)) close_db(ctx);
-    std::filesystem::remove(tmp.file("t.dba"));
-    auto& cfg = ctx.state.dbcfg;
-    cfg.clear();
-    open_db(ctx);
-    for (const std::string& step : c.steps) {
-      SCOPED_TRACE(step);
-      const std::size_t sp = step.find(' ');
-      const std::string verb = step.substr(0, sp), title = sp == std::string::npos ? "" : step.substr(sp + 1);
-      const Fields fields = sp == std::string::npos ? Fields{} : Fields{{"title", title}};
-      if (verb == "lines") {
-        cfg.add(state::ident{"title"});
-        if (!cfg.has<state::has_dic>()) cfg.add(state::has_dic{"title"});
-        cfg.add(state::imp_chk_double_flag{});
-        cfg.add(state::imp_nonstop_flag{});
-      } else if (verb == "dic") {
-        cfg.add(state::has_dic{"title"});
-      } else if (verb == "undic") {
-        cfg.remove_all<state::has_dic>();
-      } else if (verb == "format3") {
-        cfg.add(state::db_format{3});
-      } else if (verb == "fold") {
-        cfg.add(state::dic_case{"title", "lower"});
-      } else if (verb == "reopen") {
-        close_db(ctx);
-        open_db(ctx);
-      } else if (verb == "add") {
-        add("b", fields);
-      } else {
-        set_record("b", fields);
-        EXPECT_EQ(add_rec(ctx).has_value(), verb == "new");
-      }
-    }
-    EXPECT_TRUE(ui.boxes().empty());
-    const auto f = faults();
-    EXPECT_TRUE(f.empty()) << f.front();
+    run_steps(c.steps);
   }
+}
+
+// A dictionary is made whole from the records once and recorded so in the
+// file: later openings trust the record and walk no records, and every add,
+// update, delete and import keeps it. A database without the record (an
+// older one) is made whole at its first check and recorded then.
+TEST_F(Store, ADictionaryRecordedWholeIsNotMadeWholeAgain) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> steps;
+  };
+  const Case cases[] = {
+      {"records stored before the dictionary",
+       {"add Tea", "add Coffee", "reopen", "lines", "marks 0", "double Tea", "walks 1", "reopen", "marks 1",
+        "double Coffee", "new Milk", "reopen", "double Milk", "walks 1"}},
+      {"a dictionary kept from the start",
+       {"dic", "add Tea", "reopen", "lines", "double Tea", "walks 1", "reopen", "double Tea", "walks 1"}},
+      {"a new database", {"lines", "new Tea", "walks 1", "reopen", "double Tea", "new Coffee", "walks 1"}},
+      {"kept by updates, deletes, adds and imports, each first in an opening",
+       {"lines", "new Tea", "new Milk", "walks 1", "nocheck", "reopen", "update Sugar", "reopen", "delete", "reopen",
+        "add Coffee", "reopen", "import Cake|Bread", "reopen", "check", "double Sugar", "double Coffee",
+        "double Cake", "double Bread", "new Bun", "walks 1", "marks 1"}},
+      {"a double left out before the close", {"add Tea", "lines", "double Tea", "reopen", "double Tea", "walks 1"}},
+      {"runs of format 3",
+       {"format3", "add Tea", "lines", "double Tea", "new Milk", "reopen", "double Milk", "walks 1"}},
+      {"Generate database dictionaries makes them whole",
+       {"add Tea", "dic", "gen", "marks 1", "reopen", "lines", "double Tea", "walks 0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    run_steps(c.steps);
+  }
+}
+
+// The record is trusted only while it vouches for the file as it is: a
+// record stored without its key, by this program while has_dic was away or
+// by another program, a dictionary deleted, made anew or folded otherwise
+// since, each makes the dictionary whole again, and the double is found.
+TEST_F(Store, AStaleRecordOfAWholeDictionaryIsNotTrusted) {
+  const std::vector<std::string> made = {"add Tea", "add Coffee", "lines", "double Tea", "walks 1", "reopen",
+                                         "marks 1"};
+  struct Case {
+    const char* name;
+    std::vector<std::string> steps;
+  };
+  const Case cases[] = {
+      {"stored while has_dic was away", {"undic", "add Milk", "reopen", "dic", "double Milk", "walks 2"}},
+      {"has_dic away within one opening", {"undic", "add Milk", "dic", "double Milk", "walks 2"}},
+      {"replaced while has_dic was away", {"undic", "update Milk", "reopen", "dic", "double Milk", "walks 2"}},
+      {"stored by an older build", {"older add Milk", "double Milk", "walks 2", "reopen", "walks 2"}},
+      {"the dictionary deleted", {"older drop", "double Tea", "double Coffee", "walks 2"}},
+      {"the dictionary made anew in part", {"older part Coffee", "double Tea", "walks 2"}},
+      {"regenerated without has_dic", {"undic", "gen", "marks 0", "reopen", "dic", "double Tea", "walks 2"}},
+      {"folded otherwise", {"fold", "reopen", "double TEA", "walks 2", "unfold", "double Coffee", "walks 3"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> steps = made;
+    steps.insert(steps.end(), c.steps.begin(), c.steps.end());
+    run_steps(steps);
+  }
+}
+
+// A mark that does not decode is damage, as a record that does not.
+TEST_F(Store, AMarkOfAWholeDictionaryThatDoesNotDecodeIsDamage) {
+  run_steps({"add Tea", "lines", "double Tea", "reopen", "marks 1"});
+  const Ref mark = *db.chain_first(db_selector::bib, kWholeDics);
+  close_db(ctx);
+  db.db_open(db_selector::bib, tmp.file("t.dba"), db_place::in_file);
+  db.term_replace(db_selector::bib, mark, "junk");
+  db.db_close(db_selector::bib);
+  open_db(ctx);
+  EXPECT_EQ(faults(), std::vector<std::string>{"wholedics entry " + ref_text(mark) + " does not decode"});
+  set_record("b", {{"title", "Milk"}});
+  EXPECT_THROW(add_rec(ctx), RunError);
+  EXPECT_TRUE(db.damaged(db_selector::bib));
 }
 
 // What Check doubles lacks in the settings file to find a duplicate.

@@ -103,6 +103,7 @@ std::string chain_term(std::string_view chain, const std::string& term, bool& re
     if (chain == kTemplates) return text_of(facts::from_binary<std::vector<prnam>>(term));
     if (chain == kRefnums) return text_of(facts::from_binary<refnum>(term));
     if (chain == kOrdnums) return text_of(facts::from_binary<std::int32_t>(term));
+    if (chain == kWholeDics) return text_of(facts::from_binary<dic_whole>(term));
     return text_of(facts::Binary{term});
   } catch (const RunError&) {
   }
