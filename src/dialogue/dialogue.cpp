@@ -151,13 +151,16 @@ bool analyse_here(Context& ctx, std::string_view sentence) {
     auto s = parser::read_sentence(g, *tokens, wanted, form.after_colon);
     too_complex = too_complex || g.limit_hit();
     // A question whose word after a modal was read as the infinitive is
-    // read with the noun there too, and one with a phrase of place beside
-    // a time adverb with the time word as the object: facts stored before
-    // may hold them so.
-    if (s && (g.infinitive_after_modal || g.time_then_place) && parser::is_question(*s)) {
+    // read with the noun there too, one with a phrase of place beside a
+    // time adverb with the time word as the object, and one with a word
+    // after the verb read as a modifier with the noun as the object: facts
+    // stored before, or with a modifier after that word, may hold them so.
+    if (s && (g.infinitive_after_modal || g.time_then_place || g.modifier_not_noun) &&
+        parser::is_question(*s)) {
       parser::Grammar nouns(words, sem, forms);
       nouns.noun_after_modal = g.infinitive_after_modal;
       nouns.time_place_apart = g.time_then_place;
+      nouns.noun_object_first = g.modifier_not_noun;
       auto other = parser::read_sentence(nouns, *tokens, wanted, form.after_colon);
       if (other && !(*other == *s)) noun_reading = Dialogue::NounReading{*s, std::move(*other)};
     }

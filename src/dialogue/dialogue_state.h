@@ -136,9 +136,10 @@ struct Dialogue {
   bool ansstream_open = false;
   ui::Ui::Sink* saved_output = nullptr;
   // While the reactions handle a question read with an infinitive after a
-  // modal or a place phrase beside a time adverb (`of`): its reading with
-  // the noun there, or the time word as the object, which the question is
-  // asked again with when it finds no answer. Set for the one sentence.
+  // modal, a place phrase beside a time adverb or a modifier word after the
+  // verb that is also a noun (`of`): its reading with the noun there, the
+  // time word or that noun as the object, which the question is asked again
+  // with when it finds no answer. Set for the one sentence.
   struct NounReading {
     parser::sent of;
     parser::sent noun;

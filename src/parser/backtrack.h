@@ -134,6 +134,13 @@ class Parse {
   // bases written before read such a time word as the object.
   bool time_place_apart = false;
   bool time_then_place = false;
+  // A word with a modifier meaning right after the verb is a modifier
+  // first ("went home"); `modifier_not_noun` is set when a reading took so
+  // a word that is also a noun. With `noun_object_first` the object reading
+  // comes first instead, as a fact with a modifier after the word holds it
+  // ("went home slowly").
+  bool noun_object_first = false;
+  bool modifier_not_noun = false;
 
   // Counters of the current run.
   int depth() const { return depth_; }

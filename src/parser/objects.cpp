@@ -35,12 +35,19 @@ bool s_dirobj(Parse& p, int modal, Toks t, Out<dirobj> k) {
   // only when that gives no reading. So is a preposition of time, place or
   // direction before a noun phrase ("waited till noon"), rather than a noun
   // taken for the determiner of the noun after it. After a modal a verb
-  // is the infinitive first ("must back", "can multiply").
+  // is the infinitive first ("must back", "can multiply"). Such a word
+  // that is also a noun is the object first where the grammar asks for it.
   const std::string* w = word_at(t);
   const bool infinitive_first = modal == 1 && w && is_verb(p, *w);
-  const bool modifier_first = !t.empty() && !infinitive_first &&
-                              (is_modifier_word(p, t.front()) || preposition_first(p, t));
-  if (modifier_first && k(t, dirobj{nil{}})) return true;
+  const bool open = !t.empty() && !infinitive_first;
+  const bool modifier_word = open && is_modifier_word(p, t.front());
+  const bool noun_too = modifier_word && is_noun(p, t.front());
+  const bool modifier_first =
+      open && !(noun_too && p.noun_object_first) && (modifier_word || preposition_first(p, t));
+  if (modifier_first && k(t, dirobj{nil{}})) {
+    if (noun_too) p.modifier_not_noun = true;
+    return true;
+  }
   if (s_nounp(p, modal, t, [&](Toks r, nounp&& np) { return k(r, dirobj{dirobj_d{std::move(np)}}); })) {
     return true;
   }

@@ -97,6 +97,51 @@ TEST_F(VerbTest, MannerBeforeAndAfterAreJoined) {
             "vp(came=come:2,n,n,n,a(ml(0,ll(\"\",a(a(yesterday:1),\"t\"),n))))");
 }
 
+// A modifier word that is also a noun ("home") right after the verb is the
+// modifier first, the object where a manner follows it; the grammar says
+// when a reading took it as the modifier, and reads the object first on
+// request.
+TEST_F(VerbTest, ModifierWordThatIsANoun) {
+  words.add("home", "home", part_adv{}, 1);
+  words.add("home", "home", part_n{}, 1);
+  sem.means_facts.push_back({"home", "place"});
+  const std::string mods = "a(ml(0,ll(\"\",a(a(home:1),\"p\"),n)))";
+  const std::string obj = "d(" + np1("n(n,home:1,n)") + ")";
+  const std::string slowly = "a(ml(0,ll(\"\",a(a(slowly:1),\"m\"),n)))";
+  // The first reading that leaves no token, and whether it set the flag.
+  auto whole = [&](std::string_view text, bool object_first) {
+    tokens = toks(text);
+    p.noun_object_first = object_first;
+    p.modifier_not_noun = false;
+    std::string out;
+    p.run([&] {
+      return s_oneverbp(p, 1, 0, Toks(tokens), [&](Toks rest, const verbp1& v) {
+        if (!rest.empty()) return false;
+        out = show_term(v);
+        return true;
+      });
+    });
+    return std::pair{out, p.modifier_not_noun};
+  };
+  struct Case {
+    const char* text;
+    bool object_first;
+    std::string reading;
+    bool modifier_taken;
+  } cases[] = {
+      {"went home", false, "vp(went=go:2,n,n,n," + mods + ")", true},
+      {"went home", true, "vp(went=go:2," + obj + ",n,n,n)", false},
+      {"went home slowly", false, "vp(went=go:2," + obj + "," + slowly + ",n,n)", false},
+      {"went home slowly", true, "vp(went=go:2," + obj + "," + slowly + ",n,n)", false},
+      // An adverb that is no noun stays the modifier.
+      {"came here", true, "vp(came=come:2,n,n,n,a(ml(0,ll(\"\",a(a(here:1),\"p\"),n))))", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(whole(c.text, c.object_first), std::pair(c.reading, c.modifier_taken))
+        << c.text << " " << c.object_first;
+  }
+}
+
 TEST_F(VerbTest, NamedVerbPhrases) {
   EXPECT_EQ(vp("@vp1:A ( likes fish ) x", 1), V{"fvp(\"A\",vp(likes=like:5,d(" +
                                                     np1("n(n,fish:1,n)") + "),n,n,n)) @1"});
