@@ -2,11 +2,11 @@
 # One record imported with Check doubles (`kqtool records import`) into a
 # database of RECORDS records (default 100,000: authors as a list with a
 # dictionary, title, year, keywords, a source and a text), with the title
-# dictionary present and missing in the database as stored, which holds no
-# record that its title dictionary is whole (as a database stored by an
-# older build, or with Check doubles off): "first" is the import of the
-# first opening after that, "second" the import of a second opening after
-# it. Each import goes into a fresh copy of the database as the workload
+# dictionary present and missing in the database as stored, stored without
+# Check doubles by BASE_BUILD_DIR's kqtool where one is given (a database of
+# an older build, which holds no record that its dictionary is whole), else
+# by this build's: "first" is the import of the first opening after that,
+# "second" the import of a second opening after it. Each import goes into a fresh copy of the database as the workload
 # finds it, and a run times ten of them, as an import is short beside the
 # 10 ms steps of the CPU time. With BASE_BUILD_DIR the same runs with that
 # build's kqtool, the databases stored by it, and the ratio beside each.
@@ -48,19 +48,20 @@ awk -v n="$n" 'BEGIN { for (i = 0; i < n; i++) {
 printf '#record\n#title: A title not stored before\n#authors: Someone, A.\n' >one.txt
 printf '#record\n#title: Another title not stored before\n#authors: Someone, B.\n' >two.txt
 
-# stored BUILD CASE: the database of CASE (present, missing) as BUILD's
-# kqtool stores it without Check doubles, in CASE.stored.
+# stored MAKER BUILD CASE: the database of CASE (present, missing) as
+# MAKER's kqtool stores it without Check doubles, in CASE.stored, and as
+# BUILD's first import with Check doubles leaves it, in CASE.after.
 stored() {
   printf '%s\n' "$settings" >t.cfg
-  [ "$2" = missing ] || echo 'has_dic("title")' >>t.cfg
-  rm -f t.dba t.dba-wal
+  [ "$3" = missing ] || echo 'has_dic("title")' >>t.cfg
+  rm -f t.dba*
   "$1/tools/kqtool/kqtool" records import t.dba in.txt >/dev/null
-  mv t.dba "$2.stored"
+  mv t.dba "$3.stored"
   printf '%s\n%s\n' "$settings" "$check" >t.cfg
-  # The state after the first opening's import.
-  cp "$2.stored" t.dba
-  "$1/tools/kqtool/kqtool" records import t.dba one.txt >/dev/null
-  mv t.dba "$2.after"
+  cp "$3.stored" t.dba
+  "$2/tools/kqtool/kqtool" records import t.dba one.txt >/dev/null
+  mv t.dba "$3.after"
+  rm -f t.dba*
 }
 
 # run LABEL DB FILE: REPETITIONS runs, each of $batch imports of FILE,
@@ -71,6 +72,10 @@ run() {
   for r in $(seq "$reps"); do
     rm -f c*.dba c*.dba-wal
     for i in $(seq "$batch"); do cp "$2" c$i.dba; cp t.cfg c$i.cfg; done
+    # Each copy opened and closed once, untimed: a copy is a file changed
+    # since the program closed it, which an opening checks whole; the
+    # database a person imports into is the one the program closed.
+    for i in $(seq "$batch"); do "$tool" records trees c$i.dba >/dev/null; done
     sync  # the copies on the disk: each import syncs only its own writes
     /usr/bin/time -f "%e %M %U %S" -o t.txt sh -c "for i in \$(seq $batch); do
       \"$tool\" records import c\$i.dba $3 || exit 1; done" >out.txt
@@ -92,7 +97,7 @@ for side in here base; do
   fi
   tool=$b/tools/kqtool/kqtool
   for c in present missing; do
-    stored "$b" $c
+    stored "${base:-$build}" "$b" $c
     run "${side}_${c}_first" $c.stored one.txt
     run "${side}_${c}_second" $c.after two.txt
   done

@@ -120,6 +120,17 @@ bool known_whole(Context& ctx, std::string_view field) {
   return std::any_of(whole.begin(), whole.end(), [&](const WholeDic& w) { return w.field == field; });
 }
 
+// A dictionary made for the only record of the database holds every value
+// of its field from the start: it is known whole, as one made whole by a
+// walk, and recorded so at the close.
+void whole_from_the_start(Context& ctx, std::string_view tree, Ref ref) {
+  auto& whole = ctx.records.whole_dics;
+  if (!whole || !has_dic(ctx.state, tree) || known_whole(ctx, tree)) return;
+  termdb::Engine& db = engine(ctx);
+  if (db.chain_first(db_selector::bib, kGeneral) != ref || db.chain_last(db_selector::bib, kGeneral) != ref) return;
+  whole->push_back({std::string(tree), fold_of(ctx.state, tree), {}, std::nullopt, std::nullopt});
+}
+
 // The mark trees, "objects" and "codes" outlive a regeneration.
 bool not_del_bt(std::string_view name) {
   return name != kSelection && name != kSorting && name != kObjects && name != kCodes;
@@ -137,7 +148,9 @@ std::string dic_key(const state::State& s, std::string_view tree, std::string_vi
 
 void add_str_todic(Context& ctx, std::string_view tree, std::string_view text, int mode, Ref ref) {
   termdb::Engine& db = engine(ctx);
+  const bool made = !get_tree(ctx, tree);
   const btree_sel bt = open_or_create_tree(ctx, tree, kDicKeyLen);
+  if (made) whole_from_the_start(ctx, tree, ref);
   const std::string key = dic_key(ctx.state, tree, text);
   if (mode == 1 && get_db_format(ctx.state, 3)) {
     // The key's run head, when one of its entries leads to one.
@@ -224,6 +237,7 @@ void complete_dic(Context& ctx, std::string_view field) {
     });
   }
   for (const auto& [ref, text] : missing) add_str_todic(ctx, field, text, 1, ref);
+  if (known_whole(ctx, field)) return;
   ctx.records.whole_dics->push_back(
       {std::string(field), fold_of(ctx.state, field), tree_ends(ctx, field), std::nullopt, std::nullopt});
 }
