@@ -20,6 +20,7 @@
 #include <string>
 
 #include "../support/chain_ends.h"
+#include "../support/scribble.h"
 
 namespace kq::startup::stores_testing {
 namespace {
@@ -89,17 +90,10 @@ void garble(const fs::path& f, std::uint32_t page) {
   put(f, b);
 }
 
-// 2,000 random bytes inside the pages in the middle of the file, past
-// their headers: SQLite reads on without a fault (its check finds the rows
-// out of order), and opening reads none of them.
+// Random bytes inside the pages in the middle of the file.
 void scribble(const fs::path& f) {
   std::string b = bytes_of(f);
-  std::uint32_t x = 20261228;
-  const std::size_t from = b.size() / 2 / 4096 * 4096 + 300;
-  for (std::size_t i = from; i < from + 2000 && i < b.size(); ++i) {
-    x = x * 1103515245 + 12345;
-    b[i] = static_cast<char>(x >> 16);
-  }
+  test::scribble_pages(b, 20261228);
   put(f, b);
 }
 

@@ -18,6 +18,7 @@
 
 #include "../../support/errors.h"
 #include "../../support/temp_dir.h"
+#include "../../support/scribble.h"
 #include "platform/termdb/engine.h"
 
 namespace kq::termdb {
@@ -209,12 +210,7 @@ void scribble_at_rest(const std::string& f) {
   struct stat st {};
   ASSERT_EQ(::stat(f.c_str(), &st), 0);
   std::string b = bytes_of(f);
-  std::uint32_t x = 77;
-  const std::size_t from = b.size() / 2 / 4096 * 4096 + 300;
-  for (std::size_t i = from; i < from + 2000 && i < b.size(); ++i) {
-    x = x * 1103515245 + 12345;
-    b[i] = static_cast<char>(x >> 16);
-  }
+  test::scribble_pages(b, 77);
   put(f, b);
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
   ASSERT_EQ(::utimensat(AT_FDCWD, f.c_str(), times, 0), 0);
