@@ -4,7 +4,7 @@
 //                              between
 //   peer decode FRAMING HEX... each argument one received chunk; one line of
 //                              term text per event
-//   peer run SCRIPT [--answers FILE] [--facts]
+//   peer run SCRIPT [--answers FILE] [--facts] [--peer-turns N]
 //       starts the core in the current folder over a task window as
 //       `dialogue` does (so the dialogs it places are shown) and runs the
 //       script's lines in order, pumping the sockets:
@@ -43,7 +43,9 @@
 //         vanish                          print, then exit at once
 //       At the end it prints as `dialogue` does; "--- timeout: TEXT" for each
 //       `until` that timed out; with --facts "--- facts" and every
-//       engine_facts fact in term text.
+//       engine_facts fact in term text. --peer-turns N lowers the bound of
+//       work of a received text to N turns, so a test of the bound spends
+//       little time at it on a slow build.
 // FRAMING: packed, unpacked, nullterminated.
 
 #include <arpa/inet.h>
@@ -54,7 +56,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -385,9 +389,16 @@ void print_end(const HeadlessUi& ui, kq::startup::Core& core, const Runner& r, b
 int run_cmd(const kq::tool::Args& args, std::ostream& out) {
   std::string file, answers;
   bool facts = false;
+  std::optional<std::uint64_t> peer_turns;
   for (std::size_t i = 1; i < args.size(); ++i) {
     if (args[i] == "--answers" && i + 1 < args.size()) answers = args[++i];
     else if (args[i] == "--facts") facts = true;
+    else if (args[i] == "--peer-turns" && i + 1 < args.size()) {
+      const std::string& n = args[++i];
+      std::uint64_t v = 0;
+      if (std::from_chars(n.data(), n.data() + n.size(), v).ptr != n.data() + n.size()) return kq::tool::kUsage;
+      peer_turns = v;
+    }
     else if (file.empty()) file = args[i];
     else return kq::tool::kUsage;
   }
@@ -405,6 +416,7 @@ int run_cmd(const kq::tool::Args& args, std::ostream& out) {
     kq::startup::Core core(ui);
     kq::tool::remember_task(core.ctx(), task);
     core.ctx().dialogue.dialogs = &dialogs;
+    if (peer_turns) core.ctx().state.peer_work.bound = *peer_turns;
     Runner r{ui, core};
     std::istringstream in(text);
     std::string l;
@@ -442,7 +454,7 @@ int run_peer(const kq::tool::Args& args, std::ostream& out) {
 
 KQTOOL_COMMAND(peer,
                "peer encode FRAMING TEXT | decode FRAMING HEX... | run SCRIPT [--answers FILE] "
-               "[--facts]",
+               "[--facts] [--peer-turns N]",
                run_peer);
 
 }  // namespace
